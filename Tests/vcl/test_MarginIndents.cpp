@@ -157,6 +157,40 @@ TEST(MarginIndents, RowsOfFallbackFontTextAreAsTallAsThatFontsLines) {
   fs::remove_all(dir);
 }
 
+// Text raised or lowered past all reason (the largest number each format holds) stays on its line's
+// page, drawn in our PDF: at most its own size above or below the words beside it, and still above
+// or below them.
+TEST(MarginIndents, TextRaisedOrLoweredPastThePageStaysOnItsPage) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-raised");
+  for (const char *file : {"raised.docx", "raised.rtf"}) {
+    SCOPED_TRACE(file);
+    const fs::path ours = dir / (std::string(file) + ".pdf");
+    {
+      TQuorvel q;
+      q.LoadFromFile(UTF8ToString(test::DataFile(std::string("layout-margins/") + file).string()));
+      q.SaveToFile(UTF8ToString(ours.string()));
+    }
+    const std::vector<TWord> words = PdfWords(ours);
+    const auto find = [&](const char *AText) {
+      const auto it = std::find_if(words.begin(), words.end(), [&](const TWord &w) { return w.Text == AText; });
+      if (it == words.end()) ADD_FAILURE() << AText << " is not on any page";
+      return it == words.end() ? TWord{} : *it;
+    };
+    const TWord beside = find("Alpha"), up = find("Up"), down = find("Down"), below = find("lorem");
+    for (const TWord &w : {beside, up, down, below}) {
+      EXPECT_EQ(w.Page, 1) << w.Text;
+      EXPECT_GE(w.Top, 0) << w.Text;  // Letter: 792 points high
+      EXPECT_LE(w.Top, 792 - 12) << w.Text;
+    }
+    EXPECT_GT(beside.Top - up.Top, 6);
+    EXPECT_LE(beside.Top - up.Top, 12.5);  // DOCX 10 pt, RTF 12 pt
+    EXPECT_GT(down.Top - beside.Top, 6);
+    EXPECT_LE(down.Top - beside.Top, 12.5);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace marginindents
 }  // namespace
 }  // namespace kdn

@@ -928,6 +928,7 @@ void TKDNPaginator::WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR) {
 TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   TKDNCharRun *cr = FPara->GetItems(Index);
   cr->SetupFontData(FFontData.get(), FPara->PAPX());
+  KDNBoundRaise(FFontData.get());
   FGDI->SetFont(FFontData.get());
   FGDI->GetTextMetric();
   const TKDNTextmetrics &tm = FGDI->TM();

@@ -9,6 +9,8 @@ enough lines to fill more than two pages.
 own-indents.docx, own-indents.rtf: paragraphs of styles with indents (left out into the margin and
 in, hanging, right) whose own indent of 0 replaces the style's, beside paragraphs that keep their
 style's.
+raised.docx, raised.rtf: a line at the top of the page whose words are raised and lowered as far as
+each format's number reaches (w:position, \\up and \\dn of 2147483647 half points).
 """
 import os
 import sys
@@ -96,7 +98,29 @@ def own_indents_docx(path):
     write_package(path, parts)
 
 
-for name, text in (("indents.rtf", indents()), ("fallback.rtf", fallback()), ("own-indents.rtf", own_indents_rtf())):
+def raised_rtf():
+    return (HEAD + r"\pard\plain\f0\fs24 Alpha {\up2147483647 Up} Beta {\dn2147483647 Down} Gamma\par" + "\n" +
+            r"\pard\plain\f0\fs24 " + FILLER + r"\par}")
+
+
+def raised_docx(path):
+    def run(text, position=None):
+        props = f'<w:rPr><w:position w:val="{position}"/></w:rPr>' if position is not None else ''
+        return f'<w:r>{props}<w:t xml:space="preserve">{text}</w:t></w:r>'
+
+    body = ('<w:p>' + run('Alpha ') + run('Up', 2147483647) + run(' Beta ') + run('Down', -2147483648) +
+            run(' Gamma') + '</w:p>' + '<w:p>' + run(FILLER) + '</w:p>')
+    parts = first_parts()
+    parts['word/document.xml'] = (
+        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
+        '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
+    write_package(path, parts)
+
+
+for name, text in (("indents.rtf", indents()), ("fallback.rtf", fallback()), ("own-indents.rtf", own_indents_rtf()),
+                   ("raised.rtf", raised_rtf())):
     with open(name, "w", encoding="ascii") as f:
         f.write(text)
 own_indents_docx("own-indents.docx")
+raised_docx("raised.docx")
