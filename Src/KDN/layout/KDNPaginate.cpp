@@ -142,41 +142,59 @@ void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumb
   if (runSize > 0) AFont->FSize = ABullet ? runSize * 0.75 : runSize;
 }
 
-double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+namespace {
+
+// Where the file puts a side graphic's left edge, in points from the column's left, wherever that
+// is (in a margin too); the side's edge when the model keeps no anchor of the file.
+double SideGraphicFileLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
   const double w = AGr->FWidth, room = std::max(0.0, AColumnWidth - w);
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return AGr->FWrap == agow_ParaRight ? room : 0;
-  const bool page = file->HorizPosRel == agohprPage;
-  double left = 0;
-  switch (file->HorizPos) {
-    case agohpAbsolute:
-      switch (file->HorizPosRel) {
-        case agohprPage:
-        case agohprLeftMargin:
-        case agohprOutsideMargin:
-          left = file->PosLeft - AMarginLeft;
-          break;
-        case agohprRightMargin:
-        case agohprInsideMargin:
-          left = AColumnWidth + file->PosLeft;
-          break;
-        default:
-          left = file->PosLeft;
-          break;
-      }
+  // The stretch the position is measured in: its start from the column's left, and its width.
+  double start = 0, width = AColumnWidth;
+  switch (file->HorizPosRel) {
+    case agohprPage:
+      start = -AMarginLeft;
+      width = APageWidth;
       break;
-    case agohpCenter:
-      left = page ? (APageWidth - w) / 2 - AMarginLeft : room / 2;
+    case agohprLeftMargin:
+    case agohprOutsideMargin:
+      start = -AMarginLeft;
+      width = AMarginLeft;
       break;
-    case agohpRight:
-    case agohpOutside:
-      left = page ? APageWidth - w - AMarginLeft : room;
+    case agohprRightMargin:
+    case agohprInsideMargin:
+      start = AColumnWidth;
+      width = std::max(0.0, APageWidth - AMarginLeft - AColumnWidth);
       break;
     default:
-      left = page ? -AMarginLeft : 0;
       break;
   }
-  return std::clamp(left, 0.0, room);
+  switch (file->HorizPos) {
+    case agohpAbsolute:
+      return start + file->PosLeft;
+    case agohpCenter:
+      return start + (width - w) / 2;
+    case agohpRight:
+    case agohpOutside:
+      return start + width - w;
+    default:
+      return start;
+  }
+}
+
+}  // namespace
+
+double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+  const double room = std::max(0.0, AColumnWidth - AGr->FWidth);
+  return std::clamp(SideGraphicFileLeft(AGr, AColumnWidth, AMarginLeft, APageWidth), 0.0, room);
+}
+
+bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+  if (!AGr->FileAnchor() || KDNSideGraphicAlone(AGr)) return false;
+  // Half a point of overlap is rounding, not room taken.
+  const double left = SideGraphicFileLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
+  return left + AGr->FWidth <= 0.5 || left >= AColumnWidth - 0.5;
 }
 
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr) {

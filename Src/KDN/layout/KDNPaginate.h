@@ -68,6 +68,9 @@ double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double
 double KDNSideGraphicTop(const TKDNGraphicObj *AGr);
 // Whether the file wants no text beside it, only above and below it.
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr);
+// Whether the file placed it wholly outside the column (in a page margin): it takes no room from
+// the text and stands where the file puts it on the page.
+bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
 // The width of the column's side that it holds, its left edge to the column's left (or its right
 // edge to the column's right), the room it keeps from the text included; the whole column for
 // one alone.
