@@ -158,6 +158,37 @@ TEST(FloatingObjects, TextBoxStandsAtItsHorizontalOffset) {
   fs::remove_all(dir);
 }
 
+// Boxes with text around them that the file places in the page's margins stand there, where
+// LibreOffice draws them (each word at its box's place plus the box's inner spacing of 7.2 and
+// 3.6 pt), and the column's text beside them is not pushed: the margin's box from the page's left
+// edge at the foot of the margin, the right margin's below its paragraph's top.
+TEST(FloatingObjects, BoxesPlacedInTheMarginsStandThere) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-margin");
+  const std::vector<TWord> words = PdfWords(OurPdf(test::DataFile("frames/margin.docx"), dir));
+  struct TCase {
+    const char *Word;
+    double Left, Top;
+  } const cases[] = {
+      {"Leftword", 36 + 7.2, 792 - 72 - 36 + 3.6},
+      {"Right", 612 - 72 + 6 + 7.2, 72 + 180 + 3.6},
+      {"Bodywords", 144, 72},
+  };
+  for (const TCase &c : cases) {
+    const TWord *w = FindWord(words, c.Word);
+    ASSERT_NE(w, nullptr) << c.Word;
+    EXPECT_NEAR(w->Left, c.Left, 1.5) << c.Word;
+    EXPECT_NEAR(w->Top, c.Top, 2.5) << c.Word;
+  }
+  // Every row of the column starts at its left edge.
+  for (const TWord &w : words) {
+    if (w.Text == "Bodywords") {
+      EXPECT_GE(w.Left, 144 - 1) << w.Top;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace floating
 }  // namespace
 }  // namespace kdn

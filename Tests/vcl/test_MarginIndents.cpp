@@ -114,6 +114,27 @@ TEST(MarginIndents, NegativeIndentsSetRowsIntoTheMarginsAsLibreOfficeDoes) {
   fs::remove_all(dir);
 }
 
+// A paragraph's own indent replaces its style's whatever its value, 0 as much as any other: a style
+// that sets its paragraphs in or out (left, hanging, right) and paragraphs of it that take the
+// indent back to 0, beside paragraphs that keep the style's, from a DOCX and an RTF file.
+TEST(MarginIndents, AParagraphsOwnIndentOfZeroReplacesItsStylesAsLibreOfficeSetsIt) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-own-indents");
+  for (const char *file : {"own-indents.docx", "own-indents.rtf"}) {
+    SCOPED_TRACE(file);
+    const auto [oursPdf, theirsPdf] = BothPdfs(file, dir);
+    const std::vector<TWord> got = RowStarts(PdfWords(oursPdf)), want = RowStarts(PdfWords(theirsPdf));
+    ASSERT_GE(want.size(), 15u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].Text, want[i].Text) << "row " << i + 1;
+      EXPECT_NEAR(got[i].Left, want[i].Left, 1.5) << "row " << i + 1 << ": " << got[i].Text;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(MarginIndents, RowsOfFallbackFontTextAreAsTallAsThatFontsLines) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
@@ -133,6 +154,40 @@ TEST(MarginIndents, RowsOfFallbackFontTextAreAsTallAsThatFontsLines) {
   ASSERT_FALSE(ours.empty());
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(ours.back().Page, theirs.back().Page);
+  fs::remove_all(dir);
+}
+
+// Text raised or lowered past all reason (the largest number each format holds) stays on its line's
+// page, drawn in our PDF: at most its own size above or below the words beside it, and still above
+// or below them.
+TEST(MarginIndents, TextRaisedOrLoweredPastThePageStaysOnItsPage) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-raised");
+  for (const char *file : {"raised.docx", "raised.rtf"}) {
+    SCOPED_TRACE(file);
+    const fs::path ours = dir / (std::string(file) + ".pdf");
+    {
+      TQuorvel q;
+      q.LoadFromFile(UTF8ToString(test::DataFile(std::string("layout-margins/") + file).string()));
+      q.SaveToFile(UTF8ToString(ours.string()));
+    }
+    const std::vector<TWord> words = PdfWords(ours);
+    const auto find = [&](const char *AText) {
+      const auto it = std::find_if(words.begin(), words.end(), [&](const TWord &w) { return w.Text == AText; });
+      if (it == words.end()) ADD_FAILURE() << AText << " is not on any page";
+      return it == words.end() ? TWord{} : *it;
+    };
+    const TWord beside = find("Alpha"), up = find("Up"), down = find("Down"), below = find("lorem");
+    for (const TWord &w : {beside, up, down, below}) {
+      EXPECT_EQ(w.Page, 1) << w.Text;
+      EXPECT_GE(w.Top, 0) << w.Text;  // Letter: 792 points high
+      EXPECT_LE(w.Top, 792 - 12) << w.Text;
+    }
+    EXPECT_GT(beside.Top - up.Top, 6);
+    EXPECT_LE(beside.Top - up.Top, 12.5);  // DOCX 10 pt, RTF 12 pt
+    EXPECT_GT(down.Top - beside.Top, 6);
+    EXPECT_LE(down.Top - beside.Top, 12.5);
+  }
   fs::remove_all(dir);
 }
 

@@ -477,4 +477,14 @@ void TKDNGDI::DrawSelected(const double, const double, TKDNGraphicObj *AGraphic,
   EndMatrix();
 }
 
+void KDNBoundRaise(TKDNFontData *AFont) {
+  if (!AFont) return;
+  const double size = std::max(0.0, AFont->FSize);
+  const double bounded = std::clamp(AFont->FPosition, -size, size);
+  if (bounded == AFont->FPosition) return;
+  // The offset is the script's less the raise: only the raise's share changes.
+  AFont->FSubSuperOffs += AFont->FPosition - bounded;
+  AFont->FPosition = bounded;
+}
+
 }  // namespace kdn

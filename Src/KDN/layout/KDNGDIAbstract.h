@@ -246,4 +246,9 @@ class TKDNGDI : public TObject {
 // The message of a dash pattern with an odd number of entries.
 inline constexpr StringView KDNInvalidLineStyle = u"Invalid line style";
 
+// Bounds a run's raised or lowered position (FPosition, and the offset it gives FSubSuperOffs) to
+// the run's own size, as the rows are laid out and drawn: a raise a file gives past that would set
+// the text off its line, and off its page. Every reader's value passes through here.
+void KDNBoundRaise(TKDNFontData *AFont);
+
 }  // namespace kdn

@@ -91,6 +91,7 @@ void TKDNTextPrint::_BeginPrinting(TKDNSelections *ASelections, TKDNCHP *ACHP) {
 void TKDNTextPrint::SetupFormat(TKDNLogPara *APara, TKDNCharRun *ARun) {
   if (FMasterCHP) FFontData->Apply(FMasterCHP);
   if (ARun) ARun->SetupFontData(FFontData.get(), APara ? APara->PAPX() : nullptr);
+  KDNBoundRaise(FFontData.get());
   FMisspelled = ARun && ARun->CHPX() && ARun->CHPX()->GetMisspelled();
   FGDI->SetFont(FFontData.get());
   FGDI->GetTextMetric();

@@ -27,6 +27,7 @@ namespace {
 
 constexpr double KDN_MIN_ROW_WIDTH = 20;  // reference pixels
 constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
+constexpr int KDN_MAX_STYLE_DEPTH = 64;  // a based-on chain no longer than this (and no loop)
 
 double Ppx(TKDNGDI *AGDI) {
   return AGDI ? AGDI->PixelsPerInchX() / 72.0 : 96.0 / 72.0;
@@ -141,41 +142,59 @@ void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumb
   if (runSize > 0) AFont->FSize = ABullet ? runSize * 0.75 : runSize;
 }
 
-double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+namespace {
+
+// Where the file puts a side graphic's left edge, in points from the column's left, wherever that
+// is (in a margin too); the side's edge when the model keeps no anchor of the file.
+double SideGraphicFileLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
   const double w = AGr->FWidth, room = std::max(0.0, AColumnWidth - w);
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return AGr->FWrap == agow_ParaRight ? room : 0;
-  const bool page = file->HorizPosRel == agohprPage;
-  double left = 0;
-  switch (file->HorizPos) {
-    case agohpAbsolute:
-      switch (file->HorizPosRel) {
-        case agohprPage:
-        case agohprLeftMargin:
-        case agohprOutsideMargin:
-          left = file->PosLeft - AMarginLeft;
-          break;
-        case agohprRightMargin:
-        case agohprInsideMargin:
-          left = AColumnWidth + file->PosLeft;
-          break;
-        default:
-          left = file->PosLeft;
-          break;
-      }
+  // The stretch the position is measured in: its start from the column's left, and its width.
+  double start = 0, width = AColumnWidth;
+  switch (file->HorizPosRel) {
+    case agohprPage:
+      start = -AMarginLeft;
+      width = APageWidth;
       break;
-    case agohpCenter:
-      left = page ? (APageWidth - w) / 2 - AMarginLeft : room / 2;
+    case agohprLeftMargin:
+    case agohprOutsideMargin:
+      start = -AMarginLeft;
+      width = AMarginLeft;
       break;
-    case agohpRight:
-    case agohpOutside:
-      left = page ? APageWidth - w - AMarginLeft : room;
+    case agohprRightMargin:
+    case agohprInsideMargin:
+      start = AColumnWidth;
+      width = std::max(0.0, APageWidth - AMarginLeft - AColumnWidth);
       break;
     default:
-      left = page ? -AMarginLeft : 0;
       break;
   }
-  return std::clamp(left, 0.0, room);
+  switch (file->HorizPos) {
+    case agohpAbsolute:
+      return start + file->PosLeft;
+    case agohpCenter:
+      return start + (width - w) / 2;
+    case agohpRight:
+    case agohpOutside:
+      return start + width - w;
+    default:
+      return start;
+  }
+}
+
+}  // namespace
+
+double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+  const double room = std::max(0.0, AColumnWidth - AGr->FWidth);
+  return std::clamp(SideGraphicFileLeft(AGr, AColumnWidth, AMarginLeft, APageWidth), 0.0, room);
+}
+
+bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
+  if (!AGr->FileAnchor() || KDNSideGraphicAlone(AGr)) return false;
+  // Half a point of overlap is rounding, not room taken.
+  const double left = SideGraphicFileLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
+  return left + AGr->FWidth <= 0.5 || left >= AColumnWidth - 0.5;
 }
 
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr) {
@@ -245,18 +264,41 @@ void TKDNFloatSizes::Add(double AWidth, double AHeight, bool AAlignRigth, bool A
 
 void TKDNFloatSizes::Apply(const TKDNPAPX *APAPX, bool AIsCell) {
   if (!APAPX) return;
-  if (!AIsCell)
-    if (TKDNParaStyle *style = APAPX->GetStyle(); style && style->FPAPX && style->FPAPX.get() != APAPX)
-      Apply(style->FPAPX.get(), AIsCell);
-  SetIndents(APAPX->GetIndentLeft(), APAPX->GetIndentRight(), APAPX->GetIndentFirstLine(), APAPX->GetIndentHanging());
+  if (!AIsCell) {
+    // The based-on styles first, each style over the one it is based on.
+    std::vector<const TKDNPAPX *> chain;
+    int depth = 0;
+    for (const TKDNStyle *s = APAPX->GetStyle(); s && depth < KDN_MAX_STYLE_DEPTH; s = s->FBasedOn, ++depth)
+      if (const auto *ps = dynamic_cast<const TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX.get() != APAPX)
+        chain.push_back(ps->FPAPX.get());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwn(*it);
+  }
+  ApplyOwn(APAPX);
+}
+
+void TKDNFloatSizes::ApplyOwn(const TKDNPAPX *APAPX) {
+  if (!APAPX) return;
+  // What the list holds replaces what a style gave, a 0 as much as any other value.
+  double v;
+  if (APAPX->GetValue(kdpiIndentLeft, v)) (FRTL ? FIndentRight : FIndentLeft) = v;
+  if (APAPX->GetValue(kdpiIndentRight, v)) (FRTL ? FIndentLeft : FIndentRight) = v;
+  // The first line and the hanging indent are one measure: either replaces both.
+  const bool first = APAPX->GetValue(kdpiIndentFirstLine, v);
+  if (first) FIndentFirstLine = v;
+  if (APAPX->GetValue(kdpiIndentHanging, v)) {
+    FIndentHanging = v;
+    if (!first) FIndentFirstLine = 0;
+  } else if (first) {
+    FIndentHanging = 0;
+  }
 }
 
 void TKDNFloatSizes::SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging) {
   if (FRTL) std::swap(ALeft, ARight);
-  if (ALeft != 0) FIndentLeft = ALeft;
-  if (ARight != 0) FIndentRight = ARight;
-  if (AFirstLine != 0) FIndentFirstLine = AFirstLine;
-  if (AHanging != 0) FIndentHanging = AHanging;
+  FIndentLeft = ALeft;
+  FIndentRight = ARight;
+  FIndentFirstLine = AFirstLine;
+  FIndentHanging = AHanging;
 }
 
 void TKDNFloatSizes::AddApply() {
@@ -599,15 +641,15 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FOnFirstRow = true;
   if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
   if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
-  if (APara) {
-    const bool inCell = APara->Cell() != nullptr;
-    FFloatSize->Apply(APara->PAPX(), inCell);
-    TKDNNumbering *numb = APara->PAPX() ? APara->PAPX()->GetStyledNumbering() : nullptr;
-    if (numb && numb->FPAPX) {
-      if (APara->PAPX()->GetIndentLeft() != 0)
-        FFloatSize->Apply(APara->PAPX(), inCell);
-      else
-        FFloatSize->Apply(numb->FPAPX.get(), true);
+  if (const TKDNPAPX *papx = APara ? APara->PAPX() : nullptr) {
+    // The document's defaults, the style's, the list level's and the paragraph's own, in turn.
+    if (const TKDNPAP *master = papx->FPAP)
+      FFloatSize->SetIndents(master->FIndentLeft, master->FIndentRight, master->FIndentFirstLine,
+                             master->FIndentHanging);
+    FFloatSize->Apply(papx, APara->Cell() != nullptr);
+    if (TKDNNumbering *numb = papx->GetStyledNumbering(); numb && numb->FPAPX) {
+      FFloatSize->ApplyOwn(numb->FPAPX.get());
+      FFloatSize->ApplyOwn(papx);
     }
   }
   FFloatSize->AddApply();
@@ -904,6 +946,7 @@ void TKDNPaginator::WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR) {
 TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   TKDNCharRun *cr = FPara->GetItems(Index);
   cr->SetupFontData(FFontData.get(), FPara->PAPX());
+  KDNBoundRaise(FFontData.get());
   FGDI->SetFont(FFontData.get());
   FGDI->GetTextMetric();
   const TKDNTextmetrics &tm = FGDI->TM();

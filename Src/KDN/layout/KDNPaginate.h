@@ -68,6 +68,9 @@ double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double
 double KDNSideGraphicTop(const TKDNGraphicObj *AGr);
 // Whether the file wants no text beside it, only above and below it.
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr);
+// Whether the file placed it wholly outside the column (in a page margin): it takes no room from
+// the text and stands where the file puts it on the page.
+bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
 // The width of the column's side that it holds, its left edge to the column's left (or its right
 // edge to the column's right), the room it keeps from the text included; the whole column for
 // one alone.
@@ -109,8 +112,11 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   TKDNFloatSizes() = default;
 
   void Add(double AWidth, double AHeight, bool AAlignRigth, bool AGraphic = false);
-  // The paragraph's indents (points): each non-zero one replaces what was there.
+  // The indents (points) of a paragraph's style chain (outside table cells) and then its own:
+  // each indent a list holds replaces what was there, 0 included.
   void Apply(const TKDNPAPX *APAPX, bool AIsCell);
+  // Only the indents APAPX itself holds.
+  void ApplyOwn(const TKDNPAPX *APAPX);
   void SetIndents(double ALeft, double ARight, double AFirstLine, double AHanging);
   // Areas for the indents now stored.
   void AddApply();

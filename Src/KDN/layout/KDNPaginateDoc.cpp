@@ -380,6 +380,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       for (int g = 0; g < grs->Count(); ++g) {
         TKDNGraphicObj *gr = grs->Items(g);
         if (gr->FWrap != agow_ParaLeft && gr->FWrap != agow_ParaRight) continue;
+        if (KDNSideGraphicInMargin(gr, column, margLeft, pageWidth)) continue;
         // A graphic that the file placed in the column holds the side up to where it stands; one
         // with text only above and below it, the whole column, from the paragraph's top to its foot.
         const double w = KDNLayoutRound(FGDI->PtToPixXF(KDNSideGraphicArea(gr, column, margLeft, pageWidth)),

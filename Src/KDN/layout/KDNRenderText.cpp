@@ -91,8 +91,13 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
       case agow_ParaLeft:
       case agow_ParaRight: {
         if (!AFirstRow) break;
-        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
         const double ppx = FGDI->PixelsPerInchX() / 72.0;
+        if (const TKDNSEP *sep = FPage->SEP();
+            sep && KDNSideGraphicInMargin(gr, FPage->ClientWidth() / ppx, sep->GetMargLeft(), sep->GetPageWidth())) {
+          PaintPlacedAsInTheFile(gr);
+          break;
+        }
+        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
         double x = gr->FWrap == agow_ParaLeft ? FPaintX : FPage->FAbsCX2 - gr->FWidth * ppx;
         // One the file placed in the column stands there, as the rows beside it were broken.
         if (gr->FileAnchor()) {
@@ -116,6 +121,38 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
         break;
     }
   }
+}
+
+void TKDNTextRender::PaintPlacedAsInTheFile(TKDNGraphicObj *AGr) {
+  const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
+  if (!file) return;
+  // The model keeps a side graphic's place by its paragraph; the file's offsets and alignments
+  // place it on the page for the while it is drawn.
+  const double posLeft = AGr->FPosLeft, posTop = AGr->FPosTop;
+  const TKDNGrObjPositionType horizType = AGr->FHorizPosType, vertType = AGr->FVertPosType;
+  const TKDNGrObjHorizPos horiz = AGr->FHorizPos;
+  const TKDNGrObjVertPos vert = AGr->FVertPos;
+  const TKDNGrObjHorizPosRelative horizRel = AGr->FHorizPosRel;
+  const TKDNGrObjVertPosRelative vertRel = AGr->FVertPosRel;
+  AGr->FPosLeft = file->PosLeft;
+  AGr->FPosTop = file->PosTop;
+  AGr->FHorizPos = file->HorizPos;
+  AGr->FVertPos = file->VertPos;
+  AGr->FHorizPosRel = file->HorizPosRel;
+  AGr->FVertPosRel = file->VertPosRel;
+  AGr->FHorizPosType = file->HorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
+  AGr->FVertPosType = file->VertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+  FPage->ApplyGraphicPosition(AGr, FGDI, FPage->PageExtra() / FGDI->PixelsPerInchY() * 72);
+  AGr->FPosLeft = posLeft;
+  AGr->FPosTop = posTop;
+  AGr->FHorizPos = horiz;
+  AGr->FVertPos = vert;
+  AGr->FHorizPosRel = horizRel;
+  AGr->FVertPosRel = vertRel;
+  AGr->FHorizPosType = horizType;
+  AGr->FVertPosType = vertType;
+  FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, AGr);
+  if (TKDNGraphicRotate *box = BoxOf(AGr)) RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
 }
 
 void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,

@@ -19,6 +19,7 @@ class TKDNPhyPage;
 class TKDNTableCell;
 class TKDNTable;
 class TKDNTextPrint;
+class TKDNGraphicObj;
 class TKDNGraphicRotate;
 class TKDNGraphicObjs;
 
@@ -59,6 +60,8 @@ class TKDNTextRender : public TObject {
   void PaintGraphics(TKDNGraphicObjs *AList);
   // The paragraph's own graphics on its first row on this page.
   void PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, double ATop);
+  // A side graphic the file placed in a page margin, where the file puts it on the page.
+  void PaintPlacedAsInTheFile(TKDNGraphicObj *AGr);
   void RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,
                  double AOffsTop, bool AInline);
 

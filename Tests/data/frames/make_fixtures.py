@@ -19,6 +19,11 @@ textbox.docx
     margin, in front of the text, and one more 49 pt right of the column's left edge with text
     flowing beside it, in an empty paragraph 144 pt lower; their words start that far right (x 121,
     172 and 121 pt, plus the boxes' inner spacing of 7.2 pt).
+margin.docx
+    a left margin of 2 in; text boxes 90 x 36 pt with text around them on both sides: one 36 pt
+    from the page's left edge (in the margin, clear of the column) at the foot of the margin (its
+    bottom on the bottom margin, y 720 pt), one 60 pt wide 6 pt into the right margin, 180 pt below its
+    paragraph's top; the column's text is not pushed by them.
 
 Usage: make_fixtures.py   (writes beside itself)
 """
@@ -157,7 +162,7 @@ def png(width, height, rgb):
             chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
 
 
-def docx(path, body, with_picture=False):
+def docx(path, body, with_picture=False, margin_left=1440):
     types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
              '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
              '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
@@ -178,8 +183,9 @@ def docx(path, body, with_picture=False):
                 + ('<Relationship Id="rIdPic" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
                    'relationships/image" Target="media/square.png"/>' if with_picture else '') +
                 '</Relationships>')
+    sect = SECT.replace('w:left="1440"', f'w:left="{margin_left}"')
     document = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document {W_NS}><w:body>'
-                f'{body}{SECT}</w:body></w:document>')
+                f'{body}{sect}</w:body></w:document>')
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('[Content_Types].xml', types)
         z.writestr('_rels/.rels', rels)
@@ -217,6 +223,16 @@ def textbox_docx(path):
     docx(path, para('Anchorwords hold the boxes.', column + margin) + para('', '<w:pPr><w:spacing w:before="2880"/></w:pPr>' + square))
 
 
+def margin_docx(path):
+    square = '<wp:wrapSquare wrapText="bothSides"/>'
+    bottom = '<wp:positionV relativeFrom="margin"><wp:align>bottom</wp:align></wp:positionV>'
+    left = anchor(1, 'Leftbox', square, pos('H', 'page', 36), bottom, 90, 36, text_box('Leftword', 90, 36))
+    right = anchor(2, 'Rightbox', square, pos('H', 'rightMargin', 6), pos('V', 'paragraph', 180), 60, 36,
+                   text_box('Right', 60, 36))
+    words = ' '.join(['Bodywords stand in the column from its left edge on.'] * 8)
+    docx(path, para(words, left + right) + para(words), margin_left=2880)
+
+
 # ---- RTF ----
 
 def gap_rtf(path):
@@ -240,3 +256,4 @@ if __name__ == '__main__':
     gap_rtf(os.path.join(HERE, 'gap.rtf'))
     topbottom_docx(os.path.join(HERE, 'topbottom.docx'))
     textbox_docx(os.path.join(HERE, 'textbox.docx'))
+    margin_docx(os.path.join(HERE, 'margin.docx'))
