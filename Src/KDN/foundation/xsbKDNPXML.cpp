@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/KDNHTMLNames.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "rtl/CodePages.h"
 #include "rtl/Exception.h"
@@ -516,10 +517,18 @@ std::string TXsbReadXML::Text() const {
   if (!FHasText) return out;
   std::string widened;
   std::string_view raw = FText.View();
+  // A text node may be hundreds of megabytes: its copies are asked of the memory budget before
+  // they are taken, and each is taken once (decoding never lengthens the text).
   if (!FDecodeUTF8) {
+    const size_t wide =
+        raw.size() + static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c & 0x80; }));
+    KDNBudgetReserveLarge(static_cast<int64_t>(wide));
+    widened.reserve(wide);
     AppendLatin1(raw, widened);
     raw = widened;
   }
+  KDNBudgetReserveLarge(static_cast<int64_t>(raw.size()));
+  out.reserve(raw.size());
   // HTML text keeps its line ends as written; XML hands every CR LF and lone CR on as one LF.
   auto plain = [this, &out](std::string_view part, bool decode) {
     if (FHtml) {
@@ -535,7 +544,6 @@ std::string TXsbReadXML::Text() const {
     plain(raw, FDecodeEnteties);
     return out;
   }
-  out.reserve(raw.size());
   while (!raw.empty()) {
     size_t c = raw.find("<![CDATA[");
     plain(raw.substr(0, c), FDecodeEnteties);
@@ -672,6 +680,8 @@ void TXsbWriteXML::Flush() {
 
 void TXsbWriteBuffer::Grow(size_t AMore) {
   const size_t capacity = std::max(FSize + AMore, FCapacity * 2);
+  // A part holding one long text grows to its size: asked of the memory budget before it is taken.
+  KDNBudgetReserveLarge(static_cast<int64_t>(capacity));
   auto data = std::make_unique_for_overwrite<char[]>(capacity);
   if (FSize > 0) std::memcpy(data.get(), FData.get(), FSize);
   FData = std::move(data);

@@ -5,6 +5,7 @@
 #include "formula/KDNTablon.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNFindReplace.h"
 #include "layout/KDNImportDoc.h"
@@ -275,10 +276,18 @@ String TKDNLogDocument::GetFileText() const {
   auto *editor = dynamic_cast<TKDNLogDocEditor *>(const_cast<TKDNLogDocument *>(this));
   TKDNListLabels labels(editor, editor);
   labels.NumberAll(FLogParas.get());
+  // The whole text is asked of the memory budget and taken at once; paragraphs append to it
+  // without copies of their own.
+  const size_t length = static_cast<size_t>(std::max<Integer>(FLogParas->TextLength(), 0)) + 2 * FLogParas->Count();
+  KDNBudgetReserveLarge(static_cast<int64_t>(length * sizeof(Char)));
   String text;
+  text.reserve(length);
   for (int i = 0; i < FLogParas->Count(); ++i) {
     TKDNLogParaItem *item = FLogParas->GetItems(i);
-    text += item->GetFileText();
+    if (item->Type_() == alptPara)
+      static_cast<TKDNLogPara *>(item)->AppendFileText(text);
+    else
+      text += item->GetFileText();
     // A dropped capital (in the text or in the margin) is a framed paragraph of its own that the
     // page shows as the start of the paragraph it drops into.
     auto *para = dynamic_cast<TKDNLogPara *>(item);

@@ -184,6 +184,7 @@ void TKDNLogDocEditor::AppendGraphicUI(TKDNGraphicObj *AGraphic) {
 }
 
 TKDNTable *TKDNLogDocEditor::AppendTableUI(Integer ACols, Integer ARows) {
+  TKDNTable::ReserveCells(ACols, ARows);  // refused before the document changes
   TKDNTable *LTable = FLogParas->AddTable();
   LTable->SetDimension(ACols, ARows);
   if (TKDNTableStyle *LStyle = FStyles ? FStyles->GetTables(u"TableGrid") : nullptr)

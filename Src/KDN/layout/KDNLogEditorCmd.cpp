@@ -659,6 +659,8 @@ void TKDNLogDocEditor::CmdDelete(TKDNCommand ACmd, TKDNLogSelection *ASelection)
 
 void TKDNLogDocEditor::CmdInsert(TKDNCommand ACmd, Integer AA, Integer AB) {
   if (ACmd == kdcInsertTableAtCaret && AA >= 1 && AB >= 1) {
+    // Refused before the document changes when the cells would pass the memory budget.
+    TKDNTable::ReserveCells(AA, AB);
     // The caret's paragraph may go (an empty last one is replaced): no selection may keep it.
     ClearSelection();
     FSelections->Clear();

@@ -5,6 +5,7 @@
 
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNHTMLUtils.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -257,31 +258,55 @@ String TKDNLogPara::ListLabelText() const {
 }
 
 String TKDNLogPara::GetFileText() {
-  String s = ListLabelText();
+  String s;
+  AppendFileText(s);
+  return s;
+}
+
+namespace {
+// The text a run gives the file text, or nil for a kind that gives none.
+bool GivesFileText(TKDNCharRunType AType) {
+  switch (AType) {
+    case acrtText:
+    case acrtHyperlink:
+    // A field's shown value is text of the document (a page number read from a file).
+    case acrtSimpleField:
+    // A note's reference mark as shown.
+    case acrtFootnote:
+    case acrtFootnoteRef:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void TKDNLogPara::AppendFileText(String &AText) {
+  const String label = ListLabelText();
+  size_t length = AText.size() + label.size();
   for (int i = 0; i < FCharRuns->Count(); ++i) {
     TKDNCharRun *cr = FCharRuns->GetItems(i);
-    switch (cr->Type_()) {
-      case acrtText:
-      case acrtHyperlink:
-      // A field's shown value is text of the document (a page number read from a file).
-      case acrtSimpleField:
-      // A note's reference mark as shown.
-      case acrtFootnote:
-      case acrtFootnoteRef:
-        s += cr->GetText();
-        break;
-      case acrtTab:
-        s += u'\t';
-        break;
-      case acrtBreak:
-        // Line and page breaks end a line; words on either side stay apart.
-        s += cr->GetPlainText();
-        break;
-      default:
-        break;
-    }
+    // A line or page break gives CR LF.
+    length += GivesFileText(cr->Type_()) ? static_cast<size_t>(cr->Len()) : cr->Type_() == acrtBreak ? 2 : 1;
   }
-  return s;
+  if (length > AText.capacity()) {
+    KDNBudgetReserveLarge(static_cast<int64_t>(length * sizeof(Char)));
+    AText.reserve(length);
+  }
+  AText += label;
+  for (int i = 0; i < FCharRuns->Count(); ++i) {
+    TKDNCharRun *cr = FCharRuns->GetItems(i);
+    const TKDNCharRunType type = cr->Type_();
+    if (type == acrtText && !(cr->CHPX() && cr->CHPX()->FTextTransform))
+      AText += cr->RawText();  // as shown, without a copy of its own
+    else if (GivesFileText(type))
+      AText += cr->GetText();
+    else if (type == acrtTab)
+      AText += u'\t';
+    else if (type == acrtBreak)
+      // Line and page breaks end a line; words on either side stay apart.
+      AText += cr->GetPlainText();
+  }
 }
 
 String TKDNLogPara::AsPlainText(Integer ACharPos1, Integer ACharPos2) {
@@ -720,8 +745,12 @@ Integer TKDNLogPara::CheckedTextPos(Integer ACP) {
   return ACP;
 }
 
+void TKDNLogPara::CheckedTextRange(Integer AFirst, Integer ALast) {
+  if (CheckedTextPos(AFirst) > CheckedTextPos(ALast)) throw Exception(u"Invalid char pos");
+}
+
 void TKDNLogPara::InsertText(const String &S, Integer ACP, bool) {
-  ACP = CheckedTextPos(ACP);
+  CheckedTextPos(ACP);
   TKDNCharRun *cr = nullptr;
   if (FCharRuns->Count() == 0) {
     cr = FCharRuns->Add();
@@ -743,6 +772,7 @@ void TKDNLogPara::InsertText(const String &S, Integer ACP, bool) {
 }
 
 TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP) {
+  CheckedTextPos(ACP);
   TKDNCharRun *cr = nullptr;
   if (ACP <= 1) {
     cr = FCharRuns->Insert(0);
@@ -763,6 +793,7 @@ TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP) {
 }
 
 TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP, std::unique_ptr<TKDNCharRun> ACR) {
+  CheckedTextPos(ACP);
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACP, atom);
   if (atom) idx = atom->Index();  // a given run goes before the atom at the position
@@ -772,6 +803,7 @@ TKDNCharRun *TKDNLogPara::InsertCharRun(Integer ACP, std::unique_ptr<TKDNCharRun
 }
 
 void TKDNLogPara::InsertCharRuns(Integer ACP, TKDNCharRuns *ARuns) {
+  CheckedTextPos(ACP);
   if (!ARuns || ARuns == FCharRuns.get() || ARuns->Count() == 0) return;
   // The position decides in every case, also when the paragraph holds a single one-character run.
   TKDNCharRun *atom = nullptr;
@@ -784,6 +816,7 @@ void TKDNLogPara::InsertCharRuns(Integer ACP, TKDNCharRuns *ARuns) {
 }
 
 void TKDNLogPara::InsertPlainText(Integer ACharPos, const String &AText) {
+  CheckedTextPos(ACharPos);
   TKDNCharRun *cr = InsertCharRun(ACharPos);
   cr->SetText(AText);
   if (cr->Index() > 0) FCharRuns->Combine(FCharRuns->GetItems(cr->Index() - 1), cr);
@@ -791,6 +824,7 @@ void TKDNLogPara::InsertPlainText(Integer ACharPos, const String &AText) {
 }
 
 void TKDNLogPara::InsertFileText(Integer ACharPos, const String &AText) {
+  CheckedTextPos(ACharPos);
   TKDNLogPara *cur = this;
   Integer pos = ACharPos;
   String pending;
@@ -822,6 +856,7 @@ void TKDNLogPara::InsertFileText(Integer ACharPos, const String &AText) {
 }
 
 void TKDNLogPara::InsertFormattedText(TKDNCHPX *ACHPX, Integer ACharPos, const String &AText) {
+  CheckedTextPos(ACharPos);
   Integer pos = ACharPos;
   String rest = AText;
   while (!rest.empty()) {
@@ -847,6 +882,7 @@ void TKDNLogPara::InsertFormattedText(TKDNCHPX *ACHPX, Integer ACharPos, const S
 }
 
 void TKDNLogPara::InsertFormattedText(Integer ACharPos, const String &AText) {
+  CheckedTextPos(ACharPos);
   InsertFormattedText(nullptr, ACharPos, AText);
 }
 
@@ -859,6 +895,7 @@ TKDNCharRun *TKDNLogPara::InsertTab(Integer ACharPos) {
 }
 
 TKDNCharRun *TKDNLogPara::InsertBreak(TKDNCharRunBreakType ABreakType, Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   TKDNCharRun *atom = nullptr;
   Integer idx = InsertIndexFor(ACharPos, atom);
   // A break typed at a tab goes before it; appended (past the end) it still goes last.
@@ -870,6 +907,7 @@ TKDNCharRun *TKDNLogPara::InsertBreak(TKDNCharRunBreakType ABreakType, Integer A
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnote(Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   auto *cr = static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
       ACharPos, [this](Integer I) { return FCharRuns->InsertFootnote(I); }, true));
   DoInheritCHPX(cr);
@@ -877,6 +915,7 @@ TKDNCharRunFootnote *TKDNLogPara::InsertFootnote(Integer ACharPos) {
 }
 
 TKDNCharRunFootnote *TKDNLogPara::InsertFootnoteRef(Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   auto *cr = static_cast<TKDNCharRunFootnote *>(InsertNewRunAt(
       ACharPos, [this](Integer I) { return FCharRuns->InsertFootnoteRef(I); }, true));
   DoInheritCHPX(cr);
@@ -884,6 +923,7 @@ TKDNCharRunFootnote *TKDNLogPara::InsertFootnoteRef(Integer ACharPos) {
 }
 
 void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer ASrcCharPos1, Integer ASrcCharPos2) {
+  CheckedTextPos(ADestCharPos);
   if (!ASrcPara || FCharRuns->Count() == 0 || !FCharRuns->FindAbsolute(ADestCharPos, false)) return;
   if (ASrcCharPos2 <= ASrcCharPos1) return;
   // Copies are made first, so that the source may be this paragraph.
@@ -909,6 +949,7 @@ void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer AS
 }
 
 void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogSelection *ASelection) {
+  CheckedTextPos(ADestCharPos);
   TKDNLogPara *p1 = nullptr;
   TKDNLogPara *p2 = nullptr;
   Integer cp1 = 0;
@@ -922,6 +963,7 @@ void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogSelection *ASelection) {
 // ---------------------------------------------------------------------------------------------
 
 TKDNCharRun *TKDNLogPara::InsertField(TKDNCHPX *ACHPX, Integer ACP, const String &AText, const String &AInstr) {
+  CheckedTextPos(ACP);
   auto field = std::make_unique<TKDNSimpleField>(AInstr, asftMergeField);
   TKDNCharRun *at = ACP == KDN_PARA_APPEND_POS ? nullptr : FCharRuns->FindAbsolute(ACP, true);
   TKDNCharRunSimpleField *cr = at ? FCharRuns->InsertSimpleField(ACHPX, field.release(), true, at->Index() + 1)
@@ -1009,6 +1051,7 @@ TKDNFieldSelectionImpl *SelOf(TKDNBookmark *ABookmark) {
 }  // namespace
 
 TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos, const String &AName) {
+  CheckedTextPos(ACharPos);
   TKDNBookmark *bm = NewBookmark(AName);
   if (!bm) return nullptr;
   TKDNFieldSelectionImpl *sel = SelOf(bm);
@@ -1029,6 +1072,7 @@ TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos, const String &AName)
 }
 
 TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos, const String &AName, const String &AText) {
+  CheckedTextPos(ACharPos);
   TKDNBookmark *bm = NewBookmark(AName);
   if (!bm) return nullptr;
   TKDNFieldSelectionImpl *sel = SelOf(bm);
@@ -1057,6 +1101,7 @@ TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos, const String &AName,
 }
 
 TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos1, Integer ACharPos2, const String &AName) {
+  CheckedTextRange(ACharPos1, ACharPos2);
   if (ACharPos1 >= EndOfParaPos()) return nullptr;
   TKDNBookmark *bm = NewBookmark(AName);
   if (!bm) return nullptr;
@@ -1218,12 +1263,14 @@ TKDNComplexField *TKDNLogPara::AppendFormFieldText(const String &AName, Integer 
 }
 
 TKDNComplexField *TKDNLogPara::InsertFormFieldCheckBox(Integer ACharPos, const String &AName, bool ADefault) {
+  CheckedTextPos(ACharPos);
   TKDNFieldSelectionImpl *sel = nullptr;
   return DoInsertFormField(ACharPos, NewCheckBox(this, AName, ADefault, sel), String());
 }
 
 TKDNComplexField *TKDNLogPara::InsertFormFieldComboBox(Integer ACharPos, const String &AName, TStringList *AValues,
                                                        Integer ADefault) {
+  CheckedTextPos(ACharPos);
   TKDNFieldSelectionImpl *sel = nullptr;
   TKDNComplexField *f = NewCombo(this, AName, AValues, ADefault, sel);
   return DoInsertFormField(ACharPos, f, ComboShown(f, ADefault));
@@ -1231,6 +1278,7 @@ TKDNComplexField *TKDNLogPara::InsertFormFieldComboBox(Integer ACharPos, const S
 
 TKDNComplexField *TKDNLogPara::InsertFormFieldComboBox(Integer ACharPos, const String &AName, const String &AValues,
                                                        Integer ADefault) {
+  CheckedTextPos(ACharPos);
   TStringList list;
   CommaTextToList(AValues, list);
   return InsertFormFieldComboBox(ACharPos, AName, &list, ADefault);
@@ -1238,6 +1286,7 @@ TKDNComplexField *TKDNLogPara::InsertFormFieldComboBox(Integer ACharPos, const S
 
 TKDNComplexField *TKDNLogPara::InsertFormFieldText(Integer ACharPos, const String &AName, Integer AMaxLength,
                                                    const String &ADefault) {
+  CheckedTextPos(ACharPos);
   TKDNFieldSelectionImpl *sel = nullptr;
   TKDNComplexField *f = NewText(this, AName, AMaxLength, ADefault, sel);
   return DoInsertFormField(ACharPos, f, ADefault.empty() ? EmptyFormFieldText() : ADefault);
@@ -1261,6 +1310,7 @@ void TKDNLogPara::UseHyperlinkStyle(TKDNCharRun *ACR) {
 
 TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(TKDNCHPX *ACHPX, const String &AAddress, const String &AText,
                                                    Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   TKDNRootData *root = RootData();
   if (!root || !root->FHyperlinks) return nullptr;
   TKDNHyperlink *h = root->FHyperlinks->FindByAddress(AAddress);
@@ -1269,11 +1319,13 @@ TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(TKDNCHPX *ACHPX, const String
 }
 
 TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(const String &AAddress, const String &AText, Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   return InsertHyperlink(nullptr, AAddress, AText, ACharPos);
 }
 
 TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(TKDNCHPX *ACHPX, TKDNHyperlink *AHyperlink, const String &AText,
                                                    Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   auto *cr = static_cast<TKDNCharRunHyperlink *>(InsertNewRunAt(
       ACharPos, [&](Integer I) { return FCharRuns->InsertHyperlink(ACHPX, AHyperlink, I); }, true));
   cr->SetText(AText);
@@ -1283,6 +1335,7 @@ TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(TKDNCHPX *ACHPX, TKDNHyperlin
 }
 
 TKDNCharRunHyperlink *TKDNLogPara::InsertHyperlink(TKDNHyperlink *AHyperlink, const String &AText, Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   return InsertHyperlink(nullptr, AHyperlink, AText, ACharPos);
 }
 
@@ -1319,6 +1372,7 @@ TKDNCharRunHyperlink *TKDNLogPara::AppendHyperlink(TKDNHyperlink *AHyperlink, co
 // ---------------------------------------------------------------------------------------------
 
 void TKDNLogPara::DeleteText(Integer ACharPos1, Integer ACharPos2, TKDNRevisionData *ARevision) {
+  CheckedTextRange(ACharPos1, ACharPos2);
   TKDNRootData *root = RootData();
   if (root && root->FDOP && root->FDOP->FProtection && root->FDOP->FProtection->FEnforcement) {
     TKDNCharRun *c1 = FCharRuns->FindAbsolute(ACharPos1, true);

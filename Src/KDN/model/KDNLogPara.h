@@ -93,6 +93,9 @@ class TKDNLogPara : public TKDNLogParaItem {
   String PlainText() { return GetPlainText(); }
   // The paragraph as a line of a text file: its list label, text, tabs, note marks and breaks.
   String GetFileText() override;
+  // Appends the file text to AText, in room asked of the memory budget first: a paragraph may
+  // hold hundreds of megabytes, which a save then copies no more than once.
+  void AppendFileText(String &AText);
   String ListLabelText() const;
   String FileText() { return GetFileText(); }
   String AsPlainText(Integer ACharPos1, Integer ACharPos2);
@@ -341,7 +344,11 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *FindRun(Integer ACP, bool AExact) const;
   bool IsAtom(TKDNCharRun *ACR) const;
   Integer InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom);
-  Integer CheckedTextPos(Integer ACP);  // the position to use, or "Invalid char pos"
+  // Every 1-based position the paragraph's functions take is checked here: the position it
+  // stands for (KDN_PARA_APPEND_POS: the end), or "Invalid char pos" when outside 1 .. Len() + 1.
+  Integer CheckedTextPos(Integer ACP);
+  // A range from AFirst up to, not including, ALast: both checked, AFirst not after ALast.
+  void CheckedTextRange(Integer AFirst, Integer ALast);
   TKDNCharRun *InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,
                               bool ATakeAtomCHPX);
   TKDNBookmark *NewBookmark(const String &AName);

@@ -68,6 +68,7 @@ void TKDNLogPara::AssignGraphics(TKDNLogPara *APara, bool AAssignText) {
 // ---- inline
 
 TKDNGraphicObj *TKDNLogPara::InsertGraphic(TKDNGraphicObj *AGraphic, Integer ACharPos, bool AFullWidth) {
+  CheckedTextPos(ACharPos);
   if (!AGraphic) return nullptr;
   auto *cr = static_cast<TKDNCharRunGraphic *>(InsertNewRunAt(
       ACharPos, [&](Integer I) { return FCharRuns->InsertGraphic(std::unique_ptr<TKDNGraphicObj>(AGraphic), I); },
@@ -82,6 +83,7 @@ TKDNGraphicObj *TKDNLogPara::AppendGraphic(TKDNGraphicObj *AGraphic) {
 }
 
 TKDNGraphicPicture *TKDNLogPara::InsertPicture(TKDNPicture *APicture, Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   if (!APicture) return nullptr;
   auto obj = std::make_unique<TKDNGraphicPicture>(APicture);
   TKDNGraphicPicture *result = obj.get();
@@ -90,6 +92,7 @@ TKDNGraphicPicture *TKDNLogPara::InsertPicture(TKDNPicture *APicture, Integer AC
 }
 
 TKDNGraphicPicture *TKDNLogPara::InsertPicture(TStream *AStream, TKDNPictureType APictType, Integer ACP) {
+  CheckedTextPos(ACP);
   TKDNRootData *root = RootData();
   if (!AStream || !root || !root->FPictures) return nullptr;
   TKDNPicture *pic = APictType == aptUnknown ? root->FPictures->AddPicture(AStream)
@@ -98,6 +101,7 @@ TKDNGraphicPicture *TKDNLogPara::InsertPicture(TStream *AStream, TKDNPictureType
 }
 
 TKDNGraphicPicture *TKDNLogPara::InsertPicture(const String &AFilename, Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   TKDNRootData *root = RootData();
   if (!root || !root->FPictures) return nullptr;
   return InsertPicture(root->FPictures->AddPicture(AFilename), ACharPos);
@@ -134,6 +138,7 @@ TKDNGraphicObj *TKDNLogPara::NewHorizontalLine(TKDNGrObjHorizAlignmentType AAlig
 
 TKDNGraphicObj *TKDNLogPara::InsertHorizontalLine(Integer ACharPos, TKDNGrObjHorizAlignmentType AAlign,
                                                   double AHeight) {
+  CheckedTextPos(ACharPos);
   return InsertGraphic(NewHorizontalLine(AAlign, AHeight), ACharPos, true);
 }
 
@@ -159,6 +164,7 @@ TKDNGraphicShape *TKDNLogPara::NewTextBoxShape() {
 }
 
 TKDNGraphicShape *TKDNLogPara::InsertTextBox(Integer ACharPos) {
+  CheckedTextPos(ACharPos);
   // Held until the paragraph has it: a container that refuses text boxes raises.
   std::unique_ptr<TKDNGraphicShape> shape(NewTextBoxShape());
   if (FIterator) FIterator->DoAddTextBox(this, shape->TextBox(), nullptr);

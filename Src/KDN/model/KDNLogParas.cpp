@@ -730,7 +730,7 @@ void TKDNLogParas::DeleteText(TKDNLogPos *AFirstPos, TKDNLogPos *ALastPos, TKDNR
     bool firstKept = AFirstPos->CharPos() >= first->EndOfParaPos() &&
                      (first->Count() > 1 || (first->Count() == 1 && !first->Empty()));
     if (!firstKept) {
-      first->DeleteText(AFirstPos->CharPos(), first->EndOfParaPos(), ARevision);
+      first->DeleteText(AFirstPos->CharPos(), first->Len() + 1, ARevision);
       if (first->Count() == 0) {
         Delete(first->Index());
         first = nullptr;

@@ -427,6 +427,12 @@ class TKDNTable : public TKDNLogParaItem {
   TKDNTableRow *AddRow(Integer ACols);
   void AddRows(Integer ACols, Integer ARows);
   TKDNTableRow *Append();
+  // Asks the memory budget for a table of ACols x ARows empty cells (under a budget of its own
+  // where none is held): a program may ask for more cells than a machine holds. Raises
+  // EKDNMemoryBudget when they would pass the budget.
+  static void ReserveCells(Integer ACols, Integer ARows);
+  // Adds ARows rows of ACols empty cells, within the memory budget (ReserveCells); a table that
+  // would pass it keeps the rows it had.
   void SetDimension(Integer ACols, Integer ARows);
   TKDNTableRow *InsertRow(TKDNTableCell *ACell, bool AAbove);
   void InsertCol(TKDNTableCell *ACell, bool ALeft);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -66,10 +67,31 @@ TKDNTableRow *TKDNTable::Append() {
   return p;
 }
 
+namespace {
+// What an empty cell takes, about: the cell, its paragraph list, paragraph and run.
+constexpr double kEmptyCellBytes = 1024;
+}  // namespace
+
+void TKDNTable::ReserveCells(Integer ACols, Integer ARows) {
+  const TKDNLoadBudget budget;
+  const double bytes = static_cast<double>(std::max<Integer>(ACols, 0)) * std::max<Integer>(ARows, 0) * kEmptyCellBytes;
+  // Far past any budget, and still a sum the budget can add to what the process holds.
+  constexpr double kMost = static_cast<double>(int64_t{1} << 60);
+  KDNBudgetReserve(static_cast<int64_t>(std::min(bytes, kMost)));
+}
+
 void TKDNTable::SetDimension(Integer ACols, Integer ARows) {
-  for (int r = 0; r < ARows; ++r) {
-    TKDNTableRow *row = Add();
-    for (int c = 0; c < ACols; ++c) row->Add()->FParas->SetEmpty();
+  const TKDNLoadBudget budget;
+  ReserveCells(ACols, ARows);
+  const Integer had = Count();
+  try {
+    for (int r = 0; r < ARows; ++r) {
+      TKDNTableRow *row = Add();
+      for (int c = 0; c < ACols; ++c) row->Add()->FParas->SetEmpty();
+    }
+  } catch (const EKDNMemoryBudget &) {
+    while (Count() > had) FRows->Delete(Count() - 1);
+    throw;
   }
 }
 

@@ -412,6 +412,70 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
   fs::remove_all(dir);
 }
 
+// The process's highest resident bytes since the last reset (ResetPeak).
+int64_t PeakBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// One long text of blanks converted to text and to a package under budgets from less than its load
+// takes to some times its text: each conversion ends with the document saved or with the budget's
+// error, and its save never takes the conversion past the budget (the budget's own measure, the
+// resident bytes, at their highest), whichever copy of the text it makes.
+TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
+  constexpr int64_t kBlanks = 8000000;
+  const fs::path dir = test::FreshTestFolder("quorvel-budget-blanks-");
+  const fs::path in = dir / "blanks.docx";
+  std::ofstream(in, std::ios::binary) << DocxOf("<w:p><w:r><w:t xml:space=\"preserve\">" +
+                                                std::string(static_cast<size_t>(kBlanks), ' ') + "</w:t></w:r></w:p>");
+  const String inName = UTF8ToString(in.string());
+  enum { kSaved = 0, kOver = 1, kOther = 2, kPastBudget = 3 };
+  for (const char *ext : {"txt", "docx"}) {
+    const String outName = UTF8ToString((dir / (std::string("out.") + ext)).string());
+    for (int64_t budget : {int64_t{64} << 20, int64_t{80} << 20, int64_t{128} << 20}) {
+      SCOPED_TRACE(std::string(ext) + " within " + std::to_string(budget >> 20) + " MB");
+      int pipeEnds[2];
+      ASSERT_EQ(::pipe(pipeEnds), 0);
+      const int code = InChild([&] {
+        KDNSetMemoryBudget(budget);
+        TQuorvelCore core;
+        const int64_t start = ResidentBytes();
+        int result = kSaved;
+        bool saving = false;
+        core.BeginConversion(inName);
+        try {
+          core.LoadFromFile(inName);
+          // From here on the text is copied by the save.
+          ResetPeak();
+          saving = true;
+          core.SaveToFile(outName);
+        } catch (const EKDNMemoryBudget &) {
+          result = kOver;
+        } catch (...) {
+          result = kOther;
+        }
+        const int64_t peak = saving ? PeakBytes() - start : 0;
+        if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) return static_cast<int>(kOther);
+        return result;
+      });
+      int64_t peak = 0;
+      ASSERT_EQ(::read(pipeEnds[0], &peak, sizeof peak), static_cast<ssize_t>(sizeof peak));
+      ::close(pipeEnds[0]);
+      ::close(pipeEnds[1]);
+      EXPECT_TRUE(code == kSaved || code == kOver) << "the conversion ended with " << code;
+      // The budget looks at the process between steps: a step's few megabytes may pass it.
+      EXPECT_LE(peak, budget + (int64_t{4} << 20)) << "the conversion took " << (peak >> 20) << " MB";
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // The default budget is a share of the machine's memory, not less than a document needs.
 TEST(LoadBudget, TheDefaultIsAShareOfTheMachineAtMostTwoGigabytes) {
   KDNSetMemoryBudget(0);

@@ -3,10 +3,12 @@
 // page settings, and stepping through, accepting and rejecting tracked changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "KDNEditTestSupport.h"
 #include "TestSupport.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -225,6 +227,31 @@ TEST_F(CmdContentTest, GraphicCommandsActOnTheSelectedGraphic) {
   EXPECT_EQ(pic->FPosTop, -3);
   Doc->CmdGraphic(kdcGraphicPictContrast, 0.5);  // not carried out
   EXPECT_EQ(pic->FContrast, 0);
+}
+
+// A table of more cells than the memory budget holds is refused with the budget's error before
+// the document changes, through the command and through the interface; a table within it is made.
+TEST_F(CmdContentTest, ATableOfMoreCellsThanTheBudgetHoldsIsRefused) {
+  SetText(u"x");
+  KDNSetMemoryBudget(int64_t{8} << 20);
+  const struct {
+    const char *what;
+    Integer cols, rows;
+    std::function<void(Integer, Integer)> insert;
+  } cases[] = {
+      {"command, far past", 100000, 100000,
+       [this](Integer c, Integer r) { Doc->CmdInsert(kdcInsertTableAtCaret, c, r); }},
+      {"command", 300, 300, [this](Integer c, Integer r) { Doc->CmdInsert(kdcInsertTableAtCaret, c, r); }},
+      {"interface", 300, 300, [this](Integer c, Integer r) { Doc->AppendTableUI(c, r); }},
+  };
+  for (const auto &c : cases) {
+    EXPECT_THROW(c.insert(c.cols, c.rows), EKDNMemoryBudget) << c.what;
+    EXPECT_EQ(Doc->Paras()->Count(), 1) << c.what;
+    EXPECT_EQ(Doc->GetPlainText(), u"x") << c.what;
+  }
+  Doc->CmdInsert(kdcInsertTableAtCaret, 3, 2);
+  KDNSetMemoryBudget(0);
+  EXPECT_GT(Doc->Paras()->Count(), 1);
 }
 
 TEST_F(CmdContentTest, PageSettings) {

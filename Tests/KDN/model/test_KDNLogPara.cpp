@@ -2,12 +2,15 @@
 // inserting and deleting text, runs, breaks, markers and form fields.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/StringList.h"
+#include "rtl/Unicode.h"
 #include "test_KDNLogParaSupport.h"
 
 using namespace kdn;
@@ -414,6 +417,66 @@ TEST(LogPara, AppendAndCombine) {
   EXPECT_EQ(runs->Count(), 0);
 }
 
+// Every function that takes a 1-based text position refuses one outside the paragraph (before
+// its first character or past its end), leaving the paragraph as it was, and takes the first
+// position and the end as what they are: never clamped, never the end for 0, never a silent no-op.
+TEST(LogPara, EveryTextPositionIsCheckedAlike) {
+  using TAt = std::function<void(TKDNLogPara *, Integer)>;
+  const struct {
+    const char *what;
+    TAt at;
+  } cases[] = {
+      {"InsertText", [](TKDNLogPara *p, Integer c) { p->InsertText(u"x", c); }},
+      {"InsertTab", [](TKDNLogPara *p, Integer c) { p->InsertTab(c); }},
+      {"InsertPlainText", [](TKDNLogPara *p, Integer c) { p->InsertPlainText(c, u"x"); }},
+      {"InsertFileText", [](TKDNLogPara *p, Integer c) { p->InsertFileText(c, u"x"); }},
+      {"InsertFormattedText", [](TKDNLogPara *p, Integer c) { p->InsertFormattedText(c, u"x"); }},
+      {"InsertBreak", [](TKDNLogPara *p, Integer c) { p->InsertBreak(acrbtLineBreak, c); }},
+      {"InsertCharRun", [](TKDNLogPara *p, Integer c) { p->InsertCharRun(c); }},
+      {"InsertField", [](TKDNLogPara *p, Integer c) { p->InsertField(nullptr, c, u"1", u"PAGE"); }},
+      {"InsertBookmark", [](TKDNLogPara *p, Integer c) { p->InsertBookmark(c, u"m"); }},
+      {"InsertBookmark with text", [](TKDNLogPara *p, Integer c) { p->InsertBookmark(c, u"m", u"x"); }},
+      {"InsertBookmark range from", [](TKDNLogPara *p, Integer c) { p->InsertBookmark(c, 4, u"m"); }},
+      {"InsertBookmark range to", [](TKDNLogPara *p, Integer c) { p->InsertBookmark(1, c, u"m"); }},
+      {"InsertFormFieldCheckBox", [](TKDNLogPara *p, Integer c) { p->InsertFormFieldCheckBox(c, u"f", true); }},
+      {"InsertFormFieldComboBox", [](TKDNLogPara *p, Integer c) { p->InsertFormFieldComboBox(c, u"f", u"a", 0); }},
+      {"InsertFormFieldText", [](TKDNLogPara *p, Integer c) { p->InsertFormFieldText(c, u"f", 5, u"x"); }},
+      {"InsertHyperlink", [](TKDNLogPara *p, Integer c) { p->InsertHyperlink(u"http://x.org/", u"x", c); }},
+      {"InsertFootnote", [](TKDNLogPara *p, Integer c) { p->InsertFootnote(c); }},
+      {"InsertFootnoteRef", [](TKDNLogPara *p, Integer c) { p->InsertFootnoteRef(c); }},
+      {"InsertTextBox", [](TKDNLogPara *p, Integer c) { p->InsertTextBox(c); }},
+      {"InsertHorizontalLine", [](TKDNLogPara *p, Integer c) { p->InsertHorizontalLine(c, agohatLeft, 2); }},
+      {"DeleteText from", [](TKDNLogPara *p, Integer c) { p->DeleteText(c, 4); }},
+      {"DeleteText to", [](TKDNLogPara *p, Integer c) { p->DeleteText(1, c); }},
+      {"DeleteTextToEnd", [](TKDNLogPara *p, Integer c) { p->DeleteTextToEnd(c); }},
+  };
+  for (const auto &c : cases) {
+    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}}) {
+      ParaTestDoc t;
+      TKDNLogPara *p = t.Add({u"abc"});
+      try {
+        c.at(p, bad);
+        ADD_FAILURE() << c.what << " at " << bad << ": accepted, " << StringToUTF8(Describe(p));
+      } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Invalid char pos") << c.what << " at " << bad;
+      }
+      EXPECT_EQ(Describe(p), u"abc") << c.what << " at " << bad;
+    }
+    for (Integer good : {Integer{1}, Integer{4}}) {
+      ParaTestDoc t;
+      TKDNLogPara *p = t.Add({u"abc"});
+      EXPECT_NO_THROW(c.at(p, good)) << c.what << " at " << good;
+    }
+  }
+  // The first position is the first, not the end, and a range is deleted as given.
+  ParaTestDoc t;
+  TKDNLogPara *p = t.Add({u"abc"});
+  p->InsertBreak(acrbtLineBreak, 1);
+  EXPECT_TRUE(p->GetItems(0)->IsLineBreak());
+  p->DeleteText(2, 4);  // "ab" after the break
+  EXPECT_EQ(p->GetPlainText(), u"\r\nc");
+}
+
 TEST(LogPara, BookmarksRejectKnownNames) {
   ParaTestDoc t;
   TKDNLogPara *p = t.Add({u"abc"});
@@ -426,7 +489,7 @@ TEST(LogPara, BookmarksRejectKnownNames) {
   TKDNBookmark *b2 = p->InsertBookmark(2, 3, u"Range");
   ASSERT_NE(b2, nullptr);
   EXPECT_EQ(Describe(p), u"L/a/L/b/L/c");
-  EXPECT_EQ(p->InsertBookmark(4, 5, u"Past"), nullptr);
+  EXPECT_THROW(p->InsertBookmark(4, 5, u"Past"), Exception);
   TKDNBookmark *b3 = p->AppendBookmark(u"Tail", u"xyz");
   ASSERT_NE(b3, nullptr);
   EXPECT_EQ(p->GetText(), u"abcxyz");

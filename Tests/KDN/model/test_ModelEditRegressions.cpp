@@ -73,7 +73,7 @@ void Apply(TreeTestDoc &ADoc, TKDNLogPos &APos, const Edit &AEdit) {
       break;
     case Op::DeleteAll: {
       TKDNLogPara *para = ADoc.Body.GetParas(AEdit.A);
-      para->DeleteText(1, para->EndOfParaPos() + 1);
+      para->DeleteText(1, para->Len() + 1);
       break;
     }
     case Op::WithinLimits:
