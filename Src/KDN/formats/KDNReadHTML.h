@@ -30,6 +30,7 @@ class TKDNHtmlDOM;
 class TKDNCharRunFootnote;
 class TKDNLogPara;
 class TKDNLogParas;
+class TKDNParaStyle;
 
 enum TKDNReadHtmlOption : uint8_t { arhoIgnoreAlignOnLI, arhoIgnoreAbsoluteElements, arhoIgnoreCSS };
 using TKDNReadHtmlOptions = TSet<TKDNReadHtmlOption>;
@@ -191,6 +192,12 @@ class TKDNReadHTML : public TKDNImportDoc {
   void NotFound(const String &ASource);
   // Gives APara the page break an element asked for, once.
   void TakePageBreak(TKDNLogPara *APara);
+  // A place a link may lead to (an element's "id", an anchor's "name"): a bookmark where the
+  // element's text starts, which may be in a paragraph not yet added.
+  void MarkTarget(const std::string &AName);
+  void PlaceTargets(TKDNLogPara *APara);
+  // The document's paragraph style of a heading level (1 to 6), made when the document has none.
+  TKDNParaStyle *HeadingStyle(int ALevel);
 
   std::unique_ptr<TKDNCHPX> FCHPX;
   bool FStrictHtml5 = false;
@@ -224,6 +231,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNTableStack FTableStack;
   TKDNHtmlRowSpans FTblRowSpans;
   std::unique_ptr<TStringList> FPageHLinks;
+  std::vector<String> FPendingTargets;  // waiting for the text they stand before
   bool FAddParaOnCR = false;
   bool FAbsElement = false;
   bool FNotDispElem = false;
