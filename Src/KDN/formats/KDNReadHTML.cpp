@@ -446,8 +446,8 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FNotesKind = -1;
   FBodyNode = ABody;
   FBoxPara = nullptr;
-  FPicturesNotFound = 0;
-  FFirstNotFound.clear();
+  FNotFound = TMissing();
+  FUnreadable = TMissing();
   doc->BeginUpdate();
   // The update ends also after a failure, as a step of the load rather than from a destructor: it
   // can raise too (the load's budget), and then that error ends the load.
@@ -460,11 +460,15 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     // Targets after the last text lead to the end of the page.
     if (!FPendingTargets.empty()) PlaceTargets(CurrentPara());
     FinishNotes();
-    if (FPicturesNotFound > 0 && doc->Errors())
+    if (FNotFound.Count > 0 && doc->Errors())
+      doc->Errors()->Warning(Format(u"pictures not found: %s of the page, shown as empty frames (the first: \"%s\")",
+                                    {KDNCounted(FNotFound.Count, u"picture", u"pictures"), FNotFound.First}),
+                             3601);
+    if (FUnreadable.Count > 0 && doc->Errors())
       doc->Errors()->Warning(
-          Format(u"pictures not found: %d pictures of the page stand as empty frames (the first: \"%s\")",
-                 {Integer(FPicturesNotFound), FFirstNotFound}),
-          3601);
+          Format(u"pictures that cannot be read: %s of the page, shown as empty frames (the first: \"%s\")",
+                 {KDNCounted(FUnreadable.Count, u"picture", u"pictures"), FUnreadable.First}),
+          3600);
     if (own) {
       FParas->Validate();
     } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -2437,11 +2441,11 @@ TKDNPicture *TKDNReadHTML::PagePicture(std::string_view AAddress) {
 }
 
 // A picture the page shows and the document does not: counted, and said once when the load ends.
-void TKDNReadHTML::NotFound(const String &ASource) {
-  if (FPicturesNotFound++ == 0) {
+void TKDNReadHTML::NotFound(const String &ASource, TMissing &AMissing) {
+  if (AMissing.Count++ == 0) {
     const String s = Trim(ASource);
     // A data address is no name to repeat.
-    FFirstNotFound = IsDataAddress(s) ? String(u"data:") : s.substr(0, 200);
+    AMissing.First = IsDataAddress(s) ? String(u"data:") : s.substr(0, 200);
   }
 }
 
@@ -2490,6 +2494,8 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   }
   TKDNPicture *picture = inPage ? PagePicture(src->FValue) : absent ? nullptr : Doc()->Pictures()->FindByIdName(source);
   bool said = false;  // a picture that is there and is not read is said on its own
+  // A picture that is there but is none the document can show is not "not found".
+  bool unreadable = inPage && !picture;
   if (!picture && !path.empty()) {
     TBytes bytes;
     String why;
@@ -2507,10 +2513,11 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
       } catch (const Exception &) {
         picture = nullptr;
       }
+      unreadable = !picture;
     }
   }
   if (!picture) {
-    if (!said) NotFound(source);
+    if (!said) NotFound(source, unreadable ? FUnreadable : FNotFound);
     Flush();
     if (FAddParaOnCR) AddPara();
     MissingPicture(ANode);

@@ -189,7 +189,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   void DoIMG(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
   TKDNPicture *PagePicture(std::string_view AAddress);
-  void NotFound(const String &ASource);
+  struct TMissing;
+  void NotFound(const String &ASource, TMissing &AMissing);
   // Gives APara the page break an element asked for, once.
   void TakePageBreak(TKDNLogPara *APara);
   // A place a link may lead to (an element's "id", an anchor's "name"): a bookmark where the
@@ -259,8 +260,13 @@ class TKDNReadHTML : public TKDNImportDoc {
   TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
   bool FRightToLeft = false;             // the element whose content comes now reads right to left
   TKDNLogPara *FBoxPara = nullptr;       // a paragraph made for a text box, which the next block fills
-  int FPicturesNotFound = 0;             // pictures of this load that the document does not show
-  String FFirstNotFound;                 // the first one's address
+  // Pictures of this load that the document does not show: not there, or there and not readable
+  // as a picture; how many, and the first one's address.
+  struct TMissing {
+    int Count = 0;
+    String First;
+  };
+  TMissing FNotFound, FUnreadable;
 };
 
 }  // namespace kdn

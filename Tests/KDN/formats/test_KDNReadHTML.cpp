@@ -829,16 +829,29 @@ TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
   EXPECT_EQ(StringToUTF8(static_cast<TKDNGraphicPicture *>(pictures[0])->Picture()->Description()), "Two dots");
   EXPECT_EQ(Errors.WarningCount(), 0);
 
-  // A file that is not there (twice), a network address and a data address that holds no picture.
+  // A file that is not there (twice) and a network address are not found; a data address and a
+  // file beside the page that hold no picture are there and cannot be read. Counts are in words.
   Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  dir.Write("bad.png", "no picture at all");
   Reader->LoadFromFile(dir.Write("page.html",
                                  "<p><img src=\"absent.png\">a<img src=absent.png><img "
-                                 "src=\"http://example.org/x.png\"><img src=\"data:image/png;base64,AAAA\"></p>"));
+                                 "src=\"http://example.org/x.png\"><img src=\"data:image/png;base64,AAAA\">"
+                                 "<img src=\"bad.png\"></p>"));
   TStringList warnings;
+  Errors.GetWarnings(warnings);
+  ASSERT_EQ(warnings.Count(), 2);
+  EXPECT_EQ(StringToUTF8(warnings[0]),
+            "pictures not found: 3 pictures of the page, shown as empty frames (the first: \"absent.png\")");
+  EXPECT_EQ(StringToUTF8(warnings[1]),
+            "pictures that cannot be read: 2 pictures of the page, shown as empty frames (the first: \"data:\")");
+  Errors.Clear();
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Reader->LoadFromFile(dir.Write("page.html", "<p><img src=\"bad.png\"></p>"));
+  warnings.Clear();
   Errors.GetWarnings(warnings);
   ASSERT_EQ(warnings.Count(), 1);
   EXPECT_EQ(StringToUTF8(warnings[0]),
-            "pictures not found: 4 pictures of the page stand as empty frames (the first: \"absent.png\")");
+            "pictures that cannot be read: 1 picture of the page, shown as empty frames (the first: \"bad.png\")");
   // Each stands as the empty frame the message says, also where the application names a file that
   // is not there.
   auto frames = [this] {
@@ -848,7 +861,7 @@ TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
         n += dynamic_cast<TKDNGraphicRectangle *>(g->FGraphic.get()) != nullptr;
     return n;
   };
-  EXPECT_EQ(frames(), 4);
+  EXPECT_EQ(frames(), 1);
   Reader = std::make_unique<TKDNReadHTML>(Doc.get());
   Reader->SetOnGetFile(
       [&dir](TObject *, const String &, String &APath) { APath = UTF8ToString((dir.Path / "gone.png").string()); });
