@@ -442,11 +442,12 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FListParas = nullptr;
   FListDepth = 0;
   FNoteMarks.clear();
+  FPendingTargets.clear();
   FNotesKind = -1;
   FBodyNode = ABody;
   FBoxPara = nullptr;
-  FPicturesNotFound = 0;
-  FFirstNotFound.clear();
+  FNotFound = TMissing();
+  FUnreadable = TMissing();
   doc->BeginUpdate();
   // The update ends also after a failure, as a step of the load rather than from a destructor: it
   // can raise too (the load's budget), and then that error ends the load.
@@ -456,12 +457,18 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     Walk(ABody);
     Restore();
     Flush();
+    // Targets after the last text lead to the end of the page.
+    if (!FPendingTargets.empty()) PlaceTargets(CurrentPara());
     FinishNotes();
-    if (FPicturesNotFound > 0 && doc->Errors())
+    if (FNotFound.Count > 0 && doc->Errors())
+      doc->Errors()->Warning(Format(u"pictures not found: %s of the page, shown as empty frames (the first: \"%s\")",
+                                    {KDNCounted(FNotFound.Count, u"picture", u"pictures"), FNotFound.First}),
+                             3601);
+    if (FUnreadable.Count > 0 && doc->Errors())
       doc->Errors()->Warning(
-          Format(u"pictures not found: %d pictures of the page stand as empty frames (the first: \"%s\")",
-                 {Integer(FPicturesNotFound), FFirstNotFound}),
-          3601);
+          Format(u"pictures that cannot be read: %s of the page, shown as empty frames (the first: \"%s\")",
+                 {KDNCounted(FUnreadable.Count, u"picture", u"pictures"), FUnreadable.First}),
+          3600);
     if (own) {
       FParas->Validate();
     } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -573,6 +580,8 @@ bool TKDNReadHTML::Enter(TXsbHtmlDOMNode *ANode, std::vector<TFrame> &AStack) {
     EnterText(ANode);
     return false;
   }
+  // Any element with an id is a place a link may lead to.
+  if (const TXsbDOMAttribute *id = FindHtmlAttr(ANode, kdaId)) MarkTarget(id->FValue);
   if (EnterLeaf(ANode)) return false;
   AStack.emplace_back();
   TFrame &f = AStack.back();
@@ -702,11 +711,7 @@ void TKDNReadHTML::EnterCharacter(TFrame &f, TXsbHtmlDOMNode *ANode) {
       std::string name = AttrValue(ANode, kdaName);
       const TXsbDOMAttribute *href = FindHtmlAttr(ANode, kdaHref);
       if (!name.empty()) {
-        String n = U(name);
-        if (!FStrictHtml5 && !Doc()->Bookmarks()->Find(n)) {
-          Flush();
-          CurrentPara()->AppendBookmark(n);
-        }
+        if (!FStrictHtml5) MarkTarget(name);
       } else if (href) {
         FCurrURL = U(href->FValue);
       }
@@ -853,6 +858,11 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.Block = true;
       FAddParaOnCR = false;
       FCurrCHPX->SetBold(true);
+      // A heading of the document's own kind, which word processors list and number; the page's
+      // look stays: the style's colour and font give way to the text's.
+      FCurrPAPX->SetStyle(HeadingStyle(tag - kdtH1 + 1));
+      if (!FCurrCHPX->Assigned(kdciColor)) FCurrCHPX->SetColor(FCurrCHPX->GetColor());
+      if (!FCurrCHPX->Assigned(kdciFontName)) FCurrCHPX->SetFontName(FCurrCHPX->GetFontName());
       // The heading's level in the outline (0 for h1), which a table of contents collects; kept
       // also where it equals the master's.
       FCurrPAPX->SetAsInteger(kdpiOutlineLevel, tag - kdtH1);
@@ -1439,6 +1449,10 @@ void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const Str
   } else if (FAddParaOnCR && !ANode->ContentIsWhitespaceOrCRLF()) {
     AddPara();
   }
+  // The element's text starts here, in its own paragraph: its targets stand here even when it has
+  // no text of its own.
+  if (!FPendingTargets.empty() && !FAddParaOnCR && !Dest()->Empty() && Dest()->_Last()->Type_() == alptPara)
+    PlaceTargets(static_cast<TKDNLogPara *>(Dest()->_Last()));
   if (!FValues.FirstLetter.empty()) {
     AddFirstLetter(ANode, AContent);
     return;
@@ -1636,7 +1650,40 @@ String TKDNReadHTML::DecodeRefs(const String &AText) const {
   return out;
 }
 
+TKDNParaStyle *TKDNReadHTML::HeadingStyle(int ALevel) {
+  TKDNStyles *styles = Doc()->Styles();
+  const String number = IntToStr(ALevel);
+  const String name = u"heading " + number, id = u"Heading" + number;
+  if (auto *s = dynamic_cast<TKDNParaStyle *>(styles->FindByName(name, astPara))) return s;
+  if (auto *s = dynamic_cast<TKDNParaStyle *>(styles->Find(id))) return s;
+  TKDNParaStyle *style = styles->Find(id) ? styles->AddPara(name) : styles->AddPara(id, name);
+  style->FBasedOn = styles->DefaultPara();
+  style->FNext = styles->DefaultPara();
+  style->FPriority = 9;
+  style->FPAPX = std::make_unique<TKDNPAPX>(Doc()->GetMasterPAP());
+  style->FPAPX->SetAsInteger(kdpiOutlineLevel, ALevel - 1);
+  style->FCHPX = std::make_unique<TKDNCHPX>(Doc()->GetMasterCHP());
+  style->FCHPX->SetBold(true);
+  return style;
+}
+
+void TKDNReadHTML::MarkTarget(const std::string &AName) {
+  const String name = U(AName);
+  if (name.empty() || Doc()->Bookmarks()->Find(name)) return;
+  if (std::find(FPendingTargets.begin(), FPendingTargets.end(), name) != FPendingTargets.end()) return;
+  // Text waiting to be added belongs before the target.
+  Flush();
+  FPendingTargets.push_back(name);
+}
+
+void TKDNReadHTML::PlaceTargets(TKDNLogPara *APara) {
+  for (const String &name : FPendingTargets)
+    if (!Doc()->Bookmarks()->Find(name)) APara->AppendBookmark(name);
+  FPendingTargets.clear();
+}
+
 void TKDNReadHTML::AppendRun(TKDNLogPara *APara, const String &AText) {
+  if (!FPendingTargets.empty()) PlaceTargets(APara);
   TKDNCharRuns *runs = APara->Runs();
   TKDNCharRun *run;
   if (!FCurrURL.empty()) {
@@ -1922,7 +1969,9 @@ bool TKDNReadHTML::MakeURL(const String &AURL, String &AResult) const {
   TKDNURLParts parts;
   parts.SetAsString(AURL);
   if (parts.Valid()) {
-    AResult = parts.GetAsString();
+    // As written: the rebuilt form leaves out the query and the fragment, which say where the link
+    // leads within its target.
+    AResult = Trim(AURL);
   } else if (FBaseURL.Valid()) {
     AResult = FBaseURL.GetAsString() + AURL;
   } else {
@@ -2145,12 +2194,17 @@ void TKDNReadHTML::PostProcessTABLE(TKDNTable *ATable) {
     const int col = cell->Index();
     const int last = std::min(r0 + rows - 1, ATable->Count() - 1);
     if (last <= r0) continue;
+    // The cells it covers are merged into it as they are made: merging cells that hold text would
+    // add their (empty) paragraphs to the spanning cell's text.
+    cell->SetMergedRoot(true);
     for (int r = r0 + 1; r <= last; ++r) {
       TKDNTableRow *other = ATable->GetRows(r);
       TKDNTableCell *inserted = other->Insert(std::min(col, other->Count()));
       inserted->Assign(cell, false);
+      inserted->SetMergedRoot(false);
+      inserted->SetMerged(true);
+      inserted->SetMergedLast(r == last);
     }
-    ATable->MergeCells(col, r0, col, last);
   }
   // A table in a cell of a table still open learns its width only when that table has shared out
   // its own, so the outermost table this page opened sizes the columns of every table inside it,
@@ -2387,11 +2441,11 @@ TKDNPicture *TKDNReadHTML::PagePicture(std::string_view AAddress) {
 }
 
 // A picture the page shows and the document does not: counted, and said once when the load ends.
-void TKDNReadHTML::NotFound(const String &ASource) {
-  if (FPicturesNotFound++ == 0) {
+void TKDNReadHTML::NotFound(const String &ASource, TMissing &AMissing) {
+  if (AMissing.Count++ == 0) {
     const String s = Trim(ASource);
     // A data address is no name to repeat.
-    FFirstNotFound = IsDataAddress(s) ? String(u"data:") : s.substr(0, 200);
+    AMissing.First = IsDataAddress(s) ? String(u"data:") : s.substr(0, 200);
   }
 }
 
@@ -2440,6 +2494,8 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
   }
   TKDNPicture *picture = inPage ? PagePicture(src->FValue) : absent ? nullptr : Doc()->Pictures()->FindByIdName(source);
   bool said = false;  // a picture that is there and is not read is said on its own
+  // A picture that is there but is none the document can show is not "not found".
+  bool unreadable = inPage && !picture;
   if (!picture && !path.empty()) {
     TBytes bytes;
     String why;
@@ -2457,10 +2513,11 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
       } catch (const Exception &) {
         picture = nullptr;
       }
+      unreadable = !picture;
     }
   }
   if (!picture) {
-    if (!said) NotFound(source);
+    if (!said) NotFound(source, unreadable ? FUnreadable : FNotFound);
     Flush();
     if (FAddParaOnCR) AddPara();
     MissingPicture(ANode);

@@ -30,6 +30,7 @@ class TKDNHtmlDOM;
 class TKDNCharRunFootnote;
 class TKDNLogPara;
 class TKDNLogParas;
+class TKDNParaStyle;
 
 enum TKDNReadHtmlOption : uint8_t { arhoIgnoreAlignOnLI, arhoIgnoreAbsoluteElements, arhoIgnoreCSS };
 using TKDNReadHtmlOptions = TSet<TKDNReadHtmlOption>;
@@ -188,9 +189,16 @@ class TKDNReadHTML : public TKDNImportDoc {
   void DoIMG(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
   TKDNPicture *PagePicture(std::string_view AAddress);
-  void NotFound(const String &ASource);
+  struct TMissing;
+  void NotFound(const String &ASource, TMissing &AMissing);
   // Gives APara the page break an element asked for, once.
   void TakePageBreak(TKDNLogPara *APara);
+  // A place a link may lead to (an element's "id", an anchor's "name"): a bookmark where the
+  // element's text starts, which may be in a paragraph not yet added.
+  void MarkTarget(const std::string &AName);
+  void PlaceTargets(TKDNLogPara *APara);
+  // The document's paragraph style of a heading level (1 to 6), made when the document has none.
+  TKDNParaStyle *HeadingStyle(int ALevel);
 
   std::unique_ptr<TKDNCHPX> FCHPX;
   bool FStrictHtml5 = false;
@@ -224,6 +232,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   TKDNTableStack FTableStack;
   TKDNHtmlRowSpans FTblRowSpans;
   std::unique_ptr<TStringList> FPageHLinks;
+  std::vector<String> FPendingTargets;  // waiting for the text they stand before
   bool FAddParaOnCR = false;
   bool FAbsElement = false;
   bool FNotDispElem = false;
@@ -251,8 +260,13 @@ class TKDNReadHTML : public TKDNImportDoc {
   TXsbHtmlDOMNode *FBodyNode = nullptr;  // the element whose children are the page's body
   bool FRightToLeft = false;             // the element whose content comes now reads right to left
   TKDNLogPara *FBoxPara = nullptr;       // a paragraph made for a text box, which the next block fills
-  int FPicturesNotFound = 0;             // pictures of this load that the document does not show
-  String FFirstNotFound;                 // the first one's address
+  // Pictures of this load that the document does not show: not there, or there and not readable
+  // as a picture; how many, and the first one's address.
+  struct TMissing {
+    int Count = 0;
+    String First;
+  };
+  TMissing FNotFound, FUnreadable;
 };
 
 }  // namespace kdn

@@ -58,16 +58,6 @@ char32_t NextChar(const String &AText, size_t &AIndex) {
   return c;
 }
 
-bool SimpleAttrValue(const std::string &AValue) {
-  if (AValue.empty()) return false;
-  for (char c : AValue) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_' || c == '.' || c == ':' || c == '/';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // The escaped text of an attribute value that is already 7-bit.
 std::string EncodeAttrBytes(const std::string &AValue) {
   std::string out;
@@ -715,36 +705,18 @@ void TKDNWriteHTML::Flush() {
   FOut.clear();
 }
 
+// Every value is quoted: an unquoted one ending in "/" (an address of a folder) reads to a peer as
+// the end of an empty tag.
 void TKDNWriteHTML::WAttr(const char *AName, const std::string &AValue) {
-  std::string attr = AName;
-  attr += '=';
-  if (SimpleAttrValue(AValue)) {
-    attr += AValue;
-  } else {
-    attr += '"';
-    attr += EncodeAttrBytes(AValue);
-    attr += '"';
-  }
-  FAttrs.push_back(std::move(attr));
+  FAttrs.push_back(std::string(AName) + "=\"" + EncodeAttrBytes(AValue) + "\"");
 }
 
 void TKDNWriteHTML::WAttr(const char *AName, const String &AValue) {
-  std::string attr = AName;
-  attr += '=';
-  std::string value = KDNHTMLEncodeAttr(AValue);
-  // An encoded value is simple only when nothing needed encoding.
-  if (SimpleAttrValue(value)) {
-    attr += value;
-  } else {
-    attr += '"';
-    attr += value;
-    attr += '"';
-  }
-  FAttrs.push_back(std::move(attr));
+  FAttrs.push_back(std::string(AName) + "=\"" + KDNHTMLEncodeAttr(AValue) + "\"");
 }
 
 void TKDNWriteHTML::WAttr(const char *AName, Integer AValue) {
-  FAttrs.push_back(std::string(AName) + "=" + std::to_string(AValue));
+  FAttrs.push_back(std::string(AName) + "=\"" + std::to_string(AValue) + "\"");
 }
 
 void TKDNWriteHTML::WAttrStyle(const std::string &AText) {

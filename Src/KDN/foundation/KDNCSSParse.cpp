@@ -958,6 +958,20 @@ void TKdCSSParser::DoValues(TKdCSSProp AProp, StringView AValue) {
         size_t blank = AValue.find(u' ');
         AddClassified(props, kdcpNONE, kdcpBACKGROUND_COLOR, Classify(AValue.substr(0, blank)));
         props.AddString(kdcpNONE, kdcpBACKGROUND, u"");
+      } else if (AProp == kdcpTEXT_DECORATION) {
+        StringView rest = AValue;
+        while (!rest.empty()) {
+          StringView word = NextWord(rest);
+          TKdCSSClassified v = Classify(word);
+          bool placed = false;
+          for (TKdCSSProp sub : {kdcpTEXT_DECORATION, kdcpTEXT_DECORATION_STYLE, kdcpTEXT_DECORATION_COLOR})
+            if (v.Valid && names.WantThis(sub, v.Class)) {
+              AddClassified(props, kdcpNONE, sub, v);
+              placed = true;
+              break;
+            }
+          if (!placed) AddError(FormatMessage2(u"Unknown value %s for property %s", word, CSSGetPropName(AProp)));
+        }
       } else if (AProp == kdcpFONT) {
         props.AddInteger(kdcpFONT, kdcpFONT, 0, kdcvDEFAULTVAL);
         StringView rest = AValue;

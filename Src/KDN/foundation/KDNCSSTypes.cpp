@@ -444,7 +444,8 @@ void TKdCSSPropNames::AddRules(bool AVml) {
   Rule({kdcpQUOTES}, kdcptCOMPLEX, {kdcvINHERIT, kdcvNONE, kdcvSTRING, kdcvSTRING, kdcvSTRING, kdcvSTRING});
   Rule({kdcpTABLE_LAYOUT}, kdcptSIMPLE, {kdcvINHERIT, kdcvAUTO, kdcvFIXED});
   Rule({kdcpTEXT_ALIGN}, kdcptSIMPLE, {kdcvINHERIT, kdcvLEFT, kdcvRIGHT, kdcvCENTER, kdcvJUSTIFY});
-  Rule({kdcpTEXT_DECORATION}, kdcptSIMPLE,
+  // Lines, a line style and a colour, in any order (the parser files each under its property).
+  Rule({kdcpTEXT_DECORATION}, kdcptCOMPLEX,
        {kdcvINHERIT, kdcvNONE, kdcvUNDERLINE, kdcvOVERLINE, kdcvLINE_THROUGH, kdcvBLINK});
   Rule({kdcpTEXT_DECORATION_STYLE}, kdcptSIMPLE,
        {kdcvINHERIT, kdcvSOLID, kdcvDOUBLE, kdcvDOTTED, kdcvDASHED, kdcvWAVY});

@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 
 #include "PaperHook.h"
 #include "PictureDocx.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
+#include "docx/KDNWriteDOCX.h"
 #include "formats/KDNHTMLDOM.h"
 #include "formats/KDNReadHTML.h"
 #include "foundation/KDNErrors.h"
@@ -19,6 +24,7 @@
 #include "layout/KDNLogPhyPosition.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
@@ -259,6 +265,16 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
       {"<span style=\"text-decoration:line-through\">X</span>",
        [](TKDNCHPX *c) { EXPECT_TRUE(c->GetStrikeThrough()); }},
       {"<u style=\"text-decoration:none\">X</u>", [](TKDNCHPX *c) { EXPECT_EQ(c->GetUnderline(), kdcuNone); }},
+      // The shorthand takes a line, its style and its colour in any order.
+      {"<span style=\"text-decoration:underline dotted\">X</span>",
+       [](TKDNCHPX *c) { EXPECT_EQ(c->GetUnderline(), kdcuDotted); }},
+      {"<span style=\"text-decoration:wavy red underline\">X</span>",
+       [](TKDNCHPX *c) {
+         EXPECT_EQ(c->GetUnderline(), kdcuWave);
+         EXPECT_EQ(c->GetUnderlineColor(), 0xFF0000u);
+       }},
+      {"<span style=\"text-decoration:line-through double\">X</span>",
+       [](TKDNCHPX *c) { EXPECT_TRUE(c->GetStrikeThrough()); }},
       {"<a href=\"http://x.org/\">X</a>",
        [](TKDNCHPX *c) {
          EXPECT_EQ(c->GetUnderline(), kdcuSingle);
@@ -278,6 +294,21 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
 TEST_F(ReadHTML, HeadingsAreParagraphsOfTheOutline) {
   Load("<h1>a</h1><p>b</p><h2>c</h2><div><h6>d</h6>e</div>");
   ASSERT_EQ(Texts(), "a|b|c|d|e");
+  // Headings are of the document's heading styles, which other word processors read as headings.
+  const char *styles[] = {"heading 1", "", "heading 2", "heading 6", ""};
+  for (int i = 0; i < 5; ++i) {
+    const TKDNParaStyle *style = Para(i)->PAPX() ? Para(i)->PAPX()->GetStyle() : nullptr;
+    EXPECT_EQ(style ? StringToUTF8(style->FName) : "", styles[i]) << i;
+  }
+  // A heading looks as the page shows it, whatever the document's style of it says.
+  TKDNParaStyle *own = Doc->Styles()->GetParas(u"Heading1");
+  ASSERT_NE(own, nullptr);
+  own->FCHPX->SetColor(0x2E74B5);
+  own->FCHPX->SetFontName(u"Cambria");
+  Load("<h1>X</h1>", true);
+  EXPECT_EQ(ParaOfX()->PAPX()->GetStyle(), own);
+  EXPECT_EQ(ChpX()->GetColor(), 0u);
+  EXPECT_EQ(StringToUTF8(ChpX()->GetFontName()), "Times New Roman");
   const int want[] = {0, -1, 1, 5, -1};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -526,6 +557,8 @@ TEST_F(ReadHTML, TablesSpansWidthsAndCaptions) {
   EXPECT_TRUE(t->GetRows(0)->GetCells(0)->MergedRoot() || t->GetRows(0)->GetCells(0)->Merged());
   EXPECT_TRUE(t->GetRows(1)->GetCells(0)->Merged());
   EXPECT_EQ(Texts(t->GetRows(1)->GetCells(1)->Paras()), "c");
+  // The spanning cell keeps its own text alone (the cells it covers add no empty paragraph).
+  EXPECT_EQ(Texts(t->GetRows(0)->GetCells(0)->Paras()), "a");
   // A span past the last row is cut there.
   Load("<table><tr><td rowspan=5>a</td></tr><tr><td>c</td></tr></table>");
   t = Body()->GetTables(0);
@@ -604,6 +637,11 @@ TEST_F(ReadHTML, LinksAnchorsAndBookmarks) {
       {"<base href=\"http://example.org/\"><p><a href=\"page.html\">X</a></p>", "http://example.org/page.html|"},
       {"<base href=\"http://example.org/\"><p><a href=\"https://other.org/a/b.html\">X</a></p>",
        "https://other.org/a/b.html|"},
+      // Where in its target a link leads stays with it.
+      {"<p><a href=\"http://x.org/a/i.html#frag2\">X</a></p>", "http://x.org/a/i.html#frag2|"},
+      {"<p><a href=\" http://x.org/find?q=a&amp;n=2 \">X</a></p>", "http://x.org/find?q=a&n=2|"},
+      {"<base href=\"http://example.org/\"><p><a href=\"page.html#top\">X</a></p>",
+       "http://example.org/page.html#top|"},
   };
   for (const auto &c : cases) {
     Load(c.Html);
@@ -617,6 +655,112 @@ TEST_F(ReadHTML, LinksAnchorsAndBookmarks) {
       }
     EXPECT_EQ(addresses, c.Addresses) << c.Html;
   }
+}
+
+// The paragraph holding a bookmark, written as its text with "^" where the bookmark stands; empty
+// when the document has no such bookmark.
+std::string BookmarkPlace(TKDNLogDocEditor *ADoc, const String &AName) {
+  const TKDNBookmark *mark = ADoc->Bookmarks()->Find(AName);
+  std::string found;
+  std::function<void(TKDNLogParas *)> walk = [&](TKDNLogParas *AList) {
+    for (int i = 0; i < AList->Count() && found.empty(); ++i) {
+      if (AList->Items(i)->Type_() == alptTable) {
+        auto *t = static_cast<TKDNTable *>(AList->Items(i));
+        for (int r = 0; r < t->Count(); ++r)
+          for (int c = 0; c < t->GetRows(r)->Count(); ++c) walk(t->GetRows(r)->GetCells(c)->Paras());
+        continue;
+      }
+      TKDNLogPara *p = AList->GetParas(i);
+      std::string text;
+      bool here = false;
+      for (int k = 0; k < p->Count(); ++k) {
+        auto *linked = dynamic_cast<TKDNCharRunLinked *>(p->GetItems(k));
+        if (mark && linked && linked->FField == mark) {
+          text += "^";
+          here = true;
+        }
+        text += StringToUTF8(p->GetItems(k)->GetPlainText());
+      }
+      if (here) found = text;
+    }
+  };
+  walk(ADoc->Paras());
+  return found;
+}
+
+// Every element with an id, and every named anchor, is a place a link of the page may lead to: a
+// bookmark where the element's text starts.
+TEST_F(ReadHTML, IdsAndNamedAnchorsBecomeBookmarksWhereTheTextStarts) {
+  Load(
+      "<p><a href=\"#s1\">go</a></p><h2 id=\"s1\">Section</h2><p>t <a id=\"a1\">anchor</a> u</p>"
+      "<dl><dt id=\"d1\">Term</dt><dd>Def</dd></dl><div id=\"v\">\n<p>Inner</p></div>"
+      "<table><tr><td id=\"c1\">Cell</td></tr></table><p><span id=\"sp\">Span</span></p>"
+      "<p><a name=\"n1\"></a>Named</p><p>Last <a id=\"end\"></a></p>");
+  const struct {
+    const char16_t *Name;
+    const char *Place;
+  } cases[] = {{u"s1", "^Section"}, {u"a1", "t ^anchor u"}, {u"d1", "^Term"},  {u"v", "^Inner"},
+               {u"c1", "^Cell"},    {u"sp", "^Span"},       {u"n1", "^Named"}, {u"end", "Last ^"}};
+  for (const auto &c : cases) EXPECT_EQ(BookmarkPlace(Doc.get(), c.Name), c.Place) << StringToUTF8(c.Name);
+  // No paragraph is added for a target.
+  EXPECT_EQ(Texts(), "go|Section|t anchor u|Term|Def|Inner|[table]|Span|Named|Last ");
+  // The first element of the page, and one id only once.
+  Load("<div id=\"top\"><p id=\"top\">X</p></div>");
+  EXPECT_EQ(BookmarkPlace(Doc.get(), u"top"), "^X");
+  EXPECT_EQ(Texts(), "X");
+}
+
+// What LibreOffice reads of a document as places and headings: its bookmarks, the targets of its
+// links and the style of each heading (an automatic style by the style it is made from).
+struct TOfficeReading {
+  std::set<std::string> Bookmarks;
+  std::vector<std::string> Links, Headings;
+};
+
+TOfficeReading ReadByOffice(const std::filesystem::path &ADir, const std::string &AFile, const std::string &AFilter) {
+  test::CommandOutput("cd '" + ADir.string() + "' && timeout -k 10 300 soffice -env:UserInstallation=file://" +
+                      (ADir / "profile").string() + " --headless --norestore " + AFilter + " --convert-to fodt '" +
+                      AFile + "' >/dev/null 2>&1");
+  const std::string xml = test::ReadFileBytes(ADir / (std::filesystem::path(AFile).stem().string() + ".fodt"));
+  TOfficeReading out;
+  std::map<std::string, std::string> parents;
+  const std::regex style(
+      "<style:style style:name=\"([^\"]+)\" style:family=\"paragraph\" "
+      "style:parent-style-name=\"([^\"]+)\""),
+      mark("<text:bookmark(?:-start)? text:name=\"([^\"]+)\""), link("xlink:href=\"([^\"]+)\""),
+      heading("<text:h text:style-name=\"([^\"]+)\"");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), style), end; it != end; ++it) parents[(*it)[1]] = (*it)[2];
+  for (std::sregex_iterator it(xml.begin(), xml.end(), mark), end; it != end; ++it) out.Bookmarks.insert((*it)[1]);
+  for (std::sregex_iterator it(xml.begin(), xml.end(), link), end; it != end; ++it) out.Links.push_back((*it)[1]);
+  for (std::sregex_iterator it(xml.begin(), xml.end(), heading), end; it != end; ++it) {
+    const std::string name = (*it)[1];
+    out.Headings.push_back(parents.count(name) ? parents[name] : name);
+  }
+  return out;
+}
+
+// A page saved as DOCX leads where the page leads: LibreOffice reads in our save every bookmark it
+// reads in the page (ids and named anchors), the same link targets (with their fragments) and the
+// same heading styles.
+TEST_F(ReadHTML, ADocxSaveKeepsThePagesTargetsLinksAndHeadingsForLibreOffice) {
+  const std::string page =
+      "<html><body><p><a href=\"#s1\">go</a> <a href=\"http://x.org/a/i.html#frag2\">out</a></p>"
+      "<h1>Top</h1><h2 id=\"s1\">Section</h2><p>t <a id=\"a1\">anchor</a> u</p><dl><dt id=\"d1\">Term</dt>"
+      "<dd>Def</dd></dl><table><tr><td id=\"c1\">Cell</td></tr></table><p><span id=\"sp\">Span</span></p>"
+      "<h3><a name=\"n1\"></a>Named</h3></body></html>";
+  Load(page);
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-html-targets-");
+  std::ofstream(dir / "page.html", std::ios::binary) << page;
+  TKDNWriteDOCX(Doc.get()).SaveToFile(UTF8ToString((dir / "ours.docx").string()));
+  const TOfficeReading theirs = ReadByOffice(dir, "page.html", "--infilter='HTML (StarWriter)'");
+  const TOfficeReading ours = ReadByOffice(dir, "ours.docx", "");
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(theirs.Bookmarks.empty()) << "LibreOffice read no bookmark of the page";
+  for (const std::string &name : theirs.Bookmarks) EXPECT_TRUE(ours.Bookmarks.count(name)) << name;
+  EXPECT_EQ(ours.Links, theirs.Links);
+  EXPECT_EQ(ours.Headings, theirs.Headings);
+  EXPECT_EQ(ours.Headings.size(), 3u);
 }
 
 struct TempDir {
@@ -685,16 +829,29 @@ TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
   EXPECT_EQ(StringToUTF8(static_cast<TKDNGraphicPicture *>(pictures[0])->Picture()->Description()), "Two dots");
   EXPECT_EQ(Errors.WarningCount(), 0);
 
-  // A file that is not there (twice), a network address and a data address that holds no picture.
+  // A file that is not there (twice) and a network address are not found; a data address and a
+  // file beside the page that hold no picture are there and cannot be read. Counts are in words.
   Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  dir.Write("bad.png", "no picture at all");
   Reader->LoadFromFile(dir.Write("page.html",
                                  "<p><img src=\"absent.png\">a<img src=absent.png><img "
-                                 "src=\"http://example.org/x.png\"><img src=\"data:image/png;base64,AAAA\"></p>"));
+                                 "src=\"http://example.org/x.png\"><img src=\"data:image/png;base64,AAAA\">"
+                                 "<img src=\"bad.png\"></p>"));
   TStringList warnings;
+  Errors.GetWarnings(warnings);
+  ASSERT_EQ(warnings.Count(), 2);
+  EXPECT_EQ(StringToUTF8(warnings[0]),
+            "pictures not found: 3 pictures of the page, shown as empty frames (the first: \"absent.png\")");
+  EXPECT_EQ(StringToUTF8(warnings[1]),
+            "pictures that cannot be read: 2 pictures of the page, shown as empty frames (the first: \"data:\")");
+  Errors.Clear();
+  Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+  Reader->LoadFromFile(dir.Write("page.html", "<p><img src=\"bad.png\"></p>"));
+  warnings.Clear();
   Errors.GetWarnings(warnings);
   ASSERT_EQ(warnings.Count(), 1);
   EXPECT_EQ(StringToUTF8(warnings[0]),
-            "pictures not found: 4 pictures of the page stand as empty frames (the first: \"absent.png\")");
+            "pictures that cannot be read: 1 picture of the page, shown as empty frames (the first: \"bad.png\")");
   // Each stands as the empty frame the message says, also where the application names a file that
   // is not there.
   auto frames = [this] {
@@ -704,7 +861,7 @@ TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
         n += dynamic_cast<TKDNGraphicRectangle *>(g->FGraphic.get()) != nullptr;
     return n;
   };
-  EXPECT_EQ(frames(), 4);
+  EXPECT_EQ(frames(), 1);
   Reader = std::make_unique<TKDNReadHTML>(Doc.get());
   Reader->SetOnGetFile(
       [&dir](TObject *, const String &, String &APath) { APath = UTF8ToString((dir.Path / "gone.png").string()); });

@@ -98,9 +98,9 @@ double LineStart(const std::string &AHtml, const std::string &AWord) {
     }
     if (name == "br" || name == "img" || name == "hr") continue;
     std::string decls;
-    if (const size_t c = tag.find(" class="); c != std::string::npos) {
+    if (const size_t c = tag.find(" class=\""); c != std::string::npos) {
       // A class of the tag's own, else one of any element.
-      const std::string cls = tag.substr(c + 7, tag.find_first_of(" >", c + 7) - c - 7);
+      const std::string cls = tag.substr(c + 8, tag.find('"', c + 8) - c - 8);
       decls = rule(name + "." + cls);
       if (decls.empty()) decls = rule("." + cls);
     }
@@ -164,7 +164,7 @@ struct HtmlWrite : ::testing::Test {
 TEST_F(HtmlWrite, EmptyDocumentIsAWholePage) {
   const std::string html = Save();
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n", 0), 0u) << html;
-  EXPECT_NE(html.find("<meta name=Generator content=\"Quorvel 2.00.49\">\r\n"), std::string::npos) << html;
+  EXPECT_NE(html.find("<meta name=\"Generator\" content=\"Quorvel 2.00.49\">\r\n"), std::string::npos) << html;
   EXPECT_EQ(html.find("<title>"), std::string::npos);
   EXPECT_EQ(StyleText(html),
             ".DefaultFont {font-family: Arial;font-size: 10.0pt;font-style: initial;color: #000000;font-weight: "
@@ -199,14 +199,14 @@ TEST_F(HtmlWrite, BodyStyleFollowsTheOptions) {
   Doc->Headers()->AddDefault()->Paras()->AppendPara(u"head");
   Doc->Footers()->AddDefault()->Paras()->AppendPara(u"foot");
   const std::string none = Save(TKDNHTMLWriteOptions());
-  EXPECT_NE(none.find("<body class=DefaultFont style=\"position: relative;\">\r\n"), std::string::npos) << none;
+  EXPECT_NE(none.find("<body class=\"DefaultFont\" style=\"position: relative;\">\r\n"), std::string::npos) << none;
   for (const char *part : {">head<", ">foot<", ">note<", "<hr", ".HR33"})
     EXPECT_EQ(none.find(part), std::string::npos) << part;
   const std::string all = Save();
   TKDNSEP *sep = Doc->SEP();
   const std::string width = "width: " + StringToUTF8(FloatToStrF(sep->GetClientWidth(), ffFixed, 15, 1)) + "pt;";
-  EXPECT_NE(all.find("<body class=DefaultFont style=\"" + width + "margin-left: "), std::string::npos) << all;
-  const size_t head = all.find(">head<"), x = all.find(">x<"), hr = all.find("<hr class=HR33>"),
+  EXPECT_NE(all.find("<body class=\"DefaultFont\" style=\"" + width + "margin-left: "), std::string::npos) << all;
+  const size_t head = all.find(">head<"), x = all.find(">x<"), hr = all.find("<hr class=\"HR33\">"),
                note = all.find(">note<"), foot = all.find(">foot<");
   ASSERT_NE(foot, std::string::npos) << all;
   EXPECT_LT(head, x);
@@ -220,8 +220,8 @@ TEST_F(HtmlWrite, NotesPointAtEachOther) {
   Para(u"body");
   Doc->AppendFootnote()->AppendPlainText(u"note");
   const std::string html = Save();
-  EXPECT_NE(html.find("<a name=fnote1 href=\"#fnoteRef1\"><sup>1</sup></a>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<a name=fnoteRef1 href=\"#fnote1\"><sup>1</sup></a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a name=\"fnote1\" href=\"#fnoteRef1\"><sup>1</sup></a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a name=\"fnoteRef1\" href=\"#fnote1\"><sup>1</sup></a>"), std::string::npos) << html;
   // Read back, the mark is the note's mark right after the word it marks, and the note's text
   // is the note's, not the page's.
   TKDNErrorManager errors;
@@ -249,7 +249,7 @@ TEST_F(HtmlWrite, PlainParagraphHasOneRunClassAndNoParagraphClass) {
   EXPECT_EQ(css.rfind("span.cx1 {font-size: 10.0pt;color: #000000;font-family: Arial;}\r\n.DefaultFont {", 0), 0u)
       << css;
   EXPECT_EQ(css.find(".px"), std::string::npos);
-  EXPECT_NE(Save().find("<p><span class=cx1>plain</span></p>"), std::string::npos) << Save();
+  EXPECT_NE(Save().find("<p><span class=\"cx1\">plain</span></p>"), std::string::npos) << Save();
 }
 
 TEST_F(HtmlWrite, EqualFormatsShareAClassAndNumbersRunOverAllKinds) {
@@ -275,7 +275,7 @@ TEST_F(HtmlWrite, EqualFormatsShareAClassAndNumbersRunOverAllKinds) {
             std::string::npos)
       << css;
   EXPECT_EQ(CountOf(css, "font-weight: 700"), 1u);
-  EXPECT_NE(html.find("<p class=px1><span class=cx2>a</span></p>\r\n<p><span class=cx2>b</span></p>"),
+  EXPECT_NE(html.find("<p class=\"px1\"><span class=\"cx2\">a</span></p>\r\n<p><span class=\"cx2\">b</span></p>"),
             std::string::npos)
       << html;
 }
@@ -448,16 +448,16 @@ TEST_F(HtmlWrite, TabsNeverPlaceTextOverTheTextBefore) {
     const char *Expected;
   } cases[] = {
       {"left stop", atsaLeft,
-       "<p class=px1><span style=\"display: inline-block;min-width: 72.0pt;\"><span class=cx2>A</span><span "
+       "<p class=\"px1\"><span style=\"display: inline-block;min-width: 72.0pt;\"><span class=\"cx2\">A</span><span "
        "style=\"white-space: pre;\"> </span></span>"
-       "<span class=cx2>B</span></p>"},
+       "<span class=\"cx2\">B</span></p>"},
       {"right stop", atsaRight,
-       "<p class=px1><span style=\"display: inline-flex;justify-content: space-between;min-width: 72.0pt;\"><span>"
-       "<span class=cx2>A</span><span style=\"white-space: pre;\"> </span></span><span><span "
-       "class=cx2>B</span></span></span></p>"},
+       "<p class=\"px1\"><span style=\"display: inline-flex;justify-content: space-between;min-width: 72.0pt;\"><span>"
+       "<span class=\"cx2\">A</span><span style=\"white-space: pre;\"> </span></span><span><span "
+       "class=\"cx2\">B</span></span></span></p>"},
       {"default stops", atsaClear,
-       "<p><span class=cx1>A</span><span class=cx1 style=\"white-space: pre;tab-size: 36.0pt;\">\t</span>"
-       "<span class=cx1>B</span></p>"},
+       "<p><span class=\"cx1\">A</span><span class=\"cx1\" style=\"white-space: pre;tab-size: 36.0pt;\">\t</span>"
+       "<span class=\"cx1\">B</span></p>"},
   };
   Doc->DOP()->FTabWidth = 36;
   for (const Case &c : cases) {
@@ -480,7 +480,7 @@ TEST_F(HtmlWrite, TabsNeverPlaceTextOverTheTextBefore) {
   p->Runs()->Add()->SetText(u"B");
   const std::string html = Save();
   EXPECT_EQ(html.find("min-width"), std::string::npos) << html;
-  EXPECT_NE(html.find("tab-size: 36.0pt;\">\t</span><span class=cx2>B</span>"), std::string::npos) << html;
+  EXPECT_NE(html.find("tab-size: 36.0pt;\">\t</span><span class=\"cx2\">B</span>"), std::string::npos) << html;
 }
 
 TEST_F(HtmlWrite, BulletsThenATable) {
@@ -542,8 +542,8 @@ TEST_F(HtmlWrite, ListNumbersAreKeptAcrossOtherText) {
   const std::string body = Body(html);
   EXPECT_EQ(CountOf(body, "<ol"), 2u) << body;
   EXPECT_EQ(body.find("<ol start="), body.rfind("<ol")) << body;
-  EXPECT_NE(body.find("<ol start=3 "), std::string::npos) << body;
-  EXPECT_NE(body.find("<li value=7"), std::string::npos) << body;
+  EXPECT_NE(body.find("<ol start=\"3\" "), std::string::npos) << body;
+  EXPECT_NE(body.find("<li value=\"7\""), std::string::npos) << body;
   EXPECT_EQ(CountOf(body, "value="), 1u) << body;
 
   TKDNErrorManager errors;
@@ -578,7 +578,7 @@ TEST_F(HtmlWrite, EachListKeepsItsKindOfNumbers) {
   EXPECT_EQ(CountOf(body, "<ol"), 3u) << body;
   const size_t upper = body.find("<ol style=\"list-style-type: upper-latin;\">"),
                romanList = body.find("<ol style=\"list-style-type: upper-roman;\">"),
-               on = body.find("<ol start=3 style=\"list-style-type: upper-latin;\">");
+               on = body.find("<ol start=\"3\" style=\"list-style-type: upper-latin;\">");
   ASSERT_NE(upper, std::string::npos) << body;
   ASSERT_NE(romanList, std::string::npos) << body;
   ASSERT_NE(on, std::string::npos) << body;
@@ -605,7 +605,7 @@ TEST_F(HtmlWrite, TrackedChangesAreInsertionsAndDeletions) {
   }
   const std::string html = Save();
   const std::string body = Body(html);
-  EXPECT_NE(body.find("<ins><span class=cx"), std::string::npos) << body;
+  EXPECT_NE(body.find("<ins><span class=\"cx"), std::string::npos) << body;
   for (const char *t : {">added</span></ins>", ">gone</span></del>", ">moved</span></del>"})
     EXPECT_NE(body.find(t), std::string::npos) << t << body;
 
@@ -641,11 +641,11 @@ TEST_F(HtmlWrite, HeadingsAndLineHeights) {
   least->SetLineSpacing(2);
   const std::string html = Save();
   const std::string body = Body(html), css = StyleText(html);
-  EXPECT_NE(body.find("<h1 class=px"), std::string::npos) << body;
+  EXPECT_NE(body.find("<h1 class=\"px"), std::string::npos) << body;
   EXPECT_NE(body.find("Title</span></h1>"), std::string::npos) << body;
-  const size_t h3 = body.find("<h3 class=px");
+  const size_t h3 = body.find("<h3 class=\"px");
   ASSERT_NE(h3, std::string::npos) << body;
-  const std::string cls = body.substr(h3 + 10, body.find('>', h3) - h3 - 10);
+  const std::string cls = body.substr(h3 + 11, body.find('"', h3 + 11) - h3 - 11);
   EXPECT_NE(css.find("." + cls + " {text-align: center;"), std::string::npos) << css;
   EXPECT_NE(body.find("Sub</span></h3>"), std::string::npos) << body;
   EXPECT_NE(body.find(">body</span></p>"), std::string::npos) << body;
@@ -828,7 +828,7 @@ TEST_F(HtmlWrite, NestedItemsStandAtTheirIndent) {
   for (const TCase &c : cases) EXPECT_NEAR(LineStart(html, StringToUTF8(c.Text)), c.Left, 0.05) << Body(html);
   EXPECT_NEAR(LineStart(html, "after"), 96, 0.05);
   // Items at the place the list gives them write no place of their own.
-  EXPECT_NE(Body(html).find("<li class=cx"), std::string::npos);
+  EXPECT_NE(Body(html).find("<li class=\"cx"), std::string::npos);
 }
 
 TEST_F(HtmlWrite, BookmarksAndLinks) {
@@ -845,8 +845,8 @@ TEST_F(HtmlWrite, BookmarksAndLinks) {
   const std::string html = Body(Save());
   EXPECT_EQ(html.find("_Toc1"), std::string::npos) << html;
   EXPECT_NE(html.find("<a name=\"b&quot;k &amp;1\"></a>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<a href=\"http://x/?a=1&amp;b=%222%22%20%C3%A9\"><span class=cx1>a1</span><span "
-                      "class=cx1>a2</span></a><a href=http://y/><span class=cx1>b</span></a>"),
+  EXPECT_NE(html.find("<a href=\"http://x/?a=1&amp;b=%222%22%20%C3%A9\"><span class=\"cx1\">a1</span><span "
+                      "class=\"cx1\">a2</span></a><a href=\"http://y/\"><span class=\"cx1\">b</span></a>"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("<a href=\"#b%22k%20&amp;1\">"), std::string::npos) << html;
@@ -865,7 +865,7 @@ TEST_F(HtmlWrite, CellMergedOverTwoRows) {
     for (int c = 0; c < 2; ++c) CellPara(table->GetCells(c, r)->Paras());
   table->MergeCells(0, 0, 0, 1);
   const std::string html = Body(Save());
-  EXPECT_EQ(CountOf(html, "rowspan=2"), 1u) << html;
+  EXPECT_EQ(CountOf(html, "rowspan=\"2\""), 1u) << html;
   EXPECT_EQ(CountOf(html, "<td"), 3u);
   // An empty cell paragraph shows a no-break space.
   EXPECT_NE(html.find(">&nbsp;</p>"), std::string::npos) << html;
@@ -890,9 +890,9 @@ TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
   p->Runs()->AddGraphic(Picture())->Graphic()->FWrap = agowInLine;
   const std::string html = Save(KDNHTMLWriteDefaultOptions(), {}, folder);
   // A picture's text is its description; one without says nothing (it is there, not missing).
-  EXPECT_NE(html.find("<img src=Pict1.png alt=\"\" width=1 height=1>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<img src=Pict2.png alt=\"A dot &amp; more\""), std::string::npos) << html;
-  EXPECT_NE(html.find("<img src=Pict3.png alt=\"\""), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"Pict1.png\" alt=\"\" width=\"1\" height=\"1\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"Pict2.png\" alt=\"A dot &amp; more\""), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"Pict3.png\" alt=\"\""), std::string::npos) << html;
   EXPECT_EQ(html.find("Missing picture"), std::string::npos) << html;
   EXPECT_EQ(test::ReadFileBytes(dir / "Pict1.png").size(), Png1x1.size());
   EXPECT_EQ(test::ReadFileBytes(dir / "Pict2.png").size(), Png1x1.size());
@@ -909,7 +909,7 @@ TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
   fs::remove_all(dir);
   // Without a folder no picture file is written anywhere.
   const std::string streamOnly = Save();
-  EXPECT_NE(streamOnly.find("<img src=Pict1.png "), std::string::npos);
+  EXPECT_NE(streamOnly.find("<img src=\"Pict1.png\" "), std::string::npos);
   EXPECT_FALSE(fs::exists("Pict1.png"));
 }
 
@@ -931,7 +931,7 @@ TEST_F(HtmlWrite, SaveToFileKeepsPicturesInTheFolderNamedAfterThePage) {
   p->Runs()->AddPicture(&png, aptPNG);
   const fs::path dir = test::FreshTestFolder("quorvel-htmlw-files-");
   TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "doc.html").string()));
-  EXPECT_NE(test::ReadFileBytes(dir / "doc.html").find("<img src=doc_files/Pict1.png "), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(dir / "doc.html").find("<img src=\"doc_files/Pict1.png\" "), std::string::npos);
   EXPECT_EQ(test::ReadFileBytes(dir / "doc_files" / "Pict1.png").size(), Png1x1.size());
   // The page does not fit under a file size limit: the save fails after its picture was written.
   {
@@ -985,7 +985,7 @@ TEST_F(HtmlWrite, PicturesOfTheTextStandInTheirLine) {
     Para(u"After.");
     const std::string html = Body(Save());
     const std::string img = ImgTag(html);
-    EXPECT_NE(img.find(" width=120 height=60"), std::string::npos) << img;
+    EXPECT_NE(img.find(" width=\"120\" height=\"60\""), std::string::npos) << img;
     EXPECT_EQ(img.find("position: absolute") != std::string::npos, c.Placed) << img;
     // The distance a floating object keeps from the text around it is no room in the line.
     EXPECT_EQ(img.find("padding-left: 9.0pt;") != std::string::npos, c.Placed) << img;
@@ -1024,7 +1024,7 @@ TEST_F(HtmlWrite, APagesPictureKeepsItsSizeAndPlaceThroughSaves) {
   const std::string throughDocx = Body(std::string(reinterpret_cast<const char *>(out.Memory()), out.Size()));
   for (const std::string &html : {direct, throughDocx}) {
     const std::string img = ImgTag(html);
-    EXPECT_NE(img.find(" width=120 height=60"), std::string::npos) << img;
+    EXPECT_NE(img.find(" width=\"120\" height=\"60\""), std::string::npos) << img;
     EXPECT_EQ(img.find("position"), std::string::npos) << img;
     EXPECT_LT(html.find("Before."), html.find("<img "));
     EXPECT_LT(html.find("<img "), html.find("After: this"));
@@ -1047,9 +1047,9 @@ TEST_F(HtmlWrite, PageBreaksBeforeParagraphs) {
   auto breaks = [&](const std::string &AText) {
     const size_t at = html.rfind("<p", html.find(">" + AText + "<"));
     const std::string tag = html.substr(at, html.find('>', at) - at);
-    const size_t c = tag.find(" class=");
+    const size_t c = tag.find(" class=\"");
     if (c == std::string::npos) return false;
-    const std::string rule = "." + tag.substr(c + 7) + " {";
+    const std::string rule = "." + tag.substr(c + 8, tag.find('"', c + 8) - c - 8) + " {";
     const size_t r = css.find(rule);
     return r != std::string::npos &&
            css.substr(r, css.find('}', r) - r).find("page-break-before: always;") != std::string::npos;
@@ -1093,8 +1093,8 @@ TEST_F(HtmlWrite, HiddenTextIsWrittenHidden) {
   const std::string html = Save();
   const std::string css = StyleText(html);
   auto hidden = [&](const std::string &AText) {
-    const size_t at = html.rfind("<span class=", html.find(">" + AText + "<"));
-    const std::string name = html.substr(at + 12, html.find('>', at) - at - 12);
+    const size_t at = html.rfind("<span class=\"", html.find(">" + AText + "<"));
+    const std::string name = html.substr(at + 13, html.find('"', at + 13) - at - 13);
     const size_t r = css.find("span." + name + " {");
     return r != std::string::npos && css.substr(r, css.find('}', r) - r).find("display: none;") != std::string::npos;
   };
@@ -1103,10 +1103,10 @@ TEST_F(HtmlWrite, HiddenTextIsWrittenHidden) {
   EXPECT_FALSE(hidden(" again")) << html;
   EXPECT_TRUE(hidden(" styled")) << html;
   EXPECT_FALSE(hidden("item")) << html;
-  const size_t li = html.find("<li class=");
+  const size_t li = html.find("<li class=\"");
   ASSERT_NE(li, std::string::npos) << html;
   // (Its class may be a run's of equal format.)
-  const std::string liClass = "." + html.substr(li + 10, html.find_first_of(" >", li + 10) - li - 10) + " {";
+  const std::string liClass = "." + html.substr(li + 11, html.find('"', li + 11) - li - 11) + " {";
   const size_t rule = css.find(liClass);
   ASSERT_NE(rule, std::string::npos) << liClass << css;
   EXPECT_EQ(css.substr(rule, css.find('}', rule) - rule).find("display"), std::string::npos) << css;
@@ -1130,7 +1130,7 @@ TEST_F(HtmlWrite, SimpleFieldResultIsWritten) {
   auto *field =
       p->Runs()->AddSimpleField(nullptr, std::make_unique<TKDNSimpleField>(u"PAGE", asftPage).release(), true);
   field->SetText(u"7");
-  EXPECT_NE(Body(Save()).find(">page </span><span class=cx1>7</span></p>"), std::string::npos) << Save();
+  EXPECT_NE(Body(Save()).find(">page </span><span class=\"cx1\">7</span></p>"), std::string::npos) << Save();
 }
 
 // A picture alone in a table cell is not an empty cell.
@@ -1142,7 +1142,7 @@ TEST_F(HtmlWrite, PictureAloneInACellIsKept) {
   png.SetPosition(0);
   cell->Runs()->AddPicture(&png, aptPNG);
   const std::string html = Body(Save());
-  EXPECT_NE(html.find("<img src=Pict1.png"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"Pict1.png\""), std::string::npos) << html;
   EXPECT_EQ(html.find("&nbsp;"), std::string::npos) << html;
 }
 
@@ -1160,7 +1160,7 @@ TEST_F(HtmlWrite, MetafilesBecomePngAndLinesStayInTheParagraph) {
   line->SetHeight(2);
   p->Runs()->AddGraphic(std::move(line));
   const std::string html = Save(KDNHTMLWriteDefaultOptions(), {}, UTF8ToString(dir.string() + "/"));
-  EXPECT_NE(html.find("<img src=Pict1.png "), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"Pict1.png\" "), std::string::npos) << html;
   EXPECT_EQ(test::ReadFileBytes(dir / "Pict1.png").substr(1, 3), "PNG");
   EXPECT_FALSE(fs::exists(dir / "Pict1.wmf"));
   EXPECT_EQ(html.find("<div"), std::string::npos) << html;
