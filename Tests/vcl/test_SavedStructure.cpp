@@ -5,20 +5,30 @@
 // pictures and text boxes in line and anchored with their offsets, a picture shape without a
 // result, a line and a group of text boxes aligned to the margin; content controls around and
 // inside a paragraph; outline levels; box and double paragraph borders; a paragraph's own left
-// alignment over a centred style. A fixture of each format that can say them (DOCX, RTF, HTML; a
-// Word 97-2003 file that LibreOffice made of the DOCX fixture, committed; and the RTF our own
-// writer makes of the DOCX fixture, committed) is read, saved through each writer and read back;
-// LibreOffice's reading of each save is checked too.
+// alignment over a centred style. And in twos: footnotes (one in a table) and endnotes; fields of
+// each kind with and without a result (merge fields, check boxes with their state, a drop-down
+// with its entries, a named text field, a table of contents over paragraphs, TC, TA and XE
+// entries, REF and PAGEREF with their bookmarks); every kind of revision (runs, paragraph marks,
+// run and paragraph formatting, table rows); comments with a reply and a resolved one; bookmarks,
+// links to them and to another page's fragment; double-byte RTF text of each code page. A fixture
+// of each format that can say them (DOCX, RTF, HTML; the Word 97-2003 and ODT files that
+// LibreOffice made of the DOCX fixture, committed; and the RTF our own writer makes of the DOCX
+// fixture, committed) is read, saved through each writer and read back; LibreOffice's reading of
+// each save is checked too.
 //
 // Beside the marker words of each item, every reading is judged whole: its live words, its deleted
-// words and its fields (each field's kind) are those of the reading of the original (ours against
-// ours, LibreOffice's against LibreOffice's; our reading of a fixture against LibreOffice's of it).
+// words, its fields (each field's kind), and its paragraphs once every change is accepted and once
+// every change is rejected are those of the reading of the original (ours against ours,
+// LibreOffice's against LibreOffice's; our reading of a fixture against LibreOffice's of it).
 //
 // Every reading is judged by the DOCX package it makes: our reading of a file is saved as DOCX (the
 // one format that says all of it) and LibreOffice converts each save to DOCX, and one set of checks
-// reads those packages. The table printed shows, per item and route, whether it was kept, lost, or
-// cannot be said by the format. A loss known today is listed below with its reason; an unexpected
-// loss, or a listed loss that is kept again, fails.
+// reads those packages. LibreOffice's reading of a save is judged wherever LibreOffice reads the
+// item in the fixture, whatever our own reading made of it, so that a writer's loss shows on its
+// route. The table printed shows, per item and route, whether it was kept, lost, or cannot be said
+// by the format. A loss known today is listed below with its reason and with what it loses (the
+// words, fields, paragraphs or parts of an item; the item whole where it has no parts): a cell
+// that loses anything else, or a listed loss that is kept again, fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +62,7 @@ namespace fs = std::filesystem;
 // ---- a DOCX package's parts, as the checks read them
 
 struct TPackage {
-  std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments, Settings;
+  std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments, CommentsEx, Settings, Relations;
   std::vector<std::string> Headers, Footers;
   bool Empty() const { return Document.empty(); }
 };
@@ -69,6 +79,8 @@ TPackage ReadPackage(const fs::path &AFile) {
   p.Footnotes = Part(AFile, "word/footnotes.xml");
   p.Endnotes = Part(AFile, "word/endnotes.xml");
   p.Comments = Part(AFile, "word/comments.xml");
+  p.CommentsEx = Part(AFile, "word/commentsExtended.xml");
+  p.Relations = Part(AFile, "word/_rels/document.xml.rels");
   p.Settings = Part(AFile, "word/settings.xml");
   const std::string names = test::CommandOutput("unzip -Z1 '" + AFile.string() + "' 2>/dev/null");
   size_t at = 0;
@@ -273,8 +285,9 @@ std::string WithoutFieldResults(const std::string &AXml) {
   std::string xml = Without(AXml, "w:fldSimple");
   std::string out;
   const std::regex mark("<w:fldChar [^>]*w:fldCharType=\"(begin|separate|end)\"[^>]*>|<w:t(?: [^>]*)?>[^<]*</w:t>");
-  std::vector<bool> result;  // per open field: past its separate mark
+  std::vector<bool> result;  // per open field: past its separate mark (a link's text is no result)
   size_t last = 0;
+  const std::regex instr("<w:instrText(?: [^>]*)?>\\s*HYPERLINK");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), mark); it != std::sregex_iterator(); ++it) {
     const std::string type = (*it)[1].str();
     const bool inResult = std::find(result.begin(), result.end(), true) != result.end();
@@ -284,7 +297,10 @@ std::string WithoutFieldResults(const std::string &AXml) {
     if (type == "begin") {
       result.push_back(false);
     } else if (type == "separate") {
-      if (!result.empty()) result.back() = true;
+      // A link's text is the document's, as a link element's is.
+      const size_t begin = out.rfind("w:fldCharType=\"begin\"");
+      const bool link = begin != std::string::npos && std::regex_search(out.substr(begin), instr);
+      if (!result.empty()) result.back() = !link;
     } else if (type == "end") {
       if (!result.empty()) result.pop_back();
     } else if (inResult) {
@@ -339,6 +355,65 @@ std::vector<std::string> FieldsOf(const TPackage &P) {
       open.back() += (*it)[2].str();
     }
   }
+  // Links are judged as links (some writers make them fields, some elements).
+  out.erase(std::remove(out.begin(), out.end(), "HYPERLINK"), out.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The paragraphs of the body once every change is accepted (AAccept) or rejected, sorted, each its
+// words with one blank between them: a paragraph whose mark is deleted (or, rejected, inserted)
+// runs on into the next, and a row deleted (inserted) goes. Field results, text boxes and the
+// second choice of markup alternatives are left out.
+std::vector<std::string> ParagraphsAfter(const TPackage &P, bool AAccept) {
+  std::string body = WithoutFieldResults(Without(Without(P.Document, "mc:Fallback"), "w:txbxContent"));
+  const std::string gone = AAccept ? "<w:del " : "<w:ins ";
+  for (size_t at = body.find("<w:tr"); at != std::string::npos; at = body.find("<w:tr", at + 1)) {
+    if (body[at + 5] != '>' && body[at + 5] != ' ') continue;
+    const size_t end = body.find("</w:tr>", at);
+    if (end == std::string::npos) break;
+    const std::string row = body.substr(at, end - at);
+    if (Has(row.substr(0, row.find("<w:tc")), gone)) body.erase(at, end + 7 - at);
+  }
+  const std::regex re(
+      "<w:p[ >]|</w:p>|<w:t(?: [^>]*)?>([^<]*)</w:t>|<w:delText(?: [^>]*)?>([^<]*)</w:delText>|<w:tab/>|"
+      "<w:(ins|del) [^>]*[^/]>|</w:(ins|del)>");
+  std::vector<std::string> out;
+  std::string text;
+  int ins = 0, del = 0;
+  auto blanks = [](std::string AText) {
+    for (size_t at = AText.find("\xC2\xA0"); at != std::string::npos; at = AText.find("\xC2\xA0", at))
+      AText.replace(at, 2, " ");
+    return AText;
+  };
+  bool markGone = false;
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it) {
+    const std::string token = (*it)[0].str();
+    if (token.rfind("<w:p", 0) == 0) {
+      // Its mark's properties stand in its own properties, before its first run.
+      const size_t at = static_cast<size_t>(it->position());
+      const std::string own = body.substr(at, std::min(body.find("</w:pPr>", at), body.find("</w:p>", at)) - at);
+      const size_t rPr = own.find("<w:rPr>");
+      markGone = rPr != std::string::npos && Has(own.substr(rPr, own.find("</w:rPr>", rPr) - rPr), gone);
+    } else if (token == "</w:p>") {
+      if (markGone) continue;
+      std::istringstream words(blanks(text));
+      std::string para;
+      for (std::string w; words >> w;) para += (para.empty() ? "" : " ") + w;
+      if (!para.empty()) out.push_back(para);
+      text.clear();
+    } else if ((*it)[3].matched) {
+      ((*it)[3].str() == "ins" ? ins : del) += 1;
+    } else if ((*it)[4].matched) {
+      ((*it)[4].str() == "ins" ? ins : del) -= 1;
+    } else if ((*it)[1].matched) {
+      if (AAccept ? del <= 0 : ins <= 0) text += XmlText((*it)[1].str());
+    } else if ((*it)[2].matched) {
+      if (!AAccept && ins <= 0) text += XmlText((*it)[2].str());
+    } else {
+      text += " ";
+    }
+  }
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -349,28 +424,114 @@ std::string Join(const std::vector<std::string> &AWords) {
   return out;
 }
 
-// What one list of words has that the other has not, a few of each: "" when they are the same.
-std::string WordDifference(const std::vector<std::string> &AOriginal, const std::vector<std::string> &AReading) {
-  std::vector<std::string> lost, gained;
-  std::set_difference(AOriginal.begin(), AOriginal.end(), AReading.begin(), AReading.end(), std::back_inserter(lost));
-  std::set_difference(AReading.begin(), AReading.end(), AOriginal.begin(), AOriginal.end(), std::back_inserter(gained));
-  if (lost.empty() && gained.empty()) return "";
-  auto some = [](const std::vector<std::string> &AWords) {
+// What a reading lost of an item and what it gained: words, fields, or the parts of an item.
+struct TLoss {
+  std::vector<std::string> Lost, Gained;
+  bool None() const { return Lost.empty() && Gained.empty(); }
+  bool operator==(const TLoss &) const = default;
+};
+
+// What the reading's sorted list has not of the original's, and what it has more.
+TLoss Difference(const std::vector<std::string> &AOriginal, const std::vector<std::string> &AReading) {
+  TLoss d;
+  std::set_difference(AOriginal.begin(), AOriginal.end(), AReading.begin(), AReading.end(), std::back_inserter(d.Lost));
+  std::set_difference(AReading.begin(), AReading.end(), AOriginal.begin(), AOriginal.end(),
+                      std::back_inserter(d.Gained));
+  return d;
+}
+
+// As a listing gives it: words parted by blanks, or (any holding a blank) each after a "|".
+std::string Text(const TLoss &ALoss) {
+  auto list = [](const std::vector<std::string> &AItems) {
+    const bool bars = std::any_of(AItems.begin(), AItems.end(), [](const std::string &A) { return Has(A, " "); });
     std::string out;
-    for (size_t i = 0; i < AWords.size() && i < 8; ++i) out += " " + AWords[i];
-    if (AWords.size() > 8) out += " ... (" + std::to_string(AWords.size()) + ")";
-    return out;
+    for (const std::string &w : AItems) out += (bars ? "|" : out.empty() ? "" : " ") + w;
+    return "\"" + out + "\"";
   };
-  return "lost" + some(lost) + "; gained" + some(gained);
+  return "lost " + list(ALoss.Lost) + ", gained " + list(ALoss.Gained);
 }
 
 // ---- the items and how a package shows each
 
+// An item is kept or lost whole (Kept), or it has parts, each lost on its own (Parts gives those
+// a reading lacks).
 struct TItem {
   const char *Key;
   const char *Formats;  // the fixtures that carry it: "D" DOCX, "R" RTF, "H" HTML
   std::function<bool(const TPackage &)> Kept;
+  std::function<std::vector<std::string>(const TPackage &)> Parts = nullptr;
+  // What APackage lost of the item: its parts, or the item itself.
+  TLoss LossIn(const TPackage &APackage) const {
+    if (APackage.Empty()) return {{Key}, {}};
+    if (Parts) {
+      std::vector<std::string> lost = Parts(APackage);
+      std::sort(lost.begin(), lost.end());
+      return {lost, {}};
+    }
+    return Kept(APackage) ? TLoss() : TLoss{{Key}, {}};
+  }
 };
+
+// The notes of kind AKind ("footnote") in APart that lack one of ATexts, or hold more than theirs
+// (notes piled into one), and "references" where the body has fewer references than ATexts.
+std::vector<std::string> NoteParts(const TPackage &P, const std::string &APart, const std::string &AKind,
+                                   const std::vector<std::string> &ATexts) {
+  std::vector<std::string> lost;
+  for (const std::string &text : ATexts) {
+    // A note's text may follow the blank after its mark.
+    const std::string note = Enclosing(APart, text + "<", "w:" + AKind);
+    if (note.empty()) {
+      lost.push_back(text);
+      continue;
+    }
+    for (const std::string &other : ATexts)
+      if (other != text && Has(note, other + "<")) lost.push_back(text + "+" + other);
+  }
+  size_t references = 0;
+  for (size_t at = P.Document.find("<w:" + AKind + "Reference"); at != std::string::npos;
+       at = P.Document.find("<w:" + AKind + "Reference", at + 1))
+    ++references;
+  if (references < ATexts.size()) lost.push_back("references");
+  return lost;
+}
+
+// Every field instruction of the body, with its blanks made one.
+std::string Instructions(const TPackage &P) {
+  std::string all;
+  for (const std::string &i : Attributes(P.Document, "w:fldSimple", "w:instr")) all += " " + XmlText(i) + " |";
+  const std::regex re("<w:instrText(?: [^>]*)?>([^<]*)<");
+  for (auto it = std::sregex_iterator(P.Document.begin(), P.Document.end(), re); it != std::sregex_iterator(); ++it)
+    all += XmlText((*it)[1].str());
+  std::string out;
+  for (char c : all)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
+// The parts of AWants that AHas does not say.
+std::vector<std::string> Missing(const std::vector<std::string> &AWants,
+                                 const std::function<bool(const std::string &)> &AHas) {
+  std::vector<std::string> out;
+  for (const std::string &w : AWants)
+    if (!AHas(w)) out.push_back(w);
+  return out;
+}
+
+// The paragraph's own properties (before its first run) of the paragraph holding AText.
+std::string OwnPPr(const TPackage &P, const std::string &AText) {
+  const std::string para = Enclosing(P.Document, ">" + AText + "<", "w:p");
+  const size_t end = para.find("</w:pPr>");
+  return end == std::string::npos ? "" : para.substr(0, end);
+}
+
+// The paragraph id of the comment paragraph holding AText, and its extension's entry.
+std::string CommentEx(const TPackage &P, const std::string &AText) {
+  const std::string id = First(Attributes(Enclosing(P.Comments, ">" + AText + "<", "w:p"), "w:p", "w14:paraId"));
+  if (id.empty()) return "";
+  const std::regex re("<w15:commentEx [^>]*w15:paraId=\"" + id + "\"[^>]*>");
+  std::smatch m;
+  return std::regex_search(P.CommentsEx, m, re) ? m[0].str() : "";
+}
 
 std::vector<TItem> Items() {
   auto cell = [](const TPackage &P, const std::string &AText) { return Enclosing(P.Document, AText, "w:tc"); };
@@ -514,6 +675,106 @@ std::vector<TItem> Items() {
        }},
       {"DoubleParagraphBorder", "DRH",
        [](const TPackage &P) { return Has(ParagraphAndStyle(P, "DoubleBorder"), "w:val=\"double\""); }},
+      // In twos.
+      {"Footnotes", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost =
+             NoteParts(P, P.Footnotes, "footnote", {"FootnoteText", "FootnoteSecond", "FootnoteInTable"});
+         if (!Has(Enclosing(P.Document, ">TableNoteAnchor<", "w:tc"), "<w:footnoteReference"))
+           lost.push_back("reference in the table");
+         return lost;
+       }},
+      {"Endnotes", "DR", nullptr,
+       [](const TPackage &P) {
+         return NoteParts(P, P.Endnotes, "endnote", {"EndnoteText", "EndnoteSecond"});
+       }},
+      {"FieldInstructions", "DR", nullptr,
+       [](const TPackage &P) {
+         const std::string instr = Instructions(P);
+         return Missing({"MERGEFIELD City", "MERGEFIELD Street", "FORMCHECKBOX", "FORMDROPDOWN", "FORMTEXT", "TOC \\o",
+                         "TC \"TcEntry\"", "TA \\l \"TaLong\"", "XE \"XeEntry\"", "REF IdTarget", "PAGEREF NameTarget"},
+                        [&](const std::string &AWant) { return Has(instr, AWant); });
+       }},
+      {"FormCheckBoxes", "D", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         const std::string on = Enclosing(P.Document, "w:val=\"BoxOn\"", "w:ffData"),
+                           off = Enclosing(P.Document, "w:val=\"BoxOff\"", "w:ffData");
+         if (!Has(on, "<w:checked/>") && !Has(on, "<w:checked w:val=\"1\"") && !Has(on, "<w:checked w:val=\"true\""))
+           lost.push_back("BoxOn checked");
+         if (!Has(off, "<w:checkBox") || Has(off, "<w:checked/>")) lost.push_back("BoxOff unchecked");
+         return lost;
+       }},
+      {"FormDropDown", "D", nullptr,
+       [](const TPackage &P) {
+         return Missing({"EntryAlpha", "EntryBeta"}, [&](const std::string &AEntry) {
+           return Has(P.Document, "<w:listEntry w:val=\"" + AEntry + "\"");
+         });
+       }},
+      {"FormTextName", "D",
+       [](const TPackage &P) { return Has(Enclosing(P.Document, "w:val=\"NamedText\"", "w:ffData"), "<w:textInput"); }},
+      {"Bookmarks", "DRH", nullptr,
+       [](const TPackage &P) {
+         return Missing({"IdTarget", "NameTarget"}, [&](const std::string &AName) {
+           return std::regex_search(P.Document, std::regex("<w:bookmarkStart [^>]*w:name=\"" + AName + "\""));
+         });
+       }},
+      {"SamePageLinks", "DRH", nullptr,
+       [](const TPackage &P) {
+         const std::string instr = Instructions(P);
+         return Missing({"IdTarget", "NameTarget"}, [&](const std::string &AName) {
+           return std::regex_search(P.Document, std::regex("<w:hyperlink [^>]*w:anchor=\"" + AName + "\"")) ||
+                  Has(instr, "\\l \"" + AName + "\"");
+         });
+       }},
+      {"LinkFragment", "DRH",
+       [](const TPackage &P) {
+         return Has(P.Relations, "x.org/a/i.html#frag2") || Has(Instructions(P), "x.org/a/i.html#frag2") ||
+                (Has(P.Relations, "x.org/a/i.html") &&
+                 (Has(P.Document, "w:anchor=\"frag2\"") || Has(Instructions(P), "\\l \"frag2\"")));
+       }},
+      {"ParagraphMarkInserted", "D", [](const TPackage &P) { return Has(OwnPPr(P, "InsertedMarkBefore"), "<w:ins "); }},
+      {"ParagraphMarkDeleted", "D", [](const TPackage &P) { return Has(OwnPPr(P, "DeletedMarkBefore"), "<w:del "); }},
+      {"RunFormatChange", "D",
+       [](const TPackage &P) { return Has(Enclosing(P.Document, ">FormatChangedRun<", "w:r"), "<w:rPrChange"); }},
+      {"ParagraphFormatChange", "D",
+       [](const TPackage &P) { return Has(OwnPPr(P, "FormatChangedParagraph"), "<w:pPrChange"); }},
+      {"RowInserted", "D",
+       [](const TPackage &P) {
+         const std::string row = Enclosing(P.Document, ">InsertedRowOne<", "w:tr");
+         return Has(row.substr(0, row.find("<w:tc")), "<w:ins ");
+       }},
+      {"RowDeleted", "D",
+       [](const TPackage &P) {
+         const std::string row = Enclosing(P.Document, ">DeletedRowOne<", "w:tr");
+         return Has(row.substr(0, row.find("<w:tc")), "<w:del ");
+       }},
+      {"Comments", "D", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost = Missing({"CommentText", "SecondComment", "ReplyText"},
+                                                 [&](const std::string &AText) { return Has(P.Comments, AText); });
+         size_t references = 0;
+         for (size_t at = P.Document.find("<w:commentReference"); at != std::string::npos;
+              at = P.Document.find("<w:commentReference", at + 1))
+           ++references;
+         if (references < 3) lost.push_back("references");
+         return lost;
+       }},
+      {"CommentReply", "D",
+       [](const TPackage &P) {
+         const std::string parent =
+             First(Attributes(Enclosing(P.Comments, ">CommentText<", "w:p"), "w:p", "w14:paraId"));
+         return !parent.empty() && Has(CommentEx(P, "ReplyText"), "w15:paraIdParent=\"" + parent + "\"");
+       }},
+      {"DoubleByteText", "R", nullptr,
+       [](const TPackage &P) {
+         const std::vector<std::string> words = LiveWords(P);
+         return Missing(
+             {"\xE5\xAE\x9E\xE9\xAA\x8C", "\xE5\xAE\x9F\xE9\xA8\x93", "\xEC\x8B\xA4\xED\x97\x98",
+              "\xE5\xAF\xA6\xE9\xA9\x97"},
+             [&](const std::string &AWord) { return std::find(words.begin(), words.end(), AWord) != words.end(); });
+       }},
+      {"CommentResolved", "D", [](const TPackage &P) { return Has(CommentEx(P, "SecondComment"), "w15:done=\"1\""); }},
   };
 }
 
@@ -531,7 +792,9 @@ std::string Namespaces() {
          " xmlns:w10=\"urn:schemas-microsoft-com:office:word\""
          " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
          " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
-         " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"";
+         " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\""
+         " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
+         " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w14 w15\"";
 }
 
 std::string Para(const std::string &APPr, const std::string &AText) {
@@ -618,6 +881,85 @@ std::string ExtraDocxBody() {
          "</w:r></w:p>";
 }
 
+// What a document holds, in twos: notes (one in a table), fields of each kind with and without a
+// result (form fields with their data, a table of contents over paragraphs, entries, references
+// with their bookmark), every kind of revision, comments with a reply and a resolved one,
+// bookmarks and links to them and to a fragment of another page.
+std::string PairsDocxBody() {
+  const std::string by = " w:author=\"Ann\" w:date=\"2026-01-02T03:04:00Z\"";
+  auto run = [](const std::string &AText) { return "<w:r><w:t xml:space=\"preserve\">" + AText + "</w:t></w:r>"; };
+  auto note = [](const std::string &AKind, int AId) {
+    return "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:" + AKind + "Reference w:id=\"" +
+           std::to_string(AId) + "\"/></w:r>";
+  };
+  // A complex field; AData goes in its begin mark (form field data), no result without AResult.
+  auto field = [](const std::string &AInstr, const std::string &AResult, const std::string &AData = "") {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\">" + AData +
+           "</w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\"> " + AInstr + " </w:instrText></w:r>" +
+           (AResult.empty()
+                ? std::string()
+                : "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + AResult + "</w:t></w:r>") +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  auto box = [](const std::string &AName, bool AChecked) {
+    return "<w:ffData><w:name w:val=\"" + AName + "\"/><w:enabled/><w:calcOnExit w:val=\"0\"/><w:checkBox>" +
+           "<w:sizeAuto/><w:default w:val=\"0\"/>" + (AChecked ? "<w:checked/>" : "<w:checked w:val=\"0\"/>") +
+           "</w:checkBox></w:ffData>";
+  };
+  const std::string dropDown =
+      "<w:ffData><w:name w:val=\"Choice\"/><w:enabled/><w:calcOnExit w:val=\"0\"/><w:ddList><w:result "
+      "w:val=\"1\"/><w:listEntry w:val=\"EntryAlpha\"/><w:listEntry w:val=\"EntryBeta\"/></w:ddList></w:ffData>";
+  const std::string textInput =
+      "<w:ffData><w:name w:val=\"NamedText\"/><w:enabled/><w:calcOnExit w:val=\"0\"/><w:textInput/></w:ffData>";
+  auto tc = [](const std::string &AContent) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p>" + AContent + "</w:p></w:tc>";
+  };
+  auto link = [&](const std::string &AAnchor, const std::string &AText) {
+    return "<w:hyperlink w:anchor=\"" + AAnchor + "\">" + run(AText) + "</w:hyperlink>";
+  };
+  return "<w:p>" + run("FootnoteSecondAnchor") + note("footnote", 2) + run(" EndnoteSecondAnchor") +
+         note("endnote", 2) + "</w:p>" + "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>" +
+         "<w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
+         tc(run("TableNoteAnchor") + note("footnote", 3)) + tc(run("BesideNote")) + "</w:tr>" +
+         "<w:tr><w:trPr><w:ins w:id=\"40\"" + by + "/></w:trPr>" + tc(run("InsertedRowOne")) +
+         tc(run("InsertedRowTwo")) + "</w:tr><w:tr><w:trPr><w:del w:id=\"41\"" + by + "/></w:trPr>" +
+         tc("<w:del w:id=\"42\"" + by + "><w:r><w:delText>DeletedRowOne</w:delText></w:r></w:del>") +
+         tc("<w:del w:id=\"43\"" + by + "><w:r><w:delText>DeletedRowTwo</w:delText></w:r></w:del>") +
+         "</w:tr></w:tbl>"
+         // Fields.
+         "<w:p>" +
+         run("Merge ") + field("MERGEFIELD Street", "") + run(" Boxes ") +
+         field("FORMCHECKBOX", "", box("BoxOn", true)) + field("FORMCHECKBOX", "", box("BoxOff", false)) +
+         run(" Choose ") + field("FORMDROPDOWN", "EntryBeta", dropDown) + run(" Type ") +
+         field("FORMTEXT", "TypedWords", textInput) + run(" Entries ") + field("TC \"TcEntry\" \\l 1", "") +
+         field("TA \\l \"TaLong\" \\s \"TaShort\" \\c 1", "") + field("XE \"XeEntry\"", "") + "</w:p>" +
+         "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o "
+         "\"1-3\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+         run("ChapterOne") + "<w:r><w:tab/></w:r>" + run("1") + "</w:p><w:p>" + run("ChapterTwo") +
+         "<w:r><w:tab/></w:r>" + run("2") +
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+         // Bookmarks, references to them and links.
+         "<w:p><w:bookmarkStart w:id=\"50\" w:name=\"IdTarget\"/>" +
+         run("MarkedOne") + "<w:bookmarkEnd w:id=\"50\"/>" + run(" and ") +
+         "<w:bookmarkStart w:id=\"51\" w:name=\"NameTarget\"/>" + run("MarkedTwo") +
+         "<w:bookmarkEnd w:id=\"51\"/></w:p><w:p>" + run("See ") + field("REF IdTarget \\h", "MarkedOne") +
+         run(" on ") + field("PAGEREF NameTarget \\h", "1") + run(" ") + link("IdTarget", "LinkToId") + run(" ") +
+         link("NameTarget", "LinkToName") + run(" ") + "<w:hyperlink r:id=\"rIdX\">" + run("FragmentLink") +
+         "</w:hyperlink></w:p>"
+         // Revisions of paragraph marks and of formatting.
+         "<w:p><w:pPr><w:rPr><w:ins w:id=\"44\"" +
+         by + "/></w:rPr></w:pPr>" + run("InsertedMarkBefore") + "</w:p><w:p>" + run("InsertedMarkAfter") +
+         "</w:p><w:p><w:pPr><w:rPr><w:del w:id=\"45\"" + by + "/></w:rPr></w:pPr>" + run("DeletedMarkBefore") +
+         "</w:p><w:p>" + run("DeletedMarkAfter") + "</w:p><w:p>" + "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"46\"" + by +
+         "><w:rPr/></w:rPrChange></w:rPr><w:t>FormatChangedRun</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"center\"/>"
+         "<w:pPrChange w:id=\"47\"" +
+         by + "><w:pPr/></w:pPrChange></w:pPr>" + run("FormatChangedParagraph") + "</w:p>" +
+         // Comments: a second, a reply to the first, and a resolved one.
+         "<w:p><w:commentRangeStart w:id=\"1\"/>" + run("SecondCommented") + "<w:commentRangeEnd w:id=\"1\"/>" +
+         "<w:r><w:commentReference w:id=\"1\"/></w:r><w:commentRangeStart w:id=\"2\"/>" + run(" ReplyCommented") +
+         "<w:commentRangeEnd w:id=\"2\"/><w:r><w:commentReference w:id=\"2\"/></w:r></w:p>";
+}
+
 std::string DocxFixture() {
   const std::string box =
       Border("top", "single") + Border("left", "single") + Border("bottom", "single") + Border("right", "single");
@@ -683,8 +1025,8 @@ std::string DocxFixture() {
       "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\" filled=\"f\" stroked=\"f\">"
       "<v:textbox><w:txbxContent><w:p><w:r><w:t>TextBoxWords</w:t></w:r></w:p></w:txbxContent></v:textbox>"
       "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r><w:r><w:t>TextBoxHolder</w:t></w:r></w:p>" +
-      ExtraDocxBody() + "<w:p><w:pPr>" + sectionOne + "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" +
-      Para("", "SectionTwoText") +
+      ExtraDocxBody() + PairsDocxBody() + "<w:p><w:pPr>" + sectionOne +
+      "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" + Para("", "SectionTwoText") +
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:headerReference w:type=\"even\" "
       "r:id=\"rIdH3\"/><w:footerReference w:type=\"default\" r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" "
       "w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
@@ -719,11 +1061,22 @@ std::string DocxFixture() {
   auto story = [](const std::string &ARoot, const std::string &AText) {
     return "<w:" + ARoot + Namespaces() + ">" + Para("", AText) + "</w:" + ARoot + ">";
   };
-  auto notes = [](const std::string &AKind, const std::string &AText) {
-    return "<w:" + AKind + "s" + Namespaces() + "><w:" + AKind + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r>" +
-           "<w:separator/></w:r></w:p></w:" + AKind + "><w:" + AKind + " w:type=\"continuationSeparator\" " +
-           "w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:" + AKind + "><w:" + AKind +
-           " w:id=\"1\"><w:p><w:r><w:t>" + AText + "</w:t></w:r></w:p></w:" + AKind + "></w:" + AKind + "s>";
+  auto notes = [](const std::string &AKind, const std::vector<std::string> &ATexts) {
+    std::string out = "<w:" + AKind + "s" + Namespaces() + "><w:" + AKind +
+                      " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" + AKind +
+                      "><w:" + AKind +
+                      " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>" +
+                      "</w:p></w:" + AKind + ">";
+    for (size_t i = 0; i < ATexts.size(); ++i)
+      out += "<w:" + AKind + " w:id=\"" + std::to_string(i + 1) + "\"><w:p><w:r><w:t>" + ATexts[i] +
+             "</w:t></w:r></w:p></w:" + AKind + ">";
+    return out + "</w:" + AKind + "s>";
+  };
+  // A comment whose paragraph has the id its extension names.
+  auto comment = [](int AId, const std::string &AParaId, const std::string &AText) {
+    return "<w:comment w:id=\"" + std::to_string(AId) +
+           "\" w:author=\"Ann\" w:date=\"2026-01-02T03:04:00Z\" w:initials=\"A\"><w:p w14:paraId=\"" + AParaId +
+           "\"><w:r><w:t>" + AText + "</w:t></w:r></w:p></w:comment>";
   };
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   auto relation = [&](const std::string &AId, const std::string &AType, const std::string &ATarget) {
@@ -743,7 +1096,8 @@ std::string DocxFixture() {
            override_("header2.xml", "header") + override_("footer1.xml", "footer") +
            override_("footer2.xml", "footer") + override_("header3.xml", "header") +
            override_("settings.xml", "settings") + override_("footnotes.xml", "footnotes") +
-           override_("endnotes.xml", "endnotes") + override_("comments.xml", "comments") + "</Types>"},
+           override_("endnotes.xml", "endnotes") + override_("comments.xml", "comments") +
+           override_("commentsExtended.xml", "commentsExtended") + "</Types>"},
       {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                           relation("rId1", "officeDocument", "word/document.xml") + "</Relationships>"},
       {"word/_rels/document.xml.rels",
@@ -754,7 +1108,9 @@ std::string DocxFixture() {
            relation("rIdF1", "footer", "footer1.xml") + relation("rIdF2", "footer", "footer2.xml") +
            relation("rIdFn", "footnotes", "footnotes.xml") + relation("rIdEn", "endnotes", "endnotes.xml") +
            relation("rIdC", "comments", "comments.xml") + relation("rIdP", "image", "media/pic.png") +
-           "</Relationships>"},
+           "<Relationship Id=\"rIdCx\" Type=\"http://schemas.microsoft.com/office/2011/relationships/"
+           "commentsExtended\" Target=\"commentsExtended.xml\"/><Relationship Id=\"rIdX\" Type=\"" +
+           rel + "hyperlink\" Target=\"http://x.org/a/i.html#frag2\" TargetMode=\"External\"/>" + "</Relationships>"},
       {"word/document.xml", "<w:document" + Namespaces() + "><w:body>" + body + "</w:body></w:document>"},
       {"word/styles.xml", styles},
       {"word/numbering.xml", numbering},
@@ -764,12 +1120,16 @@ std::string DocxFixture() {
       {"word/settings.xml", "<w:settings" + Namespaces() + "><w:evenAndOddHeaders/></w:settings>"},
       {"word/footer1.xml", story("ftr", "FOOTER OF SECTION ONE")},
       {"word/footer2.xml", story("ftr", "FOOTER OF SECTION TWO")},
-      {"word/footnotes.xml", notes("footnote", "FootnoteText")},
-      {"word/endnotes.xml", notes("endnote", "EndnoteText")},
-      {"word/comments.xml", "<w:comments" + Namespaces() +
-                                "><w:comment w:id=\"0\" w:author=\"Ann\" w:date=\"2026-01-02T03:04:00Z\" "
-                                "w:initials=\"A\">" +
-                                Para("", "CommentText") + "</w:comment></w:comments>"},
+      {"word/footnotes.xml", notes("footnote", {"FootnoteText", "FootnoteSecond", "FootnoteInTable"})},
+      {"word/endnotes.xml", notes("endnote", {"EndnoteText", "EndnoteSecond"})},
+      {"word/comments.xml", "<w:comments" + Namespaces() + ">" + comment(0, "10000001", "CommentText") +
+                                comment(1, "10000002", "SecondComment") + comment(2, "10000003", "ReplyText") +
+                                "</w:comments>"},
+      {"word/commentsExtended.xml",
+       "<w15:commentsEx" + Namespaces() +
+           "><w15:commentEx w15:paraId=\"10000001\" w15:done=\"0\"/><w15:commentEx w15:paraId=\"10000002\" "
+           "w15:done=\"1\"/><w15:commentEx w15:paraId=\"10000003\" w15:paraIdParent=\"10000001\" "
+           "w15:done=\"0\"/></w15:commentsEx>"},
       {"word/media/pic.png", test::OneColourPng(8, 200)},
   });
 }
@@ -784,6 +1144,39 @@ std::string Hex(const std::string &ABytes) {
   return out;
 }
 
+// The RTF fixture's items in twos: notes (one in a table), fields with and without a result (form
+// fields with their data, a table of contents over paragraphs, entries, references with their
+// bookmarks), links, and double-byte text of each code page after an old-style list label.
+std::string PairsRtfBody() {
+  return "\\pard\\plain FootnoteSecondAnchor{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} FootnoteSecond"
+         "\\par} EndnoteSecondAnchor{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} EndnoteSecond"
+         "\\par}\\par\n"
+         "\\trowd\\trgaph108\\cellx3000\\cellx6000\n\\pard\\plain\\intbl TableNoteAnchor{\\super\\chftn}{\\footnote"
+         "\\pard\\plain{\\super\\chftn} FootnoteInTable\\par}\\cell\\pard\\plain\\intbl BesideNote\\cell\\row\n"
+         "\\pard\\plain Merge {\\field{\\*\\fldinst MERGEFIELD Street}} Boxes {\\field{\\*\\fldinst FORMCHECKBOX "
+         "{\\*\\formfield{\\fftype1\\ffres1\\fftypetxt0\\ffhps20\\ffdefres0{\\*\\ffname BoxOn}}}}{\\fldrslt }}"
+         "{\\field{\\*\\fldinst FORMCHECKBOX {\\*\\formfield{\\fftype1\\ffres0\\fftypetxt0\\ffhps20\\ffdefres0"
+         "{\\*\\ffname BoxOff}}}}{\\fldrslt }} Choose {\\field{\\*\\fldinst FORMDROPDOWN {\\*\\formfield{\\fftype2"
+         "\\ffres1\\fftypetxt0\\ffdefres0{\\*\\ffname Choice}{\\*\\ffl EntryAlpha}{\\*\\ffl EntryBeta}}}}"
+         "{\\fldrslt EntryBeta}} Type {\\field{\\*\\fldinst FORMTEXT {\\*\\formfield{\\fftype0\\fftypetxt0"
+         "{\\*\\ffname NamedText}}}}{\\fldrslt TypedWords}} Entries {\\field{\\*\\fldinst TC \"TcEntry\" \\\\l 1}}"
+         "{\\field{\\*\\fldinst TA \\\\l \"TaLong\" \\\\s \"TaShort\" \\\\c 1}}{\\field{\\*\\fldinst XE \"XeEntry\"}}"
+         "\\par\n"
+         "\\pard\\plain {\\field{\\*\\fldinst TOC \\\\o \"1-3\"}{\\fldrslt ChapterOne\\tab 1\\par ChapterTwo\\tab 2}}"
+         "\\par\n"
+         "\\pard\\plain {\\*\\bkmkstart IdTarget}MarkedOne{\\*\\bkmkend IdTarget} and {\\*\\bkmkstart NameTarget}"
+         "MarkedTwo{\\*\\bkmkend NameTarget}\\par\n"
+         "\\pard\\plain See {\\field{\\*\\fldinst REF IdTarget \\\\h}{\\fldrslt MarkedOne}} on {\\field{\\*\\fldinst "
+         "PAGEREF NameTarget \\\\h}{\\fldrslt 1}} {\\field{\\*\\fldinst HYPERLINK \\\\l \"IdTarget\"}{\\fldrslt "
+         "LinkToId}} {\\field{\\*\\fldinst HYPERLINK \\\\l \"NameTarget\"}{\\fldrslt LinkToName}} {\\field"
+         "{\\*\\fldinst HYPERLINK \"http://x.org/a/i.html#frag2\"}{\\fldrslt FragmentLink}}\\par\n"
+         // The same two ideographs in code pages 936, 932, 949 and 950.
+         "\\pard\\plain\\f2 {\\*\\pn{\\pntxtb\\'b7}}\\'ca\\'b5\\'d1\\'e9\\par\n"
+         "\\pard\\plain\\f3 {\\*\\pn{\\pntxtb\\'81\\'45}}\\'8e\\'c0\\'8c\\'b1\\par\n"
+         "\\pard\\plain\\f4 {\\*\\pn{\\pntxtb\\'b7}}\\'bd\\'c7\\'c7\\'e8\\par\n"
+         "\\pard\\plain\\f5 {\\*\\pn{\\pntxtb\\'b7}}\\'b9\\'ea\\'c5\\'e7\\par\n";
+}
+
 std::string RtfFixture() {
   const std::string pict =
       "{\\pict\\pngblip\\picw8\\pich8\\picwgoal1440\\pichgoal1440 " + Hex(test::OneColourPng(8, 200)) + "}";
@@ -795,7 +1188,9 @@ std::string RtfFixture() {
            "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + pict + "}}}}";
   };
   const std::string dbl = "\\brdrdb\\brdrw10";
-  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil Symbol;}}"
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil Symbol;}"
+         "{\\f2\\fnil\\fcharset134 SimSun;}{\\f3\\fnil\\fcharset128 MS Mincho;}{\\f4\\fnil\\fcharset129 Batang;}"
+         "{\\f5\\fnil\\fcharset136 MingLiU;}}"
          "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue0;}\n"
          "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\sbasedon0 Centred;}}\n"
          "{\\*\\listtable"
@@ -859,7 +1254,8 @@ std::string RtfFixture() {
          "TextBoxHolder\\par\n"
          "\\pard\\plain PagesOf {\\field{\\*\\fldinst NUMPAGES}} WrittenBy {\\field{\\*\\fldinst AUTHOR}"
          "{\\fldrslt FieldAuthor}} City {\\field{\\*\\fldinst MERGEFIELD City}{\\fldrslt \\u171 ?City\\u187 ?}}\\par\n"
-         "\\pard\\plain\\s1\\ql LeftOverCentred\\par\n"
+         "\\pard\\plain\\s1\\ql LeftOverCentred\\par\n" +
+         PairsRtfBody() +
          "\\pard\\plain EndOfSectionOne\\par\n"
          "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\n"
          "{\\header\\pard\\plain HEADER OF SECTION TWO\\par}{\\headerl\\pard\\plain EVEN PAGE HEADER\\par}"
@@ -882,6 +1278,9 @@ std::string HtmlFixture() {
          "<td style=\"border:3pt double #000000\">DoubleCell</td></tr>"
          "<tr><td>Plain1</td><td>Plain2</td></tr></table>\n"
          "<p>Inline <img src=\"pic.png\" width=\"96\" height=\"96\" alt=\"\"></p>\n"
+         "<h3 id=\"IdTarget\">MarkedOne</h3>\n<p><a name=\"NameTarget\">MarkedTwo</a></p>\n"
+         "<p>See <a href=\"#IdTarget\">LinkToId</a> <a href=\"#NameTarget\">LinkToName</a> "
+         "<a href=\"http://x.org/a/i.html#frag2\">FragmentLink</a></p>\n"
          "</body></html>";
 }
 
@@ -894,8 +1293,8 @@ struct TFormat {
 };
 // The fixtures read: ours of each format, the Word 97-2003 file LibreOffice made of the DOCX
 // fixture, and the RTF our writer made of it (both committed, see Tests/data/saved-structure).
-const TFormat kSources[] = {
-    {"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}, {"DOC", 'W', "doc"}, {"OURRTF", 'O', "rtf"}};
+const TFormat kSources[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"},
+                            {"DOC", 'W', "doc"},   {"ODT", 'T', "odt"}, {"OURRTF", 'O', "rtf"}};
 // The formats saved to.
 const TFormat kTargets[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
 
@@ -908,7 +1307,11 @@ struct TTextItem {
 };
 
 std::vector<TTextItem> TextItems() {
-  return {{"LiveWords", LiveWords}, {"DeletedWords", DeletedWords}, {"Fields", FieldsOf}};
+  return {{"LiveWords", LiveWords},
+          {"DeletedWords", DeletedWords},
+          {"Fields", FieldsOf},
+          {"AcceptedParagraphs", [](const TPackage &P) { return ParagraphsAfter(P, true); }},
+          {"RejectedParagraphs", [](const TPackage &P) { return ParagraphsAfter(P, false); }}};
 }
 
 std::vector<std::string> ExpectedText(const TTextItem &AItem, const TPackage &AOriginal, bool AThroughHtml) {
@@ -921,20 +1324,46 @@ std::vector<std::string> ExpectedText(const TTextItem &AItem, const TPackage &AO
   return all;
 }
 
-// What is known today: "cannot" (the format has no way to say it, or the fixture of that format
-// does not carry it), or a loss and its reason. Keyed "item|route", the route "FROM>TO" (FROM
-// alone: the reading of the fixture), or "item|LO FROM>TO" for LibreOffice's reading of a save.
-const std::map<std::string, std::string> &Known() {
-  static const std::map<std::string, std::string> known = [] {
-    std::map<std::string, std::string> k;
+// A loss known today: its reason, and what it loses: the words or fields of a whole-text item lost
+// and gained, the parts of an item, or (none given) the item whole. A reason "cannot..." says the
+// format has no way to say it, or the fixture of that format does not carry it.
+struct TKnown {
+  std::string Why;
+  TLoss Loses;
+  TKnown(std::string AWhy) : Why(std::move(AWhy)) {}  // NOLINT: a reason alone is the usual entry
+  // Words (or parts) parted by blanks; where any holds a blank (paragraphs), each begins with "|".
+  TKnown(std::string AWhy, const std::string &ALost, const std::string &AGained = "") : Why(std::move(AWhy)) {
+    Loses = {Split(ALost), Split(AGained)};
+  }
+  static std::vector<std::string> Split(const std::string &AList) {
+    std::vector<std::string> out;
+    const char by = AList.rfind('|', 0) == 0 ? '|' : ' ';
+    std::istringstream in(AList);
+    for (std::string item; std::getline(in, item, by);)
+      if (!item.empty()) out.push_back(item);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// What is known today, keyed "item|route", the route "FROM>TO" (FROM alone: the reading of the
+// fixture), or "item|LO FROM>TO" for LibreOffice's reading of a save.
+const std::map<std::string, TKnown> &Known() {
+  static const std::map<std::string, TKnown> known = [] {
+    std::map<std::string, TKnown> k;
+    // Not a loss: the route is judged (an entry no route of the kind may take).
+    const std::string kJudged = "judged";
     auto all = [&](const std::string &AItem, const std::string &ATo, const std::string &AWhy) {
-      for (const char *from : {"DOCX", "RTF", "HTML", "DOC", "OURRTF"}) {
+      for (const char *from : {"DOCX", "RTF", "HTML", "DOC", "ODT", "OURRTF"}) {
         k.emplace(AItem + "|" + from + ">" + ATo, AWhy);
         k.emplace(AItem + "|LO " + std::string(from) + ">" + ATo, AWhy);
       }
     };
     // HTML has no sections, comments, tracked changes, anchored drawings or content controls (a
     // deletion is written as del, read back as struck text).
+    // A fixture without revisions (HTML's) keeps its paragraphs after accepting or rejecting all.
+    for (const char *item : {"AcceptedParagraphs", "RejectedParagraphs"})
+      for (const char *route : {"HTML>HTML", "LO HTML>HTML"}) k.emplace(std::string(item) + "|" + route, kJudged);
     for (const char *item : {"SectionHeaders",
                              "SectionFooters",
                              "SectionColumns",
@@ -955,7 +1384,22 @@ const std::map<std::string, std::string> &Known() {
                              "Line",
                              "MarginAlignedGroup",
                              "DeletedWords",
-                             "Fields"})
+                             "Fields",
+                             "FieldInstructions",
+                             "FormCheckBoxes",
+                             "FormDropDown",
+                             "FormTextName",
+                             "ParagraphMarkInserted",
+                             "ParagraphMarkDeleted",
+                             "RunFormatChange",
+                             "ParagraphFormatChange",
+                             "RowInserted",
+                             "RowDeleted",
+                             "Comments",
+                             "CommentReply",
+                             "CommentResolved",
+                             "AcceptedParagraphs",
+                             "RejectedParagraphs"})
       all(item, "HTML", "cannot: HTML has no way to say it");
     // RTF has no content controls.
     all("ContentControl", "RTF", "cannot: RTF has no content controls");
@@ -994,12 +1438,6 @@ const std::map<std::string, std::string> &Known() {
          {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
           "AnchoredTopBottomPicture", "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
       k.emplace(std::string(item) + "|DOC", docReader);
-    const std::string docFields =
-        "the Word 97-2003 reader reads a field other than a page number or count as its result text";
-    for (const char *route : {"DOC", "LO DOC>DOCX", "LO DOC>RTF"}) {
-      k.emplace(std::string("Fields|") + route, docFields);
-      k.emplace(std::string("LiveWords|") + route, docFields);
-    }
     // Our RTF, as the writer makes it of the DOCX fixture.
     k.emplace("MergeAcross|OURRTF", across);
     k.emplace("TextBoxWithOffsets|OURRTF", anchors);
@@ -1017,19 +1455,343 @@ const std::map<std::string, std::string> &Known() {
       for (const char *item : {"Footnote", "Endnote"})
         k.emplace(std::string(item) + "|LO " + from + ">HTML",
                   "LibreOffice's HTML import reads the notes of our page as ordinary text");
-    for (const char *from : {"DOCX", "RTF", "DOC", "OURRTF"})
-      k.emplace(std::string("LiveWords|LO ") + from + ">HTML",
-                "LibreOffice's HTML import reads the notes, headers and footers of our page into the text");
+    // Lost today, item by item and route by route, with what each loses.
+    const std::string kEndnotes =
+        "every DOCX and RTF save piles each endnote's text into the endnotes after it (an endnote's range is taken "
+        "from the first paragraph of the endnote story)";
+    const std::string kRtffields =
+        "the RTF reader drops a field without a result (merge fields, form fields, TC, TA, XE) and skips "
+        "{\\*\\formfield} whole, and makes one field of each paragraph of a field's result (TOC)";
+    const std::string kDbcs =
+        "the RTF reader keeps a lead byte pending past the old-style list label's group ({\\*\\pn}): the first "
+        "characters of the paragraph after it are garbled";
+    const std::string kPmark =
+        "tracked paragraph marks (inserted, deleted) and paragraph formatting changes are dropped by a DOCX save: "
+        "accepting or rejecting all no longer joins the paragraphs";
+    const std::string kRows = "tracked table rows (inserted, deleted) are dropped by a DOCX save";
+    const std::string kCommentsex =
+        "word/commentsExtended.xml (a comment's reply and resolved state) is dropped by a DOCX save";
+    const std::string kCheckbox = "a form check box's checked state is lost by a DOCX save";
+    const std::string kHtmlid = "the HTML reader makes bookmarks of <a name> only, not of an element's id";
+    const std::string kFragment = "the HTML reader drops the #fragment of an absolute link's address";
+    const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
+    const std::string kRtfhtmlpn =
+        "our HTML of the RTF fixture writes the old-style list labels ({\\*\\pn}) of its double-byte paragraphs as "
+        "text";
+    const std::string kDoc =
+        "the Word 97-2003 reader reads no bookmarks (links to them lead nowhere), no form field data, and no revisions "
+        "of paragraph marks or of formatting; it reads fields other than page numbers as their result text";
+    const std::string kOdt =
+        "the ODT reader reads no pictures, paragraph formatting, named styles, links or bookmarks, cell merges and "
+        "formatting, no comments, and only the first master page's setup (the README's ODT row); it reads a field as "
+        "its result text";
+    const std::string kOdthtml = "the ODT reading's notes do not come back from our HTML save";
+    const std::string kLohtml =
+        "LibreOffice's HTML import reads the notes, headers and footers of our page into the text";
+    k.emplace(
+        "AcceptedParagraphs|DOC",
+        TKnown(
+            kDoc,
+            "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId "
+            "LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
+            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace("AcceptedParagraphs|DOCX",
+              TKnown(kPmark, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
+    k.emplace(
+        "AcceptedParagraphs|LO DOC>DOCX",
+        TKnown(
+            kDoc,
+            "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId "
+            "LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
+            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "AcceptedParagraphs|LO DOC>RTF",
+        TKnown(
+            kDoc,
+            "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId "
+            "LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
+            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "AcceptedParagraphs|LO ODT>DOCX",
+        TKnown(kOdt,
+               "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
+               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
+               "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "AcceptedParagraphs|LO ODT>HTML",
+        TKnown(
+            kOdt,
+            "|Before InsertedWords After|EndnoteAnchor|FootnoteAnchor|FootnoteSecondAnchor EndnoteSecondAnchor|Merge "
+            "Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName|TableNoteAnchor",
+            "|1 FootnoteText|2 FootnoteSecond|3 FootnoteInTable|Before InsertedWords DeletedWords After|ChapterOne "
+            "1|ChapterTwo 2|DeletedRowOne|DeletedRowTwo|EndnoteAnchori|FOOTER OF SECTION "
+            "ONE|FootnoteAnchor1|FootnoteSecondAnchor2 EndnoteSecondAnchorii|HEADER OF SECTION ONE|Merge Boxes Choose "
+            "Type TypedWords Entries|PagesOf 3 WrittenBy FieldAuthor City «City»|See MarkedOne on 1 LinkToId "
+            "LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
+    k.emplace(
+        "AcceptedParagraphs|LO ODT>RTF",
+        TKnown(kOdt,
+               "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
+               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
+               "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
+    k.emplace("AcceptedParagraphs|LO OURRTF>DOCX",
+              TKnown(kRtffields, "|Merge Boxes Choose Type Entries", "|Merge Boxes Choose Type TypedWords Entries"));
+    k.emplace("AcceptedParagraphs|LO RTF>DOCX",
+              TKnown(kDbcs + "; " + kRtffields, "|Merge Boxes Choose Type Entries|实验|實驗|실험",
+                     "|Merge Boxes Choose Type TypedWords Entries|溯篘|肥笛|렘피"));
+    k.emplace(
+        "AcceptedParagraphs|ODT",
+        TKnown(kOdt,
+               "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
+               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
+               "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
+    k.emplace("AcceptedParagraphs|RTF", TKnown(kDbcs, "实验 實驗 실험", "溯篘 肥笛 렘피"));
+    k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
+    k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
+    k.emplace("Bookmarks|DOC", TKnown(kDoc, "IdTarget NameTarget", ""));
+    k.emplace("Bookmarks|HTML", TKnown(kHtmlid, "IdTarget", ""));
+    k.emplace("Bookmarks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
+    k.emplace("BoxBorder|ODT", TKnown(kOdt));
+    k.emplace("CellShading|ODT", TKnown(kOdt));
+    k.emplace("CellVerticalAlign|ODT", TKnown(kOdt));
+    k.emplace("Comment|ODT", TKnown(kOdt));
+    k.emplace("CommentReply|DOCX", TKnown(kCommentsex));
+    k.emplace("CommentResolved|DOCX", TKnown(kCommentsex));
+    k.emplace("CommentResolved|ODT", TKnown(kOdt));
+    k.emplace("Comments|LO ODT>DOCX", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
+    k.emplace("Comments|LO ODT>RTF", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
+    k.emplace("Comments|ODT", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
+    k.emplace("DoubleByteText|LO RTF>DOCX", TKnown(kDbcs, "实验 實驗 실험", ""));
+    k.emplace("DoubleByteText|LO RTF>HTML", TKnown(kDbcs, "实验 實驗 실험", ""));
+    k.emplace("DoubleByteText|LO RTF>RTF", TKnown(kDbcs, "实验 實驗 실험", ""));
+    k.emplace("DoubleByteText|RTF", TKnown(kDbcs, "实验 實驗 실험", ""));
+    k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
+    k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
+    k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
+    k.emplace("Endnotes|DOCX", TKnown(kEndnotes, "EndnoteSecond+EndnoteText", ""));
+    k.emplace("Endnotes|LO RTF>DOCX", TKnown(kEndnotes, "EndnoteSecond", ""));
+    k.emplace("Endnotes|LO RTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
+    k.emplace("Endnotes|LO RTF>RTF", TKnown(kEndnotes, "EndnoteSecond+EndnoteText", ""));
+    k.emplace("Endnotes|RTF", TKnown(kEndnotes, "EndnoteSecond+EndnoteText", ""));
+    k.emplace("EvenPageHeader|ODT", TKnown(kOdt));
+    k.emplace("FieldInstructions|DOCX>RTF",
+              TKnown(kRtffields, "|MERGEFIELD Street|TA \\l \"TaLong\"|TC \"TcEntry\"|XE \"XeEntry\"", ""));
+    k.emplace(
+        "FieldInstructions|RTF",
+        TKnown(kRtffields, "|FORMCHECKBOX|MERGEFIELD Street|TA \\l \"TaLong\"|TC \"TcEntry\"|XE \"XeEntry\"", ""));
+    k.emplace(
+        "Fields|DOC",
+        TKnown(kDoc,
+               "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD PAGEREF REF TA TC TOC XE",
+               ""));
+    k.emplace("Fields|DOCX>RTF", TKnown(kRtffields, "MERGEFIELD TA TC XE", "TOC TOC TOC"));
+    k.emplace(
+        "Fields|LO ODT>HTML",
+        TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
+    k.emplace("Fields|LO OURRTF>DOCX",
+              TKnown(kRtffields, "FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD TA TC XE", "TOC TOC TOC"));
+    k.emplace("Fields|LO RTF>DOCX",
+              TKnown(kRtffields, "FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD TA TC XE", "TOC TOC TOC"));
+    k.emplace("Fields|ODT",
+              TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT PAGEREF REF TA TC TOC XE", ""));
+    k.emplace("Fields|OURRTF", TKnown(kRtffields, "MERGEFIELD TA TC XE", "TOC TOC TOC"));
+    k.emplace("Fields|RTF", TKnown(kRtffields, "FORMCHECKBOX FORMCHECKBOX MERGEFIELD TA TC XE", "TOC TOC TOC"));
+    k.emplace("Footnote|LO ODT>HTML", TKnown(kLohtml));
+    k.emplace("Footnotes|LO DOC>HTML",
+              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    k.emplace("Footnotes|LO DOCX>HTML",
+              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    k.emplace("Footnotes|LO ODT>HTML",
+              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    k.emplace("Footnotes|LO OURRTF>HTML",
+              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    k.emplace("Footnotes|LO RTF>HTML",
+              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    k.emplace("FormCheckBoxes|DOCX", TKnown(kCheckbox, "|BoxOn checked"));
+    k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
+    k.emplace("FormDropDown|DOCX>RTF", TKnown(kRtffields, "EntryAlpha EntryBeta", ""));
+    k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
+    k.emplace("FormDropDown|OURRTF", TKnown(kRtffields, "EntryAlpha EntryBeta", ""));
+    k.emplace("FormTextName|DOC", TKnown(kDoc));
+    k.emplace("FormTextName|DOCX>RTF", TKnown(kRtffields));
+    k.emplace("FormTextName|ODT", TKnown(kOdt));
+    k.emplace("FormTextName|OURRTF", TKnown(kRtffields));
+    k.emplace("InlinePicture|ODT", TKnown(kOdt));
+    k.emplace("Line|ODT", TKnown(kOdt));
+    k.emplace("LineNumbering|ODT", TKnown(kOdt));
+    k.emplace("LinkFragment|DOCX>HTML", TKnown(kFragment));
+    k.emplace("LinkFragment|HTML", TKnown(kFragment));
+    k.emplace("LinkFragment|RTF>HTML", TKnown(kFragment));
+    k.emplace("LiveWords|DOC", TKnown(kDoc, "", "1 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace(
+        "LiveWords|LO DOC>HTML",
+        TKnown(kLohtml, "1 3 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
+               "1FootnoteText 2 2FootnoteSecond 3FootnoteInTable 4 EndnoteAnchori EndnoteSecondAnchorii FOOTER "
+               "FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF ONE ONE SECTION SECTION TableNoteAnchor3 i ii"));
+    k.emplace(
+        "LiveWords|LO DOCX>HTML",
+        TKnown(kLohtml, "2 4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
+               "1 1FootnoteText 2FootnoteSecond 3FootnoteInTable EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER "
+               "FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF SECTION SECTION TWO TWO TableNoteAnchor3 "
+               "iEndnoteText iiEndnoteSecond"));
+    k.emplace("LiveWords|LO ODT>HTML",
+              TKnown(kLohtml,
+                     "4 DeletedMarkAfter DeletedMarkBefore EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor "
+                     "FootnoteSecondAnchor GroupBoxLower GroupBoxTop TableNoteAnchor",
+                     "1 1 3 3 DeletedMarkBeforeDeletedMarkAfter EndnoteAnchori EndnoteSecondAnchorii FOOTER "
+                     "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
+                     "ONE ONE SECTION SECTION TableNoteAnchor3 i ii"));
+    k.emplace("LiveWords|LO OURRTF>DOCX", TKnown(kRtffields, "", "TypedWords"));
+    k.emplace(
+        "LiveWords|LO OURRTF>HTML",
+        TKnown(kLohtml, "2 4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
+               "1 1FootnoteText 2FootnoteSecond 3FootnoteInTable EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii "
+               "EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF SECTION SECTION TWO TWO "
+               "TableNoteAnchor3 iEndnoteText iiEndnoteText"));
+    k.emplace("LiveWords|LO RTF>DOCX",
+              TKnown(kDbcs + "; " + kRtffields, "实验 實驗 실험", "TypedWords 溯篘 肥笛 렘피"));
+    k.emplace(
+        "LiveWords|LO RTF>HTML",
+        TKnown(kLohtml,
+               "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor 实验 實驗 실험",
+               "1 1 1 1 2 2 3 3 EndnoteAnchor1 EndnoteSecond EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER "
+               "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF SECTION "
+               "SECTION TWO TWO TableNoteAnchor3 ・1 溯篘 肥笛 렘피"));
+    k.emplace("LiveWords|ODT",
+              TKnown(kOdt, "DeletedMarkAfter DeletedMarkBefore GroupBoxLower GroupBoxTop",
+                     "1 1 2 ChapterOne ChapterTwo DeletedMarkBeforeDeletedMarkAfter FieldAuthor MarkedOne TypedWords"));
+    k.emplace("LiveWords|RTF", TKnown(kDbcs, "实验 實驗 실험", "溯篘 肥笛 렘피"));
+    k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
+    k.emplace("MarginAlignedGroup|ODT", TKnown(kOdt));
+    k.emplace("MergeAcross|ODT", TKnown(kOdt));
+    k.emplace("MergeDown|ODT", TKnown(kOdt));
+    k.emplace("OutlineLevel0|ODT", TKnown(kOdt));
+    k.emplace("OutlineLevel1|ODT", TKnown(kOdt));
+    k.emplace("ParagraphFormatChange|DOCX", TKnown(kPmark));
+    k.emplace("ParagraphMarkDeleted|DOC", TKnown(kDoc));
+    k.emplace("ParagraphMarkDeleted|DOCX", TKnown(kPmark));
+    k.emplace("ParagraphMarkDeleted|ODT", TKnown(kOdt));
+    k.emplace("ParagraphMarkInserted|DOC", TKnown(kDoc));
+    k.emplace("ParagraphMarkInserted|DOCX", TKnown(kPmark));
+    k.emplace("ParagraphMarkInserted|ODT", TKnown(kOdt));
+    k.emplace(
+        "RejectedParagraphs|DOC",
+        TKnown(
+            kDoc,
+            "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
+            "LinkToId LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
+            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace("RejectedParagraphs|DOCX",
+              TKnown(kPmark, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
+    k.emplace(
+        "RejectedParagraphs|LO DOC>DOCX",
+        TKnown(
+            kDoc,
+            "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
+            "LinkToId LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
+            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "RejectedParagraphs|LO DOC>RTF",
+        TKnown(
+            kDoc,
+            "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
+            "LinkToId LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
+            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "RejectedParagraphs|LO ODT>DOCX",
+        TKnown(
+            kOdt,
+            "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
+            "Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
+            "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
+            "LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "RejectedParagraphs|LO ODT>HTML",
+        TKnown(
+            kOdt,
+            "|Before DeletedWords "
+            "After|DeletedMarkAfter|DeletedMarkBefore|EndnoteAnchor|FootnoteAnchor|FootnoteSecondAnchor "
+            "EndnoteSecondAnchor|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy "
+            "City «City»|See on LinkToId LinkToName|TableNoteAnchor",
+            "|1 FootnoteText|2 FootnoteSecond|3 FootnoteInTable|Before InsertedWords DeletedWords After|ChapterOne "
+            "1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|EndnoteAnchori|FOOTER OF SECTION "
+            "ONE|FootnoteAnchor1|FootnoteSecondAnchor2 EndnoteSecondAnchorii|HEADER OF SECTION "
+            "ONE|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords Entries|PagesOf 3 WrittenBy "
+            "FieldAuthor City «City»|See MarkedOne on 1 LinkToId LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
+    k.emplace(
+        "RejectedParagraphs|LO ODT>RTF",
+        TKnown(
+            kOdt,
+            "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
+            "Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
+            "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
+            "LinkToId LinkToName FragmentLink"));
+    k.emplace("RejectedParagraphs|LO OURRTF>DOCX",
+              TKnown(kRtffields, "|Merge Boxes Choose Type Entries", "|Merge Boxes Choose Type TypedWords Entries"));
+    k.emplace("RejectedParagraphs|LO RTF>DOCX",
+              TKnown(kDbcs + "; " + kRtffields, "|Merge Boxes Choose Type Entries|实验|實驗|실험",
+                     "|Merge Boxes Choose Type TypedWords Entries|溯篘|肥笛|렘피"));
+    k.emplace(
+        "RejectedParagraphs|ODT",
+        TKnown(
+            kOdt,
+            "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
+            "Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
+            "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
+            "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
+            "LinkToId LinkToName FragmentLink"));
+    k.emplace("RejectedParagraphs|RTF", TKnown(kDbcs, "实验 實驗 실험", "溯篘 肥笛 렘피"));
+    k.emplace("RowDeleted|DOCX", TKnown(kRows));
+    k.emplace("RowDeleted|ODT", TKnown(kOdt));
+    k.emplace("RowInserted|DOCX", TKnown(kRows));
+    k.emplace("RunFormatChange|DOC", TKnown(kDoc));
+    k.emplace("RunFormatChange|DOCX>RTF", TKnown(kRunchange));
+    k.emplace("RunFormatChange|ODT", TKnown(kOdt));
+    k.emplace("SamePageLinks|DOC", TKnown(kDoc, "IdTarget NameTarget", ""));
+    k.emplace("SamePageLinks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
+    k.emplace("SectionColumns|ODT", TKnown(kOdt));
+    k.emplace("SectionFooters|ODT", TKnown(kOdt));
+    k.emplace("SectionHeaders|ODT", TKnown(kOdt));
+    k.emplace("SectionOrientation|ODT", TKnown(kOdt));
+    k.emplace("TextBoxWithOffsets|ODT", TKnown(kOdt));
+
     return k;
   }();
   return known;
 }
 
-std::string Cell(const std::string &AItem, const std::string &ARoute, bool AKept) {
+// A cell of the table: "kept", "cannot be said", "lost (known)" where it loses what is listed, and
+// where it fails: "KEPT" for a listed loss kept again, "LOST" for a loss not listed or other than
+// listed.
+// LibreOffice's reading of a save loses what our reading of the save, or of its fixture, is listed
+// as losing (ABecause: those routes), when it loses just that.
+std::string Cell(const std::string &AItem, const std::string &ARoute, const TLoss &ALoss,
+                 const std::vector<std::string> &ABecause = {}) {
   auto it = Known().find(AItem + "|" + ARoute);
-  if (AKept) return it == Known().end() ? "kept" : "KEPT (listed: " + it->second + ")";
-  if (it == Known().end()) return "LOST";
-  return it->second.rfind("cannot", 0) == 0 ? "cannot be said" : "lost (known)";
+  if (it != Known().end() && it->second.Why == "judged") it = Known().end();
+  if (ALoss.None()) return it == Known().end() ? "kept" : "KEPT (listed: " + it->second.Why + ")";
+  if (it == Known().end()) {
+    for (const std::string &route : ABecause) {
+      const auto because = Known().find(AItem + "|" + route);
+      if (because == Known().end() || because->second.Why.rfind("cannot", 0) == 0) continue;
+      if ((because->second.Loses.None() ? TLoss{{AItem}, {}} : because->second.Loses) == ALoss)
+        return "lost (known: as " + route + ")";
+    }
+    return "LOST";
+  }
+  if (it->second.Why.rfind("cannot", 0) == 0) return "cannot be said";
+  // A loss listed without its words or parts is the loss of the item whole.
+  const TLoss listed = it->second.Loses.None() ? TLoss{{AItem}, {}} : it->second.Loses;
+  if (listed == ALoss) return "lost (known)";
+  return "LOST other than listed (listed: " + Text(listed) + ")";
 }
 
 void WriteFile(const fs::path &AFile, const std::string &ABytes) {
@@ -1083,12 +1845,15 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
   const fs::path committed = test::DataFile("saved-structure");
   fs::create_directories(dir / "doc");
   fs::create_directories(dir / "ourrtf");
+  fs::create_directories(dir / "odt");
   fs::copy_file(committed / "fixture.doc", dir / "doc" / "fixture.doc");
+  fs::copy_file(committed / "fixture.odt", dir / "odt" / "fixture.odt");
   fs::copy_file(committed / "fixture-ours.rtf", dir / "ourrtf" / "fixture.rtf");
   WriteFile(dir / "ourrtf" / "pic.png", test::OneColourPng(8, 200));
   auto fixtureOf = [&](const TFormat &AFrom) {
     const std::string letter(1, AFrom.Letter);
     if (letter == "W") return dir / "doc" / "fixture.doc";
+    if (letter == "T") return dir / "odt" / "fixture.odt";
     if (letter == "O") return dir / "ourrtf" / "fixture.rtf";
     return dir / (std::string("fixture.") + AFrom.Extension);
   };
@@ -1097,14 +1862,22 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
   std::vector<std::string> routes;
   std::map<std::string, std::map<std::string, std::string>> table;  // route -> item -> cell
   std::string failures;
-  auto mark = [&](const std::string &AItem, const std::string &ARoute, bool AKept, const std::string &AWhy = "") {
-    const std::string cell = Cell(AItem, ARoute, AKept);
+  auto mark = [&](const std::string &AItem, const std::string &ARoute, const TLoss &ALoss,
+                  const std::string &AWhy = "") {
+    // LibreOffice's reading of a save "LO FROM>TO" loses what our reading of it or of FROM does.
+    std::vector<std::string> because;
+    if (ARoute.rfind("LO ", 0) == 0) {
+      because.push_back(ARoute.substr(3));
+      because.push_back(ARoute.substr(3, ARoute.find('>') - 3));
+    }
+    const std::string cell = Cell(AItem, ARoute, ALoss, because);
     table[ARoute][AItem] = cell;
-    if (cell == "LOST" || cell.rfind("KEPT", 0) == 0)
-      failures += "  " + AItem + " " + ARoute + ": " + cell + (AWhy.empty() ? "" : " (" + AWhy + ")") + "\n";
+    if (cell.rfind("LOST", 0) == 0 || cell.rfind("KEPT", 0) == 0)
+      failures += "  " + AItem + " " + ARoute + ": " + cell + (ALoss.None() ? "" : ": " + Text(ALoss)) +
+                  (AWhy.empty() ? "" : " (" + AWhy + ")") + "\n";
   };
-  // A reading of a save (or a fixture) of route ARoute, its items judged where the reading it came
-  // from (AFrom) kept them, its text against AOriginal's.
+  // A reading of a save of route ARoute, its items judged where the reading it is held against
+  // (AFrom's column) kept them, its text against AOriginal's.
   auto judge = [&](const std::string &ARoute, const TPackage &APackage, const std::string &AFrom,
                    const TPackage *AOriginal, bool AThroughHtml) {
     routes.push_back(ARoute);
@@ -1113,7 +1886,7 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
         table[ARoute][item.Key] = table[AFrom][item.Key] == "cannot be said" ? "cannot be said" : "-";
         continue;
       }
-      mark(item.Key, ARoute, !APackage.Empty() && item.Kept(APackage));
+      mark(item.Key, ARoute, item.LossIn(APackage));
     }
     for (const TTextItem &item : textItems) {
       if (!AOriginal || AOriginal->Empty()) {
@@ -1125,8 +1898,7 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
         table[ARoute][item.Key] = "-";  // nothing to keep
         continue;
       }
-      const std::string diff = APackage.Empty() ? "nothing read" : WordDifference(want, item.Of(APackage));
-      mark(item.Key, ARoute, diff.empty(), diff);
+      mark(item.Key, ARoute, APackage.Empty() ? TLoss{want, {}} : Difference(want, item.Of(APackage)));
     }
   };
   std::vector<std::tuple<std::string, fs::path, std::string>> saves;  // route, file, source
@@ -1138,24 +1910,27 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     ours[from.Name] = read;
     if (lo) theirs[from.Name] = LibreOfficeReading(fixture, profile);
     routes.push_back(from.Name);
+    // LibreOffice's reading of the fixture: what its readings of the saves are held against.
+    const std::string loFixture = std::string("LO ") + from.Name;
+    routes.push_back(loFixture);
     for (const TItem &item : items) {
       // The committed fixtures carry what LibreOffice reads of them.
-      const bool carried = (letter == "W" || letter == "O")
-                               ? lo && !theirs[from.Name].Empty() && item.Kept(theirs[from.Name])
+      const bool carried = (letter == "W" || letter == "O" || letter == "T")
+                               ? lo && item.LossIn(theirs[from.Name]).None()
                                : std::strchr(item.Formats, from.Letter) != nullptr;
       if (!carried) {
-        table[from.Name][item.Key] = "cannot be said";
+        table[from.Name][item.Key] = table[loFixture][item.Key] = "cannot be said";
         continue;
       }
-      mark(item.Key, from.Name, item.Kept(read));
+      mark(item.Key, from.Name, item.LossIn(read));
+      table[loFixture][item.Key] = lo && item.LossIn(theirs[from.Name]).None() ? "kept" : "not read by LibreOffice";
     }
     for (const TTextItem &item : textItems) {
       if (!lo || theirs[from.Name].Empty()) {
         table[from.Name][item.Key] = "-";
         continue;
       }
-      const std::string diff = WordDifference(item.Of(theirs[from.Name]), item.Of(read));
-      mark(item.Key, from.Name, diff.empty(), diff + " against LibreOffice's reading");
+      mark(item.Key, from.Name, Difference(item.Of(theirs[from.Name]), item.Of(read)), "against LibreOffice's reading");
     }
     TQuorvelCore source;
     source.LoadFromFile(UTF8ToString(fixture.string()));
@@ -1170,11 +1945,13 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     }
   }
 
-  // LibreOffice's reading of each save: its DOCX of our file, against its reading of the fixture.
+  // LibreOffice's reading of each save: its DOCX of our file, against its reading of the fixture,
+  // item by item wherever it reads the item in the fixture (whatever our own reading of the save
+  // made of it: a writer's loss shows on its route, not only as a reading of the fixture).
   if (lo) {
     for (const auto &[route, save, from] : saves) {
       const bool html = from == "HTML" || save.extension() == ".html";
-      judge("LO " + route, LibreOfficeReading(save, profile), route, &theirs[from], html);
+      judge("LO " + route, LibreOfficeReading(save, profile), "LO " + from, &theirs[from], html);
     }
   }
 
