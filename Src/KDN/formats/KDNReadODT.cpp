@@ -10,6 +10,7 @@
 #include "KDNReadODTFrames.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
 #include "foundation/xsbKDNPXMLUtils.h"
@@ -1260,8 +1261,16 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
   const bool header = master->Header || master->HeaderLeft || master->HeaderFirst;
   const bool footer = master->Footer || master->FooterLeft || master->FooterFirst;
   if (layout && sep && layout->Width > 0 && layout->Height > 0) {
-    sep->SetPageWidth(layout->Width);
-    sep->SetPageHeight(layout->Height);
+    // A page no word processor makes is bounded as read, and said: the setters refuse it.
+    const TKDNBoundedValue width = KDNBoundPageSide(layout->Width), height = KDNBoundPageSide(layout->Height);
+    sep->SetPageWidth(width.Value);
+    sep->SetPageHeight(height.Value);
+    if ((width.Bounded || height.Bounded) && FDoc->Errors())
+      FDoc->Errors()->Warning(u"page values out of range: " +
+                                  KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size",
+                                             u"page sizes") +
+                                  u" of the document beyond what a page holds, bounded there",
+                              3601);
     sep->FMargLeft = layout->MargLeft;
     sep->FMargRight = layout->MargRight;
     // The page's margins hold the header and footer: the text starts below the header's room.
