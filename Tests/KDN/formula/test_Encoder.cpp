@@ -132,15 +132,9 @@ TEST(Encoder, ReportedErrorsMakeTheCompileFail) {
     TPruvPtgs code;
     int32_t size = 0;
     EXPECT_FALSE(PruvEncodeFormula(&rig.Manager, c.formula, code, size, true)) << StringToUTF8(c.formula);
-    struct Collect {
-      std::vector<std::string> lines;
-      void Add(const String &s) { lines.push_back(StringToUTF8(s)); }
-    } texts;
-    rig.Errors.GetErrors(texts);
     bool found = false;
-    for (const auto &t : texts.lines)
-      if (t == "Error " + std::to_string(c.error) || (c.error == 4006 && t.rfind("Error in formula: ", 0) == 0))
-        found = true;
+    for (const TKDNErrorEntry &e : rig.Errors.Entries())
+      if (e.Number == c.error) found = true;
     EXPECT_TRUE(found) << StringToUTF8(c.formula);
   }
 }

@@ -142,19 +142,10 @@ Tokenized Tokenize(const String &formula) {
   auto list = tokenizer.Parse();
   Tokenized r;
   if (list) r.tokens = Describe(*list);
-  // The error numbers, in order, from the texts the manager recorded.
-  struct Collect {
-    std::vector<std::string> lines;
-    void Add(const String &s) { lines.push_back(StringToUTF8(s)); }
-  } c;
-  errors.GetErrors(c);
-  for (const auto &line : c.lines) {
-    if (line.rfind("Error in formula", 0) == 0)
-      r.errors.push_back(4006);
-    else if (line.rfind("Missing quote", 0) == 0)
-      r.errors.push_back(4004);
-    else
-      r.errors.push_back(std::atoi(line.c_str() + 6));
+  // The error numbers, in order, as the manager recorded them; each text names the formula.
+  for (const TKDNErrorEntry &e : errors.Entries()) {
+    r.errors.push_back(e.Number);
+    EXPECT_NE(e.Text.find(u"in formula: " + formula), String::npos) << StringToUTF8(e.Text);
   }
   return r;
 }
