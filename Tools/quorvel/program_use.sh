@@ -1,8 +1,8 @@
 #!/bin/sh
 # The program's use, as a new user meets it: an output that is the input (by its name, a symbolic
 # link or a hard link) is refused with exit code 2 and the input left as it was; options stand
-# before the file names as well as after them; a page too large to render is said with the file
-# and the page.
+# before the file names as well as after them; what is wrong with the arguments is said; a page
+# larger than any page is bounded to the largest, with a warning.
 #   program_use.sh QUORVEL DIR
 quorvel=$1 dir=$2
 rm -rf "$dir" && mkdir -p "$dir" || exit 2
@@ -40,10 +40,10 @@ case_ option-takes-a-file-name 2 '--dpi took "in.txt" as its value' render --dpi
 case_ option-of-the-other-command 2 "--dpi is an option of render, not of convert" convert --dpi 100 in.txt dpi.pdf
 case_ empty-owner-password 2 "--owner-password takes a password that is not empty" convert --owner-password '' in.txt empty.pdf
 case_ unknown-command 2 'unknown command "convret"' convret in.txt out.pdf
-case_ huge-page 1 "The document needs more memory than the limit of 2 GB allows: huge.rtf" render huge.rtf 'huge-%d.png'
+case_ huge-page 0 "beyond what a page holds, bounded" render huge.rtf 'huge-%d.png'
 grep -q pdfaid first.pdf || { echo "options-first: first.pdf is no PDF/A file"; status=1; }
 grep -q /Encrypt between.pdf || { echo "options-between: between.pdf is not encrypted"; status=1; }
 [ -s first-1.png ] || { echo "render-options-first: no page picture"; status=1; }
-[ ! -e huge-1.png ] || { echo "huge-page: a picture was left"; status=1; }
+[ -s huge-1.png ] || { echo "huge-page: the page bounded to the largest page was not rendered"; status=1; }
 cd / && [ $status -eq 0 ] && rm -rf "$dir" && echo "every use answered as it should"
 exit $status

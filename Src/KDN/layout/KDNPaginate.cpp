@@ -642,10 +642,8 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
   if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
   if (const TKDNPAPX *papx = APara ? APara->PAPX() : nullptr) {
-    // The document's defaults, the style's, the list level's and the paragraph's own, in turn.
-    if (const TKDNPAP *master = papx->FPAP)
-      FFloatSize->SetIndents(master->FIndentLeft, master->FIndentRight, master->FIndentFirstLine,
-                             master->FIndentHanging);
+    // The style's, the list level's and the paragraph's own, in turn, from none. (The master record
+    // is no base: a reader may leave a style's values in it.)
     FFloatSize->Apply(papx, APara->Cell() != nullptr);
     if (TKDNNumbering *numb = papx->GetStyledNumbering(); numb && numb->FPAPX) {
       FFloatSize->ApplyOwn(numb->FPAPX.get());

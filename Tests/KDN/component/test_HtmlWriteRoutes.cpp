@@ -115,8 +115,8 @@ TEST_F(HtmlWriteRoutes, PicturesNeverReplaceAFile) {
   Core.SaveToFile(UTF8ToString(page.string()));
   EXPECT_EQ(test::ReadFileBytes(pictures / "Pict1.png"), "mine");
   const std::string html = test::ReadFileBytes(page);
-  EXPECT_NE(html.find("<img src=page_files/Pict1_2.png "), std::string::npos) << html;
-  EXPECT_NE(html.find("<img src=page_files/Pict2.png "), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"page_files/Pict1_2.png\" "), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"page_files/Pict2.png\" "), std::string::npos) << html;
   EXPECT_EQ(test::ReadFileBytes(pictures / "Pict1_2.png").size(), Png1x1.size());
 
   // A save that fails after its pictures were written (the page does not fit under the file size
@@ -158,8 +158,8 @@ TEST_F(HtmlWriteRoutes, TwoPagesInOneFolderKeepTheirOwnPictures) {
   data.SetPosition(0);
   p->Runs()->AddPicture(&data, aptGIF);
   other.SaveToFile(UTF8ToString((Dir / "two.html").string()));
-  EXPECT_NE(test::ReadFileBytes(Dir / "one.html").find("<img src=one_files/Pict1.png "), std::string::npos);
-  EXPECT_NE(test::ReadFileBytes(Dir / "two.html").find("<img src=two_files/Pict1.gif "), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(Dir / "one.html").find("<img src=\"one_files/Pict1.png\" "), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(Dir / "two.html").find("<img src=\"two_files/Pict1.gif\" "), std::string::npos);
   EXPECT_EQ(test::ReadFileBytes(Dir / "one_files" / "Pict1.png").size(), Png1x1.size());
   EXPECT_EQ(test::ReadFileBytes(Dir / "two_files" / "Pict1.gif").size(), gif.size());
 }

@@ -331,8 +331,6 @@ const std::map<std::string, std::string> &Known() {
       {"RightToLeft|DOCX>RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
       {"RightToLeft|DOCX>HTML", "html: the HTML writer does not say the run's direction"},
       {"Highlight|RTF>HTML", "html: the highlight is neither written nor read (mark)"},
-      {"UnderlineDouble|HTML", "html: underline kinds are written and read as a plain underline"},
-      {"UnderlineWave|HTML", "html: underline kinds are written and read as a plain underline"},
       {"Highlight|DOCX>HTML", "html: the highlight is neither written nor read (mark)"},
       {"Highlight|HTML", "html: the highlight is neither written nor read (mark)"},
   };
