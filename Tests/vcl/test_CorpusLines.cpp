@@ -520,9 +520,6 @@ const std::map<std::string, std::string> &KnownPages() {
   static const std::map<std::string, std::string> known = {
       {"base-passwd-users-and-groups.html",
        "our pages hold 29 to 35 lines where LibreOffice's hold 32 to 35, and 4 lines go on to an eighth page"},
-      {"bc-bc.html",
-       "from page 3 on our pages hold a few lines more than LibreOffice's (its preformatted blocks stand further "
-       "apart): 17 pages for 18"},
       {"bzip2-manual.html",
        "our pages hold 40 to 87 lines where LibreOffice's hold 30 to 41 (its lines and headings stand further apart): "
        "35 pages for 44"},
@@ -587,20 +584,12 @@ const std::map<std::string, std::string> &KnownPages() {
       {"pandoc-table_error_codes.rtf",
        "the table's rows are set closer than LibreOffice's: its 54 lines fit one page where LibreOffice's rows need "
        "two"},
-      {"poi-53446.doc",
-       "pages 2 to 9 part elsewhere: our page 8 holds 72 lines where LibreOffice's holds 33 (its tables' rows split "
-       "otherwise), and a tenth page holds the last 3"},
-      {"poi-MarkAuthorsTable.doc",
-       "LibreOffice ends with a tenth page that holds no words; the nine before it part as ours do but for a line or "
-       "two"},
       {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx",
        "our pages hold 56 lines where LibreOffice's hold 52 to 53 (its lines stand further apart), and LibreOffice "
        "ends with a page that holds no words"},
       {"poi-bug59058.docx",
        "from page 5 on our body lines are set wider than their column (see the words outside their page), and our "
        "pages hold 38 lines where LibreOffice's hold 32 to 36"},
-      {"poi-page-break.doc",
-       "the Word 97-2003 reader ignores a paragraph's page break before: the second paragraph stays on page 1"},
       {"rtfjs-test_rtf-test-files_japanese-single-double-byte_source.rtf",
        "double-byte lines are set further apart than LibreOffice's: page 1 holds 87 lines where LibreOffice's holds "
        "132: 5 pages for 4"},

@@ -526,8 +526,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
       {"poi-58804.doc",
        "page 1: the empty frames that stand in for pictures, wider than their table cell, are drawn in other places "
        "in the PDF and in the pictures"},
-      {"poi-Bug50936_1.doc",
-       "page 13: the empty frames that stand in for equation pictures are drawn in the pictures and not in the PDF"},
       {"poi-Bug51944.doc", word95},
       {"poi-Bug60936.doc", word95},
       {"poi-Word6_sections2.doc", word95},

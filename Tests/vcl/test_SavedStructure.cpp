@@ -1421,10 +1421,10 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(std::string(item) + "|RTF", unmodelled);
       k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
     }
-    for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"}) {
-      k.emplace(std::string(item) + "|RTF", anchors);
+    // An RTF picture's own wrap and offsets now come back from our RTF; a text box's do not.
+    k.emplace("TextBoxWithOffsets|RTF", anchors);
+    for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"})
       k.emplace(std::string(item) + "|DOCX>RTF", anchors);
-    }
     const std::string across = "rtf: merges across cells (\\clmgf, \\clmrg) are neither read nor written";
     for (const char *route : {"RTF", "DOCX>RTF", "HTML>RTF"}) k.emplace(std::string("MergeAcross|") + route, across);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
@@ -1459,21 +1459,10 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kEndnotes =
         "every DOCX and RTF save piles each endnote's text into the endnotes after it (an endnote's range is taken "
         "from the first paragraph of the endnote story)";
-    const std::string kRtffields =
-        "the RTF reader drops a field without a result (merge fields, form fields, TC, TA, XE) and skips "
-        "{\\*\\formfield} whole, and makes one field of each paragraph of a field's result (TOC)";
-    const std::string kDbcs =
-        "the RTF reader keeps a lead byte pending past the old-style list label's group ({\\*\\pn}): the first "
-        "characters of the paragraph after it are garbled";
-    const std::string kPmark =
-        "tracked paragraph marks (inserted, deleted) and paragraph formatting changes are dropped by a DOCX save: "
-        "accepting or rejecting all no longer joins the paragraphs";
     const std::string kRows = "tracked table rows (inserted, deleted) are dropped by a DOCX save";
     const std::string kCommentsex =
         "word/commentsExtended.xml (a comment's reply and resolved state) is dropped by a DOCX save";
     const std::string kCheckbox = "a form check box's checked state is lost by a DOCX save";
-    const std::string kHtmlid = "the HTML reader makes bookmarks of <a name> only, not of an element's id";
-    const std::string kFragment = "the HTML reader drops the #fragment of an absolute link's address";
     const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
     const std::string kRtfhtmlpn =
         "our HTML of the RTF fixture writes the old-style list labels ({\\*\\pn}) of its double-byte paragraphs as "
@@ -1485,7 +1474,6 @@ const std::map<std::string, TKnown> &Known() {
         "the ODT reader reads no pictures, paragraph formatting, named styles, links or bookmarks, cell merges and "
         "formatting, no comments, and only the first master page's setup (the README's ODT row); it reads a field as "
         "its result text";
-    const std::string kOdthtml = "the ODT reading's notes do not come back from our HTML save";
     const std::string kLohtml =
         "LibreOffice's HTML import reads the notes, headers and footers of our page into the text";
     k.emplace(
@@ -1496,8 +1484,6 @@ const std::map<std::string, TKnown> &Known() {
             "LinkToName FragmentLink",
             "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
             "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace("AcceptedParagraphs|DOCX",
-              TKnown(kPmark, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
     k.emplace(
         "AcceptedParagraphs|LO DOC>DOCX",
         TKnown(
@@ -1537,22 +1523,20 @@ const std::map<std::string, TKnown> &Known() {
                "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
                "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
                "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
-    k.emplace("AcceptedParagraphs|LO OURRTF>DOCX",
-              TKnown(kRtffields, "|Merge Boxes Choose Type Entries", "|Merge Boxes Choose Type TypedWords Entries"));
-    k.emplace("AcceptedParagraphs|LO RTF>DOCX",
-              TKnown(kDbcs + "; " + kRtffields, "|Merge Boxes Choose Type Entries|实验|實驗|실험",
-                     "|Merge Boxes Choose Type TypedWords Entries|溯篘|肥笛|렘피"));
     k.emplace(
         "AcceptedParagraphs|ODT",
         TKnown(kOdt,
                "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
                "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
                "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
-    k.emplace("AcceptedParagraphs|RTF", TKnown(kDbcs, "实验 實驗 실험", "溯篘 肥笛 렘피"));
+    // A DOCX save keeps tracked paragraph marks; the RTF writer writes none.
+    const std::string kRtfmarks = "rtf: tracked paragraph marks are not written (the README's RTF losses)";
+    k.emplace("AcceptedParagraphs|DOCX>RTF",
+              TKnown(kRtfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
+    k.emplace("RejectedParagraphs|DOCX>RTF",
+              TKnown(kRtfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
     k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
     k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
-    k.emplace("Bookmarks|DOC", TKnown(kDoc, "IdTarget NameTarget", ""));
-    k.emplace("Bookmarks|HTML", TKnown(kHtmlid, "IdTarget", ""));
     k.emplace("Bookmarks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
     k.emplace("BoxBorder|ODT", TKnown(kOdt));
     k.emplace("CellShading|ODT", TKnown(kOdt));
@@ -1564,41 +1548,22 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Comments|LO ODT>DOCX", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
     k.emplace("Comments|LO ODT>RTF", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
     k.emplace("Comments|ODT", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
-    k.emplace("DoubleByteText|LO RTF>DOCX", TKnown(kDbcs, "实验 實驗 실험", ""));
-    k.emplace("DoubleByteText|LO RTF>HTML", TKnown(kDbcs, "实验 實驗 실험", ""));
-    k.emplace("DoubleByteText|LO RTF>RTF", TKnown(kDbcs, "实验 實驗 실험", ""));
-    k.emplace("DoubleByteText|RTF", TKnown(kDbcs, "实验 實驗 실험", ""));
     k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
     k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
-    k.emplace("Endnotes|DOCX", TKnown(kEndnotes, "EndnoteSecond+EndnoteText", ""));
     k.emplace("Endnotes|LO RTF>DOCX", TKnown(kEndnotes, "EndnoteSecond", ""));
     k.emplace("Endnotes|LO RTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
-    k.emplace("Endnotes|LO RTF>RTF", TKnown(kEndnotes, "EndnoteSecond+EndnoteText", ""));
-    k.emplace("Endnotes|RTF", TKnown(kEndnotes, "EndnoteSecond+EndnoteText", ""));
     k.emplace("EvenPageHeader|ODT", TKnown(kOdt));
-    k.emplace("FieldInstructions|DOCX>RTF",
-              TKnown(kRtffields, "|MERGEFIELD Street|TA \\l \"TaLong\"|TC \"TcEntry\"|XE \"XeEntry\"", ""));
-    k.emplace(
-        "FieldInstructions|RTF",
-        TKnown(kRtffields, "|FORMCHECKBOX|MERGEFIELD Street|TA \\l \"TaLong\"|TC \"TcEntry\"|XE \"XeEntry\"", ""));
     k.emplace(
         "Fields|DOC",
         TKnown(kDoc,
                "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD PAGEREF REF TA TC TOC XE",
                ""));
-    k.emplace("Fields|DOCX>RTF", TKnown(kRtffields, "MERGEFIELD TA TC XE", "TOC TOC TOC"));
     k.emplace(
         "Fields|LO ODT>HTML",
         TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
-    k.emplace("Fields|LO OURRTF>DOCX",
-              TKnown(kRtffields, "FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD TA TC XE", "TOC TOC TOC"));
-    k.emplace("Fields|LO RTF>DOCX",
-              TKnown(kRtffields, "FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD TA TC XE", "TOC TOC TOC"));
     k.emplace("Fields|ODT",
               TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT PAGEREF REF TA TC TOC XE", ""));
-    k.emplace("Fields|OURRTF", TKnown(kRtffields, "MERGEFIELD TA TC XE", "TOC TOC TOC"));
-    k.emplace("Fields|RTF", TKnown(kRtffields, "FORMCHECKBOX FORMCHECKBOX MERGEFIELD TA TC XE", "TOC TOC TOC"));
     k.emplace("Footnote|LO ODT>HTML", TKnown(kLohtml));
     k.emplace("Footnotes|LO DOC>HTML",
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
@@ -1612,19 +1577,12 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
     k.emplace("FormCheckBoxes|DOCX", TKnown(kCheckbox, "|BoxOn checked"));
     k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
-    k.emplace("FormDropDown|DOCX>RTF", TKnown(kRtffields, "EntryAlpha EntryBeta", ""));
     k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
-    k.emplace("FormDropDown|OURRTF", TKnown(kRtffields, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|DOC", TKnown(kDoc));
-    k.emplace("FormTextName|DOCX>RTF", TKnown(kRtffields));
     k.emplace("FormTextName|ODT", TKnown(kOdt));
-    k.emplace("FormTextName|OURRTF", TKnown(kRtffields));
     k.emplace("InlinePicture|ODT", TKnown(kOdt));
     k.emplace("Line|ODT", TKnown(kOdt));
     k.emplace("LineNumbering|ODT", TKnown(kOdt));
-    k.emplace("LinkFragment|DOCX>HTML", TKnown(kFragment));
-    k.emplace("LinkFragment|HTML", TKnown(kFragment));
-    k.emplace("LinkFragment|RTF>HTML", TKnown(kFragment));
     k.emplace("LiveWords|DOC", TKnown(kDoc, "", "1 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
     k.emplace(
         "LiveWords|LO DOC>HTML",
@@ -1644,38 +1602,31 @@ const std::map<std::string, TKnown> &Known() {
                      "1 1 3 3 DeletedMarkBeforeDeletedMarkAfter EndnoteAnchori EndnoteSecondAnchorii FOOTER "
                      "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
                      "ONE ONE SECTION SECTION TableNoteAnchor3 i ii"));
-    k.emplace("LiveWords|LO OURRTF>DOCX", TKnown(kRtffields, "", "TypedWords"));
     k.emplace(
         "LiveWords|LO OURRTF>HTML",
         TKnown(kLohtml, "2 4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
                "1 1FootnoteText 2FootnoteSecond 3FootnoteInTable EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii "
                "EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF SECTION SECTION TWO TWO "
                "TableNoteAnchor3 iEndnoteText iiEndnoteText"));
-    k.emplace("LiveWords|LO RTF>DOCX",
-              TKnown(kDbcs + "; " + kRtffields, "实验 實驗 실험", "TypedWords 溯篘 肥笛 렘피"));
     k.emplace(
         "LiveWords|LO RTF>HTML",
         TKnown(kLohtml,
-               "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor 实验 實驗 실험",
+               "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
                "1 1 1 1 2 2 3 3 EndnoteAnchor1 EndnoteSecond EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER "
                "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF SECTION "
-               "SECTION TWO TWO TableNoteAnchor3 ・1 溯篘 肥笛 렘피"));
+               "SECTION TWO TWO TableNoteAnchor3 ・1"));
     k.emplace("LiveWords|ODT",
               TKnown(kOdt, "DeletedMarkAfter DeletedMarkBefore GroupBoxLower GroupBoxTop",
                      "1 1 2 ChapterOne ChapterTwo DeletedMarkBeforeDeletedMarkAfter FieldAuthor MarkedOne TypedWords"));
-    k.emplace("LiveWords|RTF", TKnown(kDbcs, "实验 實驗 실험", "溯篘 肥笛 렘피"));
     k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
     k.emplace("MarginAlignedGroup|ODT", TKnown(kOdt));
     k.emplace("MergeAcross|ODT", TKnown(kOdt));
     k.emplace("MergeDown|ODT", TKnown(kOdt));
     k.emplace("OutlineLevel0|ODT", TKnown(kOdt));
     k.emplace("OutlineLevel1|ODT", TKnown(kOdt));
-    k.emplace("ParagraphFormatChange|DOCX", TKnown(kPmark));
     k.emplace("ParagraphMarkDeleted|DOC", TKnown(kDoc));
-    k.emplace("ParagraphMarkDeleted|DOCX", TKnown(kPmark));
     k.emplace("ParagraphMarkDeleted|ODT", TKnown(kOdt));
     k.emplace("ParagraphMarkInserted|DOC", TKnown(kDoc));
-    k.emplace("ParagraphMarkInserted|DOCX", TKnown(kPmark));
     k.emplace("ParagraphMarkInserted|ODT", TKnown(kOdt));
     k.emplace(
         "RejectedParagraphs|DOC",
@@ -1685,8 +1636,6 @@ const std::map<std::string, TKnown> &Known() {
             "LinkToId LinkToName FragmentLink",
             "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
             "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace("RejectedParagraphs|DOCX",
-              TKnown(kPmark, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
     k.emplace(
         "RejectedParagraphs|LO DOC>DOCX",
         TKnown(
@@ -1734,11 +1683,6 @@ const std::map<std::string, TKnown> &Known() {
             "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
             "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
             "LinkToId LinkToName FragmentLink"));
-    k.emplace("RejectedParagraphs|LO OURRTF>DOCX",
-              TKnown(kRtffields, "|Merge Boxes Choose Type Entries", "|Merge Boxes Choose Type TypedWords Entries"));
-    k.emplace("RejectedParagraphs|LO RTF>DOCX",
-              TKnown(kDbcs + "; " + kRtffields, "|Merge Boxes Choose Type Entries|实验|實驗|실험",
-                     "|Merge Boxes Choose Type TypedWords Entries|溯篘|肥笛|렘피"));
     k.emplace(
         "RejectedParagraphs|ODT",
         TKnown(
@@ -1748,7 +1692,6 @@ const std::map<std::string, TKnown> &Known() {
             "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
             "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
             "LinkToId LinkToName FragmentLink"));
-    k.emplace("RejectedParagraphs|RTF", TKnown(kDbcs, "实验 實驗 실험", "溯篘 肥笛 렘피"));
     k.emplace("RowDeleted|DOCX", TKnown(kRows));
     k.emplace("RowDeleted|ODT", TKnown(kOdt));
     k.emplace("RowInserted|DOCX", TKnown(kRows));

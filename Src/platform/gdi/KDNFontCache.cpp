@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "foundation/KDNSafeFile.h"
@@ -613,10 +614,13 @@ class TCacheView {
     bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileSize;
     if (read) {
       // The whole file in one read: a probe of the halving then costs no system call.
-      FBytes.resize(static_cast<size_t>(st.st_size));
+      // Not cleared first: the read fills every byte, and clearing a large file's worth would cost
+      // as much again.
+      FLength = static_cast<size_t>(st.st_size);
+      FBytes = std::make_unique_for_overwrite<char[]>(FLength);
       size_t done = 0;
-      while (read && done < FBytes.size()) {
-        const ssize_t n = ::pread(fd, FBytes.data() + done, FBytes.size() - done, static_cast<off_t>(done));
+      while (read && done < FLength) {
+        const ssize_t n = ::pread(fd, FBytes.get() + done, FLength - done, static_cast<off_t>(done));
         read = n > 0;
         if (read) done += static_cast<size_t>(n);
       }
@@ -624,11 +628,11 @@ class TCacheView {
     ::close(fd);
     if (!read) return Fail();
     FOpen = true;
-    FSize = FBytes.size();
+    FSize = FLength;
     FDevice = st.st_dev;
     FInode = st.st_ino;
     uint64_t end = 0;
-    if (!ReadPrefix(FBytes.data(), FBytes.size(), FSize, FHeader, end, FSectionsEnd)) return Fail();
+    if (!ReadPrefix(FBytes.get(), FLength, FSize, FHeader, end, FSectionsEnd)) return Fail();
     // Added answers beyond the bound are left to the next whole write.
     FAddedInBound = FSize - FSectionsEnd <= kMaxAdded;
     return true;
@@ -760,7 +764,8 @@ class TCacheView {
  private:
   bool FOpen = false;
   // The file as it was read.
-  std::string FBytes;
+  std::unique_ptr<char[]> FBytes;
+  size_t FLength = 0;
   uint64_t FSize = 0;
   dev_t FDevice = 0;
   ino_t FInode = 0;
@@ -868,7 +873,8 @@ class TCacheView {
   }
   void Close() {
     FOpen = false;
-    FBytes.clear();
+    FBytes.reset();
+    FLength = 0;
     FSize = 0;
     FHeader = THeader();
     FAddedInBound = FAddedLoaded = FAddedOk = false;
@@ -877,7 +883,7 @@ class TCacheView {
   }
   bool Read(uint64_t AOffset, uint64_t ALength, std::string &AOut) {
     if (!FOpen || AOffset > FSize || ALength > FSize - AOffset) return false;
-    AOut.assign(FBytes.data() + AOffset, ALength);
+    AOut.assign(FBytes.get() + AOffset, ALength);
     return true;
   }
   // The record that the section's offset table names at AIndex, checked.
