@@ -1535,6 +1535,12 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kRtfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
     k.emplace("RejectedParagraphs|DOCX>RTF",
               TKnown(kRtfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
+    const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
+    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"}) {
+      k.emplace(std::string("ParagraphMarkInserted|") + route, TKnown(kRtfmarks));
+      k.emplace(std::string("ParagraphMarkDeleted|") + route, TKnown(kRtfmarks));
+      k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
+    }
     k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
     k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
     k.emplace("Bookmarks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
