@@ -751,18 +751,28 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
 
 namespace {
 
-// Runs AEach over the cells of a row's content, through cell content controls and custom XML.
+// The text that tells a content control around rows or cells for the items of the cells it wraps;
+// ASerial counts the controls of the table.
+template <typename TSdt>
+std::string TableControlText(TSdt *ASdt, bool ARow, int &ASerial) {
+  const std::pair<TXSBBase *, const char *> props[] = {{ASdt->FSdtPr.get(), "sdtPr"}};
+  return DocxTableControlText({ARow, ++ASerial, XmlOf(props)});
+}
+
+// Runs AEach over the cells of a row's content, through cell content controls and custom XML,
+// with the text of the controls around each cell (AControls: those around the row's content).
 template <typename TEach>
-void ForEachCell(TCT_CellContentXsbList *ACells, const TEach &AEach) {
+void ForEachCell(TCT_CellContentXsbList *ACells, const std::string &AControls, int &ASerial, const TEach &AEach) {
   if (!ACells) return;
   for (int c = 0; c < ACells->Count(); ++c) {
     TCT_CellContent *cc = ACells->GetItems(c);
     if (cc->FTc)
-      AEach(cc->FTc.get());
+      AEach(cc->FTc.get(), AControls);
     else if (cc->FSdt && cc->FSdt->FSdtContent)
-      ForEachCell(cc->FSdt->FSdtContent->FCells.get(), AEach);
+      ForEachCell(cc->FSdt->FSdtContent->FCells.get(), AControls + TableControlText(cc->FSdt.get(), false, ASerial),
+                  ASerial, AEach);
     else if (cc->FCustomXml)
-      ForEachCell(cc->FCustomXml->FCells.get(), AEach);
+      ForEachCell(cc->FCustomXml->FCells.get(), AControls, ASerial, AEach);
   }
 }
 
@@ -801,17 +811,36 @@ int32_t SkippedColumns(const TCT_DecimalNumber *AValue) {
   return AValue && Has(AValue->FVal) && AValue->FVal > 0 ? std::min<int32_t>(AValue->FVal, 64) : 0;
 }
 
+// Runs AEach over the rows of a table's content, through row content controls and custom XML, with
+// the text of the controls around each row.
 template <typename TEach>
-void ForEachRow(TCT_RowContentXsbList *ARows, const TEach &AEach) {
+void ForEachRow(TCT_RowContentXsbList *ARows, const std::string &AControls, int &ASerial, const TEach &AEach) {
   if (!ARows) return;
   for (int r = 0; r < ARows->Count(); ++r) {
     TCT_RowContent *rc = ARows->GetItems(r);
     if (rc->FTr)
-      AEach(rc->FTr.get());
+      AEach(rc->FTr.get(), AControls);
     else if (rc->FSdt && rc->FSdt->FSdtContent)
-      ForEachRow(rc->FSdt->FSdtContent->FRows.get(), AEach);
+      ForEachRow(rc->FSdt->FSdtContent->FRows.get(), AControls + TableControlText(rc->FSdt.get(), true, ASerial),
+                 ASerial, AEach);
     else if (rc->FCustomXml)
-      ForEachRow(rc->FCustomXml->FRows.get(), AEach);
+      ForEachRow(rc->FCustomXml->FRows.get(), AControls, ASerial, AEach);
+  }
+}
+
+// The items of a cell keep the controls around it (AControls) ahead of their own, which the items
+// of one control still share.
+void KeepTableControls(TKDNLogParas *AParas, const std::string &AControls) {
+  if (AControls.empty()) return;
+  std::map<const TKDNContentControl *, std::shared_ptr<TKDNContentControl>> made;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    std::shared_ptr<TKDNContentControl> &control = made[item->FContentControl.get()];
+    if (!control) {
+      control = std::make_shared<TKDNContentControl>();
+      control->Props = AControls + (item->FContentControl ? item->FContentControl->Props : std::string());
+    }
+    item->FContentControl = control;
   }
 }
 
@@ -831,11 +860,12 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
   ATable->TAPX()->FGrid = grid;
   // Rows that skip grid columns before their first cell keep the widths their cells state.
   bool skips = false;
-  ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
+  int serial = 0;
+  ForEachRow(ATbl->FRows.get(), std::string(), serial, [&](TCT_Row *ATr, const std::string &) {
     if (TCT_TrPr *pr = ATr->FTrPr.get(); pr && SkippedColumns(pr->FGridBefore.get()) > 0) skips = true;
   });
   TKDNTableRow *prevRow = nullptr;
-  ForEachRow(ATbl->FRows.get(), [&](TCT_Row *ATr) {
+  ForEachRow(ATbl->FRows.get(), std::string(), serial, [&](TCT_Row *ATr, const std::string &ARowControls) {
     TKDNTableRow *row = ATable->Add();
     size_t gridCol = 0;
     if (TCT_TrPr *pr = ATr->FTrPr.get()) {
@@ -853,10 +883,11 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         if (pr->FWAfter) TableWidth(pr->FWAfter.get(), props->FWAfter, props->FWAfterType);
       }
     }
-    ForEachCell(ATr->FCells.get(), [&](TCT_Tc *ATc) {
+    ForEachCell(ATr->FCells.get(), ARowControls, serial, [&](TCT_Tc *ATc, const std::string &AControls) {
       TKDNTableCell *cell = row->Add();
       if (ATc->FBlockContents) DoParas(cell->Paras(), ATc->FBlockContents.get());
       if (cell->Paras()->Count() == 0) cell->Paras()->AppendPara();
+      KeepTableControls(cell->Paras(), AControls);
       TCT_TcPr *pr = ATc->FTcPr.get();
       if (!pr) return;
       if (pr->FVMerge) {

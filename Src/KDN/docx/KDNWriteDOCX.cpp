@@ -847,13 +847,13 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
     TKDNLogParaItem *item = AParas->Items(i);
     TBlocks *blocks = ABlocks;
     if (const TKDNContentControl *control = item->FContentControl.get()) {
-      // The items of one content control are wrapped in it again, with its properties as read.
-      TCT_Body *kept = KeptBody("<w:sdt>" + control->Props + "<w:sdtContent/></w:sdt>");
-      TCT_BlockContentXsbList *read = kept ? kept->FBlockContents.get() : nullptr;
-      TCT_SdtBlock *was = read && read->Count() > 0 ? read->GetItems(0)->FSdt.get() : nullptr;
-      if (was && was->FSdtPr) {
+      // The items of one content control are wrapped in it again, with its properties as read
+      // (those of controls around the cell they stand in go to the cell).
+      std::string own;
+      DocxTableControls(control->Props, &own);
+      if (std::unique_ptr<TXSBBase> props = KeptControl(own)) {
         TCT_SdtBlock *sdt = ABlocks->Add()->Create_Sdt();
-        sdt->FSdtPr.FPtr = std::move(was->FSdtPr.FPtr);
+        sdt->FSdtPr.FPtr = std::move(props);
         blocks = sdt->Create_SdtContent()->Create_BlockContents();
       }
     }
@@ -891,6 +891,14 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   TCT_Body *body = doc ? doc->FBody.get() : nullptr;
   FKeptParts.push_back(std::move(part));
   return body;
+}
+
+std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps) {
+  if (AProps.empty()) return nullptr;
+  TCT_Body *kept = KeptBody("<w:sdt>" + AProps + "<w:sdtContent/></w:sdt>");
+  TCT_BlockContentXsbList *read = kept ? kept->FBlockContents.get() : nullptr;
+  TCT_SdtBlock *was = read && read->Count() > 0 ? read->GetItems(0)->FSdt.get() : nullptr;
+  return was ? std::move(was->FSdtPr.FPtr) : nullptr;
 }
 
 TCT_PPr *TKDNWriteDOCX::KeptPPr(const std::string &AXml) {
@@ -2262,6 +2270,33 @@ std::string CnfText(Word AValue) {
 
 }  // namespace
 
+namespace {
+
+// The lists that rows (cells) go into, inside the content controls around them: the controls a row
+// shares with the row before stay open, the others close, and those it adds open inside.
+template <typename TList>
+class TTableControls {
+ public:
+  explicit TTableControls(TList *AList) : FBase(AList) {}
+
+  // AOpen(list, properties) adds a control to the list and gives the list inside it.
+  template <typename TOpen>
+  TList *ListFor(const std::vector<TDocxTableControl> &AControls, const TOpen &AOpen) {
+    size_t same = 0;
+    while (same < FOpen.size() && same < AControls.size() && FOpen[same].first == AControls[same].Serial) ++same;
+    FOpen.resize(same);
+    for (size_t i = same; i < AControls.size(); ++i)
+      FOpen.emplace_back(AControls[i].Serial, AOpen(FOpen.empty() ? FBase : FOpen.back().second, AControls[i].Props));
+    return FOpen.empty() ? FBase : FOpen.back().second;
+  }
+
+ private:
+  TList *FBase;
+  std::vector<std::pair<int, TList *>> FOpen;
+};
+
+}  // namespace
+
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
@@ -2345,10 +2380,31 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   } else {
     for (size_t k = 0; k + 1 < edgeCount; ++k) grid->Add()->FW = std::max(1, Twips(edges[k + 1]) - Twips(edges[k]));
   }
-  TCT_RowContentXsbList *rows = ATbl->Create_Rows();
+  // Rows and cells go inside the content controls their cells' items carry for them again.
+  auto controlsOf = [](TKDNTableCell *ACell, bool ARow) {
+    std::vector<TDocxTableControl> controls;
+    TKDNLogParas *paras = ACell ? ACell->Paras() : nullptr;
+    if (paras && paras->Count() > 0)
+      if (const TKDNContentControl *control = paras->Items(0)->FContentControl.get())
+        for (TDocxTableControl &each : DocxTableControls(control->Props, nullptr))
+          if (each.Row == ARow) controls.push_back(std::move(each));
+    return controls;
+  };
+  TTableControls<TCT_RowContentXsbList> rows(ATbl->Create_Rows());
+  auto openRows = [&](TCT_RowContentXsbList *AList, const std::string &AProps) {
+    TCT_SdtRow *sdt = AList->Add()->Create_Sdt();
+    sdt->FSdtPr.FPtr = KeptControl(AProps);
+    return sdt->Create_SdtContent()->Create_Rows();
+  };
+  auto openCells = [&](TCT_CellContentXsbList *AList, const std::string &AProps) {
+    TCT_SdtCell *sdt = AList->Add()->Create_Sdt();
+    sdt->FSdtPr.FPtr = KeptControl(AProps);
+    return sdt->Create_SdtContent()->Create_Cells();
+  };
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
     TKDNTableRow *row = ATable->Rows()->Items(i);
-    TCT_Row *tr = rows->Add()->Create_Tr();
+    TCT_Row *tr =
+        rows.ListFor(controlsOf(row->Count() > 0 ? row->Cells(0) : nullptr, true), openRows)->Add()->Create_Tr();
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0) {
@@ -2365,11 +2421,11 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
     }
-    TCT_CellContentXsbList *cells = tr->Create_Cells();
+    TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();
     for (int j = 0; j < count; ++j) {
       TKDNTableCell *cell = row->Cells(j);
-      TCT_Tc *tc = cells->Add()->Create_Tc();
+      TCT_Tc *tc = cells.ListFor(controlsOf(cell, false), openCells)->Add()->Create_Tc();
       TCT_TcPr *tcPr = tc->Create_TcPr();
       switch (cell->FAlignVert) {
         case atcavCenter:

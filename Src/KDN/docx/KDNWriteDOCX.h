@@ -40,6 +40,7 @@ class TCT_ShapeStd;
 
 template <typename T>
 class TXsbChoiceList;
+class TXSBBase;
 
 namespace wml {
 class TDocxDocument;
@@ -89,6 +90,8 @@ class TKDNWriteDOCX : public TObject {
   // AXml, body content kept as XML under the prefix w, read into a body that lives as long as the
   // writer: its elements move into the parts written.
   wml::TCT_Body *KeptBody(const std::string &AXml);
+  // AProps, a content control's w:sdtPr as read, for a control written; nil when it holds none.
+  std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps);
   // AXml, the elements of a section's properties the model does not hold, read so.
   wml::TCT_SectPr *KeptSection(const std::string &AXml);
   // AXml, paragraph property elements the model does not hold (run properties among them inside

@@ -1,10 +1,11 @@
 // What a DOCX save keeps of what it read although the layout does not use it: each section's own
 // headers, footers and page setup, table styles' conditional formats, the wrap and place of
 // floating objects, properties the format says (raised and sunk letters, distributed alignment,
-// automatic spacing) and content controls around paragraphs; and what the reader makes of a tab in
+// automatic spacing) and content controls around paragraphs, rows and cells; and what the reader makes of a tab in
 // the text and of embedded objects. Fixtures are built here; LibreOffice reads the saves where it can tell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -535,6 +536,127 @@ TEST(DocxWriteKeeps, ContentControlsWrapTheirItemsAgain) {
   EXPECT_EQ(paras->GetItems(1)->FContentControl, paras->GetItems(0)->FContentControl);
   EXPECT_EQ(paras->GetItems(2)->FContentControl, paras->GetItems(0)->FContentControl);
   EXPECT_EQ(paras->GetItems(3)->FContentControl, nullptr);
+}
+
+namespace {
+
+// A table whose rows and cells stand in content controls: two cells in one text control; a
+// repeating section of two items around rows, in the first a data-bound control around a cell
+// whose paragraph stands in a control of its own.
+std::string ControlledTable() {
+  auto sdt = [](const std::string &APr, const std::string &AContent) {
+    return "<w:sdt><w:sdtPr>" + APr + "</w:sdtPr><w:sdtContent>" + AContent + "</w:sdtContent></w:sdt>";
+  };
+  auto tc = [](const std::string &AContent) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + AContent + "</w:tc>";
+  };
+  const std::string bound =
+      "<w:tag w:val=\"bound\"/><w:id w:val=\"5\"/><w:dataBinding w:xpath=\"/root/v\" "
+      "w:storeItemID=\"{11111111-2222-3333-4444-555555555555}\"/>";
+  return "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+         "<w:tr>" +
+         tc(P(R_("A1"))) +
+         sdt("<w:alias w:val=\"Pair\"/><w:tag w:val=\"pair\"/><w:id w:val=\"1\"/><w:text/>",
+             tc(P(R_("B1"))) + tc(P(R_("C1")))) +
+         "</w:tr>" +
+         sdt("<w:tag w:val=\"section\"/><w:id w:val=\"2\"/>",
+             sdt("<w:tag w:val=\"item1\"/><w:id w:val=\"3\"/>",
+                 "<w:tr>" + tc(P(R_("A2"))) +
+                     sdt(bound, tc(sdt("<w:tag w:val=\"inner\"/><w:id w:val=\"6\"/>", P(R_("B2"))) + P(R_("B2b")))) +
+                     tc(P(R_("C2"))) + "</w:tr>") +
+                 sdt("<w:tag w:val=\"item2\"/><w:id w:val=\"4\"/>",
+                     "<w:tr>" + tc(P(R_("A3"))) + tc(P(R_("B3"))) + tc(P(R_("C3"))) + "</w:tr>")) +
+         "</w:tbl>" + P(R_("After"));
+}
+
+// The shape of a main document's tables: controls (with their tags and bindings), rows, cells and
+// the texts, in order.
+std::vector<std::string> ControlShape(const std::string &ADoc) {
+  std::vector<std::string> shape;
+  for (size_t at = ADoc.find('<'); at != std::string::npos; at = ADoc.find('<', at + 1)) {
+    const size_t end = ADoc.find_first_of(" />", at + 2);
+    const std::string name = ADoc.substr(at + 1, end - at - 1);
+    if (name == "w:sdt" || name == "/w:sdt" || name == "w:tr" || name == "/w:tr" || name == "w:tc" || name == "/w:tc" ||
+        name == "w:dataBinding")
+      shape.push_back(name);
+    else if (name == "w:tag")
+      shape.push_back("tag " + Attr(ADoc, at, "w:val"));
+    else if (name == "w:t")
+      shape.push_back(ADoc.substr(ADoc.find('>', at) + 1, ADoc.find("</w:t>", at) - ADoc.find('>', at) - 1));
+  }
+  return shape;
+}
+
+}  // namespace
+
+// Content controls around rows and around cells (one of them bound to data, nested ones among
+// them) wrap the same rows and cells after a save and after a save of the save.
+TEST(DocxWriteKeeps, ContentControlsAroundRowsAndCellsWrapThemAgain) {
+  Loaded first(ControlledTable());
+  TMemoryStream saved;
+  Save(first.Doc, saved);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  TMemoryStream twice;
+  Save(again, twice);
+  const std::vector<std::string> expected = ControlShape(ControlledTable());
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), "w:sdt"), 6);
+  for (TMemoryStream *pkg : {&saved, &twice}) {
+    SCOPED_TRACE(pkg == &saved ? "one save" : "two saves");
+    const std::string doc = PartText(*pkg, "word/document.xml");
+    EXPECT_EQ(ControlShape(doc), expected) << doc;
+    EXPECT_NE(doc.find("w:xpath=\"/root/v\""), std::string::npos);
+    EXPECT_NE(doc.find("<w:alias w:val=\"Pair\"/>"), std::string::npos);
+  }
+}
+
+namespace {
+
+// What LibreOffice reads of the tables of AFile (a DOCX of ADir): rows, cells, texts and the
+// controls it shows as fields, without the names of its automatic styles.
+std::string LibreOfficeTables(const fs::path &ADir, const std::string &AFile) {
+  const std::string in = "cd '" + ADir.string() + "' && ";
+  test::CommandOutput(in + "timeout 300 soffice -env:UserInstallation=file://" + (ADir / "profile").string() +
+                      " --headless --norestore --convert-to fodt " + AFile + " >/dev/null 2>&1");
+  std::string flat = test::ReadFileBytes(ADir / (AFile.substr(0, AFile.rfind('.')) + ".fodt"));
+  const size_t from = flat.find("<table:table "), to = flat.rfind("</table:table>");
+  if (from == std::string::npos || to == std::string::npos) return "<no table>";
+  std::string tables = flat.substr(from, to - from);
+  for (size_t at; (at = tables.find(" table:style-name=\"")) != std::string::npos;)
+    tables.erase(at, tables.find('"', at + 19) + 1 - at);
+  for (size_t at; (at = tables.find(" text:style-name=\"")) != std::string::npos;)
+    tables.erase(at, tables.find('"', at + 18) + 1 - at);
+  return tables;
+}
+
+}  // namespace
+
+// python-docx reads the same rows and cells of our save as of the original (it reads no cell that
+// stands in a control), and LibreOffice the same cells and controls.
+TEST(DocxWriteKeepsPeers, PeersReadTheRowsCellsAndControlsOfOurSave) {
+  KDN_REQUIRE_TOOL(test::HavePythonModule("docx"), "python3-docx");
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-keeps-table-controls");
+  TMemoryStream original;
+  test::MakeDocx(original, ControlledTable());
+  {
+    TFileStream file((dir / "original.docx").string(), fmCreate);
+    file.WriteBuffer(original.Memory(), original.Size());
+  }
+  Loaded doc(ControlledTable());
+  TKDNWriteDOCX(&doc.Doc).SaveToFile(UTF8ToString((dir / "saved.docx").string()));
+  auto cells = [&](const std::string &AFile) {
+    return test::CommandOutput("cd '" + dir.string() +
+                               "' && /usr/bin/python3 -c 'import docx\n"
+                               "for r in docx.Document(\"" +
+                               AFile + "\").tables[0].rows: print([c.text for c in r.cells])'");
+  };
+  EXPECT_EQ(cells("saved.docx"), cells("original.docx"));
+  EXPECT_EQ(cells("original.docx"), "[\'A1\']\n") << "python-docx reads cells in controls now";
+  const std::string before = LibreOfficeTables(dir, "original.docx");
+  EXPECT_EQ(LibreOfficeTables(dir, "saved.docx"), before);
+  EXPECT_NE(before.find("B2b"), std::string::npos) << before;
 }
 
 // ---- what the reader makes of the text
