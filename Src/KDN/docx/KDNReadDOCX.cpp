@@ -723,25 +723,28 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
     fields.swap(FFieldsStack);
     if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
     fields.swap(FFieldsStack);
+    if (first >= paras->Count()) continue;
+    // The note's first paragraph, in a table of the note's text when it starts with one; its own
+    // number mark may stand in a table too.
+    TKDNLogParaItem *firstItem = paras->GetItems(first);
+    TKDNLogPara *start = firstItem->Type_() == alptPara ? static_cast<TKDNLogPara *>(firstItem)
+                                                        : static_cast<TKDNTable *>(firstItem)->FirstPara();
     TKDNLogPara *marked = nullptr;
-    for (int i = first; i < paras->Count() && !marked; ++i) {
-      auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i));
-      if (para && para->Runs()->FindFootnoteEndnote(AEndnote)) marked = para;
-    }
+    for (TKDNLogPara *para = start; para && !marked; para = para->Next())
+      if (para->Runs()->FindFootnoteEndnote(AEndnote)) marked = para;
     // The note's own number mark is optional in the file; the notes' story finds where each note
     // begins by it, so a note without one gets it at its start rather than losing its text.
-    if (!marked && first < paras->Count())
-      if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(first))) {
-        TKDNCharRunFootnote *mark = para->Runs()->InsertFootnote(0);
-        mark->MakeEndnote(AEndnote);
-        mark->SetFootnote(item);
-        marked = para;
-      }
+    if (!marked && start) {
+      TKDNCharRunFootnote *mark = start->Runs()->InsertFootnote(0);
+      mark->MakeEndnote(AEndnote);
+      mark->SetFootnote(item);
+      marked = start;
+    }
     if (marked) {
       item->SetFNotePara(marked);
       item->CalcLimits();
       // The note's text starts where its element's paragraphs start, whatever marks stand before.
-      if (auto *start = dynamic_cast<TKDNLogPara *>(paras->GetItems(first))) item->SetStartPara(start);
+      item->SetStartPara(start);
     }
   }
   AList->Reindex();

@@ -806,8 +806,9 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
     TCT_FtnEdn *note = notes->Add();
     note->FId = i + 1;
     TCT_BlockContentXsbList *blocks = note->Create_BlockContents();
+    // A note's first or last paragraph may stand in a table of its text: the note holds the whole table.
     if (item->StartPara() && item->EndPara())
-      DoParas(sub->Paras(), blocks, item->StartPara()->Index(), item->EndPara()->Index());
+      DoParas(sub->Paras(), blocks, item->StartPara()->RootIndex(), item->EndPara()->RootIndex());
     if (blocks->Count() == 0) NewP(blocks);
   }
   part.Done();

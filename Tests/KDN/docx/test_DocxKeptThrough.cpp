@@ -51,7 +51,7 @@ std::vector<std::string> SavedNoteTexts(TMemoryStream &APkg, const std::string &
   const std::string open = "<w:" + AKind + " ", close = "</w:" + AKind + ">";
   for (size_t at = part.find(open); at != std::string::npos; at = part.find(open, at + 1)) {
     const std::string note = part.substr(at, part.find(close, at) - at);
-    if (note.find("w:type=\"") != std::string::npos) continue;
+    if (note.substr(0, note.find('>')).find("w:type=\"") != std::string::npos) continue;
     std::string text;
     for (size_t p = note.find("<w:p"); p != std::string::npos; p = note.find("<w:p", p + 1)) {
       if (note.compare(p, 5, "<w:p>") != 0 && note.compare(p, 5, "<w:p ") != 0) continue;
@@ -112,6 +112,58 @@ TEST(DocxKeptThrough, EveryNoteKeepsItsOwnTextOnly) {
     SCOPED_TRACE(saved == &once ? "one save" : "two saves");
     EXPECT_EQ(SavedNoteTexts(*saved, "footnote"), footnotes);
     EXPECT_EQ(SavedNoteTexts(*saved, "endnote"), endnotes);
+  }
+}
+
+namespace {
+
+// A notes part of AKind whose notes are ABodies (each the block content of one note).
+std::string NotesPartOf(const std::string &AKind, const std::vector<std::string> &ABodies) {
+  const std::string tag = "w:" + AKind;
+  std::string notes = "<" + tag + " w:type=\"separator\" w:id=\"-1\">" + P("<w:r><w:separator/></w:r>") + "</" + tag +
+                      "><" + tag + " w:type=\"continuationSeparator\" w:id=\"0\">" +
+                      P("<w:r><w:continuationSeparator/></w:r>") + "</" + tag + ">";
+  for (size_t i = 0; i < ABodies.size(); ++i)
+    notes += "<" + tag + " w:id=\"" + std::to_string(i + 1) + "\">" + ABodies[i] + "</" + tag + ">";
+  return "<" + tag + "s " + test::NS + ">" + notes + "</" + tag + "s>";
+}
+
+std::string OneCellTable(const std::string &AContent) {
+  return "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + AContent + "</w:tc></w:tr></w:tbl>";
+}
+
+}  // namespace
+
+// Notes of both kinds whose references stand in a table cell of the body, and notes whose own mark
+// stands in a table of the note's text (the table first, text after it): each keeps its own text,
+// table and all, after one and after two saves.
+TEST(DocxKeptThrough, NotesWithMarksInTablesKeepTheirOwnText) {
+  for (const std::string kind : {"footnote", "endnote"}) {
+    SCOPED_TRACE(kind);
+    const std::string mark = "<w:r><w:" + kind + "Ref/></w:r>";
+    const std::string body =
+        P(R_("Before") + KeptNoteRef(kind, 1)) +
+        OneCellTable(P(R_("Cell one") + KeptNoteRef(kind, 2)) + P(R_("Cell two") + KeptNoteRef(kind, 3))) +
+        P(R_("After") + KeptNoteRef(kind, 4));
+    const std::vector<std::string> notes = {
+        P(mark + R_(" First")), OneCellTable(P(mark + R_(" In table"))) + P(R_("below it")),
+        P(mark + R_(" Third")) + OneCellTable(P(R_("its table"))), P(mark + R_(" Fourth"))};
+    Loaded doc(body, Rel("rIdN", kind + "s", kind + "s.xml"), {{"word/" + kind + "s.xml", NotesPartOf(kind, notes)}});
+    TMemoryStream once;
+    SaveKept(doc.Doc, once);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromStream(&once);
+    TMemoryStream twice;
+    SaveKept(again, twice);
+    for (TMemoryStream *saved : {&once, &twice}) {
+      SCOPED_TRACE(saved == &once ? "one save" : "two saves");
+      EXPECT_EQ(SavedNoteTexts(*saved, kind),
+                (std::vector<std::string>{" First", " In table|below it", " Third|its table", " Fourth"}));
+      const std::string doc = PartText(*saved, "word/document.xml");
+      for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ(KeptCount(doc, "<w:" + kind + "Reference w:id=\"" + std::to_string(id) + "\"/>"), 1) << id;
+    }
   }
 }
 
