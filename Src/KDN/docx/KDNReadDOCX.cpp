@@ -33,8 +33,10 @@ using namespace wml;
 
 namespace {
 
-// The largest font size a word processor gives a run, in points (3276 half points).
+// The largest font size a word processor gives a run, in points (3276 half points); as far as text
+// is raised or lowered too.
 constexpr double kMaxFontSize = 1638;
+static_assert(kMaxFontSize == KDN_CHP_POSITION_MAX);
 
 // A child slot of any holder (the property classes hold theirs sparsely).
 template <typename TSlot>
@@ -1134,25 +1136,31 @@ std::string KeptSectionXml(TCT_SectPr *ASectPr) {
 
 void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   // An absent attribute keeps the section's value.
-  // A page side is 0.1 in to 22 in; a margin or distance is at most a side, and only the top and
-  // bottom margins may be below 0. What lies beyond is bounded, and the load says so once.
-  auto bounded = [&](int32_t ATwips, int32_t AMin) {
-    const int32_t v = std::clamp<int32_t>(ATwips, AMin, kPageSideMaxTwips);
-    if (v != ATwips) ++FPageOutOfRange;
-    return v / 20.0;
+  // A page side is the model's; a margin or distance is at most the largest side, and only the top
+  // and bottom margins may be below 0. What lies beyond is bounded, and the load says so once.
+  auto side = [&](int32_t ATwips) {
+    const TKDNBoundedValue v = KDNBoundPageSide(ATwips / 20.0);
+    if (v.Bounded) ++FPageOutOfRange;
+    return v.Value;
+  };
+  auto margin = [&](int32_t ATwips, bool ASigned) {
+    const double points = ATwips / 20.0;
+    const double v = std::clamp(points, ASigned ? -KDN_PAGE_SIDE_MAX : 0.0, KDN_PAGE_SIDE_MAX);
+    if (v != points) ++FPageOutOfRange;
+    return v;
   };
   if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
-    if (Has(sz->FW)) ASEP->FPageWidth = bounded(sz->FW, kPageSideMinTwips);
-    if (Has(sz->FH)) ASEP->FPageHeight = bounded(sz->FH, kPageSideMinTwips);
+    if (Has(sz->FW)) ASEP->FPageWidth = side(sz->FW);
+    if (Has(sz->FH)) ASEP->FPageHeight = side(sz->FH);
   }
   if (TCT_PageMar *m = ASectPr->FPgMar.get()) {
-    if (Has(m->FLeft)) ASEP->FMargLeft = bounded(m->FLeft, 0);
-    if (Has(m->FTop)) ASEP->FMargTop = bounded(m->FTop, -kPageSideMaxTwips);
-    if (Has(m->FRight)) ASEP->FMargRight = bounded(m->FRight, 0);
-    if (Has(m->FBottom)) ASEP->FMargBottom = bounded(m->FBottom, -kPageSideMaxTwips);
-    if (Has(m->FHeader)) ASEP->FMargHeader = bounded(m->FHeader, 0);
-    if (Has(m->FFooter)) ASEP->FMargFooter = bounded(m->FFooter, 0);
-    if (Has(m->FGutter)) ASEP->FGutter = bounded(m->FGutter, 0);
+    if (Has(m->FLeft)) ASEP->FMargLeft = margin(m->FLeft, false);
+    if (Has(m->FTop)) ASEP->FMargTop = margin(m->FTop, true);
+    if (Has(m->FRight)) ASEP->FMargRight = margin(m->FRight, false);
+    if (Has(m->FBottom)) ASEP->FMargBottom = margin(m->FBottom, true);
+    if (Has(m->FHeader)) ASEP->FMargHeader = margin(m->FHeader, false);
+    if (Has(m->FFooter)) ASEP->FMargFooter = margin(m->FFooter, false);
+    if (Has(m->FGutter)) ASEP->FGutter = margin(m->FGutter, false);
   }
   if (TCT_Columns *c = ASectPr->FCols.get(); c && Has(c->FNum) && c->FNum >= 2) {
     // Columns of one width (those of their own widths go with the elements kept below); an absent
@@ -1233,12 +1241,13 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   }
   // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
   // Sizes and raises beyond what can be set are bounded, and counted for the load to say so.
-  auto bounded = [&](double AValue, double ALow) {
-    const double value = std::clamp(AValue, ALow, kMaxFontSize);
+  auto bounded = [&](double AValue, double ALow, double AHigh) {
+    const double value = std::clamp(AValue, ALow, AHigh);
     if (value != AValue && AOutOfRange) ++*AOutOfRange;
     return value;
   };
-  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0) ACHPX->SetSize(bounded(ARPr->FSz->FVal / 2.0, 0));
+  if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0)
+    ACHPX->SetSize(bounded(ARPr->FSz->FVal / 2.0, 0, kMaxFontSize));
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
   if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
   if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));
@@ -1268,7 +1277,7 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   }
   // Half-points raised (negative: lowered); 0 kept, as it takes back what a style raises.
   if (ARPr->FPosition && Has(ARPr->FPosition->FVal))
-    ACHPX->SetPosition(bounded(ARPr->FPosition->FVal / 2.0, -kMaxFontSize));
+    ACHPX->SetPosition(bounded(ARPr->FPosition->FVal / 2.0, -KDN_CHP_POSITION_MAX, KDN_CHP_POSITION_MAX));
 }
 
 void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {

@@ -253,7 +253,6 @@ class TKDNReadDOCX : public TObject {
   int FObjectsLost = 0;
   // Page sizes and margins bounded, which the load reports once.
   int FPageOutOfRange = 0;
-  static constexpr int32_t kPageSideMinTwips = 144, kPageSideMaxTwips = 31680;
   // The parts the document's headers and footers were read from, each with the sub-editor it
   // filled.
   struct TSetPart {

@@ -61,14 +61,14 @@ int Twips(double APoints) {
   return RoundI(std::clamp(twips, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
-// The page a DOCX holds: a side of 0.1 in to 22 in, margins and header and footer distances of at
-// most a side; only the top and bottom margins may be below 0 (text over the header or footer).
-constexpr double kDocxPageSideMin = 7.2, kDocxPageSideMax = 1584.0;
+// The page a DOCX holds: the model's page sides, margins and header and footer distances of at
+// most the largest side; only the top and bottom margins may be below 0 (text over the header or
+// footer).
 int PageSideTwips(double APoints) {
-  return Twips(std::isnan(APoints) ? kDocxPageSideMin : std::clamp(APoints, kDocxPageSideMin, kDocxPageSideMax));
+  return Twips(KDNBoundPageSide(APoints).Value);
 }
 int PageMarginTwips(double APoints, bool ASigned) {
-  return Twips(std::isnan(APoints) ? 0.0 : std::clamp(APoints, ASigned ? -kDocxPageSideMax : 0.0, kDocxPageSideMax));
+  return Twips(std::isnan(APoints) ? 0.0 : std::clamp(APoints, ASigned ? -KDN_PAGE_SIDE_MAX : 0.0, KDN_PAGE_SIDE_MAX));
 }
 std::string U8(const String &S) {
   return StringToUTF8(S);
@@ -296,9 +296,13 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
       case kdciSize:
         ARPr->Create_Sz()->FVal = RoundI(ACHPX->GetSize() * 2);
         break;
-      case kdciPosition:
-        ARPr->Create_Position()->FVal = RoundI(ACHPX->GetPosition() * 2);
+      case kdciPosition: {
+        // Raised or lowered no further than the model bounds what it reads.
+        const double position = ACHPX->GetPosition();
+        ARPr->Create_Position()->FVal =
+            std::isnan(position) ? 0 : RoundI(std::clamp(position, -KDN_CHP_POSITION_MAX, KDN_CHP_POSITION_MAX) * 2);
         break;
+      }
       case kdciStyle:
         if (TKDNCharStyle *style = ACHPX->GetStyle()) ARPr->Create_RStyle()->FVal = U8(style->FId);
         break;

@@ -398,6 +398,21 @@ TEST(DocxKeptThrough, PageValuesAreWrittenWithinTheFormatsBounds) {
   }
 }
 
+// Text raised or lowered further than the model bounds what it reads (as an edit or another
+// reader may set it) is written at that bound, never as a wrapped 32-bit number.
+TEST(DocxKeptThrough, RaisedAndLoweredTextIsWrittenWithinItsBound) {
+  const std::pair<double, const char *> cases[] = {
+      {1e12, "3276"}, {-1e12, "-3276"}, {1639, "3276"}, {-1638, "-3276"}, {3, "6"}};
+  for (const auto &[position, written] : cases) {
+    SCOPED_TRACE(position);
+    Loaded doc(P(R_("raised")));
+    doc.Para(0)->Runs()->GetItems(0)->AddCHPX()->SetPosition(position);
+    TMemoryStream saved;
+    SaveKept(doc.Doc, saved);
+    EXPECT_EQ(SavedAttr(saved, "w:position", "w:val"), written);
+  }
+}
+
 // Page values of a file past what a page holds are bounded as read, and the load says so once.
 TEST(DocxKeptThrough, PageValuesOfAFileAreBoundedWithAWarning) {
   struct Case {
