@@ -279,7 +279,7 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       if (FReadingBody) KeepSectionHdrFtrs(AP->FPPr->FSectPr.get(), sep.get());
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
-    DoPAPX(AP->FPPr.get(), APara->AddPAPX());
+    DoPAPX(AP->FPPr.get(), APara->AddPAPX(), APara);
     if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
   }
   const TCT_PPr *ppr = AP->FPPr.get();
@@ -1291,21 +1291,32 @@ void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNSty
   ReadRPr(ARPr, ACHPX, AStyles);
 }
 
-void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX) {
+void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX, TKDNLogPara *APara) {
   ACHPX->Clear();
   ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
-  // An inserted or deleted paragraph mark has no place in the model: it goes back out as read.
-  const std::pair<TXSBBase *, const char *> marks[] = {{ARPr->FIns.get(), "ins"},
-                                                       {ARPr->FDel.get(), "del"},
-                                                       {ARPr->FMoveFrom.get(), "moveFrom"},
-                                                       {ARPr->FMoveTo.get(), "moveTo"}};
+  // The paragraph holds one tracked change of its mark, read as a run's is: a deletion before the
+  // insertion it may follow (the mark shows deleted) and before a move. Another one, which the
+  // model has no place for, goes back out as read; so do those of a mark without a paragraph.
+  std::pair<TXSBBase *, const char *> marks[] = {{ARPr->FDel.get(), "del"},
+                                                 {ARPr->FIns.get(), "ins"},
+                                                 {ARPr->FMoveFrom.get(), "moveFrom"},
+                                                 {ARPr->FMoveTo.get(), "moveTo"}};
+  const TKDNRevisionType kinds[] = {artDelete, artInsert, artMoveFrom, artMoveTo};
+  for (size_t i = 0; i < std::size(marks) && APara; ++i) {
+    if (!marks[i].first) continue;
+    const auto *mark = static_cast<const TCT_TrackChange *>(marks[i].first);
+    APara->SetMarkRevision(
+        FDoc->Revision()->FileAdd(Has(mark->FId) ? mark->FId : 0, mark->FDate, UTF8ToString(mark->FAuthor), kinds[i]));
+    marks[i].first = nullptr;
+    break;
+  }
   if (std::string xml = XmlOf(marks); !xml.empty())
     ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml) + ACHPX->GetAsString(kdciKeptXml));
 }
 
-void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX, TKDNLogPara *APara) {
   DoPPrBase(APPr, APAPX);
-  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()));
+  if (APPr->FRPr) DoCHPX(APPr->FRPr.get(), APAPX->AddCHPX(FDoc->MasterCHP()), APara);
   if (const TCT_PPrChange *change = APPr->FPPrChange.get()) {
     std::unique_ptr<TKDNRevisionData> data = FDoc->Revision()->FileAdd(
         change->FId == XSB_ABSENT_INT ? 0 : change->FId, change->FDate, UTF8ToString(change->FAuthor), artFormatPAPX);

@@ -197,8 +197,9 @@ class TKDNReadDOCX : public TObject {
   void KeepUnusedHdrFtr(bool AIsHeader, wml::TCT_HdrFtrRef *ARef);
   void DoAppAndCore();
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
-  void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX);
-  void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX);
+  // A paragraph mark's properties; APara, when given, takes the tracked change of its mark.
+  void DoCHPX(const wml::TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX, TKDNLogPara *APara = nullptr);
+  void DoPAPX(const wml::TCT_PPr *APPr, TKDNPAPX *APAPX, TKDNLogPara *APara = nullptr);
 
  private:
   // What paragraph properties and the properties a change of them kept have in common.

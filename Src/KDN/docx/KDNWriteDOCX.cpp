@@ -1073,6 +1073,34 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
     } while (chpx && chpx->Find(kdciContentControl) >= 0 && chpx->GetAsString(kdciContentControl) == control);
   }
   if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
+  // The tracked change of the paragraph mark, numbered as a run's; a kept one of another kind
+  // stays beside it.
+  if (TKDNRevisionData *rev = APara->MarkRevision()) {
+    TCT_PPr *pPr = AP->FPPr ? AP->FPPr.get() : AP->Create_PPr();
+    TCT_ParaRPr *rPr = pPr->FRPr ? pPr->FRPr.get() : pPr->Create_RPr();
+    TCT_TrackChange *change = nullptr;
+    switch (rev->FRevType) {
+      case artInsert:
+        change = rPr->Create_Ins();
+        break;
+      case artDelete:
+        change = rPr->Create_Del();
+        break;
+      case artMoveFrom:
+        change = rPr->Create_MoveFrom();
+        break;
+      case artMoveTo:
+        change = rPr->Create_MoveTo();
+        break;
+      default:
+        break;
+    }
+    if (change) {
+      change->FId = FRevisionId++;
+      change->FAuthor = U8(rev->FAuthor);
+      change->FDate = rev->FDate;
+    }
+  }
   if (TKDNParaFrame *frame = APara->Frame()) {
     TCT_FramePr *f = (AP->FPPr ? AP->FPPr.get() : AP->Create_PPr())->Create_FramePr();
     // The model keeps the schema's values; unset numbers stay absent.

@@ -20,6 +20,7 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "model/KDNRevision.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
@@ -181,6 +182,13 @@ std::vector<std::string> SavedPPrs(TMemoryStream &APkg) {
   return pprs;
 }
 
+// AXml without the values of its w:id attributes (a save numbers tracked changes its own way).
+std::string WithoutIds(std::string AXml) {
+  for (size_t at = AXml.find(" w:id=\""); at != std::string::npos; at = AXml.find(" w:id=\"", at + 1))
+    AXml.erase(at + 7, AXml.find('"', at + 7) - at - 7);
+  return AXml;
+}
+
 const std::string kTrackedMarks =
     P(R_("Joined by a deleted mark"),
       "<w:rPr><w:del w:id=\"1\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\"/></w:rPr>") +
@@ -207,10 +215,10 @@ TEST(DocxKeptThrough, TrackedParagraphMarksAndPropertyChanges) {
     SCOPED_TRACE(saved == &once ? "one save" : "two saves");
     const std::vector<std::string> pprs = SavedPPrs(*saved);
     ASSERT_EQ(pprs.size(), 4u);
-    EXPECT_NE(pprs[0].find("<w:rPr><w:del w:id=\"1\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\"/>"),
+    EXPECT_NE(WithoutIds(pprs[0]).find("<w:rPr><w:del w:id=\"\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\"/>"),
               std::string::npos)
         << pprs[0];
-    EXPECT_NE(pprs[1].find("<w:rPr><w:ins w:id=\"2\" w:author=\"Bob\" w:date=\"2024-01-02T03:05:00Z\"/>"),
+    EXPECT_NE(WithoutIds(pprs[1]).find("<w:rPr><w:ins w:id=\"\" w:author=\"Bob\" w:date=\"2024-01-02T03:05:00Z\"/>"),
               std::string::npos)
         << pprs[1];
     const size_t change = pprs[2].find("<w:pPrChange ");
@@ -222,6 +230,72 @@ TEST(DocxKeptThrough, TrackedParagraphMarksAndPropertyChanges) {
     for (int i : {0, 1, 3}) EXPECT_EQ(pprs[i].find("pPrChange"), std::string::npos) << pprs[i];
     for (int i : {2, 3}) EXPECT_EQ(pprs[i].find("<w:del"), std::string::npos) << pprs[i];
   }
+}
+
+// The tracked change of a paragraph mark is the paragraph's, as a run's is the run's: kind,
+// author, date and id as read, nothing of it kept aside. A mark inserted and then deleted is held
+// as deleted; its insertion goes back out as read.
+TEST(DocxKeptThrough, TrackedParagraphMarksAreTheParagraphs) {
+  Loaded doc(kTrackedMarks + P(R_("Inserted, then deleted"),
+                               "<w:rPr><w:ins w:id=\"7\" w:author=\"Dee\" w:date=\"2024-01-02T03:07:00Z\"/>"
+                               "<w:del w:id=\"8\" w:author=\"Eve\" w:date=\"2024-01-02T03:08:00Z\"/></w:rPr>"));
+  struct Mark {
+    TKDNRevisionType Kind;
+    const char *Author;
+    int32_t Id;
+  };
+  const Mark marks[] = {
+      {artDelete, "Ann", 1}, {artInsert, "Bob", 2}, {artUnknown, "", 0}, {artUnknown, "", 0}, {artDelete, "Eve", 8}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const TKDNRevisionData *rev = doc.Para(i)->MarkRevision();
+    const TKDNCHPX *mark = doc.Para(i)->PAPX() ? doc.Para(i)->PAPX()->FCHPX.get() : nullptr;
+    const std::string kept = mark && mark->Find(kdciKeptXml) >= 0 ? StringToUTF8(mark->GetAsString(kdciKeptXml)) : "";
+    if (marks[i].Kind == artUnknown) {
+      EXPECT_EQ(rev, nullptr);
+      continue;
+    }
+    ASSERT_NE(rev, nullptr);
+    EXPECT_EQ(rev->FRevType, marks[i].Kind);
+    EXPECT_EQ(StringToUTF8(rev->FAuthor), marks[i].Author);
+    EXPECT_EQ(rev->FId, marks[i].Id);
+    EXPECT_GT(rev->FDate, 45293.0);
+    EXPECT_EQ(kept.find("w:del"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("w:ins") != std::string::npos, i == 4) << kept;
+  }
+  TMemoryStream saved;
+  SaveKept(doc.Doc, saved);
+  const std::string both = WithoutIds(SavedPPrs(saved)[4]);
+  EXPECT_NE(both.find("<w:ins w:id=\"\" w:author=\"Dee\" w:date=\"2024-01-02T03:07:00Z\"/>"), std::string::npos)
+      << both;
+  EXPECT_NE(both.find("<w:del w:id=\"\" w:author=\"Eve\" w:date=\"2024-01-02T03:08:00Z\"/>"), std::string::npos)
+      << both;
+}
+
+// A paragraph mark's tracked change that another reader or an edit gave the paragraph is written
+// from the model, of each kind, numbered apart from every other tracked change.
+TEST(DocxKeptThrough, TrackedParagraphMarksAreWrittenFromTheModel) {
+  Loaded doc(P(R_("one"), "<w:jc w:val=\"center\"/>") + P(R_("two")) + P(R_("three")) + P(R_("four")) + P(R_("five")));
+  const std::pair<TKDNRevisionType, const char *> kinds[] = {
+      {artDelete, "del"}, {artInsert, "ins"}, {artMoveFrom, "moveFrom"}, {artMoveTo, "moveTo"}};
+  for (int i = 0; i < 4; ++i)
+    doc.Para(i)->SetMarkRevision(doc.Doc.Revision()->FileAdd(0, 45293.5, u"Fay", kinds[i].first));
+  TMemoryStream saved;
+  SaveKept(doc.Doc, saved);
+  const std::vector<std::string> pprs = SavedPPrs(saved);
+  ASSERT_EQ(pprs.size(), 5u);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; ++i) {
+    const std::string tag = std::string("<w:") + kinds[i].second + " w:id=\"";
+    const size_t at = pprs[i].find("<w:rPr>" + tag);
+    ASSERT_NE(at, std::string::npos) << pprs[i];
+    EXPECT_NE(pprs[i].find("w:author=\"Fay\" w:date=\"2024-01-02T12:00:00Z\"", at), std::string::npos) << pprs[i];
+    ids.push_back(pprs[i].substr(at + 7 + tag.size(), pprs[i].find('"', at + 7 + tag.size()) - at - 7 - tag.size()));
+  }
+  EXPECT_NE(pprs[0].find("<w:jc w:val=\"center\"/>"), std::string::npos) << pprs[0];
+  EXPECT_EQ(pprs[4].find("<w:rPr>"), std::string::npos) << pprs[4];
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 namespace {
