@@ -1,8 +1,9 @@
 // What a DOCX save keeps of what it read although the layout does not use it: each section's own
 // headers, footers and page setup, table styles' conditional formats, the wrap and place of
 // floating objects, properties the format says (raised and sunk letters, distributed alignment,
-// automatic spacing) and content controls around paragraphs, rows and cells; and what the reader makes of a tab in
-// the text and of embedded objects. Fixtures are built here; LibreOffice reads the saves where it can tell.
+// automatic spacing) and content controls around paragraphs, rows and cells; and what the reader
+// makes of a tab in the text and of embedded objects. Fixtures are built here; LibreOffice reads
+// the saves where it can tell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
