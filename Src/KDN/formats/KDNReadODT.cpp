@@ -347,6 +347,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     uint8_t ChangeField = 0;
     // kInline of a reference that shows its target's list number.
     bool NumberRef = false;
+    // kInline of a cross-reference read as a field: the marker its result follows.
+    TKDNCharRunLinked *RefSeparator = nullptr;
     // kComment: what the text read here is (0 nothing, 1 author, 2 date, 3 initials, 4 the
     // comment's own text).
     uint8_t CommentField = 0;
@@ -376,6 +378,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     f.NoteMarked = false;
     f.TextBox = false;
     f.NumberRef = false;
+    f.RefSeparator = nullptr;
     FStack.push_back(f);
   }
   void BeginOutside(std::string_view AName);
@@ -428,6 +431,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // Whether a range begun earlier has nothing in it up to the paragraph's end so far: then it stays
   // a single marker.
   bool RangeIsEmpty(TKDNFieldSelection *ASelection) const;
+  // A cross-reference to a bookmark's text or page: a field whose result is the text read next.
+  void BeginReference();
+  void EndReference();
   // The paragraph list of the story being read.
   TKDNLogParas *Story() const;
 
@@ -795,6 +801,7 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   CloseRun();
   Push(kInline);
   Top().Style = StyleOf(inherited);
+  if (AName == "text:bookmark-ref") BeginReference();
   if (AName == "text:bookmark-ref" || AName == "text:reference-ref") {
     const std::string format = AttributeValue("text:reference-format");
     Top().NumberRef = format == "number" || format == "number-no-superior" || format == "number-all-superior";
@@ -919,6 +926,39 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
     if (bm && AName == "text:bookmark-start") FOpenBookmarks[name] = {bm, Story()};
   }
   return true;
+}
+
+void TKDNODTBodyReader::BeginReference() {
+  if (!FMarksDoc) return;
+  const std::string format = AttributeValue("text:reference-format");
+  const std::string name = AttributeValue("text:ref-name");
+  const char16_t *kind = format == "text" ? u"REF " : format == "page" ? u"PAGEREF " : nullptr;
+  if (!kind || name.empty()) return;
+  auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+  TKDNFieldSelectionImpl *range = owned.get();
+  auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+  // A name with blanks is quoted; \h: the result leads to the bookmark.
+  const String target = UTF8ToString(name);
+  const bool quote = target.find(u' ') != String::npos;
+  field->SetInstrText(kind + (quote ? u"\"" + target + u"\"" : target) + u" \\h");
+  // The begin marker owns the field.
+  TKDNCharRunLinked *begin = FPara->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+  TKDNCharRunLinked *separator = begin->AddNext(nullptr, FPara->Runs());
+  range->SetFirstPara(FPara);
+  range->SetLastPara(FPara);
+  range->SetFirstRun(separator);
+  Top().RefSeparator = separator;
+}
+
+void TKDNODTBodyReader::EndReference() {
+  TKDNCharRunLinked *separator = Top().RefSeparator;
+  Top().RefSeparator = nullptr;
+  // The result ends in the paragraph it began in: a reference holds no paragraph.
+  TKDNCharRunLinked *end = separator->AddNext(nullptr, FPara->Runs());
+  TKDNComplexField *field = separator->AsComplex();
+  auto *range = field ? dynamic_cast<TKDNFieldSelectionImpl *>(field->Selection()) : nullptr;
+  if (!range) return;
+  range->SetLastRun(end);
 }
 
 void TKDNODTBodyReader::BeginCommentChild(std::string_view AName) {
@@ -1154,6 +1194,7 @@ void TKDNODTBodyReader::EndTag() {
     // hold the whole label.
     if (Top().NumberRef && !FRunText.empty() && FRunText.back() == u'.') FRunText.pop_back();
     CloseRun();
+    if (Top().RefSeparator) EndReference();
   }
   if (kind == kBlocks && Top().Paras && Top().Paras->Cell() &&
       (FStack.size() < 2 || FStack[FStack.size() - 2].Kind == kRow)) {

@@ -1093,8 +1093,9 @@ std::string CommentLines(TKDNComment *AComment) {
 
 }  // namespace
 
-// Comments (at a point and on a range) and bookmarks (at a point and over two paragraphs) are the
-// document's; our DOCX save of them is read by LibreOffice as it reads the ODT file itself. The
+// Comments (at a point and on a range), bookmarks (at a point and over two paragraphs) and a
+// cross-reference to one are the document's; our DOCX save of them is read by LibreOffice as it
+// reads the ODT file itself. The
 // package is LibreOffice's, made by Tests/data/odt/fixtures/make_fixtures.py.
 TEST(ODTRead, CommentsAndBookmarksLastThroughADocxSave) {
   const std::filesystem::path fixture = kdn::test::DataFile("odt/fixtures/comments.odt");
@@ -1118,6 +1119,14 @@ TEST(ODTRead, CommentsAndBookmarksLastThroughADocxSave) {
   // The marks take no text of the paragraphs.
   EXPECT_EQ(StringToUTF8(doc.Paras()->GetParas(0)->GetPlainText()), "Alpha beta gamma.");
   EXPECT_EQ(StringToUTF8(doc.Paras()->GetParas(1)->GetPlainText()), "The commented words end here.");
+  // The cross-reference is a field that leads to the bookmark, showing the text it was saved with.
+  TKDNLogPara *see = doc.Paras()->GetParas(5);
+  EXPECT_EQ(StringToUTF8(see->GetPlainText()), "See the range starts here and ends here.");
+  TKDNComplexField *ref = nullptr;
+  for (int r = 0; r < see->Runs()->Count() && !ref; ++r)
+    if (auto *linked = dynamic_cast<TKDNCharRunLinked *>(see->Runs()->GetItems(r))) ref = linked->AsComplex();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(StringToUTF8(ref->InstrText()), "REF Span \\h");
 
   KDN_REQUIRE_TOOL(kdn::test::HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(kdn::test::HaveCommand("python3"), "python3");
@@ -1127,7 +1136,7 @@ TEST(ODTRead, CommentsAndBookmarksLastThroughADocxSave) {
                            (dir / "profile").string() +
                            " --headless --norestore --convert-to odt ours.docx >/dev/null 2>&1");
   const std::vector<std::string> expected = MarksOf(fixture);
-  ASSERT_EQ(expected.size(), 4u);
+  ASSERT_EQ(expected.size(), 5u);
   EXPECT_EQ(MarksOf(dir / "ours.odt"), expected);
   std::filesystem::remove_all(dir);
 }

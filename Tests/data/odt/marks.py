@@ -3,6 +3,7 @@
 
     comment <author> | <its paragraphs, joined by " / "> | <the text it covers>
     bookmark <name> | <the text it covers>
+    reference <format> <bookmark name> | <the text it shows>
 
 Empty paragraphs of a comment are left out (a DOCX save may hold the comment's mark in a paragraph
 of its own). A comment or bookmark at a point covers no text. The text a range covers is the body's text between
@@ -64,6 +65,10 @@ def main(path):
                         open_['b:' + name] = len(marks) - 1
             elif tag == TEXT + 'bookmark-end':
                 open_.pop('b:' + child.get(TEXT + 'name', ''), None)
+            elif tag == TEXT + 'bookmark-ref':
+                marks.append(['reference', child.get(TEXT + 'reference-format', '') + ' ' + child.get(TEXT + 'ref-name', ''),
+                              '', plain(child)])
+                add_text(plain(child))
             elif tag == TEXT + 's':
                 add_text(' ' * int(child.get(TEXT + 'c', '1')))
             else:
@@ -79,7 +84,7 @@ def main(path):
         if kind == 'comment':
             print(f'comment {name} | {text} | {covered}')
         else:
-            print(f'bookmark {name} | {covered}')
+            print(f'{kind} {name} | {covered}')
 
 
 if __name__ == '__main__':
