@@ -24,6 +24,7 @@
 #include "model/KDNLogTable.h"
 #include "model/KDNRevision.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "xmlODT.h"
@@ -293,6 +294,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // For kMain: tracked changes are read into the document's revisions: deleted text where it was
   // deleted, inserted text marked as inserted.
   void SetRevisions(TKDNLogDocEditor *ADoc) { FRevisionDoc = ADoc; }
+  // Bookmarks and comments are read, the comments into ADoc's list.
+  void SetMarks(TKDNLogDocEditor *ADoc) { FMarksDoc = ADoc; }
   // For kMain and kMaster: frames that hold a text box become text-box shapes at their anchors,
   // their text sub-documents of ADoc; their graphic styles are looked up in ALocal, then AShared.
   void SetTextBoxes(TKDNLogDocEditor *ADoc, const TKDNOdtStyles *ALocal, const TKDNOdtStyles *AShared) {
@@ -313,6 +316,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     kSeek,     // looked through for note bodies
     kFrame,    // a frame: its text box is read, the rest of it skipped
     kChanges,  // the record of tracked changes: their authors, dates and deleted text
+    kComment,  // a comment: its author, date, initials and paragraphs
   };
   struct TFrame {
     TKind Kind;
@@ -343,6 +347,11 @@ class TKDNODTBodyReader : public TXsbReadXML {
     uint8_t ChangeField = 0;
     // kInline of a reference that shows its target's list number.
     bool NumberRef = false;
+    // kInline of a cross-reference read as a field: the marker its result follows.
+    TKDNCharRunLinked *RefSeparator = nullptr;
+    // kComment: what the text read here is (0 nothing, 1 author, 2 date, 3 initials, 4 the
+    // comment's own text).
+    uint8_t CommentField = 0;
   };
   // A tracked change as recorded.
   struct TChange {
@@ -369,6 +378,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     f.NoteMarked = false;
     f.TextBox = false;
     f.NumberRef = false;
+    f.RefSeparator = nullptr;
     FStack.push_back(f);
   }
   void BeginOutside(std::string_view AName);
@@ -413,6 +423,20 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void CloseRun();
   void EndPara();
 
+  // Bookmarks and comments of the paragraph: false for any other element.
+  bool BeginMark(std::string_view AName);
+  void BeginCommentChild(std::string_view AName);
+  void AddCommentText(const std::string &AText);
+  void EndComment();
+  // Whether a range begun earlier has nothing in it up to the paragraph's end so far: then it stays
+  // a single marker.
+  bool RangeIsEmpty(TKDNFieldSelection *ASelection) const;
+  // A cross-reference to a bookmark's text or page: a field whose result is the text read next.
+  void BeginReference();
+  void EndReference();
+  // The paragraph list of the story being read.
+  TKDNLogParas *Story() const;
+
   void BeginList(std::string_view AName);
   // Gives the paragraph just begun its list label, or its list's indent.
   void NumberPara();
@@ -428,8 +452,25 @@ class TKDNODTBodyReader : public TXsbReadXML {
   std::vector<TFrame> FStack;
   TKDNLogDocEditor *FNotesDoc = nullptr;
   TKDNLogDocEditor *FRevisionDoc = nullptr;
+  TKDNLogDocEditor *FMarksDoc = nullptr;
   std::unordered_map<std::string, TChange> FChanges;
   std::string FChangeId;
+  // Bookmarks and commented ranges still open, by name; the comment being read and its lines.
+  // A range ends only in the story (the body, a note, a text box) it began in.
+  template <typename T>
+  struct TOpenRange {
+    T *Item;
+    TKDNLogParas *Story;
+  };
+  std::unordered_map<std::string, TOpenRange<TKDNBookmark>> FOpenBookmarks;
+  std::unordered_map<std::string, TOpenRange<TKDNComment>> FOpenComments;
+  struct TCommentRead {
+    TKDNComment *Comment = nullptr;
+    std::string Name, Author, Date, Initials;
+    std::vector<std::string> Lines;
+    bool AfterBlank = true;
+  };
+  TCommentRead FComment;
   // The insertion whose text is being read, empty outside one.
   std::string FInsertion;
   std::vector<TParaState> FOuterParas;
@@ -494,11 +535,15 @@ void TKDNODTBodyReader::BeginTag() {
     case kChanges:
       BeginChange(name);
       break;
+    case kComment:
+      BeginCommentChild(name);
+      break;
     case kFrame:
       BeginFrameChild(name);
       break;
   }
   if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
+  if (HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
   // The text after a start tag is the element's first content.
   if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
 }
@@ -747,6 +792,7 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
     return;
   }
   if (BeginPageField(AName, inherited)) return;
+  if (BeginMark(AName)) return;
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -755,6 +801,7 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   CloseRun();
   Push(kInline);
   Top().Style = StyleOf(inherited);
+  if (AName == "text:bookmark-ref") BeginReference();
   if (AName == "text:bookmark-ref" || AName == "text:reference-ref") {
     const std::string format = AttributeValue("text:reference-format");
     Top().NumberRef = format == "number" || format == "number-no-superior" || format == "number-all-superior";
@@ -827,6 +874,166 @@ void TKDNODTBodyReader::BeginChange(std::string_view AName) {
   } else if (field == 3 && IsSkipped(AName)) {
     top.ChangeField = 0;
   }
+}
+
+TKDNLogParas *TKDNODTBodyReader::Story() const {
+  TKDNLogParas *story = nullptr;
+  for (const TFrame &f : FStack)
+    if (f.Kind == kBlocks && (!story || f.Note || f.TextBox)) story = f.Paras;
+  return story;
+}
+
+bool TKDNODTBodyReader::RangeIsEmpty(TKDNFieldSelection *ASelection) const {
+  auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(ASelection);
+  TKDNCharRuns *runs = FPara->Runs();
+  return !sel ||
+         (sel->FirstPara() == FPara && runs->Count() > 0 && runs->GetItems(runs->Count() - 1) == sel->FirstRun());
+}
+
+bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
+  if (!FMarksDoc || !FPara) return false;
+  if (AName == "office:annotation") {
+    CloseRun();
+    // The comment stands where it is written; a range it names ends at its end mark.
+    TKDNComment *comment = FPara->AppendComment(String(), String());
+    if (FMarksDoc->Comments()) FMarksDoc->Comments()->Add(comment);
+    FComment = TCommentRead();
+    FComment.Comment = comment;
+    FComment.Name = AttributeValue("office:name");
+    Push(kComment);
+    Top().CommentField = 0;
+    return true;
+  }
+  const bool end = AName == "office:annotation-end" || AName == "text:bookmark-end";
+  if (!end && AName != "text:bookmark" && AName != "text:bookmark-start") return false;
+  Push(kSkip);
+  const std::string name = AttributeValue(AName == "office:annotation-end" ? "office:name" : "text:name");
+  if (name.empty()) return true;
+  CloseRun();
+  if (AName == "office:annotation-end") {
+    auto it = FOpenComments.find(name);
+    if (it == FOpenComments.end() || it->second.Story != Story()) return true;
+    if (!RangeIsEmpty(it->second.Item->Selection())) FPara->EndComment(it->second.Item);
+    FOpenComments.erase(it);
+  } else if (AName == "text:bookmark-end") {
+    auto it = FOpenBookmarks.find(name);
+    if (it == FOpenBookmarks.end() || it->second.Story != Story()) return true;
+    if (!RangeIsEmpty(it->second.Item->Selection())) FPara->EndBookmark(it->second.Item);
+    FOpenBookmarks.erase(it);
+  } else {
+    // A repeated name is no second bookmark (the paragraph reports it).
+    TKDNBookmark *bm = FPara->AppendBookmark(UTF8ToString(name));
+    if (bm && AName == "text:bookmark-start") FOpenBookmarks[name] = {bm, Story()};
+  }
+  return true;
+}
+
+void TKDNODTBodyReader::BeginReference() {
+  if (!FMarksDoc) return;
+  const std::string format = AttributeValue("text:reference-format");
+  const std::string name = AttributeValue("text:ref-name");
+  const char16_t *kind = format == "text" ? u"REF " : format == "page" ? u"PAGEREF " : nullptr;
+  if (!kind || name.empty()) return;
+  auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+  TKDNFieldSelectionImpl *range = owned.get();
+  auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+  // A name with blanks is quoted; \h: the result leads to the bookmark.
+  const String target = UTF8ToString(name);
+  const bool quote = target.find(u' ') != String::npos;
+  field->SetInstrText(kind + (quote ? u"\"" + target + u"\"" : target) + u" \\h");
+  // The begin marker owns the field.
+  TKDNCharRunLinked *begin = FPara->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+  TKDNCharRunLinked *separator = begin->AddNext(nullptr, FPara->Runs());
+  range->SetFirstPara(FPara);
+  range->SetLastPara(FPara);
+  range->SetFirstRun(separator);
+  Top().RefSeparator = separator;
+}
+
+void TKDNODTBodyReader::EndReference() {
+  TKDNCharRunLinked *separator = Top().RefSeparator;
+  Top().RefSeparator = nullptr;
+  // The result ends in the paragraph it began in: a reference holds no paragraph.
+  TKDNCharRunLinked *end = separator->AddNext(nullptr, FPara->Runs());
+  TKDNComplexField *field = separator->AsComplex();
+  auto *range = field ? dynamic_cast<TKDNFieldSelectionImpl *>(field->Selection()) : nullptr;
+  if (!range) return;
+  range->SetLastRun(end);
+}
+
+void TKDNODTBodyReader::BeginCommentChild(std::string_view AName) {
+  const uint8_t field = Top().CommentField;
+  // A comment in a comment, a note or a frame in one: not the comment's text.
+  if (IsSkipped(AName)) {
+    Push(kSkip);
+    return;
+  }
+  Push(kComment);
+  TFrame &top = Top();
+  if (AName == "dc:creator") {
+    top.CommentField = 1;
+  } else if (AName == "dc:date") {
+    top.CommentField = 2;
+  } else if (AName == "meta:creator-initials" || AName == "loext:sender-initials") {
+    top.CommentField = 3;
+  } else if (AName == "text:p" || AName == "text:h" || (field == 4 && AName == "text:line-break")) {
+    // A line of the comment for each paragraph, and for each line break.
+    FComment.Lines.emplace_back();
+    FComment.AfterBlank = true;
+    top.CommentField = 4;
+  } else if (field == 4 && (AName == "text:s" || AName == "text:tab")) {
+    std::string &line = FComment.Lines.back();
+    if (AName == "text:tab") {
+      line += '\t';
+    } else {
+      std::string c = AttributeValue("text:c");
+      line.append(static_cast<size_t>(c.empty() ? 1 : std::clamp(XmlStrToIntDef(c, 1), 1, kMaxSpaces)), ' ');
+    }
+    FComment.AfterBlank = false;
+  }
+}
+
+void TKDNODTBodyReader::AddCommentText(const std::string &AText) {
+  switch (Top().CommentField) {
+    case 1:
+      FComment.Author += AText;
+      break;
+    case 2:
+      FComment.Date += AText;
+      break;
+    case 3:
+      FComment.Initials += AText;
+      break;
+    case 4:
+      // The blank rule of the text: runs of blanks are one, none at a line's start.
+      for (char c : AText) {
+        if (IsOdfBlank(c)) {
+          if (!FComment.AfterBlank) FComment.Lines.back() += ' ';
+          FComment.AfterBlank = true;
+        } else {
+          FComment.Lines.back() += c;
+          FComment.AfterBlank = false;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TKDNODTBodyReader::EndComment() {
+  TKDNComment *comment = FComment.Comment;
+  if (!comment) return;
+  comment->SetAuthor(Trim(UTF8ToString(FComment.Author)));
+  comment->SetInitials(Trim(UTF8ToString(FComment.Initials)));
+  comment->SetDateTime(XmlStrToDateTime(FComment.Date));
+  comment->Text()->Clear();
+  for (std::string &line : FComment.Lines) {
+    if (!line.empty() && line.back() == ' ') line.pop_back();
+    comment->Text()->Add(UTF8ToString(line));
+  }
+  if (!FComment.Name.empty()) FOpenComments[FComment.Name] = {comment, Story()};
+  FComment = TCommentRead();
 }
 
 void TKDNODTBodyReader::AddChangeText(const std::string &AText) {
@@ -972,6 +1179,7 @@ void TKDNODTBodyReader::EndTag() {
   TKind kind = Top().Kind;
   if (kind == kBlocks && Top().TextBox) EndTextBox();
   if (kind == kFrame) FFrames.pop_back();
+  if (kind == kComment && (FStack.size() < 2 || FStack[FStack.size() - 2].Kind != kComment)) EndComment();
   if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
       FStack[FStack.size() - 2].Note == Top().Note)
     EndNoteBody();
@@ -986,6 +1194,7 @@ void TKDNODTBodyReader::EndTag() {
     // hold the whole label.
     if (Top().NumberRef && !FRunText.empty() && FRunText.back() == u'.') FRunText.pop_back();
     CloseRun();
+    if (Top().RefSeparator) EndReference();
   }
   if (kind == kBlocks && Top().Paras && Top().Paras->Cell() &&
       (FStack.size() < 2 || FStack[FStack.size() - 2].Kind == kRow)) {
@@ -999,6 +1208,7 @@ void TKDNODTBodyReader::EndTag() {
   // The text after the end tag belongs to the element around it.
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
 }
 
 void TKDNODTBodyReader::Finish() {
@@ -1230,6 +1440,7 @@ void TKDNReadODT::DoText() {
   TKDNODTBodyReader main(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kMain);
   main.SetNotes(notes);
   main.SetRevisions(FDoc);
+  main.SetMarks(FDoc);
   main.SetTextBoxes(FDoc, FODT->ContentStyles(), FODT->SharedStyles());
   ReadPart(main, FODT->Content());
   if (notes) {
@@ -1238,6 +1449,7 @@ void TKDNReadODT::DoText() {
   } else {
     // Without notes of its own the document takes the notes' text after the main text.
     TKDNODTBodyReader subDocs(FODT->ContentStyles(), &lists, FDoc->Paras(), TKDNODTBodyReader::kSubDocs);
+    subDocs.SetMarks(FDoc);
     ReadPart(subDocs, FODT->Content());
   }
   DoMasterPage(main.FirstParaStyle());
@@ -1325,6 +1537,8 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
     TKDNODTBodyReader reader(shared, &lists, nullptr, TKDNODTBodyReader::kMaster);
     reader.SetMaster(master->Name, std::move(*pass));
     reader.SetTextBoxes(FDoc, shared, nullptr);
+    // The marks of a header read again for the first page are the same marks, read once.
+    if (pass == &targets) reader.SetMarks(FDoc);
     ReadPart(reader, FODT->StylesPart());
   }
   // A header without a paragraph of its own still has one.

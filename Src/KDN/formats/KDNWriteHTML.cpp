@@ -313,6 +313,7 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   FSelDefFont = FSelHR33 = nullptr;
   FHasNumb = FHasTable = FHasHR33 = FHasTextBox = false;
   FPictCnt = 0;
+  FDrawingsAsPictures = FDrawingsLeftOut = 0;
   FPictFolderReady = false;
   FDropCap = nullptr;
   FLabels = std::make_unique<TKDNListLabels>(FDoc, FDoc);
@@ -320,6 +321,7 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   SetDefault();
   DoDocument();
   Flush();
+  WarnDrawingsLost();
 }
 
 TKDNLogDocEditor *TKDNWriteHTML::HeaderDoc() const {

@@ -32,6 +32,7 @@ class TKDNTabStop;
 class TKDNNumbering;
 class TKDNGraphicObj;
 class TKDNGraphicRotate;
+class TKDNPicture;
 class TKDNCharRunPicture;
 class TKDNDocPropBorder;
 class TKDNDocPropBordersView;
@@ -128,6 +129,12 @@ class TKDNWriteHTML : public TObject {
   void DoTextBox(TKDNLogDocEditor *AEditor);
   // AInLine: the object is held by a run of the text, not placed by the paragraph.
   void DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine);
+  // A picture the object shows, at the object's size and place, without the part a crop takes off
+  // each side (fractions of the size). False when the picture holds no data.
+  bool WritePicture(TKDNGraphicObj *AGraphic, TKDNPicture *APicture, const double (&ACrop)[4], bool AInLine);
+  // Says what the page could not hold of drawings kept from a file (charts, diagrams, embedded
+  // objects): those shown by their pictures and those left out.
+  void WarnDrawingsLost();
   void DoPicture(TKDNCharRunPicture *ARun);
   void DoNoteRef(TKDNCharRun *ARun);
   // Ends the boxes of the text between tabs that are open.
@@ -209,6 +216,10 @@ class TKDNWriteHTML : public TObject {
   bool FHasHR33 = false;
   bool FHasTextBox = false;
   Integer FPictCnt = 0;
+  // Drawings the model keeps for a DOCX save written here as their pictures only, and those with
+  // no picture to write.
+  Integer FDrawingsAsPictures = 0;
+  Integer FDrawingsLeftOut = 0;
   bool FPictFolderReady = false;
   TKDNHTMLWriteOptions FOptions;
   String FTitle;

@@ -8,9 +8,11 @@
 
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNDefs.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
+#include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "gdi/KDNPicturePNG.h"
 #include "layout/KDNListLabels.h"
@@ -803,52 +805,69 @@ void AddPlacement(TKDNCSSSelector &AStyle, const TKDNGraphicObj *AGraphic, bool 
 
 }  // namespace
 
+bool TKDNWriteHTML::WritePicture(TKDNGraphicObj *AGraphic, TKDNPicture *APicture, const double (&ACrop)[4],
+                                 bool AInLine) {
+  TMemoryStream *data = APicture ? APicture->OrigData() : nullptr;
+  if (!data || data->Size() <= 0) return false;
+  String ext = APicture->Ext();
+  const auto *bytes = static_cast<const uint8_t *>(data->Memory());
+  size_t size = static_cast<size_t>(data->Size());
+  std::unique_ptr<TMemoryStream> png;
+  if (!BrowserShows(APicture->OrigType()) &&
+      (png = KDNPictureToPNG(data, APicture->OrigType(), nullptr, AGraphic->FWidth, AGraphic->FHeight))) {
+    ext = u"png";
+    bytes = static_cast<const uint8_t *>(png->Memory());
+    size = static_cast<size_t>(png->Size());
+  }
+  if (ext.empty()) ext = String(KDNPictureTypeName[aptUnknown]);
+  String name = SavePicture(ext, bytes, size);
+  if (name.empty()) name = u"Pict" + IntText(FPictCnt) + u"." + ext;
+  WAttr("src", PictureAddress(name));
+  // The picture's own text: the object's title, else the picture's description; else none.
+  WAttr("alt", !AGraphic->FTitle.empty() ? AGraphic->FTitle : APicture->Description());
+  WAttr("width", ToPixels(AGraphic->FWidth, false));
+  WAttr("height", ToPixels(AGraphic->FHeight, true));
+  TKDNCSSSelector style;
+  // The distance kept from the text around it is a floating object's; in the line a picture
+  // takes its own width, as the layout gives it.
+  const double keep = AInLine ? 0 : 1;
+  const double padLeft = -ACrop[0] * AGraphic->FWidth + keep * AGraphic->FOMargLeft;
+  const double padTop = -ACrop[1] * AGraphic->FHeight + keep * AGraphic->FOMargTop;
+  const double padRight = -ACrop[2] * AGraphic->FWidth + keep * AGraphic->FOMargRight;
+  const double padBottom = -ACrop[3] * AGraphic->FHeight + keep * AGraphic->FOMargBottom;
+  if (padLeft > 0) style.AddSizePt(KDNCSSProp("padding-left"), padLeft);
+  if (padTop > 0) style.AddSizePt(KDNCSSProp("padding-top"), padTop);
+  if (padRight > 0) style.AddSizePt(KDNCSSProp("padding-right"), padRight);
+  if (padBottom > 0) style.AddSizePt(KDNCSSProp("padding-bottom"), padBottom);
+  AddPlacement(style, AGraphic, AInLine);
+  if (style.Count() > 0) WAttrStyle(style.AsStringProps());
+  // In the line no line end after it: it would be read as a space of the text.
+  if (AInLine)
+    WTag("img");
+  else
+    WTagCR("img");
+  FTextWritten = true;
+  return true;
+}
+
 void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
   if (!AGraphic) return;
   ++FPictCnt;
+  // A drawing the model keeps only for a DOCX save (a chart, an embedded object) is shown here by
+  // the picture the file gives of it, when it gives one; the page cannot hold the drawing itself.
+  // The further objects one drawing was read as are counted with it.
+  const bool kept = AGraphic->FKept && (!AGraphic->FKept->Whole || !AGraphic->FKept->Xml.empty());
+  bool written = false;
   if (AGraphic->Type_() == agtPicture) {
     auto *graphic = static_cast<TKDNGraphicPicture *>(AGraphic);
-    TKDNPicture *picture = graphic->Picture();
-    TMemoryStream *data = picture ? picture->OrigData() : nullptr;
-    if (!data || data->Size() <= 0) return;
-    String ext = picture->Ext();
-    const auto *bytes = static_cast<const uint8_t *>(data->Memory());
-    size_t size = static_cast<size_t>(data->Size());
-    std::unique_ptr<TMemoryStream> png;
-    if (!BrowserShows(picture->OrigType()) &&
-        (png = KDNPictureToPNG(data, picture->OrigType(), nullptr, AGraphic->FWidth, AGraphic->FHeight))) {
-      ext = u"png";
-      bytes = static_cast<const uint8_t *>(png->Memory());
-      size = static_cast<size_t>(png->Size());
-    }
-    if (ext.empty()) ext = String(KDNPictureTypeName[aptUnknown]);
-    String name = SavePicture(ext, bytes, size);
-    if (name.empty()) name = u"Pict" + IntText(FPictCnt) + u"." + ext;
-    WAttr("src", PictureAddress(name));
-    // The picture's own text: the object's title, else the picture's description; else none.
-    WAttr("alt", !AGraphic->FTitle.empty() ? AGraphic->FTitle : picture->Description());
-    WAttr("width", ToPixels(AGraphic->FWidth, false));
-    WAttr("height", ToPixels(AGraphic->FHeight, true));
-    TKDNCSSSelector style;
-    // The distance kept from the text around it is a floating object's; in the line a picture
-    // takes its own width, as the layout gives it.
-    const double keep = AInLine ? 0 : 1;
-    const double padLeft = -graphic->FCropLeft * AGraphic->FWidth + keep * AGraphic->FOMargLeft;
-    const double padTop = -graphic->FCropTop * AGraphic->FHeight + keep * AGraphic->FOMargTop;
-    const double padRight = -graphic->FCropRight * AGraphic->FWidth + keep * AGraphic->FOMargRight;
-    const double padBottom = -graphic->FCropBottom * AGraphic->FHeight + keep * AGraphic->FOMargBottom;
-    if (padLeft > 0) style.AddSizePt(KDNCSSProp("padding-left"), padLeft);
-    if (padTop > 0) style.AddSizePt(KDNCSSProp("padding-top"), padTop);
-    if (padRight > 0) style.AddSizePt(KDNCSSProp("padding-right"), padRight);
-    if (padBottom > 0) style.AddSizePt(KDNCSSProp("padding-bottom"), padBottom);
-    AddPlacement(style, AGraphic, AInLine);
-    if (style.Count() > 0) WAttrStyle(style.AsStringProps());
-    // In the line no line end after it: it would be read as a space of the text.
-    if (AInLine)
-      WTag("img");
-    else
-      WTagCR("img");
-    FTextWritten = true;
+    const double crop[4] = {graphic->FCropLeft, graphic->FCropTop, graphic->FCropRight, graphic->FCropBottom};
+    written = WritePicture(AGraphic, graphic->Picture(), crop, AInLine);
+  } else if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic);
+             shape && shape->Picture() && !shape->TextBox() && !shape->FIsWatermark) {
+    // A shape filled by a picture (an embedded object's picture among them) shows that picture;
+    // its text box, when it has one, is written as text boxes are.
+    const double crop[4] = {0, 0, 0, 0};
+    written = WritePicture(AGraphic, shape->Picture(), crop, AInLine);
   } else if (IsEmptyFrame(AGraphic)) {
     // An empty frame stands where a picture was not there: a picture of no data, whose text is the
     // frame's title, as the page it came from had it. A reader finds no picture and makes the frame
@@ -877,6 +896,24 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
     WEndTagCR("span");
     FTextWritten = true;
   }
+  if (kept) ++(written ? FDrawingsAsPictures : FDrawingsLeftOut);
+}
+
+void TKDNWriteHTML::WarnDrawingsLost() {
+  if (!FDoc->Errors()) return;
+  if (FDrawingsAsPictures > 0)
+    FDoc->Errors()->Warning(u"drawings lost: " +
+                                KDNCounted(FDrawingsAsPictures, u"chart, diagram or embedded object",
+                                           u"charts, diagrams or embedded objects") +
+                                u" of the document written to the page as the pictures the file gives of them, "
+                                u"not as themselves",
+                            3601);
+  if (FDrawingsLeftOut > 0)
+    FDoc->Errors()->Warning(u"drawings lost: " +
+                                KDNCounted(FDrawingsLeftOut, u"chart, diagram or embedded object",
+                                           u"charts, diagrams or embedded objects") +
+                                u" of the document with no picture to show, left out of the page",
+                            3601);
 }
 
 void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {

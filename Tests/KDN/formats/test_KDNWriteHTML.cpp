@@ -20,6 +20,7 @@
 #include "formats/KDNReadHTML.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -1212,6 +1213,83 @@ TEST_F(HtmlWrite, MultiLevelLabelsAreShownAsTheDocumentShowsThem) {
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   EXPECT_EQ(test::TextParagraphs(text, false), shown) << text;
   fs::remove_all(dir);
+}
+
+// The warnings a save recorded, one a line.
+std::string WarningsOf(const TKDNErrorManager &AErrors) {
+  std::string s;
+  for (const TKDNErrorEntry &e : AErrors.Entries())
+    if (e.Number >= 3000 && e.Number <= 3999) s += StringToUTF8(e.Text) + "\n";
+  return s;
+}
+
+// Charts and an embedded object a DOCX file keeps (Tests/data/docx-kept/make_kept.py) are shown on
+// the page by the pictures the file gives of them, at their sizes: each picture file holds the
+// package's own picture and decodes. The page holds no chart or object itself, and the save says
+// so.
+TEST(HtmlWriteDrawings, ChartsAndEmbeddedObjectsAreShownByTheirPictures) {
+  const fs::path fixture = test::DataFile("docx-kept/kept-objects.docx");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(fixture.string()));
+  errors.Clear();
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-objects");
+  TKDNWriteHTML(&doc).SaveToFile(UTF8ToString((dir / "page.html").string()));
+  const std::string html = test::ReadFileBytes(dir / "page.html");
+  // The two charts' fallbacks (144 x 72 pt and 108 x 54 pt), then the object's picture (72 x 36 pt).
+  const struct {
+    const char *Size, *Media;
+    int Width, Height;
+  } expected[] = {{"width=\"192\" height=\"96\"", "image1.png", 4, 2},
+                  {"width=\"144\" height=\"72\"", "image2.png", 2, 2},
+                  {"width=\"96\" height=\"48\"", "image3.png", 3, 3}};
+  ASSERT_EQ(CountOf(html, "<img "), 3u) << html;
+  size_t at = 0;
+  for (const auto &e : expected) {
+    SCOPED_TRACE(e.Media);
+    at = html.find("<img ", at);
+    ASSERT_NE(at, std::string::npos);
+    const std::string img = html.substr(at, html.find('>', at) - at);
+    ++at;
+    EXPECT_NE(img.find(e.Size), std::string::npos) << img;
+    const size_t src = img.find("src=\"") + 5;
+    const fs::path file = dir / img.substr(src, img.find('"', src) - src);
+    KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+    EXPECT_EQ(test::ReadFileBytes(file),
+              test::CommandOutput("unzip -p '" + fixture.string() + "' word/media/" + e.Media));
+    TFileStream stream(UTF8ToString(file.string()), fmOpenRead);
+    auto bitmap = KDNCreate<TKDNBitmap>();
+    bitmap->LoadFromStream(&stream, aptPNG);
+    EXPECT_EQ(bitmap->GetPixWidth(), e.Width);
+    EXPECT_EQ(bitmap->GetPixHeight(), e.Height);
+  }
+  EXPECT_EQ(WarningsOf(errors),
+            "drawings lost: 3 charts, diagrams or embedded objects of the document written to the page as the "
+            "pictures the file gives of them, not as themselves\n");
+  fs::remove_all(dir);
+}
+
+// A drawing kept with no picture of it (a chart saved without one) cannot be shown: the save says
+// it is left out, and writes nothing in its place.
+TEST(HtmlWriteDrawings, ADrawingWithoutAPictureIsSaidToBeLeftOut) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNLogPara *para = doc.Paras()->AppendPara();
+  para->Runs()->Add()->SetText(u"Chart:");
+  auto blank = std::make_unique<TKDNGraphicRectangle>();
+  blank->FFilled = false;
+  blank->FKept = std::make_unique<TKDNKeptDrawing>();
+  blank->FKept->Xml = "<w:drawing/>";
+  blank->FWidth = 100;
+  blank->FHeight = 50;
+  para->PlaceGraphicAtEnd(std::move(blank));
+  TMemoryStream out;
+  TKDNWriteHTML(&doc).SaveToStream(&out);
+  const std::string html(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+  EXPECT_EQ(WarningsOf(errors),
+            "drawings lost: 1 chart, diagram or embedded object of the document with no picture to show, left out "
+            "of the page\n");
 }
 
 }  // namespace

@@ -1076,3 +1076,120 @@ TEST(ODTRead, AReferenceToAListItemShowsItsNumberAsLibreOfficeDoes) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(referenceLines(ours), expected);
 }
+
+namespace {
+
+// The comments and bookmarks LibreOffice finds in an ODT package (Tests/data/odt/marks.py).
+std::vector<std::string> MarksOf(const std::filesystem::path &AOdt) {
+  return NormalLines(kdn::test::CommandOutput("/usr/bin/python3 '" + kdn::test::DataFile("odt/marks.py").string() +
+                                              "' '" + AOdt.string() + "'"));
+}
+
+std::string CommentLines(TKDNComment *AComment) {
+  std::string s;
+  for (int i = 0; i < AComment->Text()->Count(); ++i) s += (i ? "/" : "") + StringToUTF8(AComment->Text()->Strings(i));
+  return s;
+}
+
+}  // namespace
+
+// Comments (at a point and on a range), bookmarks (at a point and over two paragraphs) and a
+// cross-reference to one are the document's; our DOCX save of them is read by LibreOffice as it
+// reads the ODT file itself. The
+// package is LibreOffice's, made by Tests/data/odt/fixtures/make_fixtures.py.
+TEST(ODTRead, CommentsAndBookmarksLastThroughADocxSave) {
+  const std::filesystem::path fixture = kdn::test::DataFile("odt/fixtures/comments.odt");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(fixture.string()));
+  ASSERT_EQ(doc.Comments()->Count(), 2);
+  TKDNComment *first = doc.Comments()->Items(0), *second = doc.Comments()->Items(1);
+  EXPECT_EQ(StringToUTF8(first->Author()), "Ann Writer");
+  EXPECT_EQ(CommentLines(first), "First comment/on two lines");
+  EXPECT_NEAR(first->DateTime(), 45356.430902777, 1e-6);  // 2024-03-05 10:20:30
+  EXPECT_FALSE(first->Selection()->IsRange());
+  EXPECT_EQ(StringToUTF8(second->Author()), "Bob Reviewer");
+  EXPECT_EQ(CommentLines(second), "About the range");
+  EXPECT_EQ(StringToUTF8(second->Selection()->GetPlainText()), "commented words");
+  ASSERT_EQ(doc.Bookmarks()->Count(), 2);
+  ASSERT_NE(doc.Bookmarks()->Find(u"Point"), nullptr);
+  EXPECT_FALSE(doc.Bookmarks()->Find(u"Point")->Selection()->IsRange());
+  ASSERT_NE(doc.Bookmarks()->Find(u"Span"), nullptr);
+  EXPECT_TRUE(doc.Bookmarks()->Find(u"Span")->Selection()->IsRange());
+  // The marks take no text of the paragraphs.
+  EXPECT_EQ(StringToUTF8(doc.Paras()->GetParas(0)->GetPlainText()), "Alpha beta gamma.");
+  EXPECT_EQ(StringToUTF8(doc.Paras()->GetParas(1)->GetPlainText()), "The commented words end here.");
+  // The cross-reference is a field that leads to the bookmark, showing the text it was saved with.
+  TKDNLogPara *see = doc.Paras()->GetParas(5);
+  EXPECT_EQ(StringToUTF8(see->GetPlainText()), "See the range starts here and ends here.");
+  TKDNComplexField *ref = nullptr;
+  for (int r = 0; r < see->Runs()->Count() && !ref; ++r)
+    if (auto *linked = dynamic_cast<TKDNCharRunLinked *>(see->Runs()->GetItems(r))) ref = linked->AsComplex();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(StringToUTF8(ref->InstrText()), "REF Span \\h");
+
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("python3"), "python3");
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-marks");
+  TKDNWriteDOCX(&doc).SaveToFile(UTF8ToString((dir / "ours.docx").string()));
+  kdn::test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                           (dir / "profile").string() +
+                           " --headless --norestore --convert-to odt ours.docx >/dev/null 2>&1");
+  const std::vector<std::string> expected = MarksOf(fixture);
+  ASSERT_EQ(expected.size(), 5u);
+  EXPECT_EQ(MarksOf(dir / "ours.odt"), expected);
+  std::filesystem::remove_all(dir);
+}
+
+// Each mark keeps to what the file gives it: a comment's lines with the text's blank rule, a range
+// only within the story it began in, a repeated name as one bookmark, an end without a start as
+// nothing.
+TEST(ODTRead, MarksKeepToTheirStories) {
+  const std::string notes =
+      " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\">";
+  auto load = [&](TLoaded &AInto, const std::string &ABody) {
+    std::string content = Content("", ABody);
+    content.replace(content.find('>', content.find("<office:document-content")), 1, notes);
+    AInto.Load(content);
+  };
+  {
+    TLoaded d;
+    load(d,
+         "<text:p>One<office:annotation><dc:creator> Ann </dc:creator><meta:creator-initials>AW</meta:creator-initials>"
+         "<text:p>  lead  <text:span>and</text:span><text:s text:c=\"2\"/>two<text:tab/>tab<text:line-break/>"
+         "next</text:p><text:p/><office:annotation><dc:creator>Inner</dc:creator></office:annotation></"
+         "office:annotation>"
+         " two</text:p>");
+    ASSERT_EQ(d.Doc.Comments()->Count(), 1);
+    TKDNComment *c = d.Doc.Comments()->Items(0);
+    EXPECT_EQ(StringToUTF8(c->Author()), "Ann");
+    EXPECT_EQ(StringToUTF8(c->Initials()), "AW");
+    EXPECT_EQ(CommentLines(c), "lead and  two\ttab/next/");
+    EXPECT_EQ(d.Text(0), "One two");
+  }
+  {
+    // A range whose end stands in a note, a bookmark begun in a note and ended in the body, an end
+    // never begun, a name given twice, and marks in a table's cell and in a heading.
+    TLoaded d;
+    load(
+        d,
+        "<text:h>Head<text:bookmark text:name=\"InHeading\"/></text:h>"
+        "<text:p>A<office:annotation office:name=\"n\"><dc:creator>X</dc:creator><text:p>c</text:p>"
+        "</office:annotation>b<text:note text:note-class=\"footnote\"><text:note-body><text:p>in note"
+        "<office:annotation-end office:name=\"n\"/><text:bookmark-start text:name=\"Cross\"/></text:p>"
+        "</text:note-body></text:note>c<text:bookmark-end text:name=\"Cross\"/><text:bookmark-end text:name=\"Never\"/>"
+        "<text:bookmark-start text:name=\"Twice\"/>d<text:bookmark-end text:name=\"Twice\"/>"
+        "<text:bookmark text:name=\"Twice\"/></text:p>"
+        "<table:table><table:table-row><table:table-cell><text:p>cell<text:bookmark-start text:name=\"Cell\"/>x"
+        "<text:bookmark-end text:name=\"Cell\"/></text:p></table:table-cell></table:table-row></table:table>");
+    ASSERT_EQ(d.Doc.Comments()->Count(), 1);
+    EXPECT_FALSE(d.Doc.Comments()->Items(0)->Selection()->IsRange());
+    EXPECT_EQ(d.Doc.Bookmarks()->Count(), 4);
+    for (const char16_t *name : {u"InHeading", u"Cross", u"Twice", u"Cell"})
+      EXPECT_NE(d.Doc.Bookmarks()->Find(name), nullptr) << StringToUTF8(name);
+    EXPECT_FALSE(d.Doc.Bookmarks()->Find(u"Cross")->Selection()->IsRange());
+    EXPECT_EQ(StringToUTF8(d.Doc.Bookmarks()->Find(u"Twice")->Selection()->GetPlainText()), "d");
+    EXPECT_EQ(StringToUTF8(d.Doc.Bookmarks()->Find(u"Cell")->Selection()->GetPlainText()), "x");
+    EXPECT_EQ(d.Text(1), "Abcd");
+  }
+}
