@@ -701,18 +701,19 @@ void TKDNWriteRTF::WStrUC(const String &AText) {
 }
 
 void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
-  if (!AStream) return;
-  const auto *bytes = static_cast<const uint8_t *>(AStream->Memory());
-  const size_t size = static_cast<size_t>(AStream->Size());
+  if (AStream) WHex(static_cast<const uint8_t *>(AStream->Memory()), static_cast<size_t>(AStream->Size()));
+}
+
+void TKDNWriteRTF::WHex(const uint8_t *ABytes, size_t ASize) {
   // In pieces that fill the buffer to its flush size, two digits a byte.
-  for (size_t i = 0; i < size;) {
+  for (size_t i = 0; i < ASize;) {
     const size_t room = FOut.size() < RtfFlushSize ? (RtfFlushSize - FOut.size() + 1) / 2 : 1;
-    const size_t n = std::min(room, size - i);
+    const size_t n = std::min(room, ASize - i);
     const size_t at = FOut.size();
     FOut.resize(at + 2 * n);
     char *out = FOut.data() + at;
     for (size_t k = 0; k < n; ++k) {
-      const auto &h = HexStrs255[bytes[i + k]];
+      const auto &h = HexStrs255[ABytes[i + k]];
       out[2 * k] = h[0];
       out[2 * k + 1] = h[1];
     }

@@ -127,7 +127,13 @@ class TKDNWriteRTF : public TObject {
   // AInFlow: the graphic is a run of the text, which stands in its line whatever its wrap says.
   void DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow = false);
   void DoPicture(const TKDNCharRunPicture *ARun);
-  void DoPicture(const TKDNGraphicPicture *AGraphic);
+  // A graphic's picture at the graphic's size (and crop, for a picture object).
+  void DoPicture(const TKDNGraphicObj *AGraphic, TKDNPicture *APicture);
+  // The picture a graphic shows: a picture object's, or the fill of a shape without text (an
+  // embedded object's frame); nil for none.
+  static TKDNPicture *ShownPicture(const TKDNGraphicObj *AGraphic);
+  // Opens an embedded object's group up to its result, when the graphic keeps one RTF can hold.
+  bool WBeginObject(const TKDNGraphicObj *AGraphic);
   void DoPictureData(TKDNPictureType AType, TMemoryStream *AData, double AGoalW, double AGoalH, Integer APixW,
                      Integer APixH, const TKDNGraphicPicture *ACrop, TKDNBitmap *ABitmap);
 
@@ -157,6 +163,8 @@ class TKDNWriteRTF : public TObject {
   void WBeginField(const String &AInstr);
   void WStrUC(const String &AText);
   void WStream(TMemoryStream *AStream);
+  // Bytes as hex digits, two a byte.
+  void WHex(const uint8_t *ABytes, size_t ASize);
   void Flush();
 
   int FontRef(const String &AName) const;
