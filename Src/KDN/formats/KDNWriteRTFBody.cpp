@@ -691,7 +691,9 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\super");
   if (AFont.FSubSuperscript == kdcssSubscript || AFont.FSubSuperscript == kdcssSuperscript) FSubSuper = true;
   // Raised or lowered, in half-points.
-  if (const int halves = static_cast<int>(Round(std::clamp(AFont.FPosition, -1638.0, 1638.0) * 2)); halves > 0)
+  if (const int halves =
+          static_cast<int>(Round(std::clamp(AFont.FPosition, -KDN_CHP_POSITION_MAX, KDN_CHP_POSITION_MAX) * 2));
+      halves > 0)
     WProp("up", halves);
   else if (halves < 0)
     WProp("dn", -halves);
