@@ -843,11 +843,15 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
   TKDNLogDocEditor *sub = mark->FIsEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
   const size_t fields = FFields.size();
-  if (note && sub && note->StartPara() && note->EndPara() && note->StartPara()->Paras() == sub->Paras()) {
+  // The note's range is of the story's top-level items: a paragraph at either end may stand in a
+  // table of the note.
+  TKDNLogParas *story =
+      note && note->StartPara() && note->StartPara()->Paras() ? note->StartPara()->Paras()->RootParas() : nullptr;
+  if (sub && story == sub->Paras() && note->EndPara()) {
     TKDNLogParas *paras = sub->Paras();
-    const int last = note->EndPara()->Index();
+    const int last = note->EndPara()->RootIndex();
     // The note's paragraphs stay paragraphs: a mark between them, none after the last.
-    for (int i = note->StartPara()->Index(); i <= last && i < paras->Count(); ++i) {
+    for (int i = note->StartPara()->RootIndex(); i <= last && i < paras->Count(); ++i) {
       TKDNLogParaItem *item = paras->Items(i);
       if (item->Type_() == alptTable)
         DoTable(static_cast<TKDNTable *>(item), 1);

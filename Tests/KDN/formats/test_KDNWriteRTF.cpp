@@ -746,6 +746,51 @@ TEST_F(RtfWrite, NoteNumberFormatsAreKept) {
   }
 }
 
+// The words of each note of a kind (sorted), the paragraphs of its cells included.
+std::vector<std::string> NoteTexts(TKDNFootnotesList *ANotes) {
+  std::vector<std::string> texts;
+  for (int i = 0; ANotes && i < ANotes->Count(); ++i) {
+    TKDNFootnoteItem *note = ANotes->Items(i);
+    note->CalcLimits();
+    TKDNLogParas *story = note->StartPara() ? note->StartPara()->Paras()->RootParas() : nullptr;
+    String all;
+    for (int k = note->StartPara()->RootIndex(); story && note->EndPara() && k <= note->EndPara()->RootIndex(); ++k)
+      all += story->Items(k)->Type_() == alptTable ? story->Items(k)->GetFileText() : story->Items(k)->GetPlainText();
+    std::string text;
+    for (const std::string &word : test::BlankSeparatedWords(StringToUTF8(all))) text += word + " ";
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A note whose text stands in a table of the note (its mark in a cell, or a table after its first
+// paragraph) keeps that text through two saves (before: the first lost all of it, the second its
+// table).
+TEST(RtfWriteNotes, NotesHoldingTablesKeepTheirText) {
+  const std::string rtf =
+      R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}})"
+      R"(\pard Body one{\super\chftn{\footnote\trowd\cellx2000\pard\intbl{\super\chftn} FootInCell\cell\row}}\par)"
+      R"(\pard Body two{\super\chftn{\footnote\ftnalt\pard\plain{\super\chftn} EndIntro\par)"
+      R"(\trowd\cellx2000\pard\intbl EndInCell\cell\row}}\par})";
+  TKDNErrorManager errors;
+  auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+  ReadInto(doc.get(), rtf);
+  // A cell's text shows its note mark as the table's file text gives it.
+  const std::vector<std::string> foot = {"1 FootInCell "}, end = {"EndInCell EndIntro "};
+  ASSERT_EQ(NoteTexts(doc->FootnotesList()), foot);
+  ASSERT_EQ(NoteTexts(doc->EndnotesList()), end);
+  for (int round = 1; round <= 2; ++round) {
+    TMemoryStream out;
+    TKDNWriteRTF(doc.get()).SaveToStream(&out);
+    const std::string saved(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+    ReadInto(back.get(), saved);
+    EXPECT_EQ(NoteTexts(back->FootnotesList()), foot) << "round " << round << ": " << saved;
+    EXPECT_EQ(NoteTexts(back->EndnotesList()), end) << "round " << round << ": " << saved;
+    doc = std::move(back);
+  }
+}
+
 // The reader takes the document's and the section's words for the notes that follow; symbols,
 // which the document has no kind for, count in arabic numbers.
 TEST(RtfReadNotes, NumberFormatWords) {
