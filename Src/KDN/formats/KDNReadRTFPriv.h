@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -339,6 +340,9 @@ struct TRtfListOverride {
   int32_t ListId = 0;
   std::array<int32_t, 9> Start{KNoStart, KNoStart, KNoStart, KNoStart, KNoStart,
                                KNoStart, KNoStart, KNoStart, KNoStart};
+  // Levels the override shows in a format of its own (a \\listlevel in its \\lfolevel), counted
+  // with the list's.
+  std::array<std::optional<TRtfListLevelDef>, 9> Formats;
   TKDNNumberingsList *Model = nullptr;
 };
 

@@ -80,6 +80,11 @@ class TKDNWriteRTF : public TObject {
   void DoStyles();
   void DoNumberings();
   void DoLevelText(const TKDNNumbering *ALevel);
+  // A \\listlevel group: the level's kind, place, start, text and label font.
+  void DoListLevel(const TKDNNumbering *ALevel);
+  // The \\listoverride of number ALs: AList counted in ACountIn, with the formats of the levels it
+  // shows otherwise.
+  void DoListOverride(const TKDNNumberingsList *AList, const TKDNNumberingsList *ACountIn, int ALs);
 
   // ---- the body (KDNWriteRTFBody.cpp)
   void DoHeadersFooters();

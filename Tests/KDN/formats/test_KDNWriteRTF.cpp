@@ -1094,7 +1094,7 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
   TKDNNumberingsList *c = MakeList(Doc.get(), 3, 1);
   c->FCountsWithId = 1;
   ListPara(Doc.get(), u"alike", c);
-  // A list that shows its items otherwise keeps its own id (readers would show the other's).
+  // A list that shows its items otherwise names the other's id with its own level formats.
   TKDNNumberingsList *d = MakeList(Doc.get(), 4, 1);
   d->FCountsWithId = 1;
   d->Items(0)->FText = u"(%1)";
@@ -1103,7 +1103,9 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
   EXPECT_NE(rtf.find("{\\*\\listoverridetable{\\listoverride\\listid1000\\listoverridecount0\\ls1}"
                      "{\\listoverride\\listid1001\\listoverridecount0\\ls2}"
                      "{\\listoverride\\listid1000\\listoverridecount0\\ls3}"
-                     "{\\listoverride\\listid1003\\listoverridecount0\\ls4}}"),
+                     "{\\listoverride\\listid1000\\listoverridecount1{\\lfolevel\\listoverrideformat1{\\listlevel"
+                     "\\levelnfc0\\li0\\fi0\\jclisttab\\tx0\\levelstartat1{\\leveltext\\'03(\\'00);}"
+                     "{\\levelnumbers\\'02;}\\cf0\\fs20\\f0}}\\ls4}}"),
             std::string::npos)
       << rtf;
   const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,54 @@ TEST(RtfWritePeers, EmbeddedObjectsAndChartsKeepTheirPictures) {
     for (const auto &[name, data] : c->second)
       if (name.rfind("word/embeddings/", 0) == 0) saved = data;
   EXPECT_EQ(saved, original);
+}
+
+// The lines of a text file with the blanks around them and a byte-order mark taken off.
+std::vector<std::string> TrimmedLines(const std::string &AText) {
+  std::vector<std::string> lines;
+  std::istringstream in(AText.rfind("\xEF\xBB\xBF", 0) == 0 ? AText.substr(3) : AText);
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find_first_not_of(" \t\r"), b = line.find_last_not_of(" \t\r");
+    if (a != std::string::npos) lines.push_back(line.substr(a, b - a + 1));
+  }
+  return lines;
+}
+
+// Lists whose instances restyle or restart a level of a shared list show the labels LibreOffice
+// shows for the package, in our RTF of it and in the RTF our reader makes of that (before: a
+// restyled instance counted on its own, "1, A, B, A, B, 2", and a list after a restarted one
+// lost its count, "5" became "3").
+TEST(RtfWritePeers, ListOverridesKeepTheirLabels) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-list-overrides");
+  const char *const names[] = {"overrides-shared", "overrides-level2", "overrides-level-start"};
+  TKDNErrorManager errors;
+  for (const char *name : names) {
+    const fs::path original = test::DataFile(std::string("docx-numbering/") + name + ".docx");
+    fs::copy_file(original, dir / (std::string(name) + ".docx"));
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(original.string()));
+    const std::string saved = Rtf(&doc);
+    std::ofstream(dir / (std::string(name) + "-saved.rtf"), std::ios::binary) << saved;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    TMemoryStream in;
+    in.WriteBuffer(saved.data(), static_cast<Int64>(saved.size()));
+    in.SetPosition(0);
+    TKDNReadRTF(&back).LoadFromStream(&in, false);
+    std::ofstream(dir / (std::string(name) + "-again.rtf"), std::ios::binary) << Rtf(&back);
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to txt *.docx *.rtf >/dev/null 2>&1");
+  for (const char *name : names) {
+    std::vector<std::string> want = TrimmedLines(test::ReadFileBytes(dir / (std::string(name) + ".txt")));
+    ASSERT_FALSE(want.empty()) << name;
+    // RTF readers count an instance's items after another instance started the shared count anew
+    // on in the instance's own count (the package counts them on from the new start, "3").
+    if (std::string(name) == "overrides-shared" && want.back() == "3. six") want.back() = "4. six";
+    for (const char *copy : {"-saved", "-again"})
+      EXPECT_EQ(TrimmedLines(test::ReadFileBytes(dir / (std::string(name) + copy + ".txt"))), want) << name << copy;
+  }
+  if (!std::getenv("QUORVEL_RTF_PEERS_KEEP")) fs::remove_all(dir);
 }
 
 // Letters outside the code page the header names are read as they are.
