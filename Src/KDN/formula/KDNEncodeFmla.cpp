@@ -28,6 +28,22 @@ bool IsBlankToken(TPruvTokenType t) {
   return t == xttWhitespace || t == xttSpace;
 }
 
+bool IsRefToken(TPruvTokenType t) {
+  return (t >= xttRelCol && t <= xttR1C1AbsRow) || t == xttSheetName || t == xttWorkbookName;
+}
+
+// A token that begins an operand, and one that ends one: two operands with no operator between
+// them ("1..2" reads as 1. and .2) are no formula.
+bool BeginsOperand(TPruvTokenType t) {
+  return (t >= xttConstErrNull && t <= xttConstNumber && t != xttConstArrayEnd) || t == xttLPar || t == xttName ||
+         t == xttFuncName || IsRefToken(t);
+}
+
+bool EndsOperand(TPruvTokenType t) {
+  return (t >= xttConstErrNull && t <= xttConstNumber && t != xttConstArrayBegin) || t == xttRPar || t == xttName ||
+         t == xttOpPercent || IsRefToken(t);
+}
+
 std::string Hex2(int v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%.2X", v & 0xFF);
@@ -321,6 +337,7 @@ bool TPruvFormulaEncoder::AddCellRef(int &Index) {
 bool TPruvFormulaEncoder::ParseToken(int &Index) {
   const TPruvToken *tok = FTokens->Items(Index);
   TPruvTokenType tt = tok->TokenType;
+  if (BeginsOperand(tt) && EndsOperand(FPrevToken)) return NotEncoded();
   switch (tt) {
     case xttWhitespace: {
       Ptg p = AllocPtgs(ptgWS);

@@ -255,13 +255,13 @@ bool TPruvTokenizer::Expression() {
 
 bool TPruvTokenizer::Constant() {
   Char c = CurrChar();
-  // TRUE and FALSE only as whole words: TRUEX is a name.
-  if (NextCharsIs(u"TRUE") && !IsNameChar(CharAt(FIndex + 4))) {
+  // TRUE and FALSE only as whole words: TRUEX is a name, and TRUE() the function.
+  if (NextCharsIs(u"TRUE") && !IsNameChar(CharAt(FIndex + 4)) && CharAt(FIndex + 4) != u'(') {
     FTokenList->AddConstLogical(true, PosOf(FIndex, FIndex + 3));
     Eat(4);
     return true;
   }
-  if (NextCharsIs(u"FALSE") && !IsNameChar(CharAt(FIndex + 5))) {
+  if (NextCharsIs(u"FALSE") && !IsNameChar(CharAt(FIndex + 5)) && CharAt(FIndex + 5) != u'(') {
     FTokenList->AddConstLogical(false, PosOf(FIndex, FIndex + 4));
     Eat(5);
     return true;

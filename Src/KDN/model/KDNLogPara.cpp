@@ -103,7 +103,7 @@ void TKDNLogPara::Clear() {
   FSEP.reset();
   FGraphics.reset();
   FFind.reset();
-  FTexts.reset();
+  FRare.reset();
   if (FRows) FRows->Clear();
 }
 
@@ -152,6 +152,8 @@ void TKDNLogPara::Assign(TKDNLogPara *APara, bool AAssignText) {
     if (!FSEP) FSEP = std::make_unique<TKDNSEP>(APara->FSEP->FMasterSEP, root ? root->FDOP : nullptr);
     FSEP->Assign(APara->FSEP.get());
   }
+  TKDNRevisionData *mark = APara->MarkRevision();
+  SetMarkRevision(mark ? mark->Clone() : nullptr);
   AssignGraphics(APara, AAssignText);
   InvalidateFind();
 }
@@ -432,33 +434,46 @@ TKDNPhyRows *TKDNLogPara::Rows() const {
   return FRows.get();
 }
 
+TKDNLogPara::TRare::TRare() = default;
+TKDNLogPara::TRare::~TRare() = default;
+
 namespace {
 const String kNoText;
 
 // One of a paragraph's rare texts set; the block that holds them is made for the first one that
 // is not empty.
-template <class TTexts>
-void SetRareText(std::unique_ptr<TTexts> &ATexts, String TTexts::*AText, const String &AValue) {
-  if (!ATexts && AValue.empty()) return;
-  if (!ATexts) ATexts = std::make_unique<TTexts>();
-  (*ATexts).*AText = AValue;
+template <class TRare>
+void SetRareText(std::unique_ptr<TRare> &ARare, String TRare::*AText, const String &AValue) {
+  if (!ARare && AValue.empty()) return;
+  if (!ARare) ARare = std::make_unique<TRare>();
+  (*ARare).*AText = AValue;
 }
 }  // namespace
 
 const String &TKDNLogPara::Name() const {
-  return FTexts ? FTexts->Name : kNoText;
+  return FRare ? FRare->Name : kNoText;
 }
 
 void TKDNLogPara::SetName(const String &AValue) {
-  SetRareText(FTexts, &TTexts::Name, AValue);
+  SetRareText(FRare, &TRare::Name, AValue);
 }
 
 const String &TKDNLogPara::NumbText() const {
-  return FTexts ? FTexts->NumbText : kNoText;
+  return FRare ? FRare->NumbText : kNoText;
 }
 
 void TKDNLogPara::SetNumbText(const String &AValue) {
-  SetRareText(FTexts, &TTexts::NumbText, AValue);
+  SetRareText(FRare, &TRare::NumbText, AValue);
+}
+
+TKDNRevisionData *TKDNLogPara::MarkRevision() const {
+  return FRare ? FRare->MarkRevision.get() : nullptr;
+}
+
+void TKDNLogPara::SetMarkRevision(std::unique_ptr<TKDNRevisionData> ARevision) {
+  if (!FRare && !ARevision) return;
+  if (!FRare) FRare = std::make_unique<TRare>();
+  FRare->MarkRevision = std::move(ARevision);
 }
 
 double TKDNLogPara::PixHeight() {

@@ -131,6 +131,10 @@ class TKDNLogPara : public TKDNLogParaItem {
   void SetName(const String &AValue);
   const String &NumbText() const;
   void SetNumbText(const String &AValue);
+  // The tracked change of the paragraph mark (an inserted or deleted mark); nullptr when none.
+  TKDNRevisionData *MarkRevision() const;
+  // Adopts ARevision; nullptr clears it.
+  void SetMarkRevision(std::unique_ptr<TKDNRevisionData> ARevision);
   KDNLogParaFindData *FindData() const { return FFind.get(); }
   TKDNCHPX *TempCHPX() const { return GetTempCHPX(); }
   TKDNPAPX *TempPAPX() const { return GetTempPAPX(); }
@@ -327,14 +331,17 @@ class TKDNLogPara : public TKDNLogParaItem {
   mutable std::unique_ptr<TKDNPhyRows> FRows;
   std::unique_ptr<TKDNGraphicObjList> FGraphics;
   std::unique_ptr<TKDNParaFrame> FFrame;
-  // The list label text and the name, which few paragraphs have: one pointer instead of two
-  // strings in every paragraph.
-  struct TTexts {
+  // The list label text, the name and the mark's tracked change, which few paragraphs have: one
+  // pointer instead of three members in every paragraph.
+  struct TRare {
     KDN_MODEL_STORED
+    TRare();
+    ~TRare();
     String NumbText;
     String Name;
+    std::unique_ptr<TKDNRevisionData> MarkRevision;
   };
-  std::unique_ptr<TTexts> FTexts;
+  std::unique_ptr<TRare> FRare;
   bool FPilcrow = false;
 
  private:

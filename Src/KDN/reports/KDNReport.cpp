@@ -564,6 +564,13 @@ void TKDNReport::UnknownSymbol(const String &AName) {
 void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData) {
   AData->SetResultAsFloat(0);
   AData->FHasResult = false;
+  // A name whose dataset, band, field or aggregate is unknown names that part, once; only a name
+  // read as none of them is reported whole.
+  bool partNamed = false;
+  auto unknownPart = [&](const String &APart) {
+    UnknownSymbol(APart);
+    partNamed = true;
+  };
   if (AData->IsName()) {
     TKDNFieldNameSplitter &sp = *FFldSplitter;
     Integer parts = sp.Split(AName, nullptr);
@@ -576,7 +583,7 @@ void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData)
       // Read below.
     } else if (ds) {
       field = ds->FindField(sp.FFldName);
-      if (!field) UnknownSymbol(sp.FFldName);
+      if (!field) unknownPart(sp.FFldName);
     } else if (!sp.FDsName.empty()) {
       if (TClientDataSet *user = FUserDataSets->Find(sp.FDsName)) field = user->FindField(sp.FFldName);
     }
@@ -595,13 +602,18 @@ void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData)
       // An aggregate: band.field|name (without the name, a field of no dataset).
       TKDNReportBand *band = FBands->Find(sp.FDsName, true);
       if (!band) {
-        UnknownSymbol(sp.FDsName);
+        unknownPart(sp.FDsName);
       } else if (TKDNReportField *f = band->Find(sp.FFldName)) {
         double v = 0;
         // A report footer totals every record; group footers (which clear what they read)
         // total their group.
         const bool wholeRun = FCurrBand && FCurrBand->FType == arbtReportFooter;
-        if (f->FAgg->Find(sp.FAggName, v, wholeRun)) AData->SetResultAsFloat(v);
+        if (f->FAgg->Find(sp.FAggName, v, wholeRun))
+          AData->SetResultAsFloat(v);
+        else if (!sp.FAggName.empty())
+          unknownPart(sp.FAggName);
+      } else {
+        unknownPart(sp.FFldName);
       }
     }
   } else {
@@ -653,7 +665,7 @@ void TKDNReport::FmlaUserFunction(const String &AName, TPruvUserFuncData *AData)
         break;
     }
   }
-  if (!AData->HasResult()) UnknownSymbol(AName);
+  if (!AData->HasResult() && !partNamed) UnknownSymbol(AName);
 }
 
 }  // namespace kdn

@@ -123,6 +123,15 @@ TEST(Encoder, ReportedErrorsMakeTheCompileFail) {
       {u"[Book1]Sheet1!A1", 4006},
       {u"'[Book1]Sheet1'!A1", 4006},
       {u"EXECUTEBAND(\"items\", name, me:(i!ems\n(it))", 4006},
+      // Two operands with no operator between them (each compiled to the last one before).
+      {u"1..2", 4006},
+      {u"1.2.3", 4006},
+      {u"1\"a\"", 4006},
+      {u"(1)(2)", 4006},
+      {u"50%2", 4006},
+      {u"TRUE\"x\"", 4006},
+      {u"A1(2)", 4006},
+      {u"{1,2}3", 4006},
       // An array left open is written whole all the same.
       {u"{1,2", 4005},
       {u"(\"ab\"54,2)--{-", 4005},

@@ -174,6 +174,7 @@ TEST(Tokenizer, Tokens) {
       {u"[Book1]Sheet1!A1", "book:Book1 sheet:Sheet1 ! c0 r0"},
       {u"TRUE+FALSE", "TRUE + FALSE"},
       {u"TRUEX", "name:TRUEX"},
+      {u"TRUE()", "fn:TRUE )"},
       {u"\"a\"\"b\"", "str:a\"b"},
       {u"\u201Cx\u201D", "str:x"},
       {u"-1", "u- num:1"},

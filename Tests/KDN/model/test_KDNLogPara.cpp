@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogParas.h"
@@ -667,6 +668,42 @@ TEST(LogPara, AssignCopiesFromAnotherDocument) {
   TKDNLogPara *clone = static_cast<TKDNLogPara *>(src->Clone(to.Paras.get()));
   EXPECT_EQ(clone->GetText(), src->GetText());
   EXPECT_EQ(clone->Paras(), to.Paras.get());
+}
+
+// The paragraph mark's tracked change travels with the paragraph: Assign and Clone copy it (a
+// record of their own, which the copy's owner frees), nullptr and Clear take it away.
+TEST(LogPara, MarkRevisionIsCopiedAndCleared) {
+  ParaTestDoc t;
+  TKDNLogPara *p = t.Add({u"ab"});
+  EXPECT_EQ(p->MarkRevision(), nullptr);
+  p->SetMarkRevision(nullptr);  // clearing nothing makes nothing
+  EXPECT_EQ(p->MarkRevision(), nullptr);
+  auto rev = std::make_unique<TKDNRevisionData>();
+  rev->FRevType = artDelete;
+  rev->FAuthor = u"Ann";
+  p->SetMarkRevision(std::move(rev));
+  ASSERT_NE(p->MarkRevision(), nullptr);
+  EXPECT_EQ(p->MarkRevision()->FRevType, artDelete);
+
+  ParaTestDoc other;
+  TKDNLogPara *q = other.Add({u"x"});
+  q->Assign(p, false);
+  TKDNLogPara *clone = static_cast<TKDNLogPara *>(p->Clone(other.Paras.get()));
+  for (TKDNLogPara *copy : {q, clone}) {
+    ASSERT_NE(copy->MarkRevision(), nullptr);
+    EXPECT_NE(copy->MarkRevision(), p->MarkRevision());
+    EXPECT_EQ(copy->MarkRevision()->FRevType, artDelete);
+    EXPECT_EQ(copy->MarkRevision()->FAuthor, u"Ann");
+  }
+  // A name beside it stays when the revision goes, and the other way round.
+  p->SetName(u"n");
+  p->SetMarkRevision(nullptr);
+  EXPECT_EQ(p->MarkRevision(), nullptr);
+  EXPECT_EQ(p->Name(), u"n");
+  q->Assign(p, false);  // copying a paragraph without one clears the copy's
+  EXPECT_EQ(q->MarkRevision(), nullptr);
+  clone->Clear();
+  EXPECT_EQ(clone->MarkRevision(), nullptr);
 }
 
 TEST(LogPara, FloatingAndInlineGraphics) {

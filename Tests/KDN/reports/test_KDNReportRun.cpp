@@ -160,12 +160,20 @@ TEST(ReportRun, AnAggregateReadsTheBandWhateverItsDatasetIsCalled) {
        u"{=people.amount|sum} in {=people.amount|count}, {=people.amount|min} to {=people.amount|max}",
        {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "15.00 in 5.00, 1.00 to 5.00"},
        {}},
-      // A dataset of that name but no band: no total to read.
+      // A dataset of that name but no band: no total to read. Each unknown part is named once,
+      // the name whole never.
       {u"lines",
        u"{=people.amount|sum}",
        {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "0.00"},
-       {"3516 Unknown name \"people\" in Formula \"people.amount|sum\"",
-        "3516 Unknown name \"people.amount|sum\" in Formula \"people.amount|sum\""}},
+       {"3516 Unknown name \"people\" in Formula \"people.amount|sum\""}},
+      {u"lines",
+       u"{=lines.amonut|sum}",
+       {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "0.00"},
+       {"3516 Unknown name \"amonut\" in Formula \"lines.amonut|sum\""}},
+      {u"lines",
+       u"{=lines.amount|total}",
+       {"Ann 1", "Bob 2", "Cy 3", "Di 4", "Ed 5", "0.00"},
+       {"3516 Unknown name \"total\" in Formula \"lines.amount|total\""}},
   };
   for (const Case &c : cases) {
     Fixture f(5);
