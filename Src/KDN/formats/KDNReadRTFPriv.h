@@ -555,6 +555,8 @@ class TRtfReader {
   TKDNCHPX *RunProps() { return FCHP->Count() ? FCHP.get() : nullptr; }
   // Gives ARun the tracked change the character words say, if any.
   void MarkRevision(TKDNCharRun *ARun);
+  // A record of the tracked insertion or deletion the character words give (nil for none).
+  std::unique_ptr<TKDNRevisionData> RevisionInForce();
   std::vector<String> FRevAuthors;  // \revtbl
   Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);

@@ -712,6 +712,8 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
+      // The mark's own tracked insertion or deletion: the change words in force at it.
+      if (std::unique_ptr<TKDNRevisionData> revision = RevisionInForce()) para->SetMarkRevision(std::move(revision));
       // A paragraph ended under \v has a hidden mark: wholly hidden, it leaves no empty line.
       if (FCHP->GetHidden()) para->AddPAPX()->AddCHPX(FCHP->FCHP)->SetHidden(true);
       FS.CurrPara = nullptr;

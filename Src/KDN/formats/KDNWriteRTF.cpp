@@ -196,13 +196,16 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
   TKDNPAPX *papx = APara->PAPX();
   if (papx && papx->Count() > 0) CollectPAPX(papx, true);
   if (papx && papx->GetStyledNumbering()) FHasNumbering = true;
+  auto collectAuthor = [this](const TKDNRevisionData *ARevision) {
+    if (ARevision && (ARevision->FRevType == artInsert || ARevision->FRevType == artDelete))
+      if (FRevAuthorIndex.try_emplace(ARevision->FAuthor, static_cast<int>(FRevAuthors.size()) + 1).second)
+        FRevAuthors.push_back(ARevision->FAuthor);
+  };
+  collectAuthor(APara->MarkRevision());
   for (int i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     CollectCHPX(run->CHPX());
-    if (const TKDNRevisionData *revision = run->Revision();
-        revision && (revision->FRevType == artInsert || revision->FRevType == artDelete))
-      if (FRevAuthorIndex.try_emplace(revision->FAuthor, static_cast<int>(FRevAuthors.size()) + 1).second)
-        FRevAuthors.push_back(revision->FAuthor);
+    collectAuthor(run->Revision());
     // The font the run shows, which may come from its paragraph's style.
     TRtfFont font;
     font.Setup(FDoc, papx, run);

@@ -37,6 +37,7 @@ class TKDNGraphicPicture;
 class TKDNCharRunPicture;
 class TKDNCharRunLinked;
 class TKDNComment;
+class TKDNRevisionData;
 class TKDNComplexField;
 class TKDNPicture;
 struct TRtfFont;
@@ -119,6 +120,9 @@ class TKDNWriteRTF : public TObject {
   void CloseFields(size_t ADepth);
   // A run's tracked insertion or deletion (the run is a group of its own, which ends it).
   void DoRevision(const TKDNCharRun *ARun);
+  void DoRevision(const TKDNRevisionData *ARevision);
+  // The mark that ends APara, with its tracked insertion or deletion.
+  void WParOf(const TKDNLogPara *APara);
   void DoRevTable();
   // An annotation's range mark; its text after the range's end (or at a mark without range).
   void DoComment(const TKDNCharRunLinked *AMarker);

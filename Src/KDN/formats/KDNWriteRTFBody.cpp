@@ -203,7 +203,7 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     // Every paragraph but the last of its list ends in a mark; the last one of a document or a
     // selection does when it has its own mark; the last one of a cell ends with the cell.
     const bool last = i + 1 == AParas->Count();
-    if (!last || (ADepth == 0 && para->Pilcrow())) WPar();
+    if (!last || (ADepth == 0 && para->Pilcrow())) WParOf(para);
   }
   CloseFields(fields);
 }
@@ -582,15 +582,31 @@ const TRtfFont *TKDNWriteRTF::ParaStyleFont(const TKDNStyle *AStyle) {
 }
 
 void TKDNWriteRTF::DoRevision(const TKDNCharRun *ARun) {
-  const TKDNRevisionData *revision = ARun->Revision();
-  const bool ins = revision && revision->FRevType == artInsert;
-  const bool del = revision && revision->FRevType == artDelete;
+  DoRevision(ARun->Revision());
+}
+
+void TKDNWriteRTF::DoRevision(const TKDNRevisionData *ARevision) {
+  const bool ins = ARevision && ARevision->FRevType == artInsert;
+  const bool del = ARevision && ARevision->FRevType == artDelete;
   if (!ins && !del) return;
-  auto author = FRevAuthorIndex.find(revision->FAuthor);
-  const int32_t dttm = RtfDateTimeToDttm(revision->FDate);
+  auto author = FRevAuthorIndex.find(ARevision->FAuthor);
+  const int32_t dttm = RtfDateTimeToDttm(ARevision->FDate);
   WStr(del ? "\\deleted" : "\\revised");
   if (author != FRevAuthorIndex.end()) WProp(del ? "revauthdel" : "revauth", author->second);
   if (dttm) WProp(del ? "revdttmdel" : "revdttm", dttm);
+}
+
+void TKDNWriteRTF::WParOf(const TKDNLogPara *APara) {
+  const TKDNRevisionData *mark = APara->MarkRevision();
+  if (!mark || (mark->FRevType != artInsert && mark->FRevType != artDelete)) {
+    WPar();
+    return;
+  }
+  // An inserted or deleted mark is the paragraph mark's own group, as word processors write it.
+  WBeginGroup();
+  DoRevision(mark);
+  WPar();
+  WEndGroup();
 }
 
 void TKDNWriteRTF::DoRevTable() {
@@ -857,7 +873,7 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
         DoTable(static_cast<TKDNTable *>(item), 1);
       else
         DoPara(static_cast<TKDNLogPara *>(item), 0);
-      if (i < last && item->Type_() == alptPara) WPar();
+      if (i < last && item->Type_() == alptPara) WParOf(static_cast<TKDNLogPara *>(item));
     }
   }
   CloseFields(fields);

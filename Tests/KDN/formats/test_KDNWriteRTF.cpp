@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "RequireTool.h"
@@ -23,6 +24,7 @@
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
+#include "formats/KDNReadRTFKeywords.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNListLabels.h"
@@ -744,6 +746,62 @@ TEST_F(RtfWrite, NoteNumberFormatsAreKept) {
     EXPECT_EQ(NoteMarks(back.Footnotes()->Paras()), foot.Marks);
     EXPECT_EQ(NoteMarks(back.Endnotes()->Paras()), end.Marks);
   }
+}
+
+// Per body paragraph: its mark's tracked change ("-" deleted, "+" inserted, "." none), author and
+// whether it has the time 2024-03-05 14:30.
+std::string MarkRevisions(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  for (int i = 0; i < ADoc->Paras()->Count(); ++i) {
+    const TKDNRevisionData *r = ADoc->Paras()->GetParas(i)->MarkRevision();
+    if (!r) {
+      out += ".|";
+      continue;
+    }
+    out += r->FRevType == artDelete ? "-" : r->FRevType == artInsert ? "+" : "?";
+    out += StringToUTF8(r->FAuthor);
+    out += r->FDate == EncodeDateTime(2024, 3, 5, 14, 30, 0, 0) ? " dated|" : " undated|";
+  }
+  return out;
+}
+
+// A deleted and an inserted paragraph mark, as word processors write them (the change words in
+// the mark's own group, or in force at it), and as a package reader gives them to the model, are
+// read and written again through two saves (before: the reader dropped them, the writer wrote
+// none, and accepting the changes no longer joined the paragraphs).
+TEST_F(RtfWrite, ParagraphMarkRevisionsAreKept) {
+  const std::string d = std::to_string(RtfDateTimeToDttm(EncodeDateTime(2024, 3, 5, 14, 30, 0, 0)));
+  const std::string rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\*\revtbl {Unknown;}{Ann;}{Bob;}})"
+                          R"(\pard Gone mark{\deleted\revauthdel1\revdttmdel)" +
+                          d + R"( \par}\pard New mark{\revised\revauth2\revdttm)" + d +
+                          R"( \par}\pard {\deleted\revauthdel2\revdttmdel)" + d +
+                          R"( old words\par}\pard Live\par\pard Last})";
+  const std::string want = "-Ann dated|+Bob dated|-Bob dated|.|.|";
+  ReadInto(Doc.get(), rtf);
+  ASSERT_EQ(MarkRevisions(Doc.get()), want);
+  for (int round = 1; round <= 2; ++round) {
+    const std::string saved = Save();
+    auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    ReadInto(back.get(), saved);
+    EXPECT_EQ(MarkRevisions(back.get()), want) << "round " << round << ": " << saved;
+    Doc = std::move(back);
+  }
+  // The model's own marks, as a package reader leaves them.
+  Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  for (const auto &[text, type, author] :
+       {std::tuple{u"Deleted mark", artDelete, u"Ann"}, {u"Inserted mark", artInsert, u"Bob"}}) {
+    auto revision = std::make_unique<TKDNRevisionData>();
+    revision->FRevType = type;
+    revision->FAuthor = author;
+    revision->FDate = EncodeDateTime(2024, 3, 5, 14, 30, 0, 0);
+    Para(text)->SetMarkRevision(std::move(revision));
+  }
+  Para(u"Last");
+  const std::string saved = Save();
+  EXPECT_NE(saved.find("{\\deleted\\revauthdel1\\revdttmdel" + d + "\\par}"), std::string::npos) << saved;
+  auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  ReadInto(back.get(), saved);
+  EXPECT_EQ(MarkRevisions(back.get()), "-Ann dated|+Bob dated|.|") << saved;
 }
 
 // The words of each note of a kind (sorted), the paragraphs of its cells included.
