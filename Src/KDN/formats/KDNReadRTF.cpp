@@ -713,13 +713,17 @@ void TRtfReader::AddFieldRun(std::unique_ptr<TKDNSimpleField> AField) {
 }
 
 void TRtfReader::MarkRevision(TKDNCharRun *ARun) {
-  if ((!FRev.Ins && !FRev.Del) || !FDoc->Revision()) return;
+  if (std::unique_ptr<TKDNRevisionData> revision = RevisionInForce()) ARun->AddRevision(std::move(revision));
+}
+
+std::unique_ptr<TKDNRevisionData> TRtfReader::RevisionInForce() {
+  if ((!FRev.Ins && !FRev.Del) || !FDoc->Revision()) return nullptr;
   // Inserted and then deleted is deleted: what a file deletes never shows as live text.
   const bool del = FRev.Del;
   const int32_t author = del ? FRev.AuthDel : FRev.Auth;
   const String name = author >= 0 && static_cast<size_t>(author) < FRevAuthors.size() ? FRevAuthors[author] : String();
-  ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, RtfDttmToDateTime(del ? FRev.DttmDel : FRev.Dttm), name,
-                                              del ? artDelete : artInsert));
+  return FDoc->Revision()->FileAdd(++FRevisionId, RtfDttmToDateTime(del ? FRev.DttmDel : FRev.Dttm), name,
+                                   del ? artDelete : artInsert);
 }
 
 TKDNLogPara *TRtfReader::GetPara() {

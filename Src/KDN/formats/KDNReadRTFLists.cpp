@@ -81,7 +81,8 @@ void TRtfDestLists::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
       if (FOverrideGroup >= 0) FLs = AValue;
       break;
     case ipropListLevel:
-      if (FListGroup >= 0) {
+      // A level of a list, or the format an override gives one of its levels.
+      if (FListGroup >= 0 || (FLfoGroup >= 0 && FLfo < 9)) {
         FLevelGroup = FGroupLevel;
         FLevel = TRtfListLevelDef();
       }
@@ -118,7 +119,10 @@ void TRtfDestLists::EndGroup() {
   if (FGroupLevel == FTextGroup) FTextGroup = -1;
   if (FGroupLevel == FLevelGroup) {
     FLevelGroup = -1;
-    if (FList.Levels.size() < 9) FList.Levels.push_back(std::move(FLevel));
+    if (FListGroup < 0 && FLfoGroup >= 0 && FLfo < 9)
+      FOverride.Formats[FLfo] = std::move(FLevel);
+    else if (FList.Levels.size() < 9)
+      FList.Levels.push_back(std::move(FLevel));
   }
   if (FGroupLevel == FListGroup) {
     FListGroup = -1;
@@ -174,9 +178,22 @@ TKDNNumbering *TRtfReader::ListLevel(int32_t ALs, int32_t AIlvl) {
         for (int i = 0; i < entry.Model->Count() && i < 9; ++i)
           if (entry.Start[i] != TRtfListOverride::KNoStart) entry.Model->GetItems(i)->FStartVal = entry.Start[i];
     } else {
-      // The numbers that name the same list go on counting it.
+      // The numbers that name the same list go on counting it, in formats of their own where the
+      // override gives them.
       if (!def->second.Model) def->second.Model = MakeList(def->second);
       entry.Model = def->second.Model;
+      const bool formats = std::any_of(entry.Formats.begin(), entry.Formats.end(),
+                                       [](const auto &AFormat) { return AFormat.has_value(); });
+      if (formats && entry.Model) {
+        TRtfListDef own;
+        own.Levels = def->second.Levels;
+        for (size_t i = 0; i < own.Levels.size() && i < entry.Formats.size(); ++i)
+          if (entry.Formats[i]) own.Levels[i] = *entry.Formats[i];
+        if (TKDNNumberingsList *list = MakeList(own)) {
+          list->FCountsWithId = entry.Model->FId;
+          entry.Model = list;
+        }
+      }
     }
     if (!entry.Model) return nullptr;
   }

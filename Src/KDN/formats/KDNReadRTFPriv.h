@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -339,6 +340,9 @@ struct TRtfListOverride {
   int32_t ListId = 0;
   std::array<int32_t, 9> Start{KNoStart, KNoStart, KNoStart, KNoStart, KNoStart,
                                KNoStart, KNoStart, KNoStart, KNoStart};
+  // Levels the override shows in a format of its own (a \\listlevel in its \\lfolevel), counted
+  // with the list's.
+  std::array<std::optional<TRtfListLevelDef>, 9> Formats;
   TKDNNumberingsList *Model = nullptr;
 };
 
@@ -551,6 +555,8 @@ class TRtfReader {
   TKDNCHPX *RunProps() { return FCHP->Count() ? FCHP.get() : nullptr; }
   // Gives ARun the tracked change the character words say, if any.
   void MarkRevision(TKDNCharRun *ARun);
+  // A record of the tracked insertion or deletion the character words give (nil for none).
+  std::unique_ptr<TKDNRevisionData> RevisionInForce();
   std::vector<String> FRevAuthors;  // \revtbl
   Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);

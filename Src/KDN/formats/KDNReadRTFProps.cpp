@@ -15,10 +15,8 @@
 namespace kdn {
 
 namespace {
-// The farthest a run is raised or lowered, in points (as far as the largest font is high).
-constexpr double kRtfMaxPosition = 1638;
-// The widest page a word processor accepts, 22 inches, in twips.
-constexpr int32_t kRtfMostTwips = 31680;
+// The largest page side, in twips: no page, margin, indent or table edge reaches beyond it.
+constexpr int32_t kRtfMostTwips = static_cast<int32_t>(KDN_PAGE_SIDE_MAX * 20);
 // The largest font size, in half-points.
 constexpr int32_t kRtfMostHalfPoints = 3276;
 }  // namespace
@@ -84,7 +82,7 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropUp:
     case ipropDown: {
       // Half-points, in double so that the largest parameter neither overflows nor wraps.
-      const double points = std::clamp(AValue / 2.0, -kRtfMaxPosition, kRtfMaxPosition);
+      const double points = std::clamp(AValue / 2.0, -KDN_CHP_POSITION_MAX, KDN_CHP_POSITION_MAX);
       if (points != AValue / 2.0)
         WarnBounded(AProp == ipropUp ? u"up" : u"dn", AValue, static_cast<int32_t>(points * 2));
       ACHP->SetPosition(AProp == ipropUp ? points : -points);
@@ -714,6 +712,8 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
+      // The mark's own tracked insertion or deletion: the change words in force at it.
+      if (std::unique_ptr<TKDNRevisionData> revision = RevisionInForce()) para->SetMarkRevision(std::move(revision));
       // A paragraph ended under \v has a hidden mark: wholly hidden, it leaves no empty line.
       if (FCHP->GetHidden()) para->AddPAPX()->AddCHPX(FCHP->FCHP)->SetHidden(true);
       FS.CurrPara = nullptr;

@@ -196,13 +196,16 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
   TKDNPAPX *papx = APara->PAPX();
   if (papx && papx->Count() > 0) CollectPAPX(papx, true);
   if (papx && papx->GetStyledNumbering()) FHasNumbering = true;
+  auto collectAuthor = [this](const TKDNRevisionData *ARevision) {
+    if (ARevision && (ARevision->FRevType == artInsert || ARevision->FRevType == artDelete))
+      if (FRevAuthorIndex.try_emplace(ARevision->FAuthor, static_cast<int>(FRevAuthors.size()) + 1).second)
+        FRevAuthors.push_back(ARevision->FAuthor);
+  };
+  collectAuthor(APara->MarkRevision());
   for (int i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     CollectCHPX(run->CHPX());
-    if (const TKDNRevisionData *revision = run->Revision();
-        revision && (revision->FRevType == artInsert || revision->FRevType == artDelete))
-      if (FRevAuthorIndex.try_emplace(revision->FAuthor, static_cast<int>(FRevAuthors.size()) + 1).second)
-        FRevAuthors.push_back(revision->FAuthor);
+    collectAuthor(run->Revision());
     // The font the run shows, which may come from its paragraph's style.
     TRtfFont font;
     font.Setup(FDoc, papx, run);
@@ -572,38 +575,39 @@ void TKDNWriteRTF::DoLevelText(const TKDNNumbering *ALevel) {
   WStr(";}");
 }
 
+void TKDNWriteRTF::DoListLevel(const TKDNNumbering *ALevel) {
+  WStr("{\\listlevel");
+  WProp("levelnfc", RtfLevelFormat(ALevel->FStyle));
+  if (ALevel->FAlign == kdptaCenter)
+    WProp("leveljc", 1);
+  else if (ALevel->FAlign == kdptaRight)
+    WProp("leveljc", 2);
+  double left = 0, first = 0;
+  if (ALevel->FPAPX) {
+    left = ALevel->FPAPX->GetIndentLeft();
+    first = ALevel->FPAPX->GetIndentFirstLine();
+    if (first == 0) first = -ALevel->FPAPX->GetIndentHanging();
+  }
+  WPropTwips("li", left);
+  WPropTwips("fi", first);
+  WProp("jclisttab");
+  WPropTwips("tx", left);
+  WProp("levelstartat", ALevel->FStartVal > 0 ? ALevel->FStartVal : 1);
+  DoLevelText(ALevel);
+  TRtfFont font;
+  font.Apply(FDoc->GetMasterCHP());
+  if (ALevel->FCHPX) font.Apply(ALevel->FCHPX.get());
+  DoFontData(font, nullptr);
+  WEndGroup();
+}
+
 void TKDNWriteRTF::DoNumberings() {
   TKDNNumberings *lists = FDoc->Numberings();
   WStr("{\\*\\listtable");
   for (int p = 0; p < lists->Count(); ++p) {
     TKDNNumberingsList *list = lists->Items(p);
     WStr("{\\list");
-    for (int k = 0; k < list->Count(); ++k) {
-      TKDNNumbering *level = list->Items(k);
-      WStr("{\\listlevel");
-      WProp("levelnfc", RtfLevelFormat(level->FStyle));
-      if (level->FAlign == kdptaCenter)
-        WProp("leveljc", 1);
-      else if (level->FAlign == kdptaRight)
-        WProp("leveljc", 2);
-      double left = 0, first = 0;
-      if (level->FPAPX) {
-        left = level->FPAPX->GetIndentLeft();
-        first = level->FPAPX->GetIndentFirstLine();
-        if (first == 0) first = -level->FPAPX->GetIndentHanging();
-      }
-      WPropTwips("li", left);
-      WPropTwips("fi", first);
-      WProp("jclisttab");
-      WPropTwips("tx", left);
-      WProp("levelstartat", level->FStartVal > 0 ? level->FStartVal : 1);
-      DoLevelText(level);
-      TRtfFont font;
-      font.Apply(FDoc->GetMasterCHP());
-      if (level->FCHPX) font.Apply(level->FCHPX.get());
-      DoFontData(font, nullptr);
-      WEndGroup();
-    }
+    for (int k = 0; k < list->Count(); ++k) DoListLevel(list->Items(k));
     WProp("listid", p + 1000);
     WEndGroup();
   }
@@ -611,18 +615,35 @@ void TKDNWriteRTF::DoNumberings() {
   WStr("{\\*\\listoverridetable");
   for (int p = 0; p < lists->Count(); ++p) {
     // A list that goes on with another's count names that list, so that readers count both as
-    // one; one that starts the count anew keeps its own (readers take no start from an override),
-    // and so does one that shows its levels otherwise.
+    // one, with the formats of the levels it shows otherwise; one that starts the count anew keeps
+    // its own (readers take no start from an override).
     const TKDNNumberingsList *list = lists->Items(p);
     const TKDNNumberingsList *base = list->FRestartLevels == 0 ? CountsWith(list) : nullptr;
-    for (int k = 0; base && k < list->Count(); ++k)
-      if (k >= base->Count() || !RtfLevelsAlike(list->Items(k), base->Items(k))) base = nullptr;
-    WStr("{\\listoverride");
-    WProp("listid", (base ? ListRef(base) : p) + 1000);
-    WProp("listoverridecount", 0);
-    WProp("ls", p + 1);
+    if (base && list->Count() > base->Count()) base = nullptr;
+    DoListOverride(list, base ? base : list, p + 1);
+  }
+  WEndGroup();
+}
+
+void TKDNWriteRTF::DoListOverride(const TKDNNumberingsList *AList, const TKDNNumberingsList *ACountIn, int ALs) {
+  // The levels AList shows otherwise than the list it counts in are its own formats, one override
+  // a level up to the last that differs.
+  int formats = 0;
+  if (ACountIn != AList)
+    for (int k = 0; k < AList->Count(); ++k)
+      if (!RtfLevelsAlike(AList->Items(k), ACountIn->Items(k))) formats = k + 1;
+  WStr("{\\listoverride");
+  WProp("listid", ListRef(ACountIn) + 1000);
+  WProp("listoverridecount", formats);
+  for (int k = 0; k < formats; ++k) {
+    WStr("{\\lfolevel");
+    if (!RtfLevelsAlike(AList->Items(k), ACountIn->Items(k))) {
+      WStr("\\listoverrideformat1");
+      DoListLevel(AList->Items(k));
+    }
     WEndGroup();
   }
+  WProp("ls", ALs);
   WEndGroup();
 }
 
@@ -701,18 +722,19 @@ void TKDNWriteRTF::WStrUC(const String &AText) {
 }
 
 void TKDNWriteRTF::WStream(TMemoryStream *AStream) {
-  if (!AStream) return;
-  const auto *bytes = static_cast<const uint8_t *>(AStream->Memory());
-  const size_t size = static_cast<size_t>(AStream->Size());
+  if (AStream) WHex(static_cast<const uint8_t *>(AStream->Memory()), static_cast<size_t>(AStream->Size()));
+}
+
+void TKDNWriteRTF::WHex(const uint8_t *ABytes, size_t ASize) {
   // In pieces that fill the buffer to its flush size, two digits a byte.
-  for (size_t i = 0; i < size;) {
+  for (size_t i = 0; i < ASize;) {
     const size_t room = FOut.size() < RtfFlushSize ? (RtfFlushSize - FOut.size() + 1) / 2 : 1;
-    const size_t n = std::min(room, size - i);
+    const size_t n = std::min(room, ASize - i);
     const size_t at = FOut.size();
     FOut.resize(at + 2 * n);
     char *out = FOut.data() + at;
     for (size_t k = 0; k < n; ++k) {
-      const auto &h = HexStrs255[bytes[i + k]];
+      const auto &h = HexStrs255[ABytes[i + k]];
       out[2 * k] = h[0];
       out[2 * k + 1] = h[1];
     }

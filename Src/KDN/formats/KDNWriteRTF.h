@@ -37,6 +37,7 @@ class TKDNGraphicPicture;
 class TKDNCharRunPicture;
 class TKDNCharRunLinked;
 class TKDNComment;
+class TKDNRevisionData;
 class TKDNComplexField;
 class TKDNPicture;
 struct TRtfFont;
@@ -80,6 +81,11 @@ class TKDNWriteRTF : public TObject {
   void DoStyles();
   void DoNumberings();
   void DoLevelText(const TKDNNumbering *ALevel);
+  // A \\listlevel group: the level's kind, place, start, text and label font.
+  void DoListLevel(const TKDNNumbering *ALevel);
+  // The \\listoverride of number ALs: AList counted in ACountIn, with the formats of the levels it
+  // shows otherwise.
+  void DoListOverride(const TKDNNumberingsList *AList, const TKDNNumberingsList *ACountIn, int ALs);
 
   // ---- the body (KDNWriteRTFBody.cpp)
   void DoHeadersFooters();
@@ -114,6 +120,9 @@ class TKDNWriteRTF : public TObject {
   void CloseFields(size_t ADepth);
   // A run's tracked insertion or deletion (the run is a group of its own, which ends it).
   void DoRevision(const TKDNCharRun *ARun);
+  void DoRevision(const TKDNRevisionData *ARevision);
+  // The mark that ends APara, with its tracked insertion or deletion.
+  void WParOf(const TKDNLogPara *APara);
   void DoRevTable();
   // An annotation's range mark; its text after the range's end (or at a mark without range).
   void DoComment(const TKDNCharRunLinked *AMarker);
@@ -127,7 +136,13 @@ class TKDNWriteRTF : public TObject {
   // AInFlow: the graphic is a run of the text, which stands in its line whatever its wrap says.
   void DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow = false);
   void DoPicture(const TKDNCharRunPicture *ARun);
-  void DoPicture(const TKDNGraphicPicture *AGraphic);
+  // A graphic's picture at the graphic's size (and crop, for a picture object).
+  void DoPicture(const TKDNGraphicObj *AGraphic, TKDNPicture *APicture);
+  // The picture a graphic shows: a picture object's, or the fill of a shape without text (an
+  // embedded object's frame); nil for none.
+  static TKDNPicture *ShownPicture(const TKDNGraphicObj *AGraphic);
+  // Opens an embedded object's group up to its result, when the graphic keeps one RTF can hold.
+  bool WBeginObject(const TKDNGraphicObj *AGraphic);
   void DoPictureData(TKDNPictureType AType, TMemoryStream *AData, double AGoalW, double AGoalH, Integer APixW,
                      Integer APixH, const TKDNGraphicPicture *ACrop, TKDNBitmap *ABitmap);
 
@@ -157,6 +172,8 @@ class TKDNWriteRTF : public TObject {
   void WBeginField(const String &AInstr);
   void WStrUC(const String &AText);
   void WStream(TMemoryStream *AStream);
+  // Bytes as hex digits, two a byte.
+  void WHex(const uint8_t *ABytes, size_t ASize);
   void Flush();
 
   int FontRef(const String &AName) const;

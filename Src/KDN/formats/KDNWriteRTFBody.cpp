@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "formats/KDNReadRTFKeywords.h"
 #include "formats/KDNWriteRTF.h"
@@ -28,6 +29,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -201,7 +203,7 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     // Every paragraph but the last of its list ends in a mark; the last one of a document or a
     // selection does when it has its own mark; the last one of a cell ends with the cell.
     const bool last = i + 1 == AParas->Count();
-    if (!last || (ADepth == 0 && para->Pilcrow())) WPar();
+    if (!last || (ADepth == 0 && para->Pilcrow())) WParOf(para);
   }
   CloseFields(fields);
 }
@@ -515,9 +517,9 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
       graphic->BeforeSave();
       if (!APara->Frame()) {
         DoGraphic(graphic, true);
-      } else if (auto *picture = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
+      } else if (TKDNPicture *shown = ShownPicture(graphic)) {
         WBeginGroup();
-        DoPicture(picture);
+        DoPicture(graphic, shown);
         WEndGroup();
       }
       break;
@@ -580,15 +582,31 @@ const TRtfFont *TKDNWriteRTF::ParaStyleFont(const TKDNStyle *AStyle) {
 }
 
 void TKDNWriteRTF::DoRevision(const TKDNCharRun *ARun) {
-  const TKDNRevisionData *revision = ARun->Revision();
-  const bool ins = revision && revision->FRevType == artInsert;
-  const bool del = revision && revision->FRevType == artDelete;
+  DoRevision(ARun->Revision());
+}
+
+void TKDNWriteRTF::DoRevision(const TKDNRevisionData *ARevision) {
+  const bool ins = ARevision && ARevision->FRevType == artInsert;
+  const bool del = ARevision && ARevision->FRevType == artDelete;
   if (!ins && !del) return;
-  auto author = FRevAuthorIndex.find(revision->FAuthor);
-  const int32_t dttm = RtfDateTimeToDttm(revision->FDate);
+  auto author = FRevAuthorIndex.find(ARevision->FAuthor);
+  const int32_t dttm = RtfDateTimeToDttm(ARevision->FDate);
   WStr(del ? "\\deleted" : "\\revised");
   if (author != FRevAuthorIndex.end()) WProp(del ? "revauthdel" : "revauth", author->second);
   if (dttm) WProp(del ? "revdttmdel" : "revdttm", dttm);
+}
+
+void TKDNWriteRTF::WParOf(const TKDNLogPara *APara) {
+  const TKDNRevisionData *mark = APara->MarkRevision();
+  if (!mark || (mark->FRevType != artInsert && mark->FRevType != artDelete)) {
+    WPar();
+    return;
+  }
+  // An inserted or deleted mark is the paragraph mark's own group, as word processors write it.
+  WBeginGroup();
+  DoRevision(mark);
+  WPar();
+  WEndGroup();
 }
 
 void TKDNWriteRTF::DoRevTable() {
@@ -689,7 +707,9 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\super");
   if (AFont.FSubSuperscript == kdcssSubscript || AFont.FSubSuperscript == kdcssSuperscript) FSubSuper = true;
   // Raised or lowered, in half-points.
-  if (const int halves = static_cast<int>(Round(std::clamp(AFont.FPosition, -1638.0, 1638.0) * 2)); halves > 0)
+  if (const int halves =
+          static_cast<int>(Round(std::clamp(AFont.FPosition, -KDN_CHP_POSITION_MAX, KDN_CHP_POSITION_MAX) * 2));
+      halves > 0)
     WProp("up", halves);
   else if (halves < 0)
     WProp("dn", -halves);
@@ -839,17 +859,21 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
   TKDNLogDocEditor *sub = mark->FIsEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
   const size_t fields = FFields.size();
-  if (note && sub && note->StartPara() && note->EndPara() && note->StartPara()->Paras() == sub->Paras()) {
+  // The note's range is of the story's top-level items: a paragraph at either end may stand in a
+  // table of the note.
+  TKDNLogParas *story =
+      note && note->StartPara() && note->StartPara()->Paras() ? note->StartPara()->Paras()->RootParas() : nullptr;
+  if (sub && story == sub->Paras() && note->EndPara()) {
     TKDNLogParas *paras = sub->Paras();
-    const int last = note->EndPara()->Index();
+    const int last = note->EndPara()->RootIndex();
     // The note's paragraphs stay paragraphs: a mark between them, none after the last.
-    for (int i = note->StartPara()->Index(); i <= last && i < paras->Count(); ++i) {
+    for (int i = note->StartPara()->RootIndex(); i <= last && i < paras->Count(); ++i) {
       TKDNLogParaItem *item = paras->Items(i);
       if (item->Type_() == alptTable)
         DoTable(static_cast<TKDNTable *>(item), 1);
       else
         DoPara(static_cast<TKDNLogPara *>(item), 0);
-      if (i < last && item->Type_() == alptPara) WPar();
+      if (i < last && item->Type_() == alptPara) WParOf(static_cast<TKDNLogPara *>(item));
     }
   }
   CloseFields(fields);
@@ -1065,28 +1089,104 @@ void TKDNWriteRTF::DoFrame(const TKDNParaFrame *AFrame) {
   if (AFrame->FWrap >= 0 && AFrame->FWrap < 6) WStr(wraps[AFrame->FWrap]);
 }
 
+TKDNPicture *TKDNWriteRTF::ShownPicture(const TKDNGraphicObj *AGraphic) {
+  if (auto *picture = dynamic_cast<const TKDNGraphicPicture *>(AGraphic)) return picture->Picture();
+  if (auto *shape = dynamic_cast<const TKDNGraphicShape *>(AGraphic); shape && !shape->TextBox())
+    return shape->Picture();
+  return nullptr;
+}
+
+namespace {
+
+// The value of an attribute in a start tag of AXml (empty when absent).
+std::string XmlAttribute(const std::string &AXml, const std::string &AName) {
+  const std::string key = " " + AName + "=\"";
+  const size_t at = AXml.find(key);
+  if (at == std::string::npos) return std::string();
+  const size_t from = at + key.size(), end = AXml.find('"', from);
+  return end == std::string::npos ? std::string() : AXml.substr(from, end - from);
+}
+
+bool IsCompound(const std::string &AData) {
+  return AData.size() > KDN_MAGIC_COMPOUND.size() && std::equal(KDN_MAGIC_COMPOUND.begin(), KDN_MAGIC_COMPOUND.end(),
+                                                                reinterpret_cast<const uint8_t *>(AData.data()));
+}
+
+// The head of an object's data as RTF holds it: the old object format's version, "embedded", the
+// class name (counted with its closing zero), no topic and no item, then the size of the native
+// data, which is the compound file.
+std::string RtfObjectHeader(const std::string &AClass, size_t ANativeSize) {
+  std::string out;
+  auto u32 = [&](uint32_t AValue) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((AValue >> (8 * i)) & 0xFF));
+  };
+  u32(0x0501);
+  u32(2);
+  u32(static_cast<uint32_t>(AClass.size() + 1));
+  out += AClass;
+  out.push_back('\0');
+  u32(0);
+  u32(0);
+  u32(static_cast<uint32_t>(ANativeSize));
+  return out;
+}
+
+}  // namespace
+
+bool TKDNWriteRTF::WBeginObject(const TKDNGraphicObj *AGraphic) {
+  // Only an object embedded whole as a compound file has the form RTF holds; a linked one, or the
+  // package of a newer program's file, is shown by its picture alone.
+  const TKDNKeptDrawing *kept = AGraphic->FKept.get();
+  const size_t at = kept ? kept->Xml.find(":OLEObject ") : std::string::npos;
+  if (at == std::string::npos) return false;
+  const std::string ole = kept->Xml.substr(at, kept->Xml.find('>', at) - at);
+  if (XmlAttribute(ole, "Type") != "Embed") return false;
+  const std::string id = XmlAttribute(ole, "r:id"), progId = XmlAttribute(ole, "ProgID");
+  const TKDNPackagePart *data = nullptr;
+  for (const TKDNPackagePart &part : kept->Parts)
+    if (part.Owner.empty() && StringToUTF8(part.Id) == id && !part.External) data = &part;
+  if (!data || progId.empty() || !IsCompound(data->Data)) return false;
+  WStr("{\\object\\objemb");
+  WPropTwips("objw", AGraphic->FWidth);
+  WPropTwips("objh", AGraphic->FHeight);
+  WStr("{\\*\\objclass ");
+  WStrUC(UTF8ToString(progId));
+  WStr("}{\\*\\objdata ");
+  const std::string head = RtfObjectHeader(progId, data->Data.size());
+  WHex(reinterpret_cast<const uint8_t *>(head.data()), head.size());
+  WHex(reinterpret_cast<const uint8_t *>(data->Data.data()), data->Data.size());
+  WStr("}{\\result ");
+  return true;
+}
+
 void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   auto *rotate = static_cast<TKDNGraphicRotate *>(AGraphic);
   auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
+  // What a picture or a shape filled by one without text (an embedded object's frame) shows.
+  TKDNPicture *shown = ShownPicture(AGraphic);
+  const bool filled = shown && !picture;
   // A graphic run is laid out in its line: readers that keep the default wrap of a new object
   // (pictures read from web pages, RTF and VML) leave it saying otherwise.
   const bool inlined = AInFlow || AGraphic->FWrap == agowInLine;
   // An empty frame (where a picture was not there) is a rectangle shape; in the text it stands
   // in its line as a character would.
   const bool frame = AGraphic->Type_() == agtRectangle && !rotate->TextBox() && !AGraphic->FKept;
-  TKDNGrTextBox *box = picture ? nullptr : rotate->TextBox();
+  TKDNGrTextBox *box = shown ? nullptr : rotate->TextBox();
   auto *text = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
   // A text box in the line is a shape marked so, as an empty frame is; other drawings in the line
   // have no form in the text.
   const bool shape = !inlined || frame || text;
-  if (!shape && !picture) return;
+  if (!shape && !shown) return;
+  // An embedded object goes with its picture: readers that take objects keep it, the others show
+  // the picture of its result.
+  const bool object = WBeginObject(AGraphic);
   WBeginGroup();
   if (shape) {
     WStr("\\shp{\\*\\shpinst");
     // A picture with text only above and below it, which the model keeps beside its paragraph,
     // stands where the file that was read placed it. (A text box keeps the side wrap the model
     // gives it, as RTF reads a box with text above and below it as one in front of the text.)
-    const TKDNGrObjFileAnchor *file = inlined || !picture ? nullptr : AGraphic->FileAnchor();
+    const TKDNGrObjFileAnchor *file = inlined || !shown ? nullptr : AGraphic->FileAnchor();
     const bool alone = file && file->Wrap == agofwTopAndBottom;
     const double left = inlined ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
     const double top = inlined ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
@@ -1126,7 +1226,7 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     }
     if (AGraphic->Type_() == agtShape && rotate->TextBox())
       WShpProp("shapeType", 202);
-    else if (picture)
+    else if (shown)
       WShpProp("shapeType", 75);
     else if (frame || (text && AGraphic->Type_() == agtRectangle))
       WShpProp("shapeType", 1);
@@ -1151,7 +1251,7 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
       WEndGroup(2);
     }
   }
-  if (AGraphic->Type_() == agtShape) {
+  if (AGraphic->Type_() == agtShape && !filled) {
     WShpProp("fillColor", SwapRB(rotate->FFillColor));
     if (rotate->FStrokeColor != 0) WShpProp("lineColor", SwapRB(rotate->FStrokeColor));
     if (rotate->FStrokeWeight != 0) WShpProp("lineWidth", Round(rotate->FStrokeWeight * 12700));
@@ -1161,19 +1261,21 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     DoParas(text->Paras(), 0);
     WEndGroup();
   }
-  if (picture) {
+  if (shown) {
     if (!inlined) WStr("{\\sp{\\sn pib}{\\sv ");
-    DoPicture(picture);
+    DoPicture(AGraphic, shown);
     if (!inlined) WEndGroup(2);
   }
   if (shape) WEndGroup();
   // A reader that shows no picture of a shape shows its result: the picture itself.
-  if (picture && !inlined) {
+  if (shown && !inlined) {
     WStr("{\\shprslt ");
-    DoPicture(picture);
+    DoPicture(AGraphic, shown);
     WEndGroup();
   }
   WEndGroup();
+  // The object's result and the object.
+  if (object) WEndGroup(2);
 }
 
 namespace {
@@ -1259,12 +1361,12 @@ void TKDNWriteRTF::DoPicture(const TKDNCharRunPicture *ARun) {
   DoPictureData(ARun->OrigType(), ARun->Origdata(), w * 0.75, h * 0.75, w, h, nullptr, bitmap);
 }
 
-void TKDNWriteRTF::DoPicture(const TKDNGraphicPicture *AGraphic) {
-  TKDNPicture *picture = AGraphic->Picture();
-  if (!picture) return;
-  auto *bmp = dynamic_cast<TKDNPictureBMP *>(picture);
-  DoPictureData(picture->OrigType(), picture->OrigData(), AGraphic->FWidth, AGraphic->FHeight, picture->Width(),
-                picture->Height(), AGraphic, bmp && !picture->OrigData() ? bmp->Bitmap() : nullptr);
+void TKDNWriteRTF::DoPicture(const TKDNGraphicObj *AGraphic, TKDNPicture *APicture) {
+  if (!APicture) return;
+  auto *bmp = dynamic_cast<TKDNPictureBMP *>(APicture);
+  DoPictureData(APicture->OrigType(), APicture->OrigData(), AGraphic->FWidth, AGraphic->FHeight, APicture->Width(),
+                APicture->Height(), dynamic_cast<const TKDNGraphicPicture *>(AGraphic),
+                bmp && !APicture->OrigData() ? bmp->Bitmap() : nullptr);
 }
 
 void TKDNWriteRTF::DoPictureData(TKDNPictureType AType, TMemoryStream *AData, double AGoalW, double AGoalH,

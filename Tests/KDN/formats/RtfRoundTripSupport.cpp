@@ -85,9 +85,13 @@ struct TWalker {
   TKDNLogDocEditor *Doc;
 
   void Graphic(TKDNGraphicObj *AGraphic) {
+    // A shape without text that a picture fills (an embedded object's frame) shows that picture.
+    TKDNPicture *shown = nullptr;
     if (auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic))
-      if (picture->Picture())
-        Sig.Pictures.push_back(PictureKey(picture->Picture()->OrigType(), picture->Picture()->OrigData()));
+      shown = picture->Picture();
+    else if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic); shape && !shape->TextBox())
+      shown = shape->Picture();
+    if (shown) Sig.Pictures.push_back(PictureKey(shown->OrigType(), shown->OrigData()));
   }
 
   void Para(TKDNLogPara *APara) {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "RequireTool.h"
@@ -23,6 +24,7 @@
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
+#include "formats/KDNReadRTFKeywords.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNListLabels.h"
@@ -746,6 +748,107 @@ TEST_F(RtfWrite, NoteNumberFormatsAreKept) {
   }
 }
 
+// Per body paragraph: its mark's tracked change ("-" deleted, "+" inserted, "." none), author and
+// whether it has the time 2024-03-05 14:30.
+std::string MarkRevisions(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  for (int i = 0; i < ADoc->Paras()->Count(); ++i) {
+    const TKDNRevisionData *r = ADoc->Paras()->GetParas(i)->MarkRevision();
+    if (!r) {
+      out += ".|";
+      continue;
+    }
+    out += r->FRevType == artDelete ? "-" : r->FRevType == artInsert ? "+" : "?";
+    out += StringToUTF8(r->FAuthor);
+    out += r->FDate == EncodeDateTime(2024, 3, 5, 14, 30, 0, 0) ? " dated|" : " undated|";
+  }
+  return out;
+}
+
+// A deleted and an inserted paragraph mark, as word processors write them (the change words in
+// the mark's own group, or in force at it), and as a package reader gives them to the model, are
+// read and written again through two saves (before: the reader dropped them, the writer wrote
+// none, and accepting the changes no longer joined the paragraphs).
+TEST_F(RtfWrite, ParagraphMarkRevisionsAreKept) {
+  const std::string d = std::to_string(RtfDateTimeToDttm(EncodeDateTime(2024, 3, 5, 14, 30, 0, 0)));
+  const std::string rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\*\revtbl {Unknown;}{Ann;}{Bob;}})"
+                          R"(\pard Gone mark{\deleted\revauthdel1\revdttmdel)" +
+                          d + R"( \par}\pard New mark{\revised\revauth2\revdttm)" + d +
+                          R"( \par}\pard {\deleted\revauthdel2\revdttmdel)" + d +
+                          R"( old words\par}\pard Live\par\pard Last})";
+  const std::string want = "-Ann dated|+Bob dated|-Bob dated|.|.|";
+  ReadInto(Doc.get(), rtf);
+  ASSERT_EQ(MarkRevisions(Doc.get()), want);
+  for (int round = 1; round <= 2; ++round) {
+    const std::string saved = Save();
+    auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    ReadInto(back.get(), saved);
+    EXPECT_EQ(MarkRevisions(back.get()), want) << "round " << round << ": " << saved;
+    Doc = std::move(back);
+  }
+  // The model's own marks, as a package reader leaves them.
+  Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  for (const auto &[text, type, author] :
+       {std::tuple{u"Deleted mark", artDelete, u"Ann"}, {u"Inserted mark", artInsert, u"Bob"}}) {
+    auto revision = std::make_unique<TKDNRevisionData>();
+    revision->FRevType = type;
+    revision->FAuthor = author;
+    revision->FDate = EncodeDateTime(2024, 3, 5, 14, 30, 0, 0);
+    Para(text)->SetMarkRevision(std::move(revision));
+  }
+  Para(u"Last");
+  const std::string saved = Save();
+  EXPECT_NE(saved.find("{\\deleted\\revauthdel1\\revdttmdel" + d + "\\par}"), std::string::npos) << saved;
+  auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  ReadInto(back.get(), saved);
+  EXPECT_EQ(MarkRevisions(back.get()), "-Ann dated|+Bob dated|.|") << saved;
+}
+
+// The words of each note of a kind (sorted), the paragraphs of its cells included.
+std::vector<std::string> NoteTexts(TKDNFootnotesList *ANotes) {
+  std::vector<std::string> texts;
+  for (int i = 0; ANotes && i < ANotes->Count(); ++i) {
+    TKDNFootnoteItem *note = ANotes->Items(i);
+    note->CalcLimits();
+    TKDNLogParas *story = note->StartPara() ? note->StartPara()->Paras()->RootParas() : nullptr;
+    String all;
+    for (int k = note->StartPara()->RootIndex(); story && note->EndPara() && k <= note->EndPara()->RootIndex(); ++k)
+      all += story->Items(k)->Type_() == alptTable ? story->Items(k)->GetFileText() : story->Items(k)->GetPlainText();
+    std::string text;
+    for (const std::string &word : test::BlankSeparatedWords(StringToUTF8(all))) text += word + " ";
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A note whose text stands in a table of the note (its mark in a cell, or a table after its first
+// paragraph) keeps that text through two saves (before: the first lost all of it, the second its
+// table).
+TEST(RtfWriteNotes, NotesHoldingTablesKeepTheirText) {
+  const std::string rtf =
+      R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}})"
+      R"(\pard Body one{\super\chftn{\footnote\trowd\cellx2000\pard\intbl{\super\chftn} FootInCell\cell\row}}\par)"
+      R"(\pard Body two{\super\chftn{\footnote\ftnalt\pard\plain{\super\chftn} EndIntro\par)"
+      R"(\trowd\cellx2000\pard\intbl EndInCell\cell\row}}\par})";
+  TKDNErrorManager errors;
+  auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+  ReadInto(doc.get(), rtf);
+  // A cell's text shows its note mark as the table's file text gives it.
+  const std::vector<std::string> foot = {"1 FootInCell "}, end = {"EndInCell EndIntro "};
+  ASSERT_EQ(NoteTexts(doc->FootnotesList()), foot);
+  ASSERT_EQ(NoteTexts(doc->EndnotesList()), end);
+  for (int round = 1; round <= 2; ++round) {
+    TMemoryStream out;
+    TKDNWriteRTF(doc.get()).SaveToStream(&out);
+    const std::string saved(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+    ReadInto(back.get(), saved);
+    EXPECT_EQ(NoteTexts(back->FootnotesList()), foot) << "round " << round << ": " << saved;
+    EXPECT_EQ(NoteTexts(back->EndnotesList()), end) << "round " << round << ": " << saved;
+    doc = std::move(back);
+  }
+}
+
 // The reader takes the document's and the section's words for the notes that follow; symbols,
 // which the document has no kind for, count in arabic numbers.
 TEST(RtfReadNotes, NumberFormatWords) {
@@ -1049,7 +1152,7 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
   TKDNNumberingsList *c = MakeList(Doc.get(), 3, 1);
   c->FCountsWithId = 1;
   ListPara(Doc.get(), u"alike", c);
-  // A list that shows its items otherwise keeps its own id (readers would show the other's).
+  // A list that shows its items otherwise names the other's id with its own level formats.
   TKDNNumberingsList *d = MakeList(Doc.get(), 4, 1);
   d->FCountsWithId = 1;
   d->Items(0)->FText = u"(%1)";
@@ -1058,7 +1161,9 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
   EXPECT_NE(rtf.find("{\\*\\listoverridetable{\\listoverride\\listid1000\\listoverridecount0\\ls1}"
                      "{\\listoverride\\listid1001\\listoverridecount0\\ls2}"
                      "{\\listoverride\\listid1000\\listoverridecount0\\ls3}"
-                     "{\\listoverride\\listid1003\\listoverridecount0\\ls4}}"),
+                     "{\\listoverride\\listid1000\\listoverridecount1{\\lfolevel\\listoverrideformat1{\\listlevel"
+                     "\\levelnfc0\\li0\\fi0\\jclisttab\\tx0\\levelstartat1{\\leveltext\\'03(\\'00);}"
+                     "{\\levelnumbers\\'02;}\\cf0\\fs20\\f0}}\\ls4}}"),
             std::string::npos)
       << rtf;
   const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",

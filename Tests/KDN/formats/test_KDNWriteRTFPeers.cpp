@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,9 +180,23 @@ void RtfFields(TKDNLogDocEditor *ADoc) {
   TKDNReadRTF(ADoc).LoadFromStream(&in, false);
 }
 
+// A word processor's package with two charts shown by their fallback pictures (144 x 72 and
+// 108 x 54 points) and an embedded object (its preview shown 72 x 36 points, its data).
+void Objects(TKDNLogDocEditor *ADoc) {
+  const std::string docx = test::ReadFileBytes(test::DataFile("docx-kept/kept-objects.docx"));
+  TMemoryStream in;
+  in.WriteBuffer(docx.data(), static_cast<Int64>(docx.size()));
+  in.SetPosition(0);
+  TKDNReadDOCX(ADoc).LoadFromStream(&in);
+}
+
 const std::map<std::string, void (*)(TKDNLogDocEditor *)> Cases = {
-    {"rtffields", RtfFields}, {"changes", Changes},          {"fields", Fields},  {"evenheader", EvenHeader},
-    {"styles", Styles},       {"floating", FloatingPicture}, {"letters", Letters}};
+    {"rtffields", RtfFields}, {"changes", Changes},          {"fields", Fields},   {"evenheader", EvenHeader},
+    {"styles", Styles},       {"floating", FloatingPicture}, {"letters", Letters}, {"objects", Objects}};
+
+bool IsXmlOrEmbedding(const std::string &AName) {
+  return test::IsXmlPartName(AName) || AName.rfind("word/embeddings/", 0) == 0;
+}
 
 // The cases written once and converted by LibreOffice once; the parts of each case's DOCX by name.
 const std::map<std::string, std::map<std::string, std::string>> &LibreOfficeDocx() {
@@ -200,7 +215,7 @@ const std::map<std::string, std::map<std::string, std::string>> &LibreOfficeDocx
                         (dir / "profile").string() + " --headless --convert-to docx *.rtf >/dev/null 2>&1");
     for (const auto &[name, build] : Cases)
       for (const test::TZipPart &part :
-           test::ReadZipParts(test::ReadFileBytes(dir / (name + ".docx")), test::IsXmlPartName))
+           test::ReadZipParts(test::ReadFileBytes(dir / (name + ".docx")), IsXmlOrEmbedding))
         result[name][part.name] = part.data;
     // QUORVEL_RTF_PEERS_KEEP keeps the files to look at.
     if (!std::getenv("QUORVEL_RTF_PEERS_KEEP")) fs::remove_all(dir);
@@ -387,6 +402,84 @@ TEST(RtfWritePeers, FloatingPicturesKeepTheirPlaceAndWrap) {
             "wrapNone behind 1 at 1270000,635000|")
       << document;
   EXPECT_NE(document.find("Words beside the picture."), std::string::npos) << document;
+}
+
+// The charts' pictures and the embedded object reach a reader of our RTF at their size, the object
+// with its class and its data (before: the object left nothing, not even its picture).
+TEST(RtfWritePeers, EmbeddedObjectsAndChartsKeepTheirPictures) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::string &document = Part("objects", "word/document.xml");
+  ASSERT_FALSE(document.empty());
+  std::string seen;
+  static const std::regex shown(
+      "<wp:extent cx=\"(\\d+)\" cy=\"(\\d+)\"|<w:object[ >][\\s\\S]*?style=\"width:([0-9.]+pt);height:([0-9.]+pt)"
+      "[\\s\\S]*?ProgID=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), shown); it != std::sregex_iterator(); ++it)
+    seen += (*it)[1].matched
+                ? "picture " + std::to_string(std::stoll((*it)[1]) / 12700) + "x" +
+                      std::to_string(std::stoll((*it)[2]) / 12700) + "|"
+                : "object " + std::string((*it)[5]) + " " + std::string((*it)[3]) + "x" + std::string((*it)[4]) + "|";
+  EXPECT_EQ(seen, "picture 144x72|picture 108x54|object Package 72ptx36pt|") << document;
+  // The object's data as the original package holds it.
+  std::string original;
+  for (const test::TZipPart &part :
+       test::ReadZipParts(test::ReadFileBytes(test::DataFile("docx-kept/kept-objects.docx")), IsXmlOrEmbedding))
+    if (part.name == "word/embeddings/oleObject1.bin") original = part.data;
+  ASSERT_FALSE(original.empty());
+  std::string saved;
+  const auto &all = LibreOfficeDocx();
+  if (auto c = all.find("objects"); c != all.end())
+    for (const auto &[name, data] : c->second)
+      if (name.rfind("word/embeddings/", 0) == 0) saved = data;
+  EXPECT_EQ(saved, original);
+}
+
+// The lines of a text file with the blanks around them and a byte-order mark taken off.
+std::vector<std::string> TrimmedLines(const std::string &AText) {
+  std::vector<std::string> lines;
+  std::istringstream in(AText.rfind("\xEF\xBB\xBF", 0) == 0 ? AText.substr(3) : AText);
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find_first_not_of(" \t\r"), b = line.find_last_not_of(" \t\r");
+    if (a != std::string::npos) lines.push_back(line.substr(a, b - a + 1));
+  }
+  return lines;
+}
+
+// Lists whose instances restyle or restart a level of a shared list show the labels LibreOffice
+// shows for the package, in our RTF of it and in the RTF our reader makes of that (before: a
+// restyled instance counted on its own, "1, A, B, A, B, 2", and a list after a restarted one
+// lost its count, "5" became "3").
+TEST(RtfWritePeers, ListOverridesKeepTheirLabels) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-list-overrides");
+  const char *const names[] = {"overrides-shared", "overrides-level2", "overrides-level-start"};
+  TKDNErrorManager errors;
+  for (const char *name : names) {
+    const fs::path original = test::DataFile(std::string("docx-numbering/") + name + ".docx");
+    fs::copy_file(original, dir / (std::string(name) + ".docx"));
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(original.string()));
+    const std::string saved = Rtf(&doc);
+    std::ofstream(dir / (std::string(name) + "-saved.rtf"), std::ios::binary) << saved;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    TMemoryStream in;
+    in.WriteBuffer(saved.data(), static_cast<Int64>(saved.size()));
+    in.SetPosition(0);
+    TKDNReadRTF(&back).LoadFromStream(&in, false);
+    std::ofstream(dir / (std::string(name) + "-again.rtf"), std::ios::binary) << Rtf(&back);
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to txt *.docx *.rtf >/dev/null 2>&1");
+  for (const char *name : names) {
+    std::vector<std::string> want = TrimmedLines(test::ReadFileBytes(dir / (std::string(name) + ".txt")));
+    ASSERT_FALSE(want.empty()) << name;
+    // RTF readers count an instance's items after another instance started the shared count anew
+    // on in the instance's own count (the package counts them on from the new start, "3").
+    if (std::string(name) == "overrides-shared" && want.back() == "3. six") want.back() = "4. six";
+    for (const char *copy : {"-saved", "-again"})
+      EXPECT_EQ(TrimmedLines(test::ReadFileBytes(dir / (std::string(name) + copy + ".txt"))), want) << name << copy;
+  }
+  if (!std::getenv("QUORVEL_RTF_PEERS_KEEP")) fs::remove_all(dir);
 }
 
 // Letters outside the code page the header names are read as they are.

@@ -37,12 +37,10 @@ struct TExcuse {
 };
 const std::map<std::string, TExcuse> kExcused = {
     {"pandoc-inline_formatting.docx", {"formats", "small capitals are not written, so their smaller size is not"}},
-    {"pandoc-image_vml.docx", {"pictures", "a picture filling a VML shape is not written"}},
     {"pandoc-text_in_shape_format.docx", {"bookmarks", "a bookmark in a text box of an inline shape"}},
     {"pandoc-image.rtf", {"pictures", "the picture's bytes are not read into the picture store"}},
     {"rtfpipe-RtfPipe.Tests_Files_rtf2xml_old3_from_web.rtf", {"pictures", "pictures read without their bytes"}},
     {"rtfjs-samples_.common_data_rtf_simplepict.rtf", {"pictures", "metafile pictures read without their bytes"}},
-    {"poi-drawing.docx", {"pictures", "a picture filling a shape is written as a picture of its own"}},
     {"pandoc-nested_instrText.docx", {"links", "a field in a link's text ends the link for the RTF reader"}},
 };
 
