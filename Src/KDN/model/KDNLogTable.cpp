@@ -690,6 +690,7 @@ void TKDNTableRow::Assign(const TKDNTableRow *ARow, bool AAssignText) {
   if (!ARow || ARow == this) return;
   FHeight = ARow->GetHeight();
   FAHeight = ARow->FAHeight;
+  FExactHeight = ARow->FExactHeight;
   FHeader = ARow->FHeader;
   Clear();
   for (int i = 0; i < ARow->Count(); ++i) Add()->Assign(ARow->GetCells(i), AAssignText);
@@ -699,12 +700,15 @@ void TKDNTableRow::AssignWidthHeight(const TKDNTableRow *ARow) {
   if (!ARow) return;
   FHeight = ARow->FHeight;
   FAHeight = ARow->FAHeight;
+  FExactHeight = ARow->FExactHeight;
 }
 
 std::unique_ptr<TKDNTableRow> TKDNTableRow::Clone() const {
   auto row = std::make_unique<TKDNTableRow>(FTable);
   row->FHeight = FHeight;
   row->FAHeight = FAHeight;
+  row->FExactHeight = FExactHeight;
+  row->FHeader = FHeader;
   for (int i = 0; i < Count(); ++i) row->Add(GetCells(i)->Clone(row.get()));
   return row;
 }

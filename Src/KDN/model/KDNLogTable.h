@@ -181,6 +181,9 @@ class TKDNTableRow : public TKDNIndexObjectList {
   TKDNTable *FTable = nullptr;
   double FHeight = 0;   // set height, points
   double FAHeight = 0;  // automatic height, points
+  // FAHeight is the row's whole height, not its least: the row neither grows with its text nor
+  // shrinks, and what does not fit is cut (a file's "exact" row height).
+  bool FExactHeight = false;
   double FMHeight = 0;  // measured height
   float FPixY1 = 0;
   float FPixY2 = 0;
@@ -203,6 +206,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   void SetHeight(double AValue) { FHeight = AValue; }
   double AHeight() const { return FAHeight; }
   void SetAHeight(double AValue) { FAHeight = AValue; }
+  bool ExactHeight() const { return FExactHeight; }
+  void SetExactHeight(bool AValue) { FExactHeight = AValue; }
   double MHeight() const { return FMHeight; }
   void SetMHeight(double AValue) { FMHeight = AValue; }
   bool Selected() const { return GetSelected(); }
