@@ -25,6 +25,9 @@ CHECKS = {
     "css-repeated-rule": ("bench_html_style_rules", "RepeatedRules", 4000, 16000, 1.5),
     "css-general-sibling": ("bench_html_combinator_growth", "GeneralSibling", 3000, 12000, 1.5),
     "css-adjacent-sibling": ("bench_html_combinator_growth", "AdjacentSibling", 3000, 12000, 1.5),
+    # N rules "div.dI p" over N divs side by side, each of one rule's class holding a paragraph: a
+    # paragraph is matched against the rules whose ancestor it has, not against every rule.
+    "css-descendant-rules": ("bench_html_combinator_growth", "ManyRulesSideBySide", 2000, 4000, 1.5),
     "rtf-style-names": ("bench_rtf_style_growth", "StyleNames", 500, 2000, 1.5),
 }
 # The font cache: the families added to grow it (some 12 MB, what years of files may name), and

@@ -137,11 +137,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char **argv) {
   // Counted by the growth checks: a case's page of SIZE paragraphs (or nested divs, under twenty
-  // rules each).
+  // rules each; or SIZE rules over as many divs side by side).
   kdn::bench::TCountedCases cases;
   for (const TCase &c : Cases)
     cases[c.Name] = [&c](int64_t ASize) -> kdn::bench::TPrepared {
-      const std::string page = c.RulesSmall
+      const std::string page = IsFlat(c) ? FlatPage(ASize, ASize)
+                               : c.RulesSmall
                                    ? NestedPage(20 * ASize, ASize)
                                    : SiblingPage(ASize, std::strcmp(c.Name, "GeneralSibling") == 0 ? "~" : "+");
       return [page] { Load(page); };
