@@ -10,11 +10,12 @@
 // with its entries, a named text field, a table of contents over paragraphs, TC, TA and XE
 // entries, REF and PAGEREF with their bookmarks); every kind of revision (runs, paragraph marks,
 // run and paragraph formatting, table rows); comments with a reply and a resolved one; bookmarks,
-// links to them and to another page's fragment; double-byte RTF text of each code page. A fixture
-// of each format that can say them (DOCX, RTF, HTML; the Word 97-2003 and ODT files that
-// LibreOffice made of the DOCX fixture, committed; and the RTF our own writer makes of the DOCX
-// fixture, committed) is read, saved through each writer and read back; LibreOffice's reading of
-// each save is checked too.
+// links to them and to another page's fragment; double-byte RTF text of each code page; embedded
+// objects with their pictures, and charts with their data. A fixture of each format that can say
+// them (DOCX, RTF, HTML; the Word 97-2003 and ODT files that LibreOffice made of the DOCX fixture,
+// the Word 97-2003 file it made of the RTF fixture, and its DOCX of two embedded documents and two
+// charts, all committed; and the RTF our own writer makes of the DOCX fixture, committed) is read,
+// saved through each writer and read back; LibreOffice's reading of each save is checked too.
 //
 // Beside the marker words of each item, every reading is judged whole: its live words, its deleted
 // words, its fields (each field's kind), and its paragraphs once every change is accepted and once
@@ -64,6 +65,8 @@ namespace fs = std::filesystem;
 struct TPackage {
   std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments, CommentsEx, Settings, Relations;
   std::vector<std::string> Headers, Footers;
+  std::vector<std::string> Names;             // every part's name
+  std::map<std::string, std::string> Charts;  // the chart parts, by their name under word/
   bool Empty() const { return Document.empty(); }
 };
 
@@ -90,6 +93,8 @@ TPackage ReadPackage(const fs::path &AFile) {
     at = end == std::string::npos ? names.size() : end + 1;
     if (std::regex_match(name, std::regex("word/header[0-9]*\\.xml"))) p.Headers.push_back(Part(AFile, name));
     if (std::regex_match(name, std::regex("word/footer[0-9]*\\.xml"))) p.Footers.push_back(Part(AFile, name));
+    if (std::regex_match(name, std::regex("word/charts/[^/]*\\.xml"))) p.Charts[name.substr(5)] = Part(AFile, name);
+    if (!name.empty()) p.Names.push_back(name);
   }
   return p;
 }
@@ -533,6 +538,62 @@ std::string CommentEx(const TPackage &P, const std::string &AText) {
   return std::regex_search(P.CommentsEx, m, re) ? m[0].str() : "";
 }
 
+// The part the body's relation AId leads to, named under word/ ("charts/chart1.xml"), or empty.
+std::string RelationTarget(const TPackage &P, const std::string &AId) {
+  if (AId.empty()) return "";
+  std::smatch m;
+  if (!std::regex_search(P.Relations, m, std::regex("<Relationship [^>]*Id=\"" + AId + "\"[^>]*>"))) return "";
+  std::string target = First(Attributes(m[0].str(), "Relationship", "Target"));
+  if (target.rfind("/word/", 0) == 0) target = target.substr(6);
+  return target;
+}
+
+// Whether the package holds the part the body's relation AId leads to.
+bool HasTarget(const TPackage &P, const std::string &AId) {
+  const std::string target = RelationTarget(P, AId);
+  return !target.empty() && std::find(P.Names.begin(), P.Names.end(), "word/" + target) != P.Names.end();
+}
+
+// Whether the body's relation AId leads out of the package (a linked picture).
+bool Linked(const TPackage &P, const std::string &AId) {
+  std::smatch m;
+  return !AId.empty() && std::regex_search(P.Relations, m, std::regex("<Relationship [^>]*Id=\"" + AId + "\"[^>]*>")) &&
+         Has(m[0].str(), "TargetMode=\"External\"");
+}
+
+// The embedded objects ANames (each in the paragraph of the word NAMEHolder) that lack their object
+// (an embedding the body leads to) or their picture (a part, or a linked file).
+std::vector<std::string> ObjectParts(const TPackage &P, const std::vector<std::string> &ANames) {
+  std::vector<std::string> lost;
+  for (const std::string &name : ANames) {
+    const std::string para = Enclosing(P.Document, ">" + name + "Holder", "w:p");
+    std::string object = First(Attributes(para, "o:OLEObject", "r:id"));
+    if (object.empty()) object = First(Attributes(para, "w:objectEmbed", "r:id"));
+    if (!HasTarget(P, object) || RelationTarget(P, object).rfind("embeddings/", 0) != 0)
+      lost.push_back(name + " object");
+    std::string picture = First(Attributes(para, "v:imagedata", "r:id"));
+    if (picture.empty()) picture = First(Attributes(para, "a:blip", "r:embed"));
+    if (picture.empty()) picture = First(Attributes(para, "a:blip", "r:link"));
+    if (!HasTarget(P, picture) && !Linked(P, picture)) lost.push_back(name + " picture");
+  }
+  return lost;
+}
+
+// The charts ANames (each in the paragraph of the word NAMEHolder, with the series named beside it)
+// that lack their chart part, or whose part lacks its series and categories (its data).
+std::vector<std::string> ChartParts(const TPackage &P, const std::vector<std::pair<std::string, std::string>> &ANames) {
+  std::vector<std::string> lost;
+  for (const auto &[name, series] : ANames) {
+    const std::string para = Enclosing(P.Document, ">" + name + "Holder", "w:p");
+    const auto part = P.Charts.find(RelationTarget(P, First(Attributes(para, "c:chart", "r:id"))));
+    if (part == P.Charts.end())
+      lost.push_back(name);
+    else if (!Has(part->second, series) || !Has(part->second, "CategoryOne") || !Has(part->second, "CategoryTwo"))
+      lost.push_back(name + " data");
+  }
+  return lost;
+}
+
 std::vector<TItem> Items() {
   auto cell = [](const TPackage &P, const std::string &AText) { return Enclosing(P.Document, AText, "w:tc"); };
   return {
@@ -775,6 +836,15 @@ std::vector<TItem> Items() {
              [&](const std::string &AWord) { return std::find(words.begin(), words.end(), AWord) != words.end(); });
        }},
       {"CommentResolved", "D", [](const TPackage &P) { return Has(CommentEx(P, "SecondComment"), "w15:done=\"1\""); }},
+      // The objects fixture (LibreOffice's DOCX of two embedded documents and two charts).
+      {"EmbeddedObjects", "J", nullptr,
+       [](const TPackage &P) {
+         return ObjectParts(P, {"ObjectOne", "ObjectTwo"});
+       }},
+      {"Charts", "J", nullptr,
+       [](const TPackage &P) {
+         return ChartParts(P, {{"ChartOne", "SeriesAlpha"}, {"ChartTwo", "SeriesBeta"}});
+       }},
   };
 }
 
@@ -1291,10 +1361,13 @@ struct TFormat {
   char Letter;
   const char *Extension;
 };
-// The fixtures read: ours of each format, the Word 97-2003 file LibreOffice made of the DOCX
-// fixture, and the RTF our writer made of it (both committed, see Tests/data/saved-structure).
-const TFormat kSources[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"},
-                            {"DOC", 'W', "doc"},   {"ODT", 'T', "odt"}, {"OURRTF", 'O', "rtf"}};
+// The fixtures read: ours of each format, the Word 97-2003 and ODT files LibreOffice made of the
+// DOCX fixture, the RTF our writer made of it, the Word 97-2003 file LibreOffice made of the RTF
+// fixture, and LibreOffice's DOCX of embedded objects and charts (all committed, see
+// Tests/data/saved-structure).
+const TFormat kSources[] = {{"DOCX", 'D', "docx"},  {"RTF", 'R', "rtf"},     {"HTML", 'H', "html"},
+                            {"DOC", 'W', "doc"},    {"ODT", 'T', "odt"},     {"OURRTF", 'O', "rtf"},
+                            {"RTFDOC", 'V', "doc"}, {"OBJECTS", 'J', "docx"}};
 // The formats saved to.
 const TFormat kTargets[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
 
@@ -1354,7 +1427,7 @@ const std::map<std::string, TKnown> &Known() {
     // Not a loss: the route is judged (an entry no route of the kind may take).
     const std::string kJudged = "judged";
     auto all = [&](const std::string &AItem, const std::string &ATo, const std::string &AWhy) {
-      for (const char *from : {"DOCX", "RTF", "HTML", "DOC", "ODT", "OURRTF"}) {
+      for (const char *from : {"DOCX", "RTF", "HTML", "DOC", "ODT", "OURRTF", "RTFDOC", "OBJECTS"}) {
         k.emplace(AItem + "|" + from + ">" + ATo, AWhy);
         k.emplace(AItem + "|LO " + std::string(from) + ">" + ATo, AWhy);
       }
@@ -1363,7 +1436,8 @@ const std::map<std::string, TKnown> &Known() {
     // deletion is written as del, read back as struck text).
     // A fixture without revisions (HTML's) keeps its paragraphs after accepting or rejecting all.
     for (const char *item : {"AcceptedParagraphs", "RejectedParagraphs"})
-      for (const char *route : {"HTML>HTML", "LO HTML>HTML"}) k.emplace(std::string(item) + "|" + route, kJudged);
+      for (const char *route : {"HTML>HTML", "LO HTML>HTML", "OBJECTS>HTML", "LO OBJECTS>HTML"})
+        k.emplace(std::string(item) + "|" + route, kJudged);
     for (const char *item : {"SectionHeaders",
                              "SectionFooters",
                              "SectionColumns",
@@ -1436,8 +1510,10 @@ const std::map<std::string, TKnown> &Known() {
     const std::string docReader = "the Word 97-2003 reader does not read it (the README's DOC row)";
     for (const char *item :
          {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
-          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"})
+          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"}) {
       k.emplace(std::string(item) + "|DOC", docReader);
+      k.emplace(std::string(item) + "|RTFDOC", docReader);
+    }
     // Our RTF, as the writer makes it of the DOCX fixture.
     k.emplace("MergeAcross|OURRTF", across);
     k.emplace("TextBoxWithOffsets|OURRTF", anchors);
@@ -1451,7 +1527,7 @@ const std::map<std::string, TKnown> &Known() {
               "LibreOffice's DOCX of our save writes the skipped grid columns as cells of their own");
     k.emplace("MarginAlignedGroup|LO DOCX>DOCX",
               "LibreOffice stacks the text boxes of a group aligned to the margin (as it does in the original)");
-    for (const char *from : {"DOC", "OURRTF"})
+    for (const char *from : {"DOC", "OURRTF", "RTFDOC"})
       for (const char *item : {"Footnote", "Endnote"})
         k.emplace(std::string(item) + "|LO " + from + ">HTML",
                   "LibreOffice's HTML import reads the notes of our page as ordinary text");
@@ -1471,9 +1547,9 @@ const std::map<std::string, TKnown> &Known() {
         "the Word 97-2003 reader reads no bookmarks (links to them lead nowhere), no form field data, and no revisions "
         "of paragraph marks or of formatting; it reads fields other than page numbers as their result text";
     const std::string kOdt =
-        "the ODT reader reads no pictures, paragraph formatting, named styles, links or bookmarks, cell merges and "
-        "formatting, no comments, and only the first master page's setup (the README's ODT row); it reads a field as "
-        "its result text";
+        "the ODT reader reads no pictures, paragraph formatting, named styles, links, cell merges and formatting, no "
+        "comment's reply or resolved state, and only the first master page's setup (the README's ODT row); it reads a "
+        "field other than a page number or count or a reference to a bookmark as its result text";
     const std::string kLohtml =
         "LibreOffice's HTML import reads the notes, headers and footers of our page into the text";
     k.emplace(
@@ -1501,12 +1577,6 @@ const std::map<std::string, TKnown> &Known() {
             "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
             "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace(
-        "AcceptedParagraphs|LO ODT>DOCX",
-        TKnown(kOdt,
-               "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
-               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
-               "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
-    k.emplace(
         "AcceptedParagraphs|LO ODT>HTML",
         TKnown(
             kOdt,
@@ -1517,43 +1587,40 @@ const std::map<std::string, TKnown> &Known() {
             "ONE|FootnoteAnchor1|FootnoteSecondAnchor2 EndnoteSecondAnchorii|HEADER OF SECTION ONE|Merge Boxes Choose "
             "Type TypedWords Entries|PagesOf 3 WrittenBy FieldAuthor City «City»|See MarkedOne on 1 LinkToId "
             "LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
-    k.emplace(
-        "AcceptedParagraphs|LO ODT>RTF",
-        TKnown(kOdt,
-               "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
-               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
-               "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "AcceptedParagraphs|ODT",
-        TKnown(kOdt,
-               "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
-               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor "
-               "City «City»|See MarkedOne on 1 LinkToId LinkToName FragmentLink"));
-    // A DOCX save keeps tracked paragraph marks; the RTF writer writes none.
-    const std::string kRtfmarks = "rtf: tracked paragraph marks are not written (the README's RTF losses)";
-    k.emplace("AcceptedParagraphs|DOCX>RTF",
-              TKnown(kRtfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
-    k.emplace("RejectedParagraphs|DOCX>RTF",
-              TKnown(kRtfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
+    // Our RTF keeps tracked paragraph marks; LibreOffice reads none from RTF (not even from its own).
+    const std::string kLortfmarks = "LibreOffice's RTF import reads no tracked paragraph mark (not even its own RTF's)";
+    k.emplace("AcceptedParagraphs|LO DOCX>RTF",
+              TKnown(kLortfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
+    k.emplace("RejectedParagraphs|LO DOCX>RTF",
+              TKnown(kLortfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
+    k.emplace("ParagraphMarkInserted|LO DOCX>RTF", TKnown(kLortfmarks));
+    k.emplace("ParagraphMarkDeleted|LO DOCX>RTF", TKnown(kLortfmarks));
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
-    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"}) {
-      k.emplace(std::string("ParagraphMarkInserted|") + route, TKnown(kRtfmarks));
-      k.emplace(std::string("ParagraphMarkDeleted|") + route, TKnown(kRtfmarks));
+    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
-    }
     k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
+    k.emplace("LiveWords|ODT",
+              TKnown(kOdt, "DeletedMarkAfter DeletedMarkBefore GroupBoxLower GroupBoxTop",
+                     "1 2 ChapterOne ChapterTwo DeletedMarkBeforeDeletedMarkAfter FieldAuthor TypedWords"));
+    k.emplace("Fields|ODT", TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT TA TC TOC XE", ""));
+    k.emplace("AcceptedParagraphs|ODT",
+              TKnown(kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
+                     "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy "
+                     "FieldAuthor City «City»"));
+    k.emplace(
+        "RejectedParagraphs|ODT",
+        TKnown(kOdt,
+               "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
+               "Entries|PagesOf WrittenBy City «City»",
+               "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|"
+               "Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»"));
     k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
-    k.emplace("Bookmarks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
     k.emplace("BoxBorder|ODT", TKnown(kOdt));
     k.emplace("CellShading|ODT", TKnown(kOdt));
     k.emplace("CellVerticalAlign|ODT", TKnown(kOdt));
-    k.emplace("Comment|ODT", TKnown(kOdt));
     k.emplace("CommentReply|DOCX", TKnown(kCommentsex));
     k.emplace("CommentResolved|DOCX", TKnown(kCommentsex));
     k.emplace("CommentResolved|ODT", TKnown(kOdt));
-    k.emplace("Comments|LO ODT>DOCX", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
-    k.emplace("Comments|LO ODT>RTF", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
-    k.emplace("Comments|ODT", TKnown(kOdt, "CommentText ReplyText SecondComment references", ""));
     k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
     k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
@@ -1568,8 +1635,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace(
         "Fields|LO ODT>HTML",
         TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
-    k.emplace("Fields|ODT",
-              TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT PAGEREF REF TA TC TOC XE", ""));
     k.emplace("Footnote|LO ODT>HTML", TKnown(kLohtml));
     k.emplace("Footnotes|LO DOC>HTML",
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
@@ -1616,14 +1681,10 @@ const std::map<std::string, TKnown> &Known() {
                "TableNoteAnchor3 iEndnoteText iiEndnoteText"));
     k.emplace(
         "LiveWords|LO RTF>HTML",
-        TKnown(kLohtml,
-               "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
+        TKnown(kLohtml, "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
                "1 1 1 1 2 2 3 3 EndnoteAnchor1 EndnoteSecond EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER "
                "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF SECTION "
                "SECTION TWO TWO TableNoteAnchor3 ・1"));
-    k.emplace("LiveWords|ODT",
-              TKnown(kOdt, "DeletedMarkAfter DeletedMarkBefore GroupBoxLower GroupBoxTop",
-                     "1 1 2 ChapterOne ChapterTwo DeletedMarkBeforeDeletedMarkAfter FieldAuthor MarkedOne TypedWords"));
     k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
     k.emplace("MarginAlignedGroup|ODT", TKnown(kOdt));
     k.emplace("MergeAcross|ODT", TKnown(kOdt));
@@ -1659,15 +1720,6 @@ const std::map<std::string, TKnown> &Known() {
             "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
             "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace(
-        "RejectedParagraphs|LO ODT>DOCX",
-        TKnown(
-            kOdt,
-            "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
-            "Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
-            "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
-            "LinkToId LinkToName FragmentLink"));
-    k.emplace(
         "RejectedParagraphs|LO ODT>HTML",
         TKnown(
             kOdt,
@@ -1680,24 +1732,6 @@ const std::map<std::string, TKnown> &Known() {
             "ONE|FootnoteAnchor1|FootnoteSecondAnchor2 EndnoteSecondAnchorii|HEADER OF SECTION "
             "ONE|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords Entries|PagesOf 3 WrittenBy "
             "FieldAuthor City «City»|See MarkedOne on 1 LinkToId LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
-    k.emplace(
-        "RejectedParagraphs|LO ODT>RTF",
-        TKnown(
-            kOdt,
-            "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
-            "Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
-            "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
-            "LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "RejectedParagraphs|ODT",
-        TKnown(
-            kOdt,
-            "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
-            "Entries|PagesOf WrittenBy City «City»|See on LinkToId LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|Merge "
-            "Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 1 "
-            "LinkToId LinkToName FragmentLink"));
     k.emplace("RowDeleted|DOCX", TKnown(kRows));
     k.emplace("RowDeleted|ODT", TKnown(kOdt));
     k.emplace("RowInserted|DOCX", TKnown(kRows));
@@ -1711,6 +1745,47 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("SectionHeaders|ODT", TKnown(kOdt));
     k.emplace("SectionOrientation|ODT", TKnown(kOdt));
     k.emplace("TextBoxWithOffsets|ODT", TKnown(kOdt));
+    // The Word 97-2003 file LibreOffice made of the RTF fixture.
+    {
+      const char *lost =
+          "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId LinkToName FragmentLink";
+      const char *gained =
+          "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
+          "«City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink";
+      k.emplace("AcceptedParagraphs|RTFDOC", TKnown(kDoc, lost, gained));
+      k.emplace("RejectedParagraphs|RTFDOC", TKnown(kDoc, lost, gained));
+    }
+    k.emplace("FormDropDown|RTFDOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
+    k.emplace("FormTextName|RTFDOC", TKnown(kDoc));
+    k.emplace("SamePageLinks|RTFDOC", TKnown(kDoc, "IdTarget NameTarget", ""));
+    k.emplace("LiveWords|RTFDOC",
+              TKnown(kDoc, "", "1 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace(
+        "Fields|RTFDOC",
+        TKnown(kDoc,
+               "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD PAGEREF REF TA TC TOC XE",
+               ""));
+    k.emplace("Endnotes|LO RTFDOC>DOCX", TKnown(kEndnotes, "EndnoteSecond", ""));
+    k.emplace("Footnotes|LO RTFDOC>HTML",
+              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    k.emplace("Endnotes|LO RTFDOC>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
+    k.emplace("LiveWords|LO RTFDOC>HTML",
+              TKnown(kLohtml, "EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
+                     "2 2 4 EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii EndnoteText FOOTER FootnoteAnchor1 "
+                     "FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION "
+                     "SECTION TableNoteAnchor3 i ii"));
+    // Embedded objects and charts: a DOCX save keeps them as read; the RTF and HTML writers write an
+    // object as its picture alone, and no chart.
+    const std::string kRtfobjects =
+        "rtf: an embedded object is written as its picture alone (no \\object); a chart "
+        "is not written at all";
+    const std::string kHtmlobjects =
+        "html: an embedded object is written as its picture alone; a chart is not written "
+        "at all";
+    k.emplace("EmbeddedObjects|OBJECTS>RTF", TKnown(kRtfobjects, "|ObjectOne object|ObjectTwo object"));
+    k.emplace("Charts|OBJECTS>RTF", TKnown(kRtfobjects, "ChartOne ChartTwo"));
+    k.emplace("EmbeddedObjects|OBJECTS>HTML", TKnown(kHtmlobjects, "|ObjectOne object|ObjectTwo object"));
+    k.emplace("Charts|OBJECTS>HTML", TKnown(kHtmlobjects, "ChartOne ChartTwo"));
 
     return k;
   }();
@@ -1795,7 +1870,11 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
   fs::create_directories(dir / "doc");
   fs::create_directories(dir / "ourrtf");
   fs::create_directories(dir / "odt");
+  fs::create_directories(dir / "rtfdoc");
+  fs::create_directories(dir / "objects");
   fs::copy_file(committed / "fixture.doc", dir / "doc" / "fixture.doc");
+  fs::copy_file(committed / "fixture-rtf.doc", dir / "rtfdoc" / "fixture.doc");
+  fs::copy_file(committed / "fixture-objects.docx", dir / "objects" / "fixture.docx");
   fs::copy_file(committed / "fixture.odt", dir / "odt" / "fixture.odt");
   fs::copy_file(committed / "fixture-ours.rtf", dir / "ourrtf" / "fixture.rtf");
   WriteFile(dir / "ourrtf" / "pic.png", test::OneColourPng(8, 200));
@@ -1804,6 +1883,8 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     if (letter == "W") return dir / "doc" / "fixture.doc";
     if (letter == "T") return dir / "odt" / "fixture.odt";
     if (letter == "O") return dir / "ourrtf" / "fixture.rtf";
+    if (letter == "V") return dir / "rtfdoc" / "fixture.doc";
+    if (letter == "J") return dir / "objects" / "fixture.docx";
     return dir / (std::string("fixture.") + AFrom.Extension);
   };
   const bool lo = test::HaveCommand("soffice");
@@ -1864,7 +1945,7 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     routes.push_back(loFixture);
     for (const TItem &item : items) {
       // The committed fixtures carry what LibreOffice reads of them.
-      const bool carried = (letter == "W" || letter == "O" || letter == "T")
+      const bool carried = std::strchr("WOTVJ", from.Letter) != nullptr
                                ? lo && item.LossIn(theirs[from.Name]).None()
                                : std::strchr(item.Formats, from.Letter) != nullptr;
       if (!carried) {
