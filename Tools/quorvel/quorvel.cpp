@@ -114,12 +114,15 @@ bool RefuseSameFile(const String &AIn, const String &AOut) {
 }
 
 // Damage the reader recovered from goes to stderr: a half-read document never passes for whole.
-void SayWarnings(const String &AFile, const TQuorvelVcl &ADoc) {
+// So does what a save could not hold: the warnings from AFrom on are said, and the count of all
+// is returned, so that a save's own warnings can be told apart from the load's.
+Integer SayWarnings(const String &AFile, const TQuorvelVcl &ADoc, Integer AFrom = 0) {
   TKDNErrorManager *errors = ADoc.Editor() ? ADoc.Editor()->Errors() : nullptr;
-  if (!errors) return;
+  if (!errors) return 0;
   TStringList warnings;
   errors->GetWarnings(warnings);
-  for (Integer i = 0; i < warnings.Count(); ++i) Say(AboutFile(AFile, u"warning: " + warnings[i]));
+  for (Integer i = AFrom; i < warnings.Count(); ++i) Say(AboutFile(AFile, u"warning: " + warnings[i]));
+  return warnings.Count();
 }
 
 // Pictures that drew as nothing (damaged bytes, or too large to decode even scaled down) are said
@@ -248,7 +251,7 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
   doc.BeginConversion(in);
   int rc = Guarded(in, [&] { doc.LoadFromFile(in); });
   if (rc != kDone) return rc;
-  SayWarnings(in, doc);
+  const Integer loadWarnings = SayWarnings(in, doc);
   // The conversion's work ends with its save: a signal once the new file is in place waits, and
   // the program ends as if none came.
   KDNHoldSignalsAfterSave();
@@ -259,7 +262,10 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
       doc.SaveToFile(out);
   });
   TestSignal("saved");
-  if (rc == kDone) SayPicturesNotShown(in, doc);
+  if (rc == kDone) {
+    SayWarnings(out, doc, loadWarnings);
+    SayPicturesNotShown(in, doc);
+  }
   return rc;
 }
 
