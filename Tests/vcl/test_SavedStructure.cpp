@@ -67,6 +67,9 @@ struct TPackage {
   std::vector<std::string> Headers, Footers;
   std::vector<std::string> Names;             // every part's name
   std::map<std::string, std::string> Charts;  // the chart parts, by their name under word/
+  // What each embedded object holds, by its part's name under word/: the parts of an embedded
+  // package unpacked, else the part's bytes.
+  std::map<std::string, std::string> Embedded;
   bool Empty() const { return Document.empty(); }
 };
 
@@ -94,6 +97,12 @@ TPackage ReadPackage(const fs::path &AFile) {
     if (std::regex_match(name, std::regex("word/header[0-9]*\\.xml"))) p.Headers.push_back(Part(AFile, name));
     if (std::regex_match(name, std::regex("word/footer[0-9]*\\.xml"))) p.Footers.push_back(Part(AFile, name));
     if (std::regex_match(name, std::regex("word/charts/[^/]*\\.xml"))) p.Charts[name.substr(5)] = Part(AFile, name);
+    if (name.rfind("word/embeddings/", 0) == 0 && name.back() != '/') {
+      const std::string inner = AFile.string() + ".embedded";
+      p.Embedded[name.substr(5)] = test::CommandOutput("unzip -p '" + AFile.string() + "' '" + name + "' >'" + inner +
+                                                       "' 2>/dev/null; unzip -p '" + inner + "' 2>/dev/null || cat '" +
+                                                       inner + "'; rm -f '" + inner + "'");
+    }
     if (!name.empty()) p.Names.push_back(name);
   }
   return p;
@@ -561,16 +570,18 @@ bool Linked(const TPackage &P, const std::string &AId) {
          Has(m[0].str(), "TargetMode=\"External\"");
 }
 
-// The embedded objects ANames (each in the paragraph of the word NAMEHolder) that lack their object
-// (an embedding the body leads to) or their picture (a part, or a linked file).
-std::vector<std::string> ObjectParts(const TPackage &P, const std::vector<std::string> &ANames) {
+// The embedded objects ANames (each in the paragraph of the word NAMEHolder, holding the word
+// beside its name) that lack their object (an embedding the body leads to, holding its word) or
+// their picture (a part, or a linked file).
+std::vector<std::string> ObjectParts(const TPackage &P,
+                                     const std::vector<std::pair<std::string, std::string>> &ANames) {
   std::vector<std::string> lost;
-  for (const std::string &name : ANames) {
+  for (const auto &[name, word] : ANames) {
     const std::string para = Enclosing(P.Document, ">" + name + "Holder", "w:p");
     std::string object = First(Attributes(para, "o:OLEObject", "r:id"));
     if (object.empty()) object = First(Attributes(para, "w:objectEmbed", "r:id"));
-    if (!HasTarget(P, object) || RelationTarget(P, object).rfind("embeddings/", 0) != 0)
-      lost.push_back(name + " object");
+    const auto embedded = P.Embedded.find(RelationTarget(P, object));
+    if (embedded == P.Embedded.end() || !Has(embedded->second, word)) lost.push_back(name + " object");
     std::string picture = First(Attributes(para, "v:imagedata", "r:id"));
     if (picture.empty()) picture = First(Attributes(para, "a:blip", "r:embed"));
     if (picture.empty()) picture = First(Attributes(para, "a:blip", "r:link"));
@@ -579,16 +590,23 @@ std::vector<std::string> ObjectParts(const TPackage &P, const std::vector<std::s
   return lost;
 }
 
-// The charts ANames (each in the paragraph of the word NAMEHolder, with the series named beside it)
-// that lack their chart part, or whose part lacks its series and categories (its data).
-std::vector<std::string> ChartParts(const TPackage &P, const std::vector<std::pair<std::string, std::string>> &ANames) {
+// A chart of the fixture: its name (in the paragraph of the word NAMEHolder), its series' name and
+// its two values (over the categories CategoryOne and CategoryTwo).
+struct TChartOf {
+  std::string Name, Series, First, Second;
+};
+
+// The charts that lack their chart part, or whose part lacks its series, categories or values (its
+// data).
+std::vector<std::string> ChartParts(const TPackage &P, const std::vector<TChartOf> &ACharts) {
   std::vector<std::string> lost;
-  for (const auto &[name, series] : ANames) {
+  for (const auto &[name, series, first, second] : ACharts) {
     const std::string para = Enclosing(P.Document, ">" + name + "Holder", "w:p");
     const auto part = P.Charts.find(RelationTarget(P, First(Attributes(para, "c:chart", "r:id"))));
     if (part == P.Charts.end())
       lost.push_back(name);
-    else if (!Has(part->second, series) || !Has(part->second, "CategoryOne") || !Has(part->second, "CategoryTwo"))
+    else if (!Has(part->second, series) || !Has(part->second, "CategoryOne") || !Has(part->second, "CategoryTwo") ||
+             !Has(part->second, "<c:v>" + first + "</c:v>") || !Has(part->second, "<c:v>" + second + "</c:v>"))
       lost.push_back(name + " data");
   }
   return lost;
@@ -839,11 +857,11 @@ std::vector<TItem> Items() {
       // The objects fixture (LibreOffice's DOCX of two embedded documents and two charts).
       {"EmbeddedObjects", "J", nullptr,
        [](const TPackage &P) {
-         return ObjectParts(P, {"ObjectOne", "ObjectTwo"});
+         return ObjectParts(P, {{"ObjectOne", "EmbeddedOne"}, {"ObjectTwo", "EmbeddedTwo"}});
        }},
       {"Charts", "J", nullptr,
        [](const TPackage &P) {
-         return ChartParts(P, {{"ChartOne", "SeriesAlpha"}, {"ChartTwo", "SeriesBeta"}});
+         return ChartParts(P, {{"ChartOne", "SeriesAlpha", "3", "5"}, {"ChartTwo", "SeriesBeta", "7", "2"}});
        }},
   };
 }
@@ -1944,10 +1962,10 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     const std::string loFixture = std::string("LO ") + from.Name;
     routes.push_back(loFixture);
     for (const TItem &item : items) {
-      // The committed fixtures carry what LibreOffice reads of them.
-      const bool carried = std::strchr("WOTVJ", from.Letter) != nullptr
-                               ? lo && item.LossIn(theirs[from.Name]).None()
-                               : std::strchr(item.Formats, from.Letter) != nullptr;
+      // The committed fixtures carry what LibreOffice reads of them, and what they were made for.
+      const bool carried =
+          std::strchr(item.Formats, from.Letter) != nullptr ||
+          (std::strchr("WOTVJ", from.Letter) != nullptr && lo && item.LossIn(theirs[from.Name]).None());
       if (!carried) {
         table[from.Name][item.Key] = table[loFixture][item.Key] = "cannot be said";
         continue;
