@@ -1656,9 +1656,11 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     if (istd < FStyleLists.size() && FStyleLists[istd].Kind == 1 && FStyleLists[istd].Model)
       para->AddPAPX()->SetStyle(static_cast<TKDNParaStyle *>(FStyleLists[istd].Model));
     // The mark's character properties (with its style's), which its list label and the height of
-    // its line when it is empty take.
+    // its line when it is empty take, and its tracked change (an inserted or deleted mark).
+    TRMark markChange;
     if (ACp >= 0) {
-      ReadCharProps([&] { return para->AddPAPX()->AddCHPX(FDoc->MasterCHP()); }, chpx ? chpx->Prop : 0, istd);
+      markChange =
+          ReadCharProps([&] { return para->AddPAPX()->AddCHPX(FDoc->MasterCHP()); }, chpx ? chpx->Prop : 0, istd);
       if (TKDNPAPX *x = para->PAPX(); x && x->FCHPX && x->FCHPX->Count() == 0) x->FCHPX.reset();
     }
     if (noteMark) {
@@ -1713,6 +1715,9 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       ReadChpx(run, s.Chpx, istd);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
+    // The mark's change after its runs', as the changes stand in the text.
+    if (std::unique_ptr<TKDNRevisionData> revision = MakeRevision(markChange))
+      para->SetMarkRevision(std::move(revision));
     if (place && place->Kind == TTablePlace::kCellEnd) cell = nullptr;
     segments.clear();
     joinFrom = 0;
@@ -2357,13 +2362,16 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
         ARun->AddCHPX()->SetStyle(static_cast<TKDNCharStyle *>(FStyleLists[istd].Model));
     });
   }
-  if ((rmark.Inserted || rmark.Deleted) && FDoc->Revision()) {
-    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
-    const uint16_t author = rmark.Deleted ? rmark.AuthorDel : rmark.AuthorIns;
-    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
-    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(rmark.Deleted ? rmark.DateDel : rmark.DateIns),
-                                                name, rmark.Deleted ? artDelete : artInsert));
-  }
+  if (std::unique_ptr<TKDNRevisionData> revision = MakeRevision(rmark)) ARun->AddRevision(std::move(revision));
+}
+
+std::unique_ptr<TKDNRevisionData> TKDNReadDOC::MakeRevision(const TRMark &AMark) {
+  if (!(AMark.Inserted || AMark.Deleted) || !FDoc->Revision()) return nullptr;
+  // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+  const uint16_t author = AMark.Deleted ? AMark.AuthorDel : AMark.AuthorIns;
+  const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
+  return FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(AMark.Deleted ? AMark.DateDel : AMark.DateIns), name,
+                                   AMark.Deleted ? artDelete : artInsert);
 }
 
 const uint8_t *TKDNReadDOC::ChpxCodes(uint32_t AOffs, size_t &ALen) const {

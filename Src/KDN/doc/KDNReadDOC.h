@@ -41,6 +41,7 @@ class TKDNSEP;
 class TKDNStyle;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNRevisionData;
 class TKdMSWordStreams;
 
 struct TKDNTextChunk {
@@ -179,6 +180,9 @@ class TKDNReadDOC : public TObject {
   };
   // The same into the properties AAdd gives (made when first asked for), and its tracked change.
   TRMark ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs, uint16_t AParaIstd) const;
+  // The tracked change a mark read gives a run or a paragraph mark: nil for none, or where the
+  // document keeps no changes.
+  std::unique_ptr<TKDNRevisionData> MakeRevision(const TRMark &AMark);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
   // Whether the character properties at AChpx mark a picture in the text (its stored place).
