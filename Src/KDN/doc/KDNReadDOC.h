@@ -163,8 +163,9 @@ class TKDNReadDOC : public TObject {
       uint8_t VertMerge = 0, VertAlign = 0;
     };
     std::vector<TCellLook> Looks;
-    double Height = 0;    // the row's least height in points, 0 where it gives none
-    bool Header = false;  // a header row
+    double Height = 0;         // the row's height in points, 0 where it gives none
+    bool ExactHeight = false;  // the height is the row's whole, not its least
+    bool Header = false;       // a header row
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The property codes of the character properties at AOffs (in WordDocument) and their length;
