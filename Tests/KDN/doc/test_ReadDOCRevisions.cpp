@@ -227,7 +227,7 @@ std::vector<TChange> LibreOfficeMarks(const fs::path &AFile, const fs::path &AWo
 }  // namespace
 
 // Paragraph marks deleted and inserted: each paragraph holds its mark's change with its author and
-// date (before, the marks' changes were lost and the paragraphs stood apart for good).
+// date (before, the marks' changes were lost).
 TEST(ReadDOCRevisions, DeletedAndInsertedParagraphMarksAreTrackedChanges) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);

@@ -134,8 +134,7 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
 
 // Rows of an exact height, a least height and none, LibreOffice's file of them
 // (Tests/data/doc/tables/make_row_heights.py): the exact row holds its height as its whole one, the
-// other its least (before, the exact height was read as a least one and the row grew with its
-// text).
+// other its least (before, the exact height was read as a least one).
 TEST(ReadDOCTables, RowsKeepTheirExactOrLeastHeights) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
