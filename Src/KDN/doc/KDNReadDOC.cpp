@@ -1311,6 +1311,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     std::array<uint32_t, 6> TableBorders;
     std::vector<TTablePlace::TCellLook> Looks;
     double Height;
+    bool ExactHeight;
     bool Header;
   };
   std::vector<TMarkInfo> marks;
@@ -1321,7 +1322,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false};
     // Shading and vertical merges and alignment given apart from the row's definition, which may
     // come after them: applied to its cells at the end. Shading: per cell, from the older codes
     // (colour indexes) and the newer (colours), the newer standing over the older.
@@ -1390,9 +1391,12 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         case 0x3404:  // sprmTTableHeader: a header row, repeated atop each page its table goes on to
           if (size >= 1) m.Header = op[0] != 0;
           break;
-        case 0x9407:  // sprmTDyaRowHeight: at least above 0, exactly below 0, in twips
-          m.Height = std::abs(static_cast<int16_t>(Get16(op))) / 20.0;
+        case 0x9407: {  // sprmTDyaRowHeight: at least above 0, exactly below 0, in twips
+          const int twips = static_cast<int16_t>(Get16(op));
+          m.Height = std::abs(twips) / 20.0;
+          m.ExactHeight = twips < 0;
           break;
+        }
         case 0xD605:  // sprmTTableBorders80: six borders of 4 bytes
           if (size >= 24)
             for (size_t k = 0; k < 6; ++k) m.TableBorders[k] = Get32(op + 4 * k);
@@ -1461,7 +1465,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         else if (c == 0x0C && FSectionEnds.count(cp))
           // A section's mark ends a paragraph outside any table: the rows of the next section
           // make a table of their own.
-          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false});
+          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false});
       }
     }
   }
@@ -1507,6 +1511,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.TableBorders = marks[j].TableBorders;
     end.Looks = std::move(marks[j].Looks);
     end.Height = marks[j].Height;
+    end.ExactHeight = marks[j].ExactHeight;
     end.Header = marks[j].Header;
     places.push_back(std::move(end));
     tableOpen = true;
@@ -1608,7 +1613,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
             }
           }
         }
-        if (row && place->Height > 0) row->SetAHeight(place->Height);
+        if (row && place->Height > 0) {
+          row->SetAHeight(place->Height);
+          row->SetExactHeight(place->ExactHeight);
+        }
         if (row && place->Header) row->SetHeader(true);
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
@@ -1656,9 +1664,11 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     if (istd < FStyleLists.size() && FStyleLists[istd].Kind == 1 && FStyleLists[istd].Model)
       para->AddPAPX()->SetStyle(static_cast<TKDNParaStyle *>(FStyleLists[istd].Model));
     // The mark's character properties (with its style's), which its list label and the height of
-    // its line when it is empty take.
+    // its line when it is empty take, and its tracked change (an inserted or deleted mark).
+    TRMark markChange;
     if (ACp >= 0) {
-      ReadCharProps([&] { return para->AddPAPX()->AddCHPX(FDoc->MasterCHP()); }, chpx ? chpx->Prop : 0, istd);
+      markChange =
+          ReadCharProps([&] { return para->AddPAPX()->AddCHPX(FDoc->MasterCHP()); }, chpx ? chpx->Prop : 0, istd);
       if (TKDNPAPX *x = para->PAPX(); x && x->FCHPX && x->FCHPX->Count() == 0) x->FCHPX.reset();
     }
     if (noteMark) {
@@ -1713,6 +1723,9 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
       ReadChpx(run, s.Chpx, istd);
     }
     if (para->Runs()->Count() == 0) para->Runs()->Add();
+    // The mark's change after its runs', as the changes stand in the text.
+    if (std::unique_ptr<TKDNRevisionData> revision = MakeRevision(markChange))
+      para->SetMarkRevision(std::move(revision));
     if (place && place->Kind == TTablePlace::kCellEnd) cell = nullptr;
     segments.clear();
     joinFrom = 0;
@@ -2357,13 +2370,16 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
         ARun->AddCHPX()->SetStyle(static_cast<TKDNCharStyle *>(FStyleLists[istd].Model));
     });
   }
-  if ((rmark.Inserted || rmark.Deleted) && FDoc->Revision()) {
-    // Inserted and then deleted is deleted: what a file deletes never shows as live text.
-    const uint16_t author = rmark.Deleted ? rmark.AuthorDel : rmark.AuthorIns;
-    const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
-    ARun->AddRevision(FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(rmark.Deleted ? rmark.DateDel : rmark.DateIns),
-                                                name, rmark.Deleted ? artDelete : artInsert));
-  }
+  if (std::unique_ptr<TKDNRevisionData> revision = MakeRevision(rmark)) ARun->AddRevision(std::move(revision));
+}
+
+std::unique_ptr<TKDNRevisionData> TKDNReadDOC::MakeRevision(const TRMark &AMark) {
+  if (!(AMark.Inserted || AMark.Deleted) || !FDoc->Revision()) return nullptr;
+  // Inserted and then deleted is deleted: what a file deletes never shows as live text.
+  const uint16_t author = AMark.Deleted ? AMark.AuthorDel : AMark.AuthorIns;
+  const String name = author < FRMarkAuthors.size() ? FRMarkAuthors[author] : String();
+  return FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(AMark.Deleted ? AMark.DateDel : AMark.DateIns), name,
+                                   AMark.Deleted ? artDelete : artInsert);
 }
 
 const uint8_t *TKDNReadDOC::ChpxCodes(uint32_t AOffs, size_t &ALen) const {

@@ -41,6 +41,7 @@ class TKDNSEP;
 class TKDNStyle;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNRevisionData;
 class TKdMSWordStreams;
 
 struct TKDNTextChunk {
@@ -162,8 +163,9 @@ class TKDNReadDOC : public TObject {
       uint8_t VertMerge = 0, VertAlign = 0;
     };
     std::vector<TCellLook> Looks;
-    double Height = 0;    // the row's least height in points, 0 where it gives none
-    bool Header = false;  // a header row
+    double Height = 0;         // the row's height in points, 0 where it gives none
+    bool ExactHeight = false;  // the height is the row's whole, not its least
+    bool Header = false;       // a header row
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The property codes of the character properties at AOffs (in WordDocument) and their length;
@@ -179,6 +181,9 @@ class TKDNReadDOC : public TObject {
   };
   // The same into the properties AAdd gives (made when first asked for), and its tracked change.
   TRMark ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs, uint16_t AParaIstd) const;
+  // The tracked change a mark read gives a run or a paragraph mark: nil for none, or where the
+  // document keeps no changes.
+  std::unique_ptr<TKDNRevisionData> MakeRevision(const TRMark &AMark);
   // The character a symbol of the character properties at AChpx stands for; AChar without one.
   Char SymbolChar(uint32_t AChpx, Char AChar) const;
   // Whether the character properties at AChpx mark a picture in the text (its stored place).

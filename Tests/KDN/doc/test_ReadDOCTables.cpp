@@ -1,6 +1,6 @@
 // Tables of Word 97-2003 documents: rows the file defines and closes are tables of their cells'
-// paragraphs and widths; a row it leaves inconsistent stays the paragraphs it holds. Our PDF of a
-// file with two tables has LibreOffice's words on LibreOffice's one page.
+// paragraphs, widths and heights; a row it leaves inconsistent stays the paragraphs it holds. Our
+// PDF of a file with two tables has LibreOffice's words on LibreOffice's one page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +129,33 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
         EXPECT_EQ(b->FColor, 0xFF0000u);
       }
     }
+  }
+}
+
+// Rows of an exact height, a least height and none, LibreOffice's file of them
+// (Tests/data/doc/tables/make_row_heights.py): the exact row holds its height as its whole one, the
+// other its least (before, the exact height was read as a least one).
+TEST(ReadDOCTables, RowsKeepTheirExactOrLeastHeights) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  {
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/tables/row-heights.doc").string()));
+  }
+  ASSERT_GE(doc.Paras()->Count(), 2);
+  TKDNTable *table = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(1));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Count(), 3);
+  const struct {
+    const char *Cell;
+    double Height;
+    bool Exact;
+  } want[] = {{"Exact0", 14.2, true}, {"Least0", 20, false}, {"Auto0", 0, false}};
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(want[r].Cell);
+    EXPECT_EQ(CellText(table, r, 0), want[r].Cell);
+    EXPECT_DOUBLE_EQ(table->GetRows(r)->AHeight(), want[r].Height);
+    EXPECT_EQ(table->GetRows(r)->ExactHeight(), want[r].Exact);
   }
 }
 
