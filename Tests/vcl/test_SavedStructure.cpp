@@ -1563,37 +1563,13 @@ const std::map<std::string, TKnown> &Known() {
         "text";
     const std::string kDoc =
         "the Word 97-2003 reader reads no bookmarks (links to them lead nowhere), no form field data, and no revisions "
-        "of paragraph marks or of formatting; it reads fields other than page numbers as their result text";
+        "of formatting; it reads fields other than page numbers as their result text";
     const std::string kOdt =
         "the ODT reader reads no pictures, paragraph formatting, named styles, links, cell merges and formatting, no "
         "comment's reply or resolved state, and only the first master page's setup (the README's ODT row); it reads a "
         "field other than a page number or count or a reference to a bookmark as its result text";
     const std::string kLohtml =
         "LibreOffice's HTML import reads the notes, headers and footers of our page into the text";
-    k.emplace(
-        "AcceptedParagraphs|DOC",
-        TKnown(
-            kDoc,
-            "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId "
-            "LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
-            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "AcceptedParagraphs|LO DOC>DOCX",
-        TKnown(
-            kDoc,
-            "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId "
-            "LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
-            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "AcceptedParagraphs|LO DOC>RTF",
-        TKnown(
-            kDoc,
-            "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId "
-            "LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
-            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace(
         "AcceptedParagraphs|LO ODT>HTML",
         TKnown(
@@ -1611,8 +1587,25 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLortfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
     k.emplace("RejectedParagraphs|LO DOCX>RTF",
               TKnown(kLortfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
-    k.emplace("ParagraphMarkInserted|LO DOCX>RTF", TKnown(kLortfmarks));
-    k.emplace("ParagraphMarkDeleted|LO DOCX>RTF", TKnown(kLortfmarks));
+    for (const char *from : {"DOCX", "DOC"}) {
+      k.emplace(std::string("ParagraphMarkInserted|LO ") + from + ">RTF", TKnown(kLortfmarks));
+      k.emplace(std::string("ParagraphMarkDeleted|LO ") + from + ">RTF", TKnown(kLortfmarks));
+    }
+    // What our reading of the Word 97-2003 file loses, and (in RTF) its paragraph marks' revisions.
+    k.emplace("AcceptedParagraphs|LO DOC>RTF",
+              TKnown(kDoc + "; " + kLortfmarks,
+                     "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
+                     "LinkToId LinkToName FragmentLink",
+                     "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
+                     "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName "
+                     "FragmentLink"));
+    k.emplace("RejectedParagraphs|LO DOC>RTF",
+              TKnown(kDoc + "; " + kLortfmarks,
+                     "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See "
+                     "on LinkToId LinkToName FragmentLink",
+                     "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type "
+                     "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId "
+                     "LinkToName FragmentLink"));
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
@@ -1709,34 +1702,8 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("MergeDown|ODT", TKnown(kOdt));
     k.emplace("OutlineLevel0|ODT", TKnown(kOdt));
     k.emplace("OutlineLevel1|ODT", TKnown(kOdt));
-    k.emplace("ParagraphMarkDeleted|DOC", TKnown(kDoc));
     k.emplace("ParagraphMarkDeleted|ODT", TKnown(kOdt));
-    k.emplace("ParagraphMarkInserted|DOC", TKnown(kDoc));
     k.emplace("ParagraphMarkInserted|ODT", TKnown(kOdt));
-    k.emplace(
-        "RejectedParagraphs|DOC",
-        TKnown(
-            kDoc,
-            "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
-            "LinkToId LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
-            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "RejectedParagraphs|LO DOC>DOCX",
-        TKnown(
-            kDoc,
-            "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
-            "LinkToId LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
-            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "RejectedParagraphs|LO DOC>RTF",
-        TKnown(
-            kDoc,
-            "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
-            "LinkToId LinkToName FragmentLink",
-            "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
-            "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace(
         "RejectedParagraphs|LO ODT>HTML",
         TKnown(
@@ -1763,15 +1730,15 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("SectionHeaders|ODT", TKnown(kOdt));
     k.emplace("SectionOrientation|ODT", TKnown(kOdt));
     k.emplace("TextBoxWithOffsets|ODT", TKnown(kOdt));
-    // The Word 97-2003 file LibreOffice made of the RTF fixture.
-    {
+    // The Word 97-2003 files LibreOffice made of the DOCX and RTF fixtures.
+    for (const char *route : {"DOC", "RTFDOC"}) {
       const char *lost =
           "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId LinkToName FragmentLink";
       const char *gained =
           "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
           "«City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink";
-      k.emplace("AcceptedParagraphs|RTFDOC", TKnown(kDoc, lost, gained));
-      k.emplace("RejectedParagraphs|RTFDOC", TKnown(kDoc, lost, gained));
+      k.emplace(std::string("AcceptedParagraphs|") + route, TKnown(kDoc, lost, gained));
+      k.emplace(std::string("RejectedParagraphs|") + route, TKnown(kDoc, lost, gained));
     }
     k.emplace("FormDropDown|RTFDOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|RTFDOC", TKnown(kDoc));
