@@ -184,8 +184,11 @@ void TRtfDestStylesheet::BeginGroup() {
 void TRtfDestStylesheet::EndGroup() {
   if (FGroupLevel == 1) {
     if (FCurrStyle)
-      if (TKDNStyle *style = FCurrStyle->Save(FText); style && FCurrStyle->FTaken)
+      if (TKDNStyle *style = FCurrStyle->Save(FText); style && FCurrStyle->FTaken) {
         FLinks.push_back({style, FCurrStyle->FBasedOn, FCurrStyle->FNext});
+        if (FCurrStyle->FListGiven && style->Type_() == astPara)
+          FReader->FStyleLists.push_back({style, FCurrStyle->FLs, FCurrStyle->FIlvl, FCurrStyle->FListGiven, false});
+      }
     FCurrStyle.reset();
     FText.clear();
   }
@@ -212,6 +215,8 @@ void TRtfDestStylesheet::EndDest() {
       if (TKDNStyle *next = find(link.Next, astPara)) static_cast<TKDNParaStyle *>(link.Style)->FNext = next;
   }
   FLinks.clear();
+  // The list tables may have come first.
+  FReader->ResolveStyleLists();
 }
 
 void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
@@ -222,6 +227,14 @@ void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
       return;
     case ipropNextStyle:
       FCurrStyle->FNext = AValue;
+      return;
+    case ipropLs:
+      FCurrStyle->FLs = AValue;
+      FCurrStyle->FListGiven |= 1;
+      return;
+    case ipropIlvl:
+      FCurrStyle->FIlvl = AValue;
+      FCurrStyle->FListGiven |= 2;
       return;
     case ipropStyle:
     case ipropCharStyle:

@@ -287,6 +287,8 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
+    // A copy leaves out an empty entry: the one that ends the style's list (\ls0) is kept.
+    if (FPAP->Find(kdpiNumbering) >= 0 && !FPAP->GetNumbering()) papx->SetAsObject(kdpiNumbering, nullptr);
     papx->FRTL = FPAP->FRTL;
     StyleIndentsNotGiven(papx);
     // RTF aligns to the page's sides (\ql, RTF's default, at the left), the document to the
@@ -741,6 +743,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FBoxBorder = nullptr;
       FLs = 0;
       FIlvl = 0;
+      FListGiven = 0;
       FS.InheritPara = false;
       return true;
     case ipropPlain:
@@ -750,10 +753,12 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropLs:
       FLs = AValue;
+      FListGiven |= 1;
       UpdateListNumbering();
       return true;
     case ipropIlvl:
       FIlvl = AValue;
+      FListGiven |= 2;
       UpdateListNumbering();
       return true;
     case ipropCharStyle:
@@ -762,8 +767,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropStyle:
       // The paragraph's style, which reaches the paragraph with its other properties.
-      if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astPara)
+      if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astPara) {
         FPAP->SetStyle(static_cast<TKDNParaStyle *>(it->second));
+        // The paragraph's own list words count against the style's list.
+        if (FListGiven) UpdateListNumbering();
+      }
       return true;
     case ipropTab: {
       TKDNCharRun *run = GetPara()->Runs()->AddTab();

@@ -1545,6 +1545,47 @@ TEST_F(RtfRead, ListsNumberTheirParagraphsAsTheTablesSay) {
   }
 }
 
+// A paragraph style's entry may name a list (\ls, \ilvl): its paragraphs are numbered where they
+// give no list of their own, through the styles based on it too; a paragraph's own \ls0 or \ilvl
+// wins. The stylesheet comes before the list tables, or after them.
+TEST_F(RtfRead, ParagraphStylesNumberTheirParagraphs) {
+  const std::string sheet = R"({\stylesheet{\s0 Normal;}{\s1\ls1\ilvl0 List Para;}{\s2\sbasedon1 Sub List;})"
+                            R"({\s3\sbasedon1\ilvl1 Deeper;}{\s4\sbasedon3 Deeper Still;}})";
+  const std::string lists = Lists(KDecimal + KDecimal2);
+  struct Case {
+    const char *Body;
+    const char *Text;
+  };
+  const Case cases[] = {
+      {R"(\pard\s1 a\par\pard\s1 b\par\pard c\par)", "1.\ta\n2.\tb\nc"},
+      // based on a style with a list; a level of its own; a level through its base
+      {R"(\pard\s1 a\par\pard\s2 b\par\pard\s3 c\par\pard\s4 d\par)", "1.\ta\n2.\tb\n2.1.\tc\n2.2.\td"},
+      // the paragraph's own level, before or after its style
+      {R"(\pard\s1 a\par\pard\s1\ilvl1 b\par\pard\ilvl1\s2 c\par)", "1.\ta\n1.1.\tb\n1.2.\tc"},
+      // the paragraph's \ls0 ends the style's list, before or after the style
+      {R"(\pard\s1 a\par\pard\s1\ls0 b\par\pard\ls0\s3 c\par\pard\s1 d\par)", "1.\ta\nb\nc\n2.\td"},
+      // ... also for the paragraphs that go on with its words, past the end of a group
+      {R"(\pard\s1\ls0{\b a}\par{\i b}\par\pard\s1 c\par)", "a\nb\n1.\tc"},
+      // a list number of its own wins over the style's
+      {R"(\pard\s3\ls1\ilvl0 a\par\pard\s3 b\par)", "1.\ta\n1.1.\tb"},
+  };
+  for (const Case &c : cases) {
+    for (bool listsFirst : {false, true}) {
+      const std::string rtf = "{\\rtf1" + (listsFirst ? lists + sheet : sheet + lists) + c.Body + "}";
+      SCOPED_TRACE(rtf);
+      Load(rtf);
+      EXPECT_EQ(FileLines(Doc.get()), c.Text);
+    }
+  }
+  // The style holds the list: a save in another format keeps it with the style.
+  Load("{\\rtf1" + sheet + lists + R"(\pard\s2 a\par})");
+  auto *style = dynamic_cast<TKDNParaStyle *>(Doc->Styles()->FindByName(u"List Para", astPara));
+  ASSERT_TRUE(style && style->FPAPX);
+  ASSERT_NE(style->FPAPX->GetNumbering(), nullptr);
+  EXPECT_EQ(style->FPAPX->GetNumbering()->FLevel, 0);
+  EXPECT_FALSE(Para(0)->PAPX()->Has(kdpiNumbering));
+}
+
 TEST_F(RtfRead, ListLevelsCarryTheirIndents) {
   Load("{\\rtf1" + Lists(KDecimal) + R"(\pard\ls1 a\par})");
   TKDNNumbering *level = Para(0)->PAPX()->GetNumbering();
