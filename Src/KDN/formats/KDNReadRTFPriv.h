@@ -473,7 +473,8 @@ struct TRtfCellDef {
 struct TRtfRowDef {
   std::vector<TRtfCellDef> Cells;
   TRtfCellDef Pending;  // the cell whose \cellx has not come yet
-  double Height = 0;
+  double Height = 0;    // points
+  bool Exact = false;   // Height is the row's whole height (\trrh negative), not its least
   // \trleft: the left edge of the first cell (twips from the margin); \trgaph: the cells' left
   // and right margins (twips; -1 none); whether \trpaddl or \trpaddr gave those margins instead.
   int32_t Left = 0;

@@ -909,9 +909,18 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropClVMerge:
       FS.RowDef.Pending.VMerge = std::clamp(AValue, 0, 2);
       return true;
-    case ipropTrRh:
-      FS.RowDef.Height = AValue / 20.0;
+    case ipropTrRh: {
+      // Negative: the row's whole height (exact); positive: its least height. No row is higher
+      // than the highest page.
+      int64_t h = std::abs(static_cast<int64_t>(AValue));
+      if (h > kRtfMostTwips) {
+        h = kRtfMostTwips;
+        WarnBounded(u"trrh", AValue, AValue < 0 ? -kRtfMostTwips : kRtfMostTwips);
+      }
+      FS.RowDef.Height = static_cast<double>(h) / 20.0;
+      FS.RowDef.Exact = AValue < 0;
       return true;
+    }
     case ipropTrLeft:
       FS.RowDef.Left = std::clamp(AValue, -kRtfMostTwips, kRtfMostTwips);
       return true;
@@ -982,6 +991,7 @@ void TRtfRowDef::Clear() {
   Cells.clear();
   Pending = TRtfCellDef();
   Height = 0;
+  Exact = false;
   Left = 0;
   Gap = -1;
   PaddLeft = PaddRight = false;
@@ -994,6 +1004,7 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Assign(ASource.Cells[i]);
   Pending.Assign(ASource.Pending);
   Height = ASource.Height;
+  Exact = ASource.Exact;
   Left = ASource.Left;
   Gap = ASource.Gap;
   PaddLeft = ASource.PaddLeft;
@@ -1115,7 +1126,10 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
       }
     }
   }
-  if (def.Height > 0) ARow->SetAHeight(def.Height);
+  if (def.Height > 0) {
+    ARow->SetAHeight(def.Height);
+    ARow->SetExactHeight(def.Exact);
+  }
   if (def.Header) ARow->SetHeader(true);
   // Half the room between cells (none where \trgaph does not give it) is each cell's margin on
   // either side, where \trpaddl and \trpaddr do not say otherwise; the table's indent is where

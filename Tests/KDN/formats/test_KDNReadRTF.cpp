@@ -974,6 +974,35 @@ TEST_F(RtfRead, RowDefinitionsGiveWidthsShadingBordersAndHeight) {
   EXPECT_DOUBLE_EQ(row->AHeight(), 20);
 }
 
+// \trrh: positive the row's least height, negative its whole (exact) height; none higher than the
+// highest page.
+TEST_F(RtfRead, RowHeightsAreLeastOrExact) {
+  const struct {
+    const char *Word;
+    double Height;
+    bool Exact;
+  } cases[] = {
+      {"\\trrh400", 20, false},
+      {"\\trrh-400", 20, true},
+      {"\\trrh0", 0, false},
+      {"\\trrh-400\\trrh300", 15, false},
+      {"\\trrh-2147483648", 1584, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Word);
+    Load(std::string("{\\rtf1\\trowd") + c.Word + "\\cellx1000\\intbl a\\cell\\row\\trowd\\cellx1000\\intbl b\\cell\\row}");
+    auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Rows()->Count(), 2);
+    const TKDNTableRow *row = table->Rows()->GetItems(0);
+    EXPECT_DOUBLE_EQ(row->AHeight(), c.Height);
+    EXPECT_EQ(row->ExactHeight(), c.Exact);
+    // The next row's definition starts anew.
+    EXPECT_DOUBLE_EQ(table->Rows()->GetItems(1)->AHeight(), 0);
+    EXPECT_FALSE(table->Rows()->GetItems(1)->ExactHeight());
+  }
+}
+
 // A row's left edge (\trleft) widens its first cell, half the room between cells (\trgaph, none
 // where not given) is each cell's margin unless \trpaddl or \trpaddr give one, and the table's
 // indent is where its first cell's text stands, never left of the margin.
