@@ -1292,6 +1292,9 @@ TEST_F(RtfRead, Pictures) {
            std::string(KPng.begin(), KPng.end()) + "}x}",
        "<img 72x36>x"},
       {"{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich40 " + Hex(bare) + "}}", "<img 5x2>"},
+      // no picture is shown larger than the largest page
+      {"{\\rtf1 {\\pict\\pngblip\\picwgoal2147483647\\pichgoal720\\picscaley100000 " + Hex(KPng) + "}}",
+       "<img 1584x1584>"},
       {"{\\rtf1 {\\*\\shppict{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + Hex(KPng) +
            "}}{\\nonshppict{\\pict\\wmetafile8 " + Hex(bare) + "}}}",
        "<img 72x36>"},
