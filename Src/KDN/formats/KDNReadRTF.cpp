@@ -742,7 +742,8 @@ TKDNLogPara *TRtfReader::GetPara() {
   }
   if (FS.FreshList == list) {
     FS.FreshList = nullptr;
-    FS.CurrPara = static_cast<TKDNLogPara *>(list->GetItems(0));
+    // The empty paragraph is the list's last: tables that came first stand before it.
+    FS.CurrPara = static_cast<TKDNLogPara *>(list->GetItems(list->Count() - 1));
     ApplyNewPara(FS.CurrPara);
     FS.LastPara = FS.CurrPara;
     return FS.CurrPara;

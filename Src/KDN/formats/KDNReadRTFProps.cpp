@@ -1044,7 +1044,16 @@ void TRtfReader::AddTable(TKDNLogParas *AList) {
   // before its first row.
   if (FS.Cell) FS.RowDef.Clear();
   TKDNLogParas *list = FS.Table ? FS.Cell->Paras() : AList;
-  TKDNTable *table = list->AddTable();
+  // A story's first table goes before the empty paragraph that its first paragraph takes over.
+  TKDNTable *table = nullptr;
+  if (list == FS.FreshList) {
+    // A table before the story's first paragraph goes before the empty paragraph the story was
+    // made with, which that paragraph takes over.
+    table = list->InsertTable(list->Count() - 1);
+    table->SetOnParentWidth(list->OnParentWidth());
+  } else {
+    table = list->AddTable();
+  }
   table->TAPX()->SetDefaultBorders();
   FS.Table = table;
   FS.Row = table->Rows()->Add();

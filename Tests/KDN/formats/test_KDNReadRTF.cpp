@@ -1389,6 +1389,32 @@ TEST_F(RtfRead, NotesHeadersAndFootersAreRead) {
   EXPECT_EQ(test::DumpParas(Doc->Footers()->First()->Paras()), "first foot");
 }
 
+// A header or footer that starts with a table keeps it first: the paragraph that follows the table
+// stands after it, and a story that is only tables ends with one empty paragraph.
+TEST_F(RtfRead, AHeaderOrFooterStartingWithATableKeepsItFirst) {
+  const std::string row = R"(\trowd\cellx2000\cellx4000\pard\intbl a\cell b\cell\row)";
+  const struct {
+    std::string Story;
+    const char *Text;
+  } cases[] = {
+      {row + R"(\pard after\par)", "[a|b]\nafter"},
+      {row + R"(\pard after)", "[a|b]\nafter"},
+      {row + row + R"(\pard after\par)", "[a|b;a|b]\nafter"},
+      {row + R"(\pard x\par)" + row + R"(\pard y\par)", "[a|b]\nx\n[a|b]\ny"},
+      {row, "[a|b]\n"},
+      {R"(\pard before\par)" + row + R"(\pard after\par)", "before\n[a|b]\nafter"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Story);
+    Load(R"({\rtf1{\header )" + c.Story + R"(}{\footer )" + c.Story + R"(}\pard body\par})");
+    ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+    ASSERT_NE(Doc->Footers()->Default_(), nullptr);
+    EXPECT_EQ(test::DumpParas(Doc->Headers()->Default_()->Paras()), c.Text);
+    EXPECT_EQ(test::DumpParas(Doc->Footers()->Default_()->Paras()), c.Text);
+    EXPECT_EQ(Body(), "body");
+  }
+}
+
 TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
   EXPECT_EQ(LoadError(R"({\rtf1 text{\footnote)"),
             "Error while reading RTF document (3): the file ends inside an open group");
