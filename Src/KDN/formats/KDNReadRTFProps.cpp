@@ -11,6 +11,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/CodePages.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -860,13 +861,8 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
       return true;
     case ipropCellX: {
       TRtfRowDef &def = FS.RowDef;
-      // A cell's edge lies on a page, the widest a word processor accepts.
-      int32_t x = AValue;
-      if (std::abs(static_cast<int64_t>(x)) > kRtfMostTwips) {
-        x = x < 0 ? -kRtfMostTwips : kRtfMostTwips;
-        WarnBounded(u"cellx", AValue, x);
-      }
-      def.Pending.CellX = x;
+      // As written: a row whose edges run beyond any page is fitted to the text when it is made.
+      def.Pending.CellX = AValue;
       def.Cells.emplace_back();
       def.Cells.back().Assign(def.Pending);
       def.Pending = TRtfCellDef();
@@ -1094,6 +1090,30 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
   const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
   // The first cell starts at the row's left edge, which \trleft may move off the margin.
   double prev = def.Left;
+  // A cell's edge lies on a page, the widest a word processor accepts. A row whose edges go
+  // beyond it (edges in other units than twips) is fitted into the text's width, its cells in
+  // their proportions, as other readers show it: clamping only its edges would leave the cells
+  // past the bound no width, wholly off the page.
+  double scale = 1;
+  {
+    double lo = def.Left, hi = def.Left;
+    bool beyond = false;
+    for (int i = 0; i < n; ++i) {
+      lo = std::min(lo, double(def.Cells[i].CellX));
+      hi = std::max(hi, double(def.Cells[i].CellX));
+      beyond = beyond || std::abs(static_cast<int64_t>(def.Cells[i].CellX)) > kRtfMostTwips;
+    }
+    if (beyond && hi > lo) {
+      const TKDNSEP *sep = FDoc->SEP();
+      const double text = sep ? sep->GetPageWidth() - sep->GetMargLeft() - sep->GetMargRight()
+                              : FDocPage.Width - FDocPage.Left - FDocPage.Right;
+      scale = std::clamp(text * 20, 20.0, double(kRtfMostTwips)) / (hi - lo);
+      for (int i = 0; i < n; ++i)
+        if (std::abs(static_cast<int64_t>(def.Cells[i].CellX)) > kRtfMostTwips)
+          WarnBounded(u"cellx", def.Cells[i].CellX,
+                      static_cast<int32_t>(Round(def.Left + (double(def.Cells[i].CellX) - def.Left) * scale)));
+    }
+  }
   // The row's top and bottom margins in twips: the largest its cells give (-1 none).
   int32_t rowPad[2] = {-1, -1};
   for (int i = 0; i < n; ++i)
@@ -1104,7 +1124,7 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     const TRtfCellDef &cd = def.Cells[i];
     TKDNTableCell *cell = ARow->Cells(i);
     // In twips as doubles: edges far apart do not overflow.
-    const double width = (cd.CellX - prev) / 20.0;
+    const double width = (cd.CellX - prev) * scale / 20.0;
     prev = cd.CellX;
     if (width > 0) cell->SetWidth(width);
     if (cd.Shading >= 0) cell->SetFillColor(Color(cd.Shading, KDN_NO_COLOR));

@@ -770,12 +770,47 @@ TEST_F(RtfRead, AbsurdSizesAreBoundedWithAWarning) {
   ASSERT_NE(table, nullptr);
   TKDNTableRow *row = table->Rows()->GetItems(0);
   ASSERT_EQ(row->Count(), 2);
-  EXPECT_DOUBLE_EQ(row->Cells(0)->Width(), 1584);
+  // The row is fitted into the text's width (a letter page with margins of an inch), its cells in
+  // their proportions.
+  EXPECT_NEAR(row->Cells(0)->Width(), 468.0 * 1000000 / 1000100, 1e-9);
+  EXPECT_NEAR(row->Cells(0)->Width() + row->Cells(1)->Width(), 468, 1e-9);
   ASSERT_EQ(Errors.WarningCount(), 2);
   EXPECT_EQ(U8(Errors.Entries()[0].Text),
             R"(RTF: 1 \fs word beyond what a page holds, bounded: \fs2147483647 is taken as \fs3276)");
   EXPECT_EQ(U8(Errors.Entries()[1].Text),
-            R"(RTF: 2 \cellx words beyond what a page holds, bounded: \cellx1000000 is taken as \cellx31680)");
+            R"(RTF: 2 \cellx words beyond what a page holds, bounded: \cellx1000000 is taken as \cellx9359)");
+}
+
+// A row whose cell edges run beyond the widest page (edges written in other units than twips) is
+// fitted into the text's width with its cells in their proportions, in a header as in the body,
+// as LibreOffice shows it: no cell is left without width, past the page's edge. A row within the
+// widest page keeps its edges, wider than the text as it may be.
+TEST_F(RtfRead, RowsBeyondAnyPageAreFittedIntoTheText) {
+  const struct {
+    const char *Row;
+    std::vector<double> Widths;
+  } cases[] = {
+      {R"(\trowd\cellx20000\cellx40000\cellx60000\cellx80000)", {117, 117, 117, 117}},
+      {R"(\trowd\trleft-108\cellx2000\cellx40000\cellx42000\cellx44108)",
+       {468.0 * 2108 / 44216, 468.0 * 38000 / 44216, 468.0 * 2000 / 44216, 468.0 * 2108 / 44216}},
+      {R"(\trowd\cellx5000\cellx10000\cellx15000\cellx20000)", {250, 250, 250, 250}},
+      {R"(\trowd\cellx2000\cellx4000)", {100, 100}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Row);
+    std::string cells;
+    for (size_t i = 0; i < c.Widths.size(); ++i) cells += "\\pard\\intbl w\\cell ";
+    const std::string row = std::string(c.Row) + cells + "\\row\\pard\\par";
+    Load("{\\rtf1\\paperw12240\\margl1440\\margr1440{\\header " + row + "}" + row + "}");
+    ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+    for (TKDNLogParas *story : {Doc->Headers()->Default_()->Paras(), Doc->Paras()}) {
+      auto *table = dynamic_cast<TKDNTable *>(story->GetItems(0));
+      ASSERT_NE(table, nullptr);
+      const TKDNTableRow *r = table->Rows()->GetItems(0);
+      ASSERT_EQ(r->Count(), static_cast<int>(c.Widths.size()));
+      for (int i = 0; i < r->Count(); ++i) EXPECT_NEAR(r->Cells(i)->Width(), c.Widths[i], 1e-9) << i;
+    }
+  }
 }
 
 // An embedded object is read as the picture (or text) of its result; the object itself is lost,
