@@ -60,6 +60,26 @@ String KDNNumberToLetters(Integer AValue) {
   return String(static_cast<size_t>(std::min<Integer>(repeat, 1000)), static_cast<Char>(u'a' + (AValue - 1) % 26));
 }
 
+TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, bool AFooter) {
+  TKDNHeadersFooters *set = ADoc ? (AFooter ? ADoc->Footers() : ADoc->Headers()) : nullptr;
+  if (!set || APage < 0 || APage >= ADoc->Pages()->Count()) return nullptr;
+  const TKDNSEP *sep = ADoc->Pages()->Items(APage)->SEP();
+  const bool title = sep && sep->FTitlePg;
+  // A section's first page is where its section comes in (each page holds its section's record).
+  bool first = title && (APage == 0 || ADoc->Pages()->Items(APage - 1)->SEP() != sep);
+  // A document whose sections say nothing of title pages shows a first-page header it has.
+  if (APage == 0 && !title) {
+    first = !ADoc->SEP() || !ADoc->SEP()->FTitlePg;
+    for (int i = 0; first && i < ADoc->Paras()->Count(); ++i)
+      if (TKDNLogParaItem *item = ADoc->Paras()->Items(i); item->Type_() == alptPara)
+        if (const TKDNSEP *own = static_cast<TKDNLogPara *>(item)->SEP(); own && own->FTitlePg) first = false;
+    if (first && !set->First()) first = false;
+  }
+  if (first) return set->First();
+  if (APage % 2 == 1 && set->Even()) return set->Even();
+  return set->Default_();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TKDNPaginatorImpl
 // ---------------------------------------------------------------------------------------------
@@ -273,16 +293,19 @@ TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APar
   // Room for notes (and their separator) only on a page that shows some.
   page->FFNotesHeight = 0;
   if (ADoc == FMainDoc) {
-    // One reference pixel below a header's (above a footer's) overflow.
+    // One reference pixel below a header's (above a footer's) overflow. Which header a page shows
+    // depends on its section, not only on its index: the page keeps that one's extent in each slot.
     const double px = KDNLayoutPixels(1, FGDI->PixelsPerInchY());
-    TKDNHeadersFooters *h = ADoc->Headers();
-    TKDNHeadersFooters *f = ADoc->Footers();
-    if (h && h->Default_()) page->FDefHdrExHeight = h->PixHeightDef() + px;
-    if (h && h->First()) page->FFirstHdrExHeight = h->PixHeightFirst() + px;
-    if (h && h->Even()) page->FEvenHdrExHeight = h->PixHeightEven() + px;
-    if (f && f->Default_()) page->FDefFtrExHeight = f->PixHeightDef() + px;
-    if (f && f->First()) page->FFirstFtrExHeight = f->PixHeightFirst() + px;
-    if (f && f->Even()) page->FEvenFtrExHeight = f->PixHeightEven() + px;
+    auto extent = [&](bool AFooter) {
+      TKDNHeadersFooters *set = AFooter ? ADoc->Footers() : ADoc->Headers();
+      TKDNLogDocEditor *shown = KDNPageHeaderFooter(ADoc, page->Index(), AFooter);
+      if (!shown) return KDN_NO_HDRFTR_EXTENT;
+      return px + (shown == set->First()  ? set->PixHeightFirst()
+                   : shown == set->Even() ? set->PixHeightEven()
+                                          : set->PixHeightDef());
+    };
+    page->FDefHdrExHeight = page->FFirstHdrExHeight = page->FEvenHdrExHeight = extent(false);
+    page->FDefFtrExHeight = page->FFirstFtrExHeight = page->FEvenFtrExHeight = extent(true);
   }
   return page;
 }
@@ -764,9 +787,12 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     }
     row->FMHeight = 0;
     const double s = row->TopBorderMaxSize(r > 0);
+    // A row of an exact height is that high, its borders within it, whatever its text needs: it
+    // never goes on over a page, and what does not fit in it is cut when painted.
+    const bool exact = row->FExactHeight && row->FAHeight > 0;
     // A row whose set height does not fit below the rows before it moves whole to the next page
     // (a row that could not stand whole on any page still starts where it is).
-    if (const double minH = FGDI->PtToPixYF(row->FAHeight + s);
+    if (const double minH = FGDI->PtToPixYF(row->FAHeight + (exact ? 0 : s));
         row->FAHeight > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + minH > BodyHeight(APage) + Slack() &&
         FHeadRoom + minH <= BodyHeight(APage))
       if (TKDNLogPara *first = row->FirstPara()) {
@@ -787,6 +813,15 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     double furthestBottom = 0;
     bool rowStarted = false;
     double lastTop = 0, lastBottom = 0;
+    // The cells of such a row are laid out as on an endless page: their text starts no page.
+    struct TEndless {
+      TKDNClientArea *Area;
+      double Bottom;
+      ~TEndless() {
+        if (Area) Area->SetCY2(Bottom);
+      }
+    } endless{exact ? FArea : nullptr, FArea ? FArea->CY2() : 0};
+    if (endless.Area) endless.Area->SetCY2(KDN_ENDLESS);
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       TKDNTableCellProps *props = cell->Props();
@@ -851,7 +886,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     }
     const double minH = FGDI->PtToPixYF(row->FAHeight);
     const double content = std::max(minH, contentBottom - (y + lastTop));
-    const double rowPix = content + lastTop + lastBottom;
+    const double rowPix = exact ? minH - (y - row->FPixY1) : content + lastTop + lastBottom;
     // Vertical alignment inside cells that stayed on one page.
     if (!rowStarted)
       for (int c = 0; c < row->Count(); ++c) {

@@ -54,6 +54,12 @@ class TKDNPaginatorImpl : public TKDNPaginator {
 // The text of a list number in a letter style: a..z, then aa, bb, ... zz, aaa, ...; empty for 0.
 String KDNNumberToLetters(Integer AValue);
 
+// The header (AFooter: the footer) of the main document's page APage, once the page is begun: the
+// first-page one on the first page of a section that asks for a title page (and on the document's
+// first page when no section says), the even-page one on odd indexes, else the default one; nil
+// when there is none, or when a title page has no first-page one.
+TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, bool AFooter);
+
 class TKDNPaginatorDoc : public TObject {
  public:
   TKDNPaginatorDoc(TKDNLogDocEditor *AMainDoc, TKDNGDI *AGDI, TKDNClientArea *AArea);
