@@ -13,13 +13,15 @@ page 1 below the opening paragraph (a row moves whole to the next page), the res
 title_sections.docx: three sections that start on new pages, each of 60 paragraphs "SnPm" (a page
 and a bit). The first names a default header and footer ("DefaultHead", "DefaultFoot") and first-page
 ones ("FirstHead", "FirstFoot") and has a title page; the second names none and has none; the
-third names none and has a title page. The second and third go on with the first's headers and
-footers: FirstHead on pages 1 and 5, DefaultHead on the others.
+third names the first's first-page ones again and has a title page. The second and third go on
+with the first's default header and footer: FirstHead on pages 1 and 5, DefaultHead on the others,
+as the footers.
 
 kept_table.docx: 40 paragraphs "FillN", then a caption "Caption" kept with the next paragraph, then
 a table whose first row holds five paragraphs "CellN" in its first cell: the caption and the row
 do not fit below the fillers, so the caption goes to page 2 with the table."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -100,7 +102,10 @@ def title_sections():
     refs = ('<w:headerReference w:type="default" r:id="rId2"/><w:headerReference w:type="first" r:id="rId3"/>'
             '<w:footerReference w:type="default" r:id="rId4"/><w:footerReference w:type="first" r:id="rId5"/>')
     body = ''
-    sections = [(refs, True), ('', False), ('', True)]
+    # The third names the first-page ones again: LibreOffice does not carry a first-page header over
+    # to a later section that leaves it out (the formats' rule would).
+    again = '<w:headerReference w:type="first" r:id="rId3"/><w:footerReference w:type="first" r:id="rId5"/>'
+    sections = [(refs, True), ('', False), (again, True)]
     for s, (ref, title) in enumerate(sections, 1):
         paras = [para(f'S{s}P{m}') for m in range(1, 61)]
         sect = f'<w:sectPr>{ref}<w:type w:val="nextPage"/>{PAGE}{"<w:titlePg/>" if title else ""}</w:sectPr>'
@@ -136,7 +141,7 @@ def reference(name):
             page += 1
             out.append(f'page {page}')
         elif line.startswith('<word '):
-            attrs = dict(part.split('="') for part in line[6:line.index('>')].replace('"', '" ').split('" ') if '="' in part)
+            attrs = dict(re.findall(r'(\w+)="([^"]*)"', line[:line.index('>')]))
             word = line[line.index('>') + 1:line.rindex('</word>')]
             out.append(' '.join(f'{float(attrs[k]):.2f}' for k in ('xMin', 'yMin', 'xMax', 'yMax')) + ' ' + word)
     with open(os.path.join(HERE, name.replace('.docx', '.words')), 'w') as f:
