@@ -600,7 +600,76 @@ bool AutoSpaced(const TKDNPAPX *APAPX, bool ABefore) {
   return false;
 }
 
+// Whether a paragraph is kept with the next one: as its own setting says, else as the nearest style
+// that sets it does (a paragraph may turn off what its style gives).
+bool KeptWithNext(const TKDNLogParaItem *AItem) {
+  if (!AItem || AItem->Type_() != alptPara) return false;
+  const TKDNPAPX *papx = static_cast<const TKDNLogPara *>(AItem)->PAPX();
+  if (!papx) return false;
+  if (papx->Find(kdpiKeepNext) >= 0) return papx->GetKeepNext();
+  int depth = 0;
+  for (const TKDNStyle *s = papx->GetStyle(); s && depth < 256; s = s->FBasedOn, ++depth) {
+    auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
+    const TKDNPAPX *l = ps ? ps->FPAPX.get() : nullptr;
+    if (l && l->Find(kdpiKeepNext) >= 0) return l->GetKeepNext();
+  }
+  return false;
+}
+
+// Whether a table row goes with the row after it to that row's page: all of its cells' paragraphs
+// are kept with the next one.
+bool RowKeptWithNext(const TKDNTableRow *ARow) {
+  bool any = false;
+  for (int c = 0; c < ARow->Count(); ++c) {
+    TKDNLogParas *paras = ARow->GetCells(c)->Paras();
+    for (int i = 0; paras && i < paras->Count(); ++i) {
+      if (!KeptWithNext(paras->Items(i))) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
 }  // namespace
+
+double TKDNPaginatorDoc::RowHeightOf(TKDNTable *ATable, int ARow, bool AFirstLine) {
+  TKDNTableRow *row = ATable->GetRows(ARow);
+  TKDNTAPX *tapx = ATable->TAPX();
+  const double s = FGDI->PtToPixYF(row->TopBorderMaxSize(ARow > 0));
+  double text = 0;
+  for (int c = 0; c < row->Count(); ++c) {
+    TKDNTableCell *cell = row->GetCells(c);
+    const TKDNTableCellProps *props = cell->Props();
+    double h = FGDI->PtToPixYF(props && props->FMargTopSet ? props->FMargTop : (tapx ? tapx->GetCellMargTop() : 0)) +
+               FGDI->PtToPixYF(EdgeSpace(cell->Paras(), true));
+    if (AFirstLine) {
+      // Its first line: the first paragraph's first row, in the first cell.
+      if (TKDNLogPara *first = FirstParaOf(cell->Paras()->Count() ? cell->Paras()->Items(0) : nullptr);
+          first && first->Rows()->Count() > 0)
+        h += first->Rows()->Items(0)->FAscent + first->Rows()->Items(0)->FDescent;
+      return s + h;
+    }
+    for (int i = 0; i < cell->Paras()->Count(); ++i) {
+      auto *para = dynamic_cast<TKDNLogPara *>(cell->Paras()->Items(i));
+      if (!para) continue;  // a nested table is not measured here
+      TKDNPhyRows *rows = para->Rows();
+      for (int r = 0; r < rows->Count(); ++r) h += KDNRowAdvance(rows->Items(r), rows->ParaData(), FGDI);
+      if (rows->Count() > 0) h += ParaSpacing(para, h);
+    }
+    h += FGDI->PtToPixYF(EdgeSpace(cell->Paras(), false)) +
+         FGDI->PtToPixYF(props && props->FMargBottomSet ? props->FMargBottom : (tapx ? tapx->GetCellMargBottom() : 0));
+    text = std::max(text, h);
+  }
+  if (row->FExactHeight && row->FAHeight > 0) return FGDI->PtToPixYF(row->FAHeight);
+  return s + std::max(text, FGDI->PtToPixYF(row->FAHeight));
+}
+
+double TKDNPaginatorDoc::KeptRowsHeight(TKDNTable *ATable, int ARow) {
+  double h = 0;
+  int r = ARow;
+  for (; r + 1 < ATable->Count() && RowKeptWithNext(ATable->GetRows(r)); ++r) h += RowHeightOf(ATable, r, false);
+  return r < ATable->Count() ? h + RowHeightOf(ATable, r, true) : h;
+}
 
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
@@ -650,7 +719,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
   // A chain is judged once, at its first paragraph.
   if (AIndex > 0 && AParas->Items(AIndex - 1)->Type_() == alptPara) {
     auto *prev = static_cast<TKDNLogPara *>(AParas->Items(AIndex - 1));
-    if (prev->PAPX() && prev->PAPX()->GetKeepNext()) return true;
+    if (KeptWithNext(prev)) return true;
   }
   double y = AY;
   int i = AIndex;
@@ -658,7 +727,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() != alptPara) break;
     auto *para = static_cast<TKDNLogPara *>(item);
-    if (!para->PAPX() || !para->PAPX()->GetKeepNext()) break;
+    if (!KeptWithNext(para)) break;
     TKDNPhyRows *rows = para->Rows();
     for (int r = 0; r < rows->Count(); ++r) {
       TKDNPhyRow *row = rows->Items(r);
@@ -669,9 +738,12 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
   }
   // Nothing kept, nothing follows, or what follows starts a page of its own anyway.
   if (i == AIndex || i >= AParas->Count() || BreaksPageBefore(AParas->Items(i))) return true;
-  // The first row of what follows: a paragraph's own, or a table's first cell's.
-  TKDNLogPara *next = FirstParaOf(AParas->Items(i));
-  if (next && next->Rows()->Count() > 0) {
+  // The first row of what follows: a paragraph's own; of a table, its first line, below the rows
+  // at its top that go with the row after them.
+  if (AParas->Items(i)->Type_() == alptTable) {
+    auto *table = static_cast<TKDNTable *>(AParas->Items(i));
+    if (table->Count() > 0) y += KeptRowsHeight(table, 0);
+  } else if (TKDNLogPara *next = FirstParaOf(AParas->Items(i)); next && next->Rows()->Count() > 0) {
     TKDNPhyRow *row = next->Rows()->Items(0);
     y += row->FAscent + row->FDescent;
   }
@@ -791,10 +863,14 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     // never goes on over a page, and what does not fit in it is cut when painted.
     const bool exact = row->FExactHeight && row->FAHeight > 0;
     // A row whose set height does not fit below the rows before it moves whole to the next page
-    // (a row that could not stand whole on any page still starts where it is).
-    if (const double minH = FGDI->PtToPixYF(row->FAHeight + (exact ? 0 : s));
-        row->FAHeight > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + minH > BodyHeight(APage) + Slack() &&
-        FHeadRoom + minH <= BodyHeight(APage))
+    // (a row that could not stand whole on any page still starts where it is); so do rows that go
+    // with the row after them, from the first of them, when they and that row's first line do not
+    // fit.
+    double whole = row->FAHeight > 0 ? FGDI->PtToPixYF(row->FAHeight + (exact ? 0 : s)) : 0;
+    if ((r == 0 || !RowKeptWithNext(ATable->GetRows(r - 1))) && RowKeptWithNext(row))
+      whole = std::max(whole, KeptRowsHeight(ATable, r));
+    if (whole > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + whole > BodyHeight(APage) + Slack() &&
+        FHeadRoom + whole <= BodyHeight(APage))
       if (TKDNLogPara *first = row->FirstPara()) {
         areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, BodyHeight(areaPage),
                                             r);

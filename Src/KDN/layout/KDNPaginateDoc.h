@@ -102,6 +102,10 @@ class TKDNPaginatorDoc : public TObject {
   // Whether the paragraphs kept with the next one from AIndex on, and the first row after them,
   // fit on the page below AY.
   bool KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY);
+  // The height of row ARow of a table as laid out (AFirstLine: down to its first line only), and
+  // that of the rows from ARow on that go with the row after them, with that row's first line.
+  double RowHeightOf(TKDNTable *ATable, int ARow, bool AFirstLine);
+  double KeptRowsHeight(TKDNTable *ATable, int ARow);
   // Height left for body text on the page.
   double BodyHeight(TKDNPhyPage *APage) const;
   // The room above a page's notes for their separator, and the overflow a page lets pass, in
