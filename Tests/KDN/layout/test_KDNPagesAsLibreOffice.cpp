@@ -1,7 +1,8 @@
-// Table rows of an exact height and the headers of each section's first page: on the recording
-// device (12 pt at 96 ppi, rows advancing 20 pixels, five rows a page), and against LibreOffice's
-// PDF of the fixtures of Tests/data/pages2 (made by its make_fixtures.py, with the words of that PDF
-// as pdftotext -bbox reads them), laid out on the raster device with the metric-compatible fonts.
+// Table rows of an exact height, the headers of each section's first page, and paragraphs and rows
+// kept with what follows them: on the recording device (12 pt at 96 ppi, rows advancing 20 pixels,
+// five rows a page), and against LibreOffice's PDF of the fixtures of Tests/data/pages2 (made by its
+// make_fixtures.py, with the words of that PDF as pdftotext -bbox reads them), laid out on the raster
+// device with the metric-compatible fonts.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -273,6 +274,37 @@ TEST(PagesAsLibreOffice, EachSectionsTitlePageShowsTheHeaderLibreOfficeShows) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(U8(h->Paras()->GetPlainText()), head);
     EXPECT_EQ(U8(f->Paras()->GetPlainText()), foot);
+  }
+}
+
+// A caption kept with a table: with a row that may go on over the page, LibreOffice keeps the caption
+// with the row's first line (kept_table); with rows whose paragraphs are all kept with the next, with
+// those rows and the first line of the row after them, and the caption's style keeps it
+// (kept_rows). Every word stands on LibreOffice's page of it (before: the caption of kept_rows
+// stayed on page 1, its style's keeping unseen, and its table went on over the page).
+TEST(PagesAsLibreOffice, KeptParagraphsAndRowsGoWhereLibreOfficePutsThem) {
+  for (const std::string name : {"kept_table", "kept_rows"}) {
+    SCOPED_TRACE(name);
+    const auto ref = ReadWords(name + ".words");
+    TLaidOut out(name + ".docx");
+    out.Paginate();
+    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+    std::map<std::string, int> ours;
+    for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
+      TKDNPhyRowsList *rows = out.Doc.Pages()->Items(p)->Rows();
+      for (int r = 0; r < rows->Count(); ++r) {
+        std::istringstream words(U8(rows->Items(r)->PlainText()));
+        for (std::string w; words >> w;) ours.emplace(w, p);
+      }
+    }
+    int compared = 0;
+    for (size_t p = 0; p < ref.size(); ++p)
+      for (const TRefWord &w : ref[p]) {
+        ASSERT_TRUE(ours.count(w.Text)) << w.Text;
+        EXPECT_EQ(ours[w.Text], static_cast<int>(p)) << w.Text;
+        ++compared;
+      }
+    EXPECT_GT(compared, 40);
   }
 }
 

@@ -19,7 +19,13 @@ as the footers.
 
 kept_table.docx: 40 paragraphs "FillN", then a caption "Caption" kept with the next paragraph, then
 a table whose first row holds five paragraphs "CellN" in its first cell: the caption and the row
-do not fit below the fillers, so the caption goes to page 2 with the table."""
+do not fit below the fillers; the row may go on over the page, so the caption stays on page 1 with the
+row's first line.
+
+kept_rows.docx: 42 paragraphs "FillN", then a caption "Caption" whose style keeps it with the next
+paragraph, then a table whose first two rows (two lines each, "TopNa", "TopNb", "SideN") have all
+their paragraphs kept with the next and so go with the row after them ("Low3"): the caption, the two
+rows and that row's first line do not fit below the fillers, so they all go to page 2."""
 import os
 import re
 import subprocess
@@ -38,6 +44,8 @@ STYLES = (
     '<w:sz w:val="24"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" '
     'w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>'
     '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+    '<w:style w:type="paragraph" w:styleId="Kept"><w:name w:val="Kept"/><w:basedOn w:val="Normal"/>'
+    '<w:pPr><w:keepNext/></w:pPr></w:style>'
     '</w:styles>')
 
 PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
@@ -126,6 +134,16 @@ def kept_table():
     package(os.path.join(HERE, 'kept_table.docx'), body)
 
 
+def kept_rows():
+    kept = '<w:keepNext/>'
+    rows = ['<w:tr>' + cell([para(f'Top{n}a', kept), para(f'Top{n}b', kept)]) + cell([para(f'Side{n}', kept)]) +
+            '</w:tr>' for n in (1, 2)]
+    rows += ['<w:tr>' + cell([para(f'Low{n}')]) + cell([para(f'Right{n}')]) + '</w:tr>' for n in (3, 4, 5)]
+    body = (''.join(para(f'Fill{n}') for n in range(1, 43)) + para('Caption', '<w:pStyle w:val="Kept"/>') +
+            table(rows, borders=False) + para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'kept_rows.docx'), body)
+
+
 def reference(name):
     """LibreOffice's PDF of a fixture, its words read with pdftotext -bbox."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -152,8 +170,9 @@ def main():
     exact_rows()
     title_sections()
     kept_table()
+    kept_rows()
     if '--reference' in sys.argv:
-        for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx'):
+        for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx'):
             reference(name)
 
 
