@@ -43,14 +43,14 @@ bool Shows(TKDNPhyPage *APage, TKDNPhyRow *ARow) {
   return false;
 }
 
-struct SectionPagesTest : ::testing::Test {
+struct LaidOutPagesTest : ::testing::Test {
   TKDNErrorManager Errors;
   TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
   TKDNGDIRecorder Gdi;
   TKDNClientArea Area;
   TKDNArea Scr{0, 0, 816, 1056};
 
-  SectionPagesTest() { test::LetterPageOfFiveRows(Doc, Area); }
+  LaidOutPagesTest() { test::LetterPageOfFiveRows(Doc, Area); }
 
   TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }
 
@@ -84,7 +84,7 @@ struct SectionPagesTest : ::testing::Test {
 
 // Before: an exact height was the row's least, so the row grew to its three lines of text, and its
 // text went on over the page.
-TEST_F(SectionPagesTest, ARowOfAnExactHeightIsThatHighAndCutsItsText) {
+TEST_F(LaidOutPagesTest, ARowOfAnExactHeightIsThatHighAndCutsItsText) {
   for (int i = 0; i < 3; ++i) Para(u"p");
   TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
   TKDNTableRow *exact = table->GetRows(0);
@@ -127,7 +127,7 @@ TEST_F(SectionPagesTest, ARowOfAnExactHeightIsThatHighAndCutsItsText) {
 // A section's first page shows the first-page header and footer where the section asks for a title
 // page; a section that does not shows its default ones there (before: only the document's first
 // page showed the first-page ones, whatever its section said).
-TEST_F(SectionPagesTest, EachSectionsFirstPageShowsTheFirstPageHeaderWhereItAsksForOne) {
+TEST_F(LaidOutPagesTest, EachSectionsFirstPageShowsTheFirstPageHeaderWhereItAsksForOne) {
   Doc.Headers()->AddDefault()->Paras()->SetPlainText(u"dh");
   Doc.Headers()->AddFirst()->Paras()->SetPlainText(u"fh");
   Doc.Footers()->AddDefault()->Paras()->SetPlainText(u"df");
@@ -163,6 +163,32 @@ TEST_F(SectionPagesTest, EachSectionsFirstPageShowsTheFirstPageHeaderWhereItAsks
                 first ? Doc.Headers()->PixHeightFirst() + 1 : Doc.Headers()->PixHeightDef() + 1);
     }
     EXPECT_EQ(heads, c.heads);
+  }
+}
+
+// Rows whose paragraphs are all kept with the next go to the page of the row after them, the first
+// of them leaving the rest of its page empty; a row with one paragraph not kept stays. Five rows a
+// page: three paragraphs, then a table of three one-line rows (before: the kept rows stood on page
+// 1 and the row they go with on page 2).
+TEST_F(LaidOutPagesTest, RowsKeptWithTheNextGoWithTheRowAfterThem) {
+  using Pages = std::vector<std::string>;
+  for (const bool keepAll : {true, false}) {
+    SCOPED_TRACE(keepAll);
+    Doc.Paras()->Clear();
+    for (int i = 0; i < 3; ++i) Para(u"p");
+    TKDNTable *table = test::AddTable(Doc.Paras(), 3, 2);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        table->GetRows(r)->GetCells(c)->Paras()->GetParas(0)->AddPAPX()->SetKeepNext(keepAll || c == 0);
+    Paginate();
+    Pages pages;
+    for (int p = 0; p < Doc.Pages()->Count(); ++p) {
+      std::string text;
+      TKDNPhyRowsList *rows = Doc.Pages()->Items(p)->Rows();
+      for (int r = 0; r < rows->Count(); ++r) text += (r ? "|" : "") + U8(rows->Items(r)->PlainText());
+      pages.push_back(text);
+    }
+    EXPECT_EQ(pages, keepAll ? (Pages{"p|p|p", "00|01|10|11|20|21"}) : (Pages{"p|p|p|00|01|10|11", "20|21"}));
   }
 }
 
