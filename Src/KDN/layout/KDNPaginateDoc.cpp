@@ -634,6 +634,8 @@ bool RowKeptWithNext(const TKDNTableRow *ARow) {
 
 double TKDNPaginatorDoc::RowHeightOf(TKDNTable *ATable, int ARow, bool AFirstLine) {
   TKDNTableRow *row = ATable->GetRows(ARow);
+  // A row of an exact height goes whole, as high as it says.
+  if (row->FExactHeight && row->FAHeight > 0) return FGDI->PtToPixYF(row->FAHeight);
   TKDNTAPX *tapx = ATable->TAPX();
   const double s = FGDI->PtToPixYF(row->TopBorderMaxSize(ARow > 0));
   double text = 0;
@@ -660,7 +662,6 @@ double TKDNPaginatorDoc::RowHeightOf(TKDNTable *ATable, int ARow, bool AFirstLin
          FGDI->PtToPixYF(props && props->FMargBottomSet ? props->FMargBottom : (tapx ? tapx->GetCellMargBottom() : 0));
     text = std::max(text, h);
   }
-  if (row->FExactHeight && row->FAHeight > 0) return FGDI->PtToPixYF(row->FAHeight);
   return s + std::max(text, FGDI->PtToPixYF(row->FAHeight));
 }
 
