@@ -75,9 +75,33 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
         if (const TKDNSEP *own = static_cast<TKDNLogPara *>(item)->SEP(); own && own->FTitlePg) first = false;
     if (first && !set->First()) first = false;
   }
-  if (first) return set->First();
-  if (APage % 2 == 1 && set->Even()) return set->Even();
-  return set->Default_();
+  const TKDNSEPHdrFtrType kind = first ? ashfFirst : APage % 2 == 1 && set->Even() ? ashfEven : ashfDefault;
+  auto story = [&](TKDNSEPHdrFtrType AType) {
+    return AType == ashfFirst ? set->First() : AType == ashfEven ? set->Even() : set->Default_();
+  };
+  // A section a file gave names its own headers and footers; one that names none of the kind goes
+  // on with the nearest earlier section's, and shows none when no earlier one names one. The
+  // model holds one story of each kind: a section whose own part is none of them shows the
+  // document's. Sections made here, and the last of a package, show the document's own.
+  if (!sep || !sep->FHdrFtrsRead) return story(kind);
+  // The section each paragraph that ends one holds; the page's section ends at its paragraph, or
+  // past the last item for the document's own.
+  TKDNLogParas *paras = ADoc->Paras();
+  auto ending = [&](int AAt) -> const TKDNSEP * {
+    TKDNLogParaItem *item = paras->Items(AAt);
+    return item->Type_() == alptPara ? static_cast<TKDNLogPara *>(item)->SEP() : nullptr;
+  };
+  int at = paras->Count();
+  if (sep != ADoc->SEP())
+    for (--at; at >= 0 && ending(at) != sep;) --at;
+  for (const TKDNSEP *section = sep; section;) {
+    if (!section->FHdrFtrsRead) return story(kind);
+    for (const TKDNSEPHdrFtr &ref : section->FHdrFtrs)
+      if (ref.Header != AFooter && ref.Type == kind) return story(ref.Parts ? kind : ref.SetType);
+    section = nullptr;
+    while (!section && --at >= 0) section = ending(at);
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
