@@ -280,26 +280,29 @@ TEST(PagesAsLibreOffice, RowsOfAnExactHeightStandWhereLibreOfficeSetsThem) {
   EXPECT_EQ(where.count("Cut5"), 0u);
 }
 
-// Three sections that start pages, the first and third with title pages: LibreOffice shows the
-// first-page header and footer on pages 1 and 5, the default ones on the others (before: page 5
-// showed the default ones).
-TEST(PagesAsLibreOffice, EachSectionsTitlePageShowsTheHeaderLibreOfficeShows) {
-  const auto ref = ReadWords("title_sections.words");
-  TLaidOut out("title_sections.docx");
-  out.Paginate();
-  ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
-  for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
-    SCOPED_TRACE(p + 1);
-    std::string head, foot;
-    for (const TRefWord &w : ref[static_cast<size_t>(p)]) {
-      if (w.Y1 < 72) head = w.Text;
-      if (w.Y0 > 720) foot = w.Text;
+// The header and footer of every page as LibreOffice shows them. title_sections: three sections
+// that start pages, the first and third with title pages: the first-page ones on pages 1 and 5, the
+// default ones on the others (before: page 5 showed the default ones). bare_first_section: a first
+// section that names no header before a last one that does: none on the first section's pages
+// (before: the last section's on every page).
+TEST(PagesAsLibreOffice, SectionsShowTheHeadersLibreOfficeShows) {
+  for (const std::string name : {"title_sections", "bare_first_section"}) {
+    SCOPED_TRACE(name);
+    const auto ref = ReadWords(name + ".words");
+    TLaidOut out(name + ".docx");
+    out.Paginate();
+    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+    auto text = [](TKDNLogDocEditor *ASub) { return ASub ? U8(ASub->Paras()->GetPlainText()) : std::string(); };
+    for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
+      SCOPED_TRACE(p + 1);
+      std::string head, foot;
+      for (const TRefWord &w : ref[static_cast<size_t>(p)]) {
+        if (w.Y1 < 72) head = w.Text;
+        if (w.Y0 > 720) foot = w.Text;
+      }
+      EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, false)), head);
+      EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, true)), foot);
     }
-    TKDNLogDocEditor *h = KDNPageHeaderFooter(&out.Doc, p, false), *f = KDNPageHeaderFooter(&out.Doc, p, true);
-    ASSERT_NE(h, nullptr);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(U8(h->Paras()->GetPlainText()), head);
-    EXPECT_EQ(U8(f->Paras()->GetPlainText()), foot);
   }
 }
 

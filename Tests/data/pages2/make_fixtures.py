@@ -17,6 +17,10 @@ third names the first's first-page ones again and has a title page. The second a
 with the first's default header and footer: FirstHead on pages 1 and 5, DefaultHead on the others,
 as the footers.
 
+bare_first_section.docx: two sections that start on new pages, of 60 paragraphs "SnPm" each; the
+first names no header, the second (the last) a default one, "LaterHead": the first section's pages
+show no header, the second's show LaterHead.
+
 kept_table.docx: 40 paragraphs "FillN", then a caption "Caption" kept with the next paragraph, then
 a table whose first row holds five paragraphs "CellN" in its first cell: the caption and the row
 do not fit below the fillers; the row may go on over the page, so the caption stays on page 1 with the
@@ -125,6 +129,17 @@ def title_sections():
     package(os.path.join(HERE, 'title_sections.docx'), body, parts, rels)
 
 
+def bare_first_section():
+    parts = {'word/header1.xml': f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:hdr {NS}>'
+                                 f'{para("LaterHead")}</w:hdr>'}
+    rels = f'<Relationship Id="rId2" Type="{OD}header" Target="header1.xml"/>'
+    paras = [para(f'S1P{m}') for m in range(1, 61)]
+    paras[-1] = para('S1P60', f'<w:sectPr><w:type w:val="nextPage"/>{PAGE}</w:sectPr>')
+    body = (''.join(paras) + ''.join(para(f'S2P{m}') for m in range(1, 61)) +
+            f'<w:sectPr><w:headerReference w:type="default" r:id="rId2"/><w:type w:val="nextPage"/>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'bare_first_section.docx'), body, parts, rels)
+
+
 def kept_table():
     first = cell([para(f'Cell{n}') for n in range(1, 6)])
     rows = ['<w:tr>' + first + cell([para('Side')]) + '</w:tr>',
@@ -171,8 +186,10 @@ def main():
     title_sections()
     kept_table()
     kept_rows()
+    bare_first_section()
     if '--reference' in sys.argv:
-        for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx'):
+        for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx',
+                     'bare_first_section.docx'):
             reference(name)
 
 
