@@ -889,10 +889,10 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     const bool exact = row->FExactHeight && row->FAHeight > 0;
     // A row whose set height does not fit below the rows before it moves whole to the next page
     // (a row that could not stand whole on any page still starts where it is); so do rows that go
-    // with the row after them, from the first of them, when they and that row's first line do not
-    // fit.
+    // with the row after them in a table of the body, from the first of them, when they and that
+    // row's first line do not fit.
     double whole = row->FAHeight > 0 ? FGDI->PtToPixYF(row->FAHeight + (exact ? 0 : s)) : 0;
-    if ((r == 0 || !RowKeptWithNext(ATable->GetRows(r - 1))) && RowKeptWithNext(row))
+    if (body && (r == 0 || !RowKeptWithNext(ATable->GetRows(r - 1))) && RowKeptWithNext(row))
       whole = std::max(whole, KeptRowsHeight(ATable, r));
     if (whole > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + whole > BodyHeight(APage) + Slack() &&
         FHeadRoom + whole <= BodyHeight(APage))
