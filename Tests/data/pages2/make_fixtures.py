@@ -7,7 +7,7 @@ PDF of each (pdftotext -bbox), one "page N" line per page and "X0 Y0 X1 Y1 WORD"
 
 exact_rows.docx: "Opening", then a table of two columns and 60 rows "RowN ValueN", every row exactly
 14.2 pt high (hRule exact, 284 twips) with single borders; every fifth row's second cell holds a
-second paragraph "CutN" that does not fit in the row and is cut. The rows stand 14.2 pt apart, 45 on
+second paragraph "CutN" that does not fit in the row and is cut. The rows stand 14.2 pt apart, 44 on
 page 1 below the opening paragraph (a row moves whole to the next page), the rest on page 2.
 
 title_sections.docx: three sections that start on new pages, each of 60 paragraphs "SnPm" (a page
