@@ -33,6 +33,20 @@ TKDNGraphicRotate *BoxOf(TKDNGraphicObj *AGr) {
   return rot && rot->TextBox() && dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) ? rot : nullptr;
 }
 
+// The bottom (page pixels, from the body's top) of the row of an exact height that holds the cell,
+// the nearest one of nested tables' rows; nothing when no such row holds it.
+double ExactRowBottom(TKDNTableCell *ACell) {
+  double bottom = -1;
+  for (int guard = 0; ACell && guard < 64; ++guard) {
+    TKDNTableRow *row = ACell->Row();
+    if (!row) break;
+    if (row->FExactHeight && row->FAHeight > 0 && (bottom < 0 || row->FPixY2 < bottom)) bottom = row->FPixY2;
+    TKDNTable *table = row->Table();
+    ACell = table && table->Paras() ? table->Paras()->Cell() : nullptr;
+  }
+  return bottom;
+}
+
 }  // namespace
 
 TKDNTextRender::TKDNTextRender(TKDNGDI *AGDI, TKDNDOP *ADOP, TKDNSysOptions *ASysOptions)
@@ -259,11 +273,24 @@ void TKDNTextRender::PaintPage() {
     // A row is aligned within the width it was broken against: its cell's text width, or the
     // column's, less its indents. Its X already holds the left indent and its cell's offset.
     const double width = row->PagWidth();
+    // Text that a row of an exact height has no room for is cut at the row's bottom: a line
+    // wholly below it is not drawn, one that crosses it is clipped there.
+    const double cut = cell ? ExactRowBottom(cell) : -1;
+    const bool clip = cut >= 0 && FPaintY1 + row->Y() + row->Descent() > FPage->FAbsCY1 + cut;
+    if (clip && FPaintY1 + row->Y() - row->Ascent() >= FPage->FAbsCY1 + cut) continue;
+    if (clip && FClipping) {
+      FGDI->EndClip();
+      FGDI->BeginClip(FPage->FAbsX1, FClipY1, FPage->FAbsX2, std::min(FPage->FAbsY2, FPage->FAbsCY1 + cut));
+    }
     TKDNGraphicObjView *inlineBoxes = FPage->TxtBoxInline();
     inlineBoxes->Clear();
     FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);
     for (int k = 0; k < inlineBoxes->Count(); ++k)
       RenderTextBoxInline(static_cast<TKDNGraphicRotate *>(inlineBoxes->Items(k)));
+    if (clip && FClipping) {
+      FGDI->EndClip();
+      FGDI->BeginClip(FPage->FAbsX1, FClipY1, FPage->FAbsX2, FPage->FAbsY2);
+    }
   }
   // A row split by the page break: its cells from the client top (below a repeated heading) down
   // (the lower part) or from the row's top to the client bottom (the upper part).
@@ -339,8 +366,11 @@ void TKDNTextRender::PaintHeadRows(TKDNTable *ATable, Integer ACount, double ADY
           const double x = FPaintX + (papx && papx->FRTL ? cell->FPixX2 : cell->FPixX1);
           FTextPrint->PrintNumbering(para, x, FPaintY1 + first->Y() + ADY);
         }
+        const double cut = ExactRowBottom(cell);
         for (int k = 0; k < rows->Count(); ++k) {
           TKDNPhyRow *row = rows->GetItems(k);
+          // As in the body: a line below a row of an exact height is cut.
+          if (cut >= 0 && row->Y() - row->Ascent() >= cut) continue;
           FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y() + ADY, row->PagWidth(), -1);
         }
       }
