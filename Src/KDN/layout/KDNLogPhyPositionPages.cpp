@@ -248,7 +248,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   const double cw = pw - ml - mr, ch = ph - mt - mb;
   double W = AGr->FWidth, H = AGr->FHeight;
   // Anchor: the column's left edge, the row's offset in it and the paragraph's top.
-  double col = 0, xo = 0, rt = 0, rowsTop = 0;
+  double col = 0, xo = 0, rt = 0, rowsTop = 0, lineHeight = 0;
   auto *para = dynamic_cast<TKDNLogPara *>(AGr->FOwner);
   if (para && para->Rows()->Count() > 0) {
     TKDNPhyRow *row = para->Rows()->Items(0);
@@ -256,6 +256,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     xo = row->FXOffset / ppx * 72;
     rt = (row->FY - row->FAscent) / ppy * 72 - para->PAPX()->GetSpaceBefore();
     rowsTop = para->Rows()->GetY1() / ppy * 72;
+    lineHeight = (row->FAscent + row->FDescent) / ppy * 72;
   }
   // Placed relative to its character: that character's left edge, else the left margin.
   double charX = ml;
@@ -304,45 +305,52 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     }
     H = base * AGr->FPercentHeight;
   }
+  // Alignments place the object in a stretch of the page that its relation names: its start and
+  // length, across and down, in points from the page's top left corner. Inside and outside are the
+  // binding's side and the other: left and right on a right-hand (odd) page, mirrored on a left-hand.
+  const bool rightHand = FIndex % 2 == 0;
+  const auto aligned = [](double AStart, double ALength, double ASize, int AWhere) {
+    return AWhere < 0 ? AStart : AWhere == 0 ? AStart + (ALength - ASize) / 2 : AStart + ALength - ASize;
+  };
   double x = AGr->FCalcPosLeft;
   switch (AGr->FHorizPosType) {
     case agoptAlignment: {
       const double start = ml + AGr->FPosLeft;
-      x = start;
       const TKDNGrObjHorizPos hp = AGr->FHorizPos;
-      if (hp == agohpInside || hp == agohpOutside) break;
+      if (hp == agohpAbsolute) {
+        x = AGr->FHorizPosRel == agohprMargin || AGr->FHorizPosRel == agohprColumn ? start + col
+            : AGr->FHorizPosRel == agohprCharacter                                ? charX + AGr->FPosLeft
+            : AGr->FHorizPosRel == agohprRightMargin || AGr->FHorizPosRel == agohprInsideMargin
+                ? pw - mr + AGr->FPosLeft
+                : AGr->FPosLeft;
+        break;
+      }
+      const int where = hp == agohpLeft     ? -1
+                        : hp == agohpCenter ? 0
+                        : hp == agohpRight  ? 1
+                        : hp == agohpInside ? (rightHand ? -1 : 1)
+                                            : (rightHand ? 1 : -1);
+      double from = ml, length = cw;
       switch (AGr->FHorizPosRel) {
         case agohprMargin:
         case agohprColumn:
-          x = hp == agohpAbsolute ? start + col
-              : hp == agohpLeft   ? ml
-              : hp == agohpCenter ? pw / 2 - W / 2
-                                  : pw - mr - W;
           break;
         case agohprPage:
-          x = hp == agohpAbsolute ? start
-              : hp == agohpLeft   ? 0
-              : hp == agohpCenter ? cw / 2 + ml - W / 2
-                                  : pw - W;  // right edge on the page edge
+          from = 0, length = pw;
           break;
         case agohprCharacter:
-          x = hp == agohpAbsolute ? charX + AGr->FPosLeft
-              : hp == agohpLeft   ? charX
-              : hp == agohpCenter ? charX - W / 2
-                                  : charX - W;
+          from = charX, length = 0;
           break;
         case agohprLeftMargin:
         case agohprOutsideMargin:
-          x = hp == agohpAbsolute ? start : hp == agohpLeft ? 0 : hp == agohpCenter ? ml / 2 - W / 2 : ml - W;
+          from = 0, length = ml;
           break;
         case agohprRightMargin:
         case agohprInsideMargin:
-          x = hp == agohpAbsolute ? start
-              : hp == agohpLeft   ? pw - mr
-              : hp == agohpCenter ? pw - mr / 2 - W / 2
-                                  : pw - W;
+          from = pw - mr, length = mr;
           break;
       }
+      x = aligned(from, length, W, where);
       break;
     }
     case agoptAbsolute:
@@ -395,36 +403,40 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   switch (AGr->FVertPosType) {
     case agoptAlignment: {
       const double start = mt + AGr->FPosTop;
-      y = start;
       const TKDNGrObjVertPos vp = AGr->FVertPos;
-      if (vp == agovpInside || vp == agovpOutside) break;
+      if (vp == agovpAbsolute) {
+        y = AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph
+                ? o + AGr->FPosTop + (para ? rowsTop : 0)
+            : AGr->FVertPosRel == agovprPage ? start + rt
+            : AGr->FVertPosRel == agovprBottomMargin || AGr->FVertPosRel == agovprInsideMargin
+                ? ph - mb + AGr->FPosTop
+            : AGr->FVertPosRel == agovprTopMargin || AGr->FVertPosRel == agovprOutsideMargin ? AGr->FPosTop
+                                                                                             : start;
+        break;
+      }
+      const int where = vp == agovpTop ? -1 : vp == agovpCenter ? 0 : vp == agovpBottom ? 1 : vp == agovpInside ? -1 : 1;
+      double from = mt, length = ch;
       switch (AGr->FVertPosRel) {
         case agovprMargin:
         case agovprParagraph:
-          y = vp == agovpAbsolute ? o + AGr->FPosTop + (para ? rowsTop : 0)
-              : vp == agovpTop    ? mt
-              : vp == agovpCenter ? ph / 2 - H / 2
-                                  : ph - mb - H;
           break;
         case agovprPage:
-          y = vp == agovpAbsolute ? start + rt
-              : vp == agovpTop    ? 0  // on the page's top edge
-
-              : vp == agovpCenter ? ch / 2 + mt - H / 2
-                                  : ph - mb;
+          from = 0, length = ph;
           break;
         case agovprLine:
-          y = vp == agovpAbsolute ? start : vp == agovpTop ? mt : vp == agovpCenter ? mt - H / 2 : mt - H;
+          // The paragraph's first line.
+          from = o + rowsTop, length = lineHeight;
           break;
         case agovprTopMargin:
         case agovprOutsideMargin:
-          y = vp == agovpAbsolute ? start : vp == agovpTop ? 0 : vp == agovpCenter ? mt / 2 - H / 2 : mt - H;
+          from = 0, length = mt;
           break;
         case agovprBottomMargin:
         case agovprInsideMargin:
-          y = vp == agovpAbsolute ? start : vp == agovpTop ? ph - mb : vp == agovpCenter ? ph - mb / 2 - H / 2 : ph - H;
+          from = ph - mb, length = mb;
           break;
       }
+      y = aligned(from, length, H, where);
       break;
     }
     case agoptAbsolute:
@@ -475,7 +487,8 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   // painted on, so that a footer's object placed on the page stays on it.
   const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute && AGr->FVertPosRel == agovprParagraph) ||
                              (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
-                              (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph));
+                              (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph)) ||
+                             (AGr->FVertPosType == agoptAlignment && AGr->FVertPosRel == agovprLine);
   if (hdrftr && !fromParagraph && FPages->OwnerPage()) y -= (FAbsY1 - FPages->OwnerPage()->FAbsY1) / ppy * 72;
   AGr->FCalcPosTop = y;
 }
