@@ -208,7 +208,7 @@ bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr) {
 
 double KDNSideGraphicTop(const TKDNGraphicObj *AGr) {
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
-  return file && KDNSideGraphicFromParagraph(AGr) ? std::max(0.0, file->PosTop) : 0;
+  return file && KDNSideGraphicFromParagraph(AGr) ? file->PosTop : 0;
 }
 
 bool KDNSideGraphicFromParagraph(const TKDNGraphicObj *AGr) {

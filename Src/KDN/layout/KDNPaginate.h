@@ -64,7 +64,8 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
 // alignment) when the model keeps the file's anchor, else at its side's edge.
 double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
 // How far below its paragraph's top it stands: the file's offset below the paragraph (or its
-// first line), else 0 (one placed from the page stands where the page puts it).
+// first line; above it when negative), else 0 (one placed from the page stands where the page
+// puts it).
 double KDNSideGraphicTop(const TKDNGraphicObj *AGr);
 // Whether the file places it by an offset below its paragraph or line, which the rows know before
 // they are set on a page.

@@ -18,8 +18,10 @@ topbottom.docx
     a picture 144 x 72 pt with text above and below it, 40 pt below its paragraph's top: the
     paragraph's first row stands above it and the rest below it.
 footer.docx
-    a footer (0.5 in from the page's foot) holding a box 90 x 500 pt with text around it, standing
-    at its paragraph: it would run far off the page's foot, and is brought up onto the page.
+    a footer (0.5 in from the page's foot, its line at y 742 pt) holding two boxes 90 x 500 pt with
+    text around them: one 450 pt above the footer's paragraph (x 72, y 292 pt), one 300 pt into the
+    column at the page's foot (x 372, y 292 pt); standing from the footer line down they would run
+    far off the page.
 
 Usage: make_floats.py   (writes beside itself)
 """
@@ -85,10 +87,12 @@ def topbottom_docx(path):
 
 
 def footer_docx(path):
-    box = mf.anchor(1, 'Side', SQUARE, mf.pos('H', 'column', 0), mf.pos('V', 'paragraph', 0), 90, 500,
-                    mf.text_box('Sideword', 90, 500))
+    up = mf.anchor(1, 'Up', SQUARE, mf.pos('H', 'column', 0), mf.pos('V', 'paragraph', -450), 90, 500,
+                   mf.text_box('Upword', 90, 500))
+    bottom = mf.anchor(2, 'Bottom', SQUARE, mf.pos('H', 'column', 300), posv_align('page', 'bottom'), 90, 500,
+                       mf.text_box('Bottomword', 90, 500))
     footer = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:ftr {mf.W_NS}>'
-              + mf.para('Footerline', box) + '</w:ftr>')
+              + mf.para('Footerline', up + bottom) + '</w:ftr>')
     mf.docx(path, mf.para('Bodyword stands on the page.'))
     # Give the package its footer: the section names it, the parts list it.
     with zipfile.ZipFile(path) as z:
