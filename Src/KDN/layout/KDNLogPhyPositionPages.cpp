@@ -5,6 +5,7 @@
 #include "foundation/KDNFramework.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginate.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -305,13 +306,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     }
     H = base * AGr->FPercentHeight;
   }
-  // Alignments place the object in a stretch of the page that its relation names: its start and
-  // length, across and down, in points from the page's top left corner. Inside and outside are the
-  // binding's side and the other: left and right on a right-hand (odd) page, mirrored on a left-hand.
+  // Alignments place the object in the stretch of the page that its relation names (the one table
+  // of placement, KDNHorizStretch and KDNVertStretch); the parity of the page decides inside and
+  // outside.
   const bool rightHand = FIndex % 2 == 0;
-  const auto aligned = [](double AStart, double ALength, double ASize, int AWhere) {
-    return AWhere < 0 ? AStart : AWhere == 0 ? AStart + (ALength - ASize) / 2 : AStart + ALength - ASize;
-  };
   double x = AGr->FCalcPosLeft;
   switch (AGr->FHorizPosType) {
     case agoptAlignment: {
@@ -325,32 +323,9 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
                 : AGr->FPosLeft;
         break;
       }
-      const int where = hp == agohpLeft     ? -1
-                        : hp == agohpCenter ? 0
-                        : hp == agohpRight  ? 1
-                        : hp == agohpInside ? (rightHand ? -1 : 1)
-                                            : (rightHand ? 1 : -1);
-      double from = ml, length = cw;
-      switch (AGr->FHorizPosRel) {
-        case agohprMargin:
-        case agohprColumn:
-          break;
-        case agohprPage:
-          from = 0, length = pw;
-          break;
-        case agohprCharacter:
-          from = charX, length = 0;
-          break;
-        case agohprLeftMargin:
-        case agohprOutsideMargin:
-          from = 0, length = ml;
-          break;
-        case agohprRightMargin:
-        case agohprInsideMargin:
-          from = pw - mr, length = mr;
-          break;
-      }
-      x = aligned(from, length, W, where);
+      const TKDNStretch stretch = AGr->FHorizPosRel == agohprCharacter ? TKDNStretch{charX, 0}
+                                                                       : KDNHorizStretch(AGr->FHorizPosRel, pw, ml, mr);
+      x = KDNAlignedIn(stretch, W, hp, rightHand);
       break;
     }
     case agoptAbsolute:
@@ -414,35 +389,15 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
                                                                                              : start;
         break;
       }
-      const int where = vp == agovpTop ? -1 : vp == agovpCenter ? 0 : vp == agovpBottom ? 1 : vp == agovpInside ? -1 : 1;
-      double from = mt, length = ch;
-      switch (AGr->FVertPosRel) {
-        case agovprMargin:
-        case agovprParagraph:
-          break;
-        case agovprPage:
-          from = 0, length = ph;
-          break;
-        case agovprLine:
-          // The paragraph's first line.
-          from = o + rowsTop, length = lineHeight;
-          break;
-        case agovprTopMargin:
-        case agovprOutsideMargin:
-          from = 0, length = mt;
-          break;
-        case agovprBottomMargin:
-        case agovprInsideMargin:
-          from = ph - mb, length = mb;
-          break;
-      }
-      y = aligned(from, length, H, where);
+      // The line is the paragraph's first.
+      const TKDNStretch stretch = AGr->FVertPosRel == agovprLine ? TKDNStretch{o + rowsTop, lineHeight}
+                                                                 : KDNVertStretch(AGr->FVertPosRel, ph, mt, mb);
+      y = KDNAlignedIn(stretch, H, vp);
       break;
     }
     case agoptAbsolute:
       switch (AGr->FVertPosRel) {
         case agovprMargin:
-        case agovprLine:
           y = mt + AGr->FPosTop;
           break;
         case agovprPage:
@@ -451,6 +406,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
           y = AGr->FPosTop;
           break;
         case agovprParagraph:
+        case agovprLine:  // the paragraph's first line
           y = AGr->FPosTop + o + rowsTop;
           break;
         case agovprBottomMargin:
@@ -485,7 +441,8 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   // A header's or footer's page starts where its band does; a position measured from the page
   // (not from the paragraph) is moved up by the band's distance from the top of the page it is
   // painted on, so that a footer's object placed on the page stays on it.
-  const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute && AGr->FVertPosRel == agovprParagraph) ||
+  const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute &&
+                              (AGr->FVertPosRel == agovprParagraph || AGr->FVertPosRel == agovprLine)) ||
                              (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
                               (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph)) ||
                              (AGr->FVertPosType == agoptAlignment && AGr->FVertPosRel == agovprLine);

@@ -142,6 +142,60 @@ void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumb
   if (runSize > 0) AFont->FSize = ABullet ? runSize * 0.75 : runSize;
 }
 
+TKDNStretch KDNHorizStretch(TKDNGrObjHorizPosRelative ARel, double APageWidth, double AMargLeft, double AMargRight) {
+  switch (ARel) {
+    case agohprPage:
+      return {0, APageWidth};
+    case agohprLeftMargin:
+    case agohprOutsideMargin:
+      return {0, AMargLeft};
+    case agohprRightMargin:
+    case agohprInsideMargin:
+      return {APageWidth - AMargRight, AMargRight};
+    default:
+      return {AMargLeft, std::max(0.0, APageWidth - AMargLeft - AMargRight)};
+  }
+}
+
+TKDNStretch KDNVertStretch(TKDNGrObjVertPosRelative ARel, double APageHeight, double AMargTop, double AMargBottom) {
+  switch (ARel) {
+    case agovprPage:
+      return {0, APageHeight};
+    case agovprTopMargin:
+    case agovprOutsideMargin:
+      return {0, AMargTop};
+    case agovprBottomMargin:
+    case agovprInsideMargin:
+      return {APageHeight - AMargBottom, AMargBottom};
+    default:
+      return {AMargTop, std::max(0.0, APageHeight - AMargTop - AMargBottom)};
+  }
+}
+
+namespace {
+
+double AlignedIn(const TKDNStretch &AStretch, double ASize, int AWhere) {
+  return AWhere < 0 ? AStretch.Start
+         : AWhere == 0 ? AStretch.Start + (AStretch.Length - ASize) / 2
+                       : AStretch.Start + AStretch.Length - ASize;
+}
+
+}  // namespace
+
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjHorizPos AAlign, bool ARightHandPage) {
+  const int where = AAlign == agohpCenter  ? 0
+                    : AAlign == agohpRight ? 1
+                    : AAlign == agohpInside  ? (ARightHandPage ? -1 : 1)
+                    : AAlign == agohpOutside ? (ARightHandPage ? 1 : -1)
+                                             : -1;
+  return AlignedIn(AStretch, ASize, where);
+}
+
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjVertPos AAlign) {
+  const int where = AAlign == agovpCenter ? 0 : AAlign == agovpBottom || AAlign == agovpOutside ? 1 : -1;
+  return AlignedIn(AStretch, ASize, where);
+}
+
 namespace {
 
 // Where the file puts a side graphic's left edge, in points from the column's left, wherever that
@@ -150,37 +204,11 @@ double SideGraphicFileLeft(const TKDNGraphicObj *AGr, double AColumnWidth, doubl
   const double w = AGr->FWidth, room = std::max(0.0, AColumnWidth - w);
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return AGr->FWrap == agow_ParaRight ? room : 0;
-  // The stretch the position is measured in: its start from the column's left, and its width.
-  double start = 0, width = AColumnWidth;
-  switch (file->HorizPosRel) {
-    case agohprPage:
-      start = -AMarginLeft;
-      width = APageWidth;
-      break;
-    case agohprLeftMargin:
-    case agohprOutsideMargin:
-      start = -AMarginLeft;
-      width = AMarginLeft;
-      break;
-    case agohprRightMargin:
-    case agohprInsideMargin:
-      start = AColumnWidth;
-      width = std::max(0.0, APageWidth - AMarginLeft - AColumnWidth);
-      break;
-    default:
-      break;
-  }
-  switch (file->HorizPos) {
-    case agohpAbsolute:
-      return start + file->PosLeft;
-    case agohpCenter:
-      return start + (width - w) / 2;
-    case agohpRight:
-    case agohpOutside:
-      return start + width - w;
-    default:
-      return start;
-  }
+  const TKDNStretch stretch =
+      KDNHorizStretch(file->HorizPosRel, std::max(APageWidth, AMarginLeft + AColumnWidth), AMarginLeft,
+                      std::max(0.0, APageWidth - AMarginLeft - AColumnWidth));
+  if (file->HorizPos == agohpAbsolute) return stretch.Start + file->PosLeft - AMarginLeft;
+  return KDNAlignedIn(stretch, w, file->HorizPos, true) - AMarginLeft;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/KDNGraphicTypes.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
@@ -58,6 +59,18 @@ double KDNLayoutSlack(double APPI);
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
 // fixed height (exactly, or at least more than the text needs) stands its text on the line's foot.
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// The one table that places objects on a page, in points from its top left corner: the stretch of
+// the page a relation names (the column's is the margin's; the paragraph's and the line's, which
+// only the rows know, the margin's too), and where an object ASize long stands in it by an
+// alignment. Inside and outside are the binding's side and the other: left and right on a
+// right-hand page, mirrored on a left-hand one; down the page, top and bottom.
+struct TKDNStretch {
+  double Start = 0, Length = 0;
+};
+TKDNStretch KDNHorizStretch(TKDNGrObjHorizPosRelative ARel, double APageWidth, double AMargLeft, double AMargRight);
+TKDNStretch KDNVertStretch(TKDNGrObjVertPosRelative ARel, double APageHeight, double AMargTop, double AMargBottom);
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjHorizPos AAlign, bool ARightHandPage);
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjVertPos AAlign);
 // A graphic wrapped at a side of its paragraph (agow_ParaLeft, agow_ParaRight), in points: where
 // its left edge stands from the column's left in a column AColumnWidth wide (AMarginLeft from the
 // left of a page APageWidth wide), kept inside the column: where the file placed it (by offset or
