@@ -85,8 +85,8 @@ void ExpectAt(const std::vector<TWord> &AWords, const char *AText, int APage, do
 }
 
 // Boxes standing in the column (partly in a margin too), one a page, placed by offsets and
-// alignments from the page, the margin, the column, the paragraph and its line: each box's word
-// where LibreOffice writes it.
+// alignments from the page, the margin, the column, the paragraph and its line, with text around
+// them or in front of it: each box's word where LibreOffice writes it.
 TEST(Floats, BoxesStandWhereTheFilePlacesThem) {
   const std::vector<TWord> words = PageWords("place.docx");
   const struct {
@@ -102,6 +102,7 @@ TEST(Floats, BoxesStandWhereTheFilePlacesThem) {
       {"Boxf", 6, 179.3, 403.4},  // 100 pt into the margin, 400 pt below the page's top
       {"Boxg", 7, 529.5, 381.4},  // at the page's right edge, in the middle of the margin down
       {"Boxh", 8, 79.1, 136.8},   // at the column's left, 20 pt below its line's top
+      {"Boxi", 9, 279.3, 136.8},  // in front of the text, 200 pt into the column, 20 pt below the line
   };
   for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
 }

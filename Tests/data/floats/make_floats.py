@@ -7,8 +7,8 @@ with an inner spacing of 7.2 pt at the sides and 3.6 pt above, so a box's word s
 of its left edge and its top 3.6 pt below the box's top.
 
 place.docx
-    one page for each box with text around it on both sides, standing (at least partly) in the
-    column, anchored in the fourth paragraph of the page (three paragraphs of filler before it) and
+    one page for each box with text around it on both sides (the last, in front of the text),
+    standing (at least partly) in the column, anchored in the fourth paragraph of the page (three paragraphs of filler before it) and
     placed by the file from the page, the margin, the column or the paragraph, by offset or by
     alignment; the box's word names its case (Boxa, Boxb, ...), where each stands is in PLACES.
 bothsides.docx
@@ -58,13 +58,16 @@ PLACES = [
     ('Boxf', mf.pos('H', 'margin', 100), mf.pos('V', 'page', 400)),
     ('Boxg', posh_align('page', 'right'), posv_align('margin', 'center')),
     ('Boxh', posh_align('column', 'left'), mf.pos('V', 'line', 20)),
+    # In front of the text, the same placement as one with text around it.
+    ('Boxi', mf.pos('H', 'column', 200), mf.pos('V', 'line', 20)),
 ]
 
 
 def place_docx(path):
     pages = []
     for ident, (word, posh, posv) in enumerate(PLACES, 1):
-        box = mf.anchor(ident, word, SQUARE, posh, posv, 90, 36, mf.text_box(word, 90, 36))
+        wrap = '<wp:wrapNone/>' if word == 'Boxi' else SQUARE
+        box = mf.anchor(ident, word, wrap, posh, posv, 90, 36, mf.text_box(word, 90, 36))
         first = mf.para(FILLER, '<w:pPr><w:pageBreakBefore/></w:pPr>' if pages else '')
         pages.append(first + mf.para(FILLER) * 2 + mf.para(AFTER, box) + mf.para(AFTER))
     mf.docx(path, ''.join(pages))
