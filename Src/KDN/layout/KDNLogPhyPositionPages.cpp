@@ -309,7 +309,9 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   // Alignments place the object in the stretch of the page that its relation names (the one table
   // of placement, KDNHorizStretch and KDNVertStretch); the parity of the page decides inside and
   // outside.
-  const bool rightHand = FIndex % 2 == 0;
+  // A header's or footer's page takes the side of the page it is painted on.
+  const TKDNPhyPage *numbered = hdrftr && FPages->OwnerPage() ? FPages->OwnerPage() : this;
+  const bool rightHand = numbered->FIndex % 2 == 0;
   double x = AGr->FCalcPosLeft;
   switch (AGr->FHorizPosType) {
     case agoptAlignment: {

@@ -12,8 +12,9 @@ place.docx
     placed by the file from the page, the margin, the column or the paragraph, by offset or by
     alignment; the box's word names its case (Boxa, Boxb, ...), where each stands is in PLACES.
 bothsides.docx
-    a box 90 pt wide centred in the column with text on both sides, in a long paragraph: the
-    paragraph's rows go on on both sides of it (their words left and right of it).
+    a box 90 pt wide centred in the column (x 261 to 351 pt) with text on both sides, in a long
+    paragraph: the paragraph's rows go on on both sides of it, as LibreOffice sets them Word00 to
+    Word03 from x 72 pt, Word04 to Word07 from x 351 pt on the first line, and so on beside it.
 topbottom.docx
     a picture 144 x 72 pt with text above and below it, 40 pt below its paragraph's top: the
     paragraph's first row stands above it and the rest below it.
