@@ -839,7 +839,7 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   // The graphics the row skipped lost that height already.
   const double advance = KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI);
   FFloatSize->Dec(advance - FSkipped);
-  FFloatSize->FRowGuess = advance - FSkipped;
+  FFloatSize->FRowGuess = FRow->FLineHeight;
   FFloatSize->SetGraphicWidth();
   FSkipped = 0;
   FLastTrailingWidth = 0;

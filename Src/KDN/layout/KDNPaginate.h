@@ -170,7 +170,8 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   double FPaperWidth = 0;
   double FGraphicWidth = 0;
   // How high the row now being set is taken to be (pixels), to tell whether it reaches an area
-  // below it: the last row's advance, at first the paragraph font's line height.
+  // below it: its text's line height (the spacing between lines left out, as word processors
+  // judge it), the last row's, at first the paragraph font's.
   double FRowGuess = 0;
   bool FRTL = false;
   double FIndentLeft = 0, FIndentRight = 0, FIndentFirstLine = 0, FIndentHanging = 0;

@@ -126,12 +126,16 @@ TEST(Floats, RowsGoAroundABoxWhereItStands) {
 }
 
 // A picture with text above and below it, 40 pt below its paragraph's top: the paragraph's first
-// two rows stand above it, the next paragraph below it.
+// two rows stand above it, the next paragraph below it; 1.5-spaced, the second row still does, as
+// its text ends above the picture.
 TEST(Floats, RowsThatFitAboveAPictureStandAboveIt) {
-  const std::vector<TWord> words = PageWords("topbottom.docx");
-  ExpectAt(words, "Firstrow", 1, 72, 85.6);
-  ExpectAt(words, "first", 1, 72, 99.4);
-  ExpectAt(words, "Afterwords", 1, 72, 197.6);
+  const std::vector<TWord> single = PageWords("topbottom.docx");
+  ExpectAt(single, "Firstrow", 1, 72, 85.6);
+  ExpectAt(single, "first", 1, 72, 99.4);
+  ExpectAt(single, "Afterwords", 1, 72, 197.6);
+  const std::vector<TWord> spaced = PageWords("topbottom15.docx");
+  ExpectAt(spaced, "Firstrow", 1, 72, 85.6);
+  ExpectAt(spaced, "first", 1, 72, 106.3);
 }
 
 // A footer's boxes 500 pt high, one set 450 pt above the footer's paragraph, one at the page's

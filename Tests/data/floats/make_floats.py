@@ -17,7 +17,10 @@ bothsides.docx
     Word03 from x 72 pt, Word04 to Word07 from x 351 pt on the first line, and so on beside it.
 topbottom.docx
     a picture 144 x 72 pt with text above and below it, 40 pt below its paragraph's top: the
-    paragraph's first row stands above it and the rest below it.
+    paragraph's first two rows stand above it and the rest below it.
+topbottom15.docx
+    the same with the picture's paragraph 1.5-spaced: its second row (20.7 to 41.4 pt below the
+    paragraph's top) still stands above the picture, as its text (13.8 pt high) ends above it.
 footer.docx
     a footer (0.5 in from the page's foot, its line at y 742 pt) holding two boxes 90 x 500 pt with
     text around them: one 450 pt above the footer's paragraph (x 72, y 292 pt), one 300 pt into the
@@ -81,12 +84,12 @@ def bothsides_docx(path):
     mf.docx(path, mf.para(words, box))
 
 
-def topbottom_docx(path):
+def topbottom_docx(path, spacing=''):
     pict = mf.anchor(1, 'Square', '<wp:wrapTopAndBottom/>', mf.pos('H', 'column', 180), mf.pos('V', 'paragraph', 40),
                      144, 72, mf.picture(144, 72))
     mf.docx(path, mf.para('Abovewords stand on the paragraph before.') +
             mf.para('Firstrow stands above the picture and more words follow it so that they run on past the '
-                    'end of the first row into the next one below the picture.', pict) +
+                    'end of the first row into the next one below the picture.', spacing + pict) +
             mf.para('Afterwords follow it.'), with_picture=True)
 
 
@@ -120,4 +123,6 @@ if __name__ == '__main__':
     place_docx(os.path.join(HERE, 'place.docx'))
     bothsides_docx(os.path.join(HERE, 'bothsides.docx'))
     topbottom_docx(os.path.join(HERE, 'topbottom.docx'))
+    topbottom_docx(os.path.join(HERE, 'topbottom15.docx'),
+                   '<w:pPr><w:spacing w:line="360" w:lineRule="auto"/></w:pPr>')
     footer_docx(os.path.join(HERE, 'footer.docx'))
