@@ -111,15 +111,23 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
           PaintPlacedAsInTheFile(gr);
           break;
         }
-        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
         double x = gr->FWrap == agow_ParaLeft ? FPaintX : FPage->FAbsCX2 - gr->FWidth * ppx;
-        // One the file placed in the column stands there, as the rows beside it were broken.
-        if (gr->FileAnchor()) {
+        double y = ATop;
+        // One the file placed in the column stands there, as the rows beside it were broken; the
+        // file's offset below the paragraph puts it that far down (or up), and one placed from the
+        // page, its margins or its column stands where they put it.
+        if (const TKDNGrObjFileAnchor *file = gr->FileAnchor()) {
           const TKDNSEP *sep = FPage->SEP();
           x = FPaintX + ppx * KDNSideGraphicLeft(gr, FPage->ClientWidth() / ppx, sep ? sep->GetMargLeft() : 0,
                                                  sep ? sep->GetPageWidth() : 0);
+          if (KDNSideGraphicFromParagraph(gr)) {
+            y += FGDI->PtToPixYF(file->PosTop);
+          } else if (!KDNSideGraphicAlone(gr)) {
+            PlaceAsInTheFile(gr);
+            y = FPage->FAbsY1 + FGDI->PtToPixYF(gr->FCalcPosTop);
+          }
         }
-        const double y = ATop + FGDI->PtToPixYF(KDNSideGraphicTop(gr));
+        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
         FGDI->DrawF(x, y, gr);
         if (TKDNGraphicRotate *box = BoxOf(gr)) RenderTextBox(x, y, box);
         break;
@@ -138,6 +146,13 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
 }
 
 void TKDNTextRender::PaintPlacedAsInTheFile(TKDNGraphicObj *AGr) {
+  if (!AGr->FileAnchor()) return;
+  PlaceAsInTheFile(AGr);
+  FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, AGr);
+  if (TKDNGraphicRotate *box = BoxOf(AGr)) RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
+}
+
+void TKDNTextRender::PlaceAsInTheFile(TKDNGraphicObj *AGr) {
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return;
   // The model keeps a side graphic's place by its paragraph; the file's offsets and alignments
@@ -165,8 +180,6 @@ void TKDNTextRender::PaintPlacedAsInTheFile(TKDNGraphicObj *AGr) {
   AGr->FVertPosRel = vertRel;
   AGr->FHorizPosType = horizType;
   AGr->FVertPosType = vertType;
-  FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, AGr);
-  if (TKDNGraphicRotate *box = BoxOf(AGr)) RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
 }
 
 void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,
