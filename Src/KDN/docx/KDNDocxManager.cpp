@@ -596,12 +596,18 @@ std::map<int32_t, TDocxManager::TCommentState> TDocxManager::ReadCommentStates()
   std::map<int32_t, TCommentState> states;
   std::unique_ptr<TStream> ex = FOPC->ReadCommentsExtended();
   if (!ex) return states;
-  std::unique_ptr<TStream> comments = FOPC->ReadComments();
-  if (!comments) return states;
+  // Neither part is needed for the text: one that is no XML leaves the comments open, unanswered.
   TCommentsExReader exReader;
-  exReader.LoadFromStream(ex.get());
   TCommentParaIdsReader idsReader;
-  idsReader.LoadFromStream(comments.get());
+  try {
+    exReader.LoadFromStream(ex.get());
+    std::unique_ptr<TStream> comments = FOPC->ReadComments();
+    if (!comments) return states;
+    idsReader.LoadFromStream(comments.get());
+  } catch (const Exception &) {
+    Damaged(u"cannot be read: the comments' resolved states and answers are left out.");
+    return states;
+  }
   std::map<int32_t, int32_t> commentOfPara;
   for (const auto &[comment, para] : idsReader.Ids) commentOfPara.emplace(para, comment);
   for (const auto &[comment, para] : idsReader.Ids) {

@@ -91,6 +91,14 @@ TEST(DocxCommentThreads, StatesAndAnswersAreRead) {
   // Without the extended part every comment is open and starts a thread.
   Loaded plain(ThreadBody(), Rel("rIdC", "comments", "comments.xml"), {{"word/comments.xml", ThreadComments()}});
   EXPECT_EQ(Threads(plain.Doc), "Ann open answers -; Bob open answers -; Cy open answers -; ");
+  // An extended part that is no XML leaves them so too, and the load says so.
+  Loaded damaged(ThreadBody(), ThreadRels(),
+                 {{"word/comments.xml", ThreadComments()}, {"word/commentsExtended.xml", "no markup here"}});
+  EXPECT_EQ(Threads(damaged.Doc), Threads(plain.Doc));
+  bool said = false;
+  for (const TKDNErrorEntry &e : damaged.Errors.Entries())
+    said = said || StringToUTF8(e.Text).find("commentsExtended.xml\" cannot be read") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 // A word processor's own file: the last comment answers the one before.
