@@ -485,7 +485,8 @@ std::string Annotations(const std::string &AContent) {
     if (end == std::string::npos) break;
     const std::string note = AContent.substr(at, end - at);
     const size_t resolved = note.find("loext:resolved=\"");
-    out += resolved == std::string::npos ? "?" : note.substr(resolved + 16, note.find('"', resolved + 16) - resolved - 16);
+    out +=
+        resolved == std::string::npos ? "?" : note.substr(resolved + 16, note.find('"', resolved + 16) - resolved - 16);
     for (size_t p = note.find("<text:p"); p != std::string::npos; p = note.find("<text:p", p + 1)) {
       const size_t close = note.find('>', p);
       std::string text;
@@ -493,8 +494,10 @@ std::string Annotations(const std::string &AContent) {
         const std::string inner = note.substr(close + 1, note.find("</text:p>", close) - close - 1);
         bool tag = false;
         for (char c : inner) {
-          if (c == '<' || c == '>') tag = c == '<';
-          else if (!tag) text += c;
+          if (c == '<' || c == '>')
+            tag = c == '<';
+          else if (!tag)
+            text += c;
         }
       }
       out += " [" + text + "]";
@@ -552,7 +555,9 @@ std::string RowHeights(const std::string &AContent) {
        at = AContent.find("<table:table-row", at + 1)) {
     const std::string tag = AContent.substr(at, AContent.find('>', at) - at);
     const size_t name = tag.find("table:style-name=\"");
-    out += (name == std::string::npos ? std::string("none") : styles[tag.substr(name + 18, tag.find('"', name + 18) - name - 18)]) + "\n";
+    out += (name == std::string::npos ? std::string("none")
+                                      : styles[tag.substr(name + 18, tag.find('"', name + 18) - name - 18)]) +
+           "\n";
   }
   return out;
 }
@@ -566,10 +571,10 @@ std::string RowHeights(const std::string &AContent) {
 TEST(DocxSaveAsRead, RowHeightRulesAreKept) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
-  const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"3000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol "
-                            "w:w=\"3000\"/></w:tblGrid>" +
-                            HeightRow("exact", "Exact") + HeightRow("atLeast", "Least") +
-                            "</w:tbl>";
+  const std::string table =
+      "<w:tbl><w:tblPr><w:tblW w:w=\"3000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol "
+      "w:w=\"3000\"/></w:tblGrid>" +
+      HeightRow("exact", "Exact") + HeightRow("atLeast", "Least") + "</w:tbl>";
   TSavedPair pair("quorvel-docx-saveasread-rowheights", table + P(R_("End")) + kLetterPage);
   pair.Convert("odt");
   const std::string original = RowHeights(pair.OdtContent("in"));
