@@ -9,6 +9,8 @@
 #include "foundation/xsbKDNPUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -306,6 +308,36 @@ void TKDNReadDOCX::DoComments() {
     data.Initials = UTF8ToString(c->FInitials);
     data.Date = c->FDate;
     BlockText(c->FBlockContents.get(), data.Text);
+  }
+  for (const auto &[id, state] : FManager->ReadCommentStates()) {
+    auto data = FCommentData.find(id);
+    if (data == FCommentData.end()) continue;
+    data->second.Done = state.Done;
+    data->second.Parent = state.Parent;
+  }
+}
+
+TKDNComment *TKDNReadDOCX::AppendComment(TKDNLogPara *APara, TCommentData &AData) {
+  AData.Used = true;
+  TKDNComment *comment = APara->AppendComment(AData.Author, AData.Text);
+  comment->SetInitials(AData.Initials);
+  comment->SetDateTime(AData.Date);
+  comment->SetDone(AData.Done);
+  if (FDoc->Comments()) FDoc->Comments()->Add(comment);
+  AData.Made = comment;
+  return comment;
+}
+
+void TKDNReadDOCX::LinkCommentThreads() {
+  // Only comments still in the store: one whose place was read over since is gone.
+  TKDNComments *store = FDoc->Comments();
+  if (!store) return;
+  auto alive = [store](const TCommentData &AData) { return AData.Made && store->IndexOf(AData.Made) >= 0; };
+  for (auto &[id, data] : FCommentData) {
+    if (!data.Parent || !alive(data)) continue;
+    auto parent = FCommentData.find(*data.Parent);
+    // A thread that turns back on itself is left open where it would close.
+    if (parent != FCommentData.end() && alive(parent->second)) data.Made->SetParent(parent->second.Made);
   }
 }
 
