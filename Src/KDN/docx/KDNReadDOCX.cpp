@@ -864,8 +864,9 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
     TKDNTableRow *row = ATable->Add();
     size_t gridCol = 0;
     if (TCT_TrPr *pr = ATr->FTrPr.get()) {
-      // An automatic rule gives the row no height of its own, whatever the value says.
-      if (pr->FTrHeight && Has(pr->FTrHeight->FVal) && pr->FTrHeight->FHRule != sthrAuto) {
+      // An automatic rule with a value is read as a least height, as word processors that lay the
+      // file out read it (and so the value outlives a save).
+      if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) {
         row->FAHeight = pr->FTrHeight->FVal / 20.0;
         row->FExactHeight = pr->FTrHeight->FHRule == sthrExact;
       }

@@ -150,8 +150,7 @@ void TKDNReadDOCX::DoTblStylePr(TCT_TblStylePrXsbList *AList, TKDNTableStyle *AS
     if (pr->FPPr) DoPAPX(pr->FPPr.get(), entry->AddPAPX(sheet->FMasterPAP.get()));
     if (pr->FRPr) DoCHPX(pr->FRPr.get(), entry->AddCHPX(sheet->FMasterCHP.get()));
     if (pr->FTblPr) DoTAPX(pr->FTblPr.get(), entry->AddTAPX(sheet->FMasterTAP.get()));
-    if (pr->FTrPr && pr->FTrPr->FTrHeight && Has(pr->FTrPr->FTrHeight->FVal) &&
-        pr->FTrPr->FTrHeight->FHRule != sthrAuto)
+    if (pr->FTrPr && pr->FTrPr->FTrHeight && Has(pr->FTrPr->FTrHeight->FVal))
       entry->FRowHeight = pr->FTrPr->FTrHeight->FVal / 20.0;
     if (pr->FTcPr) DoCellProps(pr->FTcPr.get(), entry->AddCellProps());
   }

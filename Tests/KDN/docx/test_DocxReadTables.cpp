@@ -98,7 +98,8 @@ TEST(DocxReadTables, NoGridKeepsDefault) {
 }
 
 // A row's height rule: "exact" gives the row that whole height, "atLeast" (or no rule) a least
-// height, "auto" no height at all whatever the value; a save writes each back as it was read.
+// height, and so "auto" with a value, as word processors that lay the file out read it (the value
+// is kept); a save writes each back.
 TEST(DocxReadTables, RowHeightRules) {
   struct Case {
     const char *TrHeight;
@@ -110,7 +111,7 @@ TEST(DocxReadTables, RowHeightRules) {
       {"<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>", 20, true, "<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"},
       {"<w:trHeight w:val=\"500\" w:hRule=\"atLeast\"/>", 25, false, "<w:trHeight w:val=\"500\"/>"},
       {"<w:trHeight w:val=\"600\"/>", 30, false, "<w:trHeight w:val=\"600\"/>"},
-      {"<w:trHeight w:val=\"700\" w:hRule=\"auto\"/>", 0, false, ""},
+      {"<w:trHeight w:val=\"700\" w:hRule=\"auto\"/>", 35, false, "<w:trHeight w:val=\"700\"/>"},
       {"", 0, false, ""},
   };
   std::string rows;
