@@ -72,10 +72,12 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
         if (!r || filled[slot(r->FType)]) continue;
         // Even-page headers are shown only where the settings ask for them; otherwise the word
         // processor keeps them unused, and so would a save that wrote them back as in use. So are
-        // first-page ones without a title page (a save would turn the title page on). The last
-        // section carries them unused, as its own parts, for a save to name them again.
+        // first-page ones of a section without a title page where the last section has none
+        // either (a save would turn the title page on). The last section carries them unused, as
+        // its own parts, for a save to name them again.
         if ((r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) ||
-            (r->FType == sthfFirst && !FDoc->SEP()->FTitlePg && !FDoc->DOP()->FDefaultHdrsFtrs)) {
+            (r->FType == sthfFirst && !((*s)->FTitlePg && (*s)->FTitlePg->GetIsOn()) && !FDoc->SEP()->FTitlePg &&
+             !FDoc->DOP()->FDefaultHdrsFtrs)) {
           if (s == sects.rbegin() && ABody->FSectPr) KeepUnusedHdrFtr(header, r);
           continue;
         }
