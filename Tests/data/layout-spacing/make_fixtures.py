@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the fixtures of Tests/KDN/layout/test_KDNStyledSpacing.cpp (run from this folder).
+"""Makes the fixtures of Tests/KDN/layout/test_KDNParagraphsFromFiles.cpp (run from this folder).
 
 Letter pages with 1 inch margins, one-line paragraphs of a style "Spaced" with 24 points before and
 after them.
