@@ -2,7 +2,7 @@
 """Makes the fixtures of the tracked paragraph marks in Tests/KDN/layout/test_KDNParagraphsFromFiles.cpp
 (run from this folder).
 
-marks.docx, marks.rtf: five paragraphs; the first one's mark is an insertion (a paragraph split in
+marks.docx: five paragraphs; the first one's mark is an insertion (a paragraph split in
 two), the second one's a deletion (two paragraphs joined), the fourth one's text and mark are a
 deletion of the whole paragraph. The first paragraph is centred, the second set right: a joined
 paragraph keeps the first's.
@@ -37,15 +37,4 @@ def marks_docx(path):
     write_package(path, parts)
 
 
-def marks_rtf():
-    return (r"{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}}{\*\revtbl {Unknown;}{Ann;}}" "\n"
-            r"\pard\plain\qc Alpha one {\revised\revauth1\par}" "\n"
-            r"\pard\plain\qr Alpha two {\deleted\revauthdel1\par}" "\n"
-            r"\pard\plain Bravo\par" "\n"
-            r"\pard\plain{\deleted\revauthdel1 Charlie\par}" "\n"
-            r"\pard\plain Delta\par}")
-
-
 marks_docx("marks.docx")
-with open("marks.rtf", "w", encoding="ascii") as f:
-    f.write(marks_rtf())
