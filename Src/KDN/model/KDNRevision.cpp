@@ -524,25 +524,27 @@ void TKDNRevision::Collect() {
     TKDNRevisionRange *runRange = nullptr;
     TKDNRevisionRange *formatRange = nullptr;
     TKDNLogPara *para = nullptr;
-    TKDNLogPara *movedFrom = nullptr;  // the paragraph a moved stretch left: its mark lies inside it
     // A paragraph's mark follows its runs: its change is a range of its own, which ends a run range.
     auto leave = [&](TKDNLogPara *APara) {
-      TKDNRevisionData *mark = APara && APara != movedFrom ? APara->MarkRevision() : nullptr;
-      movedFrom = nullptr;
+      TKDNRevisionData *mark = APara ? APara->MarkRevision() : nullptr;
       if (!mark || !mark->FEnabled || !IsMarkKind(mark->FRevType)) return;
       FRanges->AddMark(APara);
       F_Authors->AddAuthor(mark->FAuthor);
       runRange = nullptr;
     };
+    // A paragraph's format change comes before its runs.
+    auto enter = [&](TKDNLogPara *APara) {
+      para = APara;
+      TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
+      if (prev && prev->FEnabled) {
+        FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
+        F_Authors->AddAuthor(prev->FAuthor);
+      }
+    };
     while (it.Para()) {
       if (it.Para() != para) {
         leave(para);
-        para = it.Para();
-        TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
-        if (prev && prev->FEnabled) {
-          FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
-          F_Authors->AddAuthor(prev->FAuthor);
-        }
+        enter(it.Para());
       }
       TKDNCharRun *cr = it.CharRun();
       if (!cr) break;
@@ -556,7 +558,8 @@ void TKDNRevision::Collect() {
           if (next && nextPara) {
             r->Update(nextPara, next);
             it.BeginIterate(nextPara, next);  // the moved text is one range
-            if (nextPara != para) movedFrom = para;
+            // The marks it passes lie inside it; the paragraph it ends in is entered here.
+            if (nextPara != para) enter(nextPara);
           }
         }
       } else {

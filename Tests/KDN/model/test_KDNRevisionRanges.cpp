@@ -500,9 +500,14 @@ TEST(RevisionResolve, MarksInsideAStretchGoWithIt) {
     }
     MarkChange(d, from, artMoveFrom);
     MarkChange(d, mid, artMoveFrom);
+    MarkChange(d, to, artInsert);  // after the stretch's end
     d.Rev.Collect();
-    ASSERT_EQ(d.Rev.Ranges()->Count(), 1) << "the marks are inside the moved stretch";
+    EXPECT_EQ(U8(Ranges(d.Rev)), "gone\r\nwhole\r\npart/Move from/Ann;\r\n/Insert/Ann")
+        << "the marks of the stretch are inside it, the one after it is listed";
     d.Rev.Accept(d.Rev.Ranges()->GetItems(0));
     EXPECT_EQ(U8(d.Text()), "stay |end");
+    EXPECT_EQ(U8(Ranges(d.Rev)), "\r\n/Insert/Ann") << "the joined paragraph ends with the last one's mark";
+    d.Rev.Reject(d.Rev.Ranges()->GetItems(0));
+    EXPECT_EQ(U8(d.Text()), "stay end");
   }
 }
