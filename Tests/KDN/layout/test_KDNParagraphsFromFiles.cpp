@@ -128,7 +128,8 @@ TEST(ParagraphsFromFiles, TrackedParagraphMarksAcceptedAndRejectedAsPandocDoes) 
   for (const auto &c : cases) {
     SCOPED_TRACE(c.pandoc);
     const std::vector<std::string> want = test::TextParagraphs(
-        test::CommandOutput(std::string("pandoc --track-changes=") + c.pandoc + " -t plain '" + in.string() + "'"), true);
+        test::CommandOutput(std::string("pandoc --track-changes=") + c.pandoc + " -t plain '" + in.string() + "'"),
+        true);
     ASSERT_EQ(want.size(), std::string(c.alignments).size());
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);

@@ -254,8 +254,10 @@ TEST(PAPX, StyledSpaceComesFromTheNearestListThatHoldsIt) {
     bool ownZero;
     double space;  // before and after; -1: the master's
   } cases[] = {
-      {"spaced", spaced, false, 24},         {"own 0 over the style's", spaced, true, 0},
-      {"a style's 0 over its base's", unspaced, false, 0}, {"a style holding none", inheriting, false, 24},
+      {"spaced", spaced, false, 24},
+      {"own 0 over the style's", spaced, true, 0},
+      {"a style's 0 over its base's", unspaced, false, 0},
+      {"a style holding none", inheriting, false, 24},
       {"no style", nullptr, false, -1},
   };
   for (const auto &c : cases) {
