@@ -27,10 +27,6 @@ TKDNPropIdType PapKind(int AId) {
 double TKDNPAP::*const MasterFloat[] = {&TKDNPAP::FIndentLeft,    &TKDNPAP::FIndentRight, &TKDNPAP::FIndentFirstLine,
                                         &TKDNPAP::FIndentHanging, &TKDNPAP::FLineSpacing, &TKDNPAP::FSpaceBefore,
                                         &TKDNPAP::FSpaceAfter};
-
-double MasterFloatOf(const TKDNPAP *P, TKDNPapId AId) {
-  return P->*MasterFloat[AId - kdpiIndentLeft];
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -507,17 +503,13 @@ bool TKDNPAPX::GetStyledContextualSpacing() const {
   return found ? v : FPAP->FContextualSpacing;
 }
 
+// As the paragraph is laid out: the space a list holds replaces what its based-on styles and the
+// document's defaults give, 0 as much as any other value (as the indents do).
 double TKDNPAPX::StyledSpace(TKDNPapId AId, double AMaster) const {
   double v;
   if (GetValue(AId, v)) return v;
-  const TKDNParaStyle *style = GetStyle();
-  if (!style) return AMaster;
-  double result = 0.0;
-  ForEachStyle(style, [&](const TKDNPAPX *l) {
-    double d;
-    result = l->GetValue(AId, d) ? d : MasterFloatOf(l->FPAP, AId);
-    return result != 0.0;
-  });
+  double result = AMaster;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(AId, result); });
   return result;
 }
 

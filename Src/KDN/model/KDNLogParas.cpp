@@ -52,6 +52,11 @@ String TablePlainText(TKDNTable *ATable) {
 
 }  // namespace
 
+String KDNItemPlainText(TKDNLogParaItem *AItem) {
+  if (!AItem) return String();
+  return AItem->Type_() == alptTable ? TablePlainText(static_cast<TKDNTable *>(AItem)) : AItem->GetPlainText();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------------------
@@ -613,11 +618,7 @@ String TKDNLogParas::GetPlainText() const {
   String s;
   for (int i = 0; i < Count(); ++i) {
     if (i > 0) s += kCRLF;
-    TKDNLogParaItem *item = GetItems(i);
-    if (item->Type_() == alptTable)
-      s += TablePlainText(static_cast<TKDNTable *>(item));
-    else
-      s += item->GetPlainText();
+    s += KDNItemPlainText(GetItems(i));
   }
   TKDNLogParaItem *last = _Last();
   if (last && last->Type_() == alptPara && static_cast<TKDNLogPara *>(last)->Pilcrow()) s += kCRLF;

@@ -232,6 +232,47 @@ TEST(PAPX, StyledGetters) {
   EXPECT_EQ(plain.GetStyleAlignment(), kdptaLeft);
 }
 
+// The space before and after as the paragraph is laid out: the nearest list that holds it (the
+// paragraph's own, then along BasedOn) gives it, 0 as much as any other value; the master only
+// when none does.
+TEST(PAPX, StyledSpaceComesFromTheNearestListThatHoldsIt) {
+  TKDNStyles sheet;
+  sheet.FMasterPAP->FSpaceBefore = 6;
+  sheet.FMasterPAP->FSpaceAfter = 8;
+  TKDNParaStyle *spaced = sheet.AddPara(u"Spaced");
+  TKDNParaStyle *unspaced = sheet.AddPara(u"Unspaced");
+  TKDNParaStyle *inheriting = sheet.AddPara(u"Inheriting");
+  unspaced->FBasedOn = spaced;
+  inheriting->FBasedOn = spaced;
+  spaced->FPAPX->SetSpaceBefore(24);
+  spaced->FPAPX->SetSpaceAfter(24);
+  unspaced->FPAPX->SetSpaceBefore(0);
+  unspaced->FPAPX->SetSpaceAfter(0);
+  const struct {
+    const char *name;
+    TKDNParaStyle *style;
+    bool ownZero;
+    double space;  // before and after; -1: the master's
+  } cases[] = {
+      {"spaced", spaced, false, 24},
+      {"own 0 over the style's", spaced, true, 0},
+      {"a style's 0 over its base's", unspaced, false, 0},
+      {"a style holding none", inheriting, false, 24},
+      {"no style", nullptr, false, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TKDNPAPX l(sheet.FMasterPAP.get());
+    if (c.style) l.SetStyle(c.style);
+    if (c.ownZero) {
+      l.SetSpaceBefore(0);
+      l.SetSpaceAfter(0);
+    }
+    EXPECT_EQ(l.GetStyledSpaceBefore(), c.space < 0 ? 6.0 : c.space);
+    EXPECT_EQ(l.GetStyledSpaceAfter(), c.space < 0 ? 8.0 : c.space);
+  }
+}
+
 TEST(PAPX, StyledNumberingComesFromTheParagraphThenAlongItsStyles) {
   TKDNStyles sheet;
   TKDNNumberings store;
