@@ -1520,6 +1520,11 @@ const std::map<std::string, TKnown> &Known() {
     const std::string across = "rtf: merges across cells (\\clmgf, \\clmrg) are neither read nor written";
     for (const char *route : {"RTF", "DOCX>RTF", "HTML>RTF"}) k.emplace(std::string("MergeAcross|") + route, across);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
+    const std::string rtfThreads =
+        "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
+    k.emplace("CommentReply|DOCX>RTF", rtfThreads);
+    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
+      k.emplace(std::string("CommentResolved|") + route, rtfThreads);
     k.emplace("PageBorders|LO DOCX>DOCX", "LibreOffice's DOCX of our save holds no w:pgBorders");
     for (const char *item :
          {"Footnote|LO DOCX>HTML", "Endnote|LO DOCX>HTML", "Footnote|LO RTF>HTML", "Endnote|LO RTF>HTML"})
@@ -1554,8 +1559,6 @@ const std::map<std::string, TKnown> &Known() {
         "every DOCX and RTF save piles each endnote's text into the endnotes after it (an endnote's range is taken "
         "from the first paragraph of the endnote story)";
     const std::string kRows = "tracked table rows (inserted, deleted) are dropped by a DOCX save";
-    const std::string kCommentsex =
-        "word/commentsExtended.xml (a comment's reply and resolved state) is dropped by a DOCX save";
     const std::string kCheckbox = "a form check box's checked state is lost by a DOCX save";
     const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
     const std::string kRtfhtmlpn =
@@ -1629,8 +1632,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("BoxBorder|ODT", TKnown(kOdt));
     k.emplace("CellShading|ODT", TKnown(kOdt));
     k.emplace("CellVerticalAlign|ODT", TKnown(kOdt));
-    k.emplace("CommentReply|DOCX", TKnown(kCommentsex));
-    k.emplace("CommentResolved|DOCX", TKnown(kCommentsex));
     k.emplace("CommentResolved|ODT", TKnown(kOdt));
     k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
     k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
