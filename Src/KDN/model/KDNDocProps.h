@@ -858,7 +858,6 @@ class TKDNPAPX : public TKDNPropList {
   TKDNDocPropBorder *AddBorderSide(TKDNPapId AId);
   TKDNDocPropBorder *BorderSide(TKDNPapId AId) const;
   double LineSpacingAt(int ADepth) const;
-  TKDNPapTextAlign StyleAlignmentAt(int ADepth) const;
   double StyledOwnFloat(TKDNPapId AId) const;
   double StyledSpace(TKDNPapId AId, double AMaster) const;
 };

@@ -427,24 +427,6 @@ void TKDNPAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
   }
 }
 
-TKDNPapTextAlign TKDNPAPX::GetStyleAlignment() const {
-  return StyleAlignmentAt(0);
-}
-
-TKDNPapTextAlign TKDNPAPX::StyleAlignmentAt(int ADepth) const {
-  int32_t v;
-  if (GetValue(kdpiAlignment, v)) return static_cast<TKDNPapTextAlign>(v & 0xFF);
-  if (ADepth < docprops::MaxStyleDepth)
-    if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->StyleAlignmentAt(ADepth + 1);
-  return kdptaLeft;
-}
-
-uint32_t TKDNPAPX::GetStyleColor() const {
-  uint32_t v;
-  if (GetValue(kdpiColor, v)) return v;
-  if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->GetColor();
-  return KDN_NO_COLOR;
-}
 
 namespace {
 // The paragraph list of each style along the BasedOn chain, in turn, until AVisit answers true.
@@ -460,6 +442,24 @@ void ForEachStyle(const TKDNParaStyle *AStyle, F AVisit) {
   }
 }
 }  // namespace
+
+// The paragraph's own alignment and colour, else the nearest style's along the BasedOn chain that
+// holds one (a style resting on a centred one is centred too).
+TKDNPapTextAlign TKDNPAPX::GetStyleAlignment() const {
+  int32_t v = kdptaLeft;
+  if (!GetValue(kdpiAlignment, v)) ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(kdpiAlignment, v); });
+  return static_cast<TKDNPapTextAlign>(v & 0xFF);
+}
+
+uint32_t TKDNPAPX::GetStyleColor() const {
+  uint32_t v;
+  if (GetValue(kdpiColor, v)) return v;
+  bool found = false;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return found = l->GetValue(kdpiColor, v); });
+  if (found) return v;
+  const TKDNParaStyle *s = GetStyle();
+  return s && s->FPAPX ? s->FPAPX->GetColor() : KDN_NO_COLOR;
+}
 
 double TKDNPAPX::StyledOwnFloat(TKDNPapId AId) const {
   double v;

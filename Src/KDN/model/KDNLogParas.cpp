@@ -535,7 +535,10 @@ TKDNTable *TKDNLogParas::AddTable(Integer ACols, Integer ARows) {
 }
 
 TKDNTable *TKDNLogParas::InsertTable(int AIndex) {
-  return InsertItem(AIndex, std::make_unique<TKDNTable>(this));
+  // Sized against the list's width, as an appended table is (a table given in percent of it).
+  auto table = std::make_unique<TKDNTable>(this);
+  table->SetOnParentWidth(FWidthEvent);
+  return InsertItem(AIndex, std::move(table));
 }
 
 TKDNTable *TKDNLogParas::InsertTableAtPos(TKDNLogPos *APos) {

@@ -99,11 +99,7 @@ std::string FirstWords(TKDNLogDocEditor &ADoc, TKDNPhyPage *APage) {
   std::string text;
   // The header the page shows, by layout's own rule (title pages of sections, even pages).
   TKDNLogDocEditor *header = KDNPageHeaderFooter(&ADoc, APage->Index(), false);
-  // A header holding a table has no plain text of its own; its words are then left out.
-  if (header) try {
-      text += StringToUTF8(header->GetPlainText()) + " ";
-    } catch (const Exception &) {
-    }
+  if (header) text += StringToUTF8(header->GetPlainText()) + " ";
   TKDNPhyRowsList *rows = APage->Rows();
   for (int r = 0; r < rows->Count(); ++r) {
     TKDNPhyRow *row = rows->Items(r);

@@ -141,6 +141,23 @@ TEST(PAPX, OwnMasterValueStandsAgainstTheStyle) {
   EXPECT_EQ(l.GetStyledOutlineLevel(), 9);
 }
 
+// Alignment and colour come from the nearest style along the BasedOn chain that holds them (a
+// style resting on a centred one was drawn at the left).
+TEST(PAPX, StyleAlignmentAndColourFollowTheBasedOnChain) {
+  TKDNStyles sheet;
+  TKDNParaStyle *big = sheet.AddPara(u"Big");
+  big->FPAPX->SetAlignment(kdptaCenter);
+  big->FPAPX->SetColor(0x112233);
+  TKDNParaStyle *bigger = sheet.AddPara(u"Bigger");
+  bigger->FBasedOn = big;
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(bigger);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter);
+  EXPECT_EQ(l.GetStyleColor(), 0x112233u);
+  l.SetAlignment(kdptaRight);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaRight);
+}
+
 TEST(PAPX, FallBacksAndKeepNext) {
   TKDNPAP m;
   m.FIndentLeft = 3;
@@ -217,8 +234,8 @@ TEST(PAPX, StyledGetters) {
   EXPECT_EQ(l.GetStyledOutlineLevel(), 2);
   EXPECT_EQ(l.GetStyledSpaceBefore(), 4.0) << "every style answers the master's 4";
   EXPECT_EQ(l.GetStyledSpaceAfter(), 12.0) << "the top style gives 0, the next 12";
-  EXPECT_EQ(l.GetStyleAlignment(), kdptaLeft) << "no BasedOn walk and no master";
-  EXPECT_EQ(l.GetStyleColor(), 0xFF000000u) << "the style's list answers its master";
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter) << "the based-on style's";
+  EXPECT_EQ(l.GetStyleColor(), 0x00FF00u) << "the based-on style's";
   l.SetStyle(mid);
   EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter);
   EXPECT_EQ(l.GetStyleColor(), 0x00FF00u);
