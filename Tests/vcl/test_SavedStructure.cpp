@@ -1760,14 +1760,14 @@ const std::map<std::string, TKnown> &Known() {
                      "2 2 4 EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii EndnoteText FOOTER FootnoteAnchor1 "
                      "FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION "
                      "SECTION TableNoteAnchor3 i ii"));
-    // Embedded objects and charts: a DOCX save keeps them as read; the RTF and HTML writers write an
-    // object as its picture alone, and no chart.
+    // Embedded objects and charts: a DOCX save keeps them as read; the RTF and HTML writers write
+    // each as the picture the file gives of it (these charts have none), an RTF save the object
+    // itself only where it is stored as a compound file (these are packages).
     const std::string kRtfobjects =
-        "rtf: an embedded object is written as its picture alone (no \\object); a chart "
-        "is not written at all";
+        "rtf: an embedded object not stored as a compound file is written as its picture alone, and a chart as its "
+        "picture (these charts have none)";
     const std::string kHtmlobjects =
-        "html: an embedded object is written as its picture alone; a chart is not written "
-        "at all";
+        "html: an embedded object is written as its picture alone, and a chart as its picture (these charts have none)";
     k.emplace("EmbeddedObjects|OBJECTS>RTF", TKnown(kRtfobjects, "|ObjectOne object|ObjectTwo object"));
     k.emplace("Charts|OBJECTS>RTF", TKnown(kRtfobjects, "ChartOne ChartTwo"));
     k.emplace("EmbeddedObjects|OBJECTS>HTML", TKnown(kHtmlobjects, "|ObjectOne object|ObjectTwo object"));
