@@ -607,7 +607,12 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     if (!wrap || wrap->FWrapNone) {
       g->FWrap = anchor->FBehindDoc == 1 ? agowBehind : agowInFront;
     } else if (wrap->FWrapSquare && width <= FDoc->Width() - KDN_MIN_WRAP_ROOM) {
-      if (h && h->FAlign == wp::stahLeft) {
+      // Text on one named side only: the object stands on the other side of it.
+      if (wrap->FWrapSquare->FWrapText == wp::stwtLeft) {
+        g->FWrap = agow_ParaRight;
+      } else if (wrap->FWrapSquare->FWrapText == wp::stwtRight) {
+        g->FWrap = agow_ParaLeft;
+      } else if (h && h->FAlign == wp::stahLeft) {
         g->FWrap = agow_ParaLeft;
       } else if (h && h->FAlign == wp::stahRight) {
         g->FWrap = agow_ParaRight;
@@ -665,6 +670,11 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
                    : wrap->FWrapTight      ? agofwTight
                    : wrap->FWrapThrough    ? agofwThrough
                                            : agofwSquare;
+      const wp::TST_WrapText side = wrap->FWrapSquare   ? wrap->FWrapSquare->FWrapText
+                                    : wrap->FWrapTight  ? wrap->FWrapTight->FWrapText
+                                    : wrap->FWrapThrough ? wrap->FWrapThrough->FWrapText
+                                                         : wp::stwtLargest;
+      if (side <= wp::stwtLargest) file->WrapText = static_cast<TKDNGrObjWrapText>(side);
       if (wp::TCT_PosH *fh = anchor->FPositionH.get()) {
         if (fh->FPosOffset != 0x7FFFFFFF) file->PosLeft = fh->FPosOffset / EmuPerPoint + ALeft;
         if (fh->FRelativeFrom <= wp::strfhOutsideMargin)

@@ -390,17 +390,23 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   FPaginator->SetOuterRoom(0, 0);
   FPaginator->SetPixGrWidthR(0);
   FPaginator->SetPixGrHeightR(0);
+  FPaginator->SetPixGrStart(0, 0);
+  FPaginator->SetPixGrBoth(0, 0, 0, 0);
   AParas->SetPPIX(FGDI->PixelsPerInchX());
   AParas->SetPPIY(FGDI->PixelsPerInchY());
   AParas->ClearRows();
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   // Graphics wrapped at a side that reach below their own paragraph: width and the height still
   // to go, left and right. The paragraphs after narrow beside them, so no text runs under them.
-  double carryWL = 0, carryHL = 0, carryWR = 0, carryHR = 0;
+  // Each begins where the graphic does below the next paragraph's top (0: at its top or above).
+  double carryWL = 0, carryHL = 0, carryWR = 0, carryHR = 0, carrySL = 0, carrySR = 0;
+  // One with text on both sides: where the room at its left ends and at its right begins, the
+  // height still to go and where it begins.
+  double carryBEnd = 0, carryBStart = 0, carryBH = 0, carryBTop = 0;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
-      carryHL = carryHR = 0;  // a table stands below them
+      carryHL = carryHR = carryBH = 0;  // a table stands below them
       auto *table = static_cast<TKDNTable *>(item);
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
@@ -417,6 +423,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
     if (numb && numb->FStyle != anstBullet) DoParaNumbering(para);
     double wl = 0, hl = 0, wr = 0, hr = 0;
+    double bEnd = 0, bStart = 0, bh = 0, bTop = 0;
     const double column = SectionWidth(AParas, i, AWidth);
     const TKDNSEP *sep = FDoc == FMainDoc && AParas == FDoc->Paras() && i < static_cast<int>(FSectionOf.size())
                              ? FSectionOf[static_cast<size_t>(i)]
@@ -427,6 +434,16 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
         TKDNGraphicObj *gr = grs->Items(g);
         if (gr->FWrap != agow_ParaLeft && gr->FWrap != agow_ParaRight) continue;
         if (KDNSideGraphicInMargin(gr, column, margLeft, pageWidth)) continue;
+        const double px = FGDI->PixelsPerInchX(), py = FGDI->PixelsPerInchY();
+        if (double leftEnd = 0, rightStart = 0;
+            bh <= 0 && KDNSideGraphicBothSides(gr, column, margLeft, pageWidth, leftEnd, rightStart)) {
+          // Text on both sides of it: rows left of it and right of it on one line.
+          bEnd = KDNLayoutRound(FGDI->PtToPixXF(leftEnd), px);
+          bStart = KDNLayoutRound(FGDI->PtToPixXF(rightStart), px);
+          bTop = std::max(0.0, KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr)), py));
+          bh = KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr) + gr->TotHeight()), py);
+          continue;
+        }
         // A graphic that the file placed in the column holds the side up to where it stands; one
         // with text only above and below it, the whole column, from the paragraph's top to its foot.
         const double w = KDNLayoutRound(FGDI->PtToPixXF(KDNSideGraphicArea(gr, column, margLeft, pageWidth)),
@@ -449,6 +466,15 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       wr = std::max(wr, carryWR);
       hr = std::max(hr, carryHR);
     }
+    if (carryBH > 0 && bh <= 0) {
+      bEnd = carryBEnd;
+      bStart = carryBStart;
+      bh = carryBH;
+      bTop = carryBTop;
+    }
+    // Where each side's area begins when it is not the paragraph's own graphics' but one from above.
+    FPaginator->SetPixGrStart(carrySL, carrySR);
+    FPaginator->SetPixGrBoth(bEnd, bStart, bh, bTop);
     FPaginator->SetPixGrWidthL(wl);
     FPaginator->SetPixGrHeightL(hl);
     FPaginator->SetPixGrWidthR(wr);
@@ -458,20 +484,35 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     const bool body = FDoc == FMainDoc && AParas == FDoc->Paras() && sep;
     FPaginator->SetOuterRoom(body ? ppx * sep->GetMargLeft() : 0, body ? ppx * sep->GetMargRight() : 0);
     FPaginator->Paginate(FGDI, para, ppx * column);
-    if (hl > 0 || hr > 0) {
-      // What the paragraph leaves of them: its rows and the room after it.
+    if (hl > 0 || hr > 0 || bh > 0) {
+      // What the paragraph leaves of them: its rows and the room after it. What is left begins
+      // where the graphic does, not at the next paragraph's top when the graphic starts lower.
       double height = ParaSpacing(para, 0);
       for (int r = 0; r < para->Rows()->Count(); ++r)
         height += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      auto start = [&](bool ARight, double AHeight, double ACarried) {
+        const double own = FPaginator->RowStack()->OwnGraphicsStart(para, ARight, AHeight);
+        return std::max(0.0, (own >= 0 ? own : ACarried) - height);
+      };
+      carrySL = hl > 0 ? start(false, hl, carrySL) : 0;
+      carrySR = hr > 0 ? start(true, hr, carrySR) : 0;
       carryWL = wl;
       carryHL = std::max(0.0, hl - height);
       carryWR = wr;
       carryHR = std::max(0.0, hr - height);
+      carryBEnd = bEnd;
+      carryBStart = bStart;
+      carryBTop = std::max(0.0, bTop - height);
+      carryBH = std::max(0.0, bh - height);
+    } else {
+      carrySL = carrySR = 0;
     }
   }
   FPaginator->SetPixGrHeightL(0);
   FPaginator->SetOuterRoom(0, 0);
   FPaginator->SetPixGrHeightR(0);
+  FPaginator->SetPixGrStart(0, 0);
+  FPaginator->SetPixGrBoth(0, 0, 0, 0);
 }
 
 void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {

@@ -125,6 +125,38 @@ TEST(Floats, RowsGoAroundABoxWhereItStands) {
   ExpectAt(words, "Flowing", 8, 72, 113.2);
 }
 
+// A box in the middle of the column with text on both sides: each line beside it holds a row left
+// of it and one right of it, as LibreOffice sets them; below it the rows take the whole column.
+TEST(Floats, TextGoesOnBothSidesOfABoxInTheMiddle) {
+  const std::vector<TWord> words = PageWords("bothsides.docx");
+  const struct {
+    const char *Word;
+    double Left, Top;
+  } cases[] = {
+      {"Word00", 72.1, 71.8},  {"Word03", 199.1, 71.8}, {"Word04", 351.2, 71.8}, {"Word07", 478.2, 71.8},
+      {"Word08", 72.1, 85.6},  {"Word12", 351.2, 85.6}, {"Word16", 72.1, 99.4},  {"Word20", 351.2, 99.4},
+      {"Word24", 72.1, 113.2}, {"Word28", 241.4, 113.2},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, 1, c.Left, c.Top);
+}
+
+// A box 150 pt into the column whose text goes on its left only, its right only, and on the side
+// with more room (its right), a page each: the rows beside it on that side, below it from the
+// column's left.
+TEST(Floats, TextGoesOnTheSideTheFileNames) {
+  const std::vector<TWord> words = PageWords("sides.docx");
+  const struct {
+    const char *Word;
+    int Page;
+    double Left, Top;
+  } cases[] = {
+      {"Sidebox", 1, 229.3, 75.4}, {"Word00", 1, 72.1, 71.8},  {"Word03", 1, 72.1, 85.6},  {"Word09", 1, 72.1, 113.2},
+      {"Sidebox", 2, 229.3, 75.4}, {"Word00", 2, 312.2, 71.8}, {"Word05", 2, 312.2, 85.6}, {"Word15", 2, 72.1, 113.2},
+      {"Sidebox", 3, 229.3, 75.4}, {"Word00", 3, 312.2, 71.8}, {"Word05", 3, 312.2, 85.6}, {"Word15", 3, 72.1, 113.2},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+}
+
 // A picture with text above and below it, 40 pt below its paragraph's top: the paragraph's first
 // two rows stand above it, the next paragraph below it; 1.5-spaced, the second row still does, as
 // its text ends above the picture.
