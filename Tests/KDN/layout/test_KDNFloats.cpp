@@ -157,6 +157,21 @@ TEST(Floats, TextGoesOnTheSideTheFileNames) {
   for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
 }
 
+// A box set 30 pt below the top of its one-row paragraph reaches into the next paragraph from
+// where it begins: that paragraph's first row, above the box, takes the whole column; the rows
+// beside the box start right of it, down to its foot.
+TEST(Floats, TheNextParagraphGoesAroundABoxFromWhereItBegins) {
+  const std::vector<TWord> words = PageWords("carry.docx");
+  const struct {
+    const char *Word;
+    double Left, Top;
+  } cases[] = {
+      {"Lowbox", 79.3, 105.4}, {"Shortrow", 72.1, 71.8}, {"Next00", 72.1, 85.6},
+      {"Next12", 162.2, 99.4}, {"Next75", 162.2, 196.0},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, 1, c.Left, c.Top);
+}
+
 // A picture with text above and below it, 40 pt below its paragraph's top: the paragraph's first
 // two rows stand above it, the next paragraph below it; 1.5-spaced, the second row still does, as
 // its text ends above the picture.
