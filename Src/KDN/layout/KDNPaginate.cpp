@@ -713,13 +713,11 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   // An area from above begins where the graphic does, which may be below the paragraph's top.
   if (FPixGrHeightL > 0) {
     FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
-    const double own = OwnGraphicsStart(APara, false, FPixGrHeightL);
-    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = own >= 0 ? own : FPixGrStartL;
+    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = FPixGrStartL;
   }
   if (FPixGrHeightR > 0) {
     FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
-    const double own = OwnGraphicsStart(APara, true, FPixGrHeightR);
-    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = own >= 0 ? own : FPixGrStartR;
+    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = FPixGrStartR;
   }
   if (FPixGrBothHeight > 0 && FFloatSize->FPaperWidth > 0) {
     // As the right side's for the row left of it; the row right of it begins past it.
@@ -750,25 +748,6 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FLogPos = 1;
   TKDNWordData::Clear(1);
   FCollectBreakChars = APara && APara->Rows()->ParaData() && APara->Rows()->ParaData()->FAlignment == kdptaJustify;
-}
-
-double TKDNRowPaginateStack::OwnGraphicsStart(TKDNLogPara *APara, bool ARight, double AHeight) const {
-  // The side's area is the paragraph's own graphics' when it ends where the lowest of them does
-  // (else a graphic from above reaches lower, and the area starts at the top); it begins where
-  // the highest of them does.
-  TKDNGraphicObjList *grs = APara ? APara->Graphics() : nullptr;
-  if (!grs || !FGDI) return -1;
-  const double ppi = FGDI->PixelsPerInchY();
-  double start = -1;
-  bool own = false;
-  for (int g = 0; g < grs->Count(); ++g) {
-    const TKDNGraphicObj *gr = grs->Items(g);
-    if (gr->FWrap != (ARight ? agow_ParaRight : agow_ParaLeft)) continue;
-    const double top = KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr)), ppi);
-    own = own || std::abs(KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr) + gr->TotHeight()), ppi) - AHeight) < 0.5;
-    start = start < 0 ? top : std::min(start, top);
-  }
-  return own ? std::max(0.0, start) : -1;
 }
 
 void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double ALineHeight) {

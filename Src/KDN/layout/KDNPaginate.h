@@ -276,9 +276,6 @@ class TKDNRowPaginateStack : public TKDNWordData {
   ~TKDNRowPaginateStack() override;
 
   void Clear(TKDNLogPara *APara);
-  // How far below APara's top (pixels) the side's area of AHeight begins when it is APara's own
-  // graphics' (they end lowest); -1 when it is not.
-  double OwnGraphicsStart(TKDNLogPara *APara, bool ARight, double AHeight) const;
   void BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara);
   void Push();
   void UpdateRow(TKDNCharRun *CR, Integer CRPos);
@@ -324,8 +321,7 @@ class TKDNRowPaginateStack : public TKDNWordData {
     double Width = 0, Trailing = 0;
   } FWordStart;
   double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
-  // Where the side's area begins below the paragraph's top when it is not the paragraph's own
-  // graphics' (one reaching down from above).
+  // Where the side's area begins below the paragraph's top (pixels).
   double FPixGrStartL = 0, FPixGrStartR = 0;
   // A graphic with text on both sides: the width of the row left of it (from the column's left),
   // where the row right of it begins, its height and where it begins below the paragraph's top.

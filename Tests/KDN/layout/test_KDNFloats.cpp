@@ -107,6 +107,23 @@ TEST(Floats, BoxesStandWhereTheFilePlacesThem) {
   for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
 }
 
+// Boxes placed from the page or its margins: the rows that stand beside one go around it (page 4,
+// a box at the top of the margin at its right: the paragraphs above the box's own end their rows
+// left of it), and the box's own paragraph, far from it, takes the whole column.
+TEST(Floats, RowsGoAroundABoxPlacedFromThePage) {
+  const std::vector<TWord> words = PageWords("place.docx");
+  const struct {
+    const char *Word;
+    int Page;
+    double Left, Top;
+  } cases[] = {
+      {"lines", 4, 426.2, 71.8},   {"or", 4, 72.1, 85.6},       {"Flowing", 4, 72.1, 140.8},
+      {"Flowing", 1, 72.1, 113.2}, {"Flowing", 3, 72.1, 113.2}, {"Flowing", 5, 72.1, 113.2},
+      {"Flowing", 6, 72.1, 113.2}, {"Flowing", 7, 72.1, 113.2},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+}
+
 // A box set 20 pt below its line's top at the column's left edge: the rows beside it start right
 // of it (x 162), the anchor paragraph's first row above it and the rows below it at the column's
 // edge.
