@@ -318,10 +318,13 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   // around them: the document is laid out once more.
   if (ADoc == FMainDoc && ADoc->Type_() == aldtMain && !web && !FPlacing && FindPlacedBeside(ADoc)) {
     FPlacing = true;
+    struct TPlacing {  // over also when the layout is abandoned
+      bool &Flag;
+      ~TPlacing() { Flag = false; }
+    } placing{FPlacing};
     AX = x0;
     AY = y0;
     Paginate(ADoc, AWidth, AX, AY, ACanHaveColumns);
-    FPlacing = false;
   }
 }
 
