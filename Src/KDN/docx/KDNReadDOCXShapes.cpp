@@ -670,8 +670,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
                    : wrap->FWrapTight      ? agofwTight
                    : wrap->FWrapThrough    ? agofwThrough
                                            : agofwSquare;
-      const wp::TST_WrapText side = wrap->FWrapSquare   ? wrap->FWrapSquare->FWrapText
-                                    : wrap->FWrapTight  ? wrap->FWrapTight->FWrapText
+      const wp::TST_WrapText side = wrap->FWrapSquare    ? wrap->FWrapSquare->FWrapText
+                                    : wrap->FWrapTight   ? wrap->FWrapTight->FWrapText
                                     : wrap->FWrapThrough ? wrap->FWrapThrough->FWrapText
                                                          : wp::stwtLargest;
       if (side <= wp::stwtLargest) file->WrapText = static_cast<TKDNGrObjWrapText>(side);

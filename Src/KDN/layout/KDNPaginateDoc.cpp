@@ -506,7 +506,8 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     std::vector<std::pair<const TKDNGraphicObj *, double>> beside;
     if (TKDNGraphicObjList *grs = para->Graphics())
       for (int g = 0; g < grs->Count(); ++g)
-        if (const TKDNGraphicObj *gr = grs->Items(g); !FPlaced.contains(gr)) beside.emplace_back(gr, KDNSideGraphicTop(gr));
+        if (const TKDNGraphicObj *gr = grs->Items(g); !FPlaced.contains(gr))
+          beside.emplace_back(gr, KDNSideGraphicTop(gr));
     if (auto at = FPlacedIn.find(para); at != FPlacedIn.end())
       beside.insert(beside.end(), at->second.begin(), at->second.end());
     // Where the side's own area begins below the paragraph's top: where the highest of them does.
