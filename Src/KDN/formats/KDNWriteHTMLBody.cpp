@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/KDNSaveWarnings.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNErrors.h"
@@ -900,20 +901,7 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
 }
 
 void TKDNWriteHTML::WarnDrawingsLost() {
-  if (!FDoc->Errors()) return;
-  if (FDrawingsAsPictures > 0)
-    FDoc->Errors()->Warning(u"drawings lost: " +
-                                KDNCounted(FDrawingsAsPictures, u"chart, diagram or embedded object",
-                                           u"charts, diagrams or embedded objects") +
-                                u" of the document written to the page as the pictures the file gives of them, "
-                                u"not as themselves",
-                            3601);
-  if (FDrawingsLeftOut > 0)
-    FDoc->Errors()->Warning(u"drawings lost: " +
-                                KDNCounted(FDrawingsLeftOut, u"chart, diagram or embedded object",
-                                           u"charts, diagrams or embedded objects") +
-                                u" of the document with no picture to show, left out of the page",
-                            3601);
+  KDNWarnDrawingsLost(FDoc->Errors(), FDrawingsAsPictures, FDrawingsLeftOut, u"the page");
 }
 
 void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "formats/KDNSaveWarnings.h"
 #include "formats/KDNWriteRTFPriv.h"
 #include "foundation/KDNDefs.h"
 #include "layout/KDNListLabels.h"
@@ -85,8 +86,10 @@ void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) 
   FStream = AStream;
   FOut.clear();
   FOut.reserve(RtfFlushSize * 2);
+  FDrawingsAsPictures = FDrawingsLeftOut = 0;
   if (!ASelection) {
     DoMainDocument(FDoc->Paras());
+    KDNWarnDrawingsLost(FDoc->Errors(), FDrawingsAsPictures, FDrawingsLeftOut, u"the file");
   } else {
     // The copy is detached: it refers to the document's stores and styles but is in no container.
     auto paras = std::make_unique<TKDNLogParas>(nullptr, FDoc->ParaManager());

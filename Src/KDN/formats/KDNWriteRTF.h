@@ -220,6 +220,10 @@ class TKDNWriteRTF : public TObject {
   TKDNLogPara *FDropCap = nullptr;
   // A selection is written (no headers and footers).
   bool FSelection = false;
+  // Charts, diagrams and embedded objects not written as themselves: as their pictures, or left
+  // out for want of one (a save says so).
+  Integer FDrawingsAsPictures = 0;
+  Integer FDrawingsLeftOut = 0;
   // The top-level table being written holds tables: its paragraphs name their level.
   bool FNestedTable = false;
   // Labels for list paragraphs the layout has given none (a copied selection's).

@@ -1177,10 +1177,17 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   // A text box in the line is a shape marked so, as an empty frame is; other drawings in the line
   // have no form in the text.
   const bool shape = !inlined || frame || text;
-  if (!shape && !shown) return;
+  // A chart, diagram or object the model keeps for a package: RTF holds it as itself only as an
+  // embedded object, else as its picture, if it has one.
+  const bool kept = AGraphic->FKept && (!AGraphic->FKept->Whole || !AGraphic->FKept->Xml.empty());
+  if (!shape && !shown) {
+    if (kept) ++FDrawingsLeftOut;
+    return;
+  }
   // An embedded object goes with its picture: readers that take objects keep it, the others show
   // the picture of its result.
   const bool object = WBeginObject(AGraphic);
+  if (kept && !object) ++(shown ? FDrawingsAsPictures : FDrawingsLeftOut);
   WBeginGroup();
   if (shape) {
     WStr("\\shp{\\*\\shpinst");

@@ -101,8 +101,8 @@ TKDNLogDocEditor *TKDNPaintDoc::HeaderFooter(Integer APage, bool AFooter) {
   if (AFooter)
     hp->FAbsCY2 = hp->FAbsY2 - FGDI->PtToPixYF(sep->GetMargFooter());
   else {
-    TKDNLogPara *first = doc->Paras()->Count() > 0 ? doc->FirstPara() : nullptr;
-    const double before = first && first->PAPX() ? first->PAPX()->GetSpaceBefore() : 0;
+    // The first paragraph's space as pagination takes it, its style's included.
+    const double before = doc->Paras()->SpaceBefore();
     hp->FAbsCY1 = hp->FAbsY1 + FGDI->PtToPixYF(before + sep->GetMargHeader());
   }
   hp->AssignClientY();

@@ -1503,5 +1503,44 @@ TEST_F(RtfWrite, SelectionInsideOneParagraph) {
   EXPECT_EQ(CountWord(Body(rtf), "par"), 0);
 }
 
+// Charts a package keeps are written as the pictures it gives of them, an object embedded as a
+// compound file as itself, and a kept drawing with no picture not at all: the save says which
+// drawings the file holds only as their pictures and which it left out (it said nothing).
+TEST(RtfWriteDrawings, NotWrittenAsThemselvesAreSaid) {
+  auto warnings = [](const TKDNErrorManager &AErrors) {
+    std::string s;
+    for (const TKDNErrorEntry &e : AErrors.Entries())
+      if (e.Number >= 3000 && e.Number <= 3999) s += StringToUTF8(e.Text) + "\n";
+    return s;
+  };
+  {
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("docx-kept/kept-objects.docx").string()));
+    errors.Clear();
+    TMemoryStream out;
+    TKDNWriteRTF(&doc).SaveToStream(&out);
+    EXPECT_EQ(warnings(errors),
+              "drawings lost: 2 charts, diagrams or embedded objects of the document written to the file as the "
+              "pictures the file gives of them, not as themselves\n");
+  }
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNLogPara *para = doc.Paras()->AppendPara();
+  para->Runs()->Add()->SetText(u"Chart:");
+  auto blank = std::make_unique<TKDNGraphicRectangle>();
+  blank->FFilled = false;
+  blank->FKept = std::make_unique<TKDNKeptDrawing>();
+  blank->FKept->Xml = "<w:drawing/>";
+  blank->FWidth = 100;
+  blank->FHeight = 50;
+  para->PlaceGraphicAtEnd(std::move(blank));
+  TMemoryStream out;
+  TKDNWriteRTF(&doc).SaveToStream(&out);
+  EXPECT_EQ(warnings(errors),
+            "drawings lost: 1 chart, diagram or embedded object of the document with no picture to show, left out "
+            "of the file\n");
+}
+
 }  // namespace
 }  // namespace kdn

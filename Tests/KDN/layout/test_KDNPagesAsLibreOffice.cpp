@@ -284,9 +284,11 @@ TEST(PagesAsLibreOffice, RowsOfAnExactHeightStandWhereLibreOfficeSetsThem) {
 // that start pages, the first and third with title pages: the first-page ones on pages 1 and 5, the
 // default ones on the others (before: page 5 showed the default ones). bare_first_section: a first
 // section that names no header before a last one that does: none on the first section's pages
-// (before: the last section's on every page).
+// (before: the last section's on every page). cover_section: a title page in the first section
+// only, the last naming no header: the first section's first-page header on page 1 (before: none,
+// the reader took first-page headers only where the last section has a title page).
 TEST(PagesAsLibreOffice, SectionsShowTheHeadersLibreOfficeShows) {
-  for (const std::string name : {"title_sections", "bare_first_section"}) {
+  for (const std::string name : {"title_sections", "bare_first_section", "cover_section"}) {
     SCOPED_TRACE(name);
     const auto ref = ReadWords(name + ".words");
     TLaidOut out(name + ".docx");

@@ -21,6 +21,10 @@ bare_first_section.docx: two sections that start on new pages, of 60 paragraphs 
 first names no header, the second (the last) a default one, "LaterHead": the first section's pages
 show no header, the second's show LaterHead.
 
+cover_section.docx: two sections that start on new pages, of 60 paragraphs "SnPm" each; the first
+names a default header "RunHead" and a first-page one "CoverHead" and has a title page, the second
+(the last) names none and has none: CoverHead on page 1, RunHead on every other page.
+
 kept_table.docx: 40 paragraphs "FillN", then a caption "Caption" kept with the next paragraph, then
 a table whose first row holds five paragraphs "CellN" in its first cell: the caption and the row
 do not fit below the fillers; the row may go on over the page, so the caption stays on page 1 with the
@@ -140,6 +144,21 @@ def bare_first_section():
     package(os.path.join(HERE, 'bare_first_section.docx'), body, parts, rels)
 
 
+def cover_section():
+    parts = {'word/header1.xml': f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:hdr {NS}>'
+                                 f'{para("RunHead")}</w:hdr>',
+             'word/header2.xml': f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:hdr {NS}>'
+                                 f'{para("CoverHead")}</w:hdr>'}
+    rels = (f'<Relationship Id="rId2" Type="{OD}header" Target="header1.xml"/>'
+            f'<Relationship Id="rId3" Type="{OD}header" Target="header2.xml"/>')
+    refs = '<w:headerReference w:type="default" r:id="rId2"/><w:headerReference w:type="first" r:id="rId3"/>'
+    paras = [para(f'S1P{m}') for m in range(1, 61)]
+    paras[-1] = para('S1P60', f'<w:sectPr>{refs}<w:type w:val="nextPage"/>{PAGE}<w:titlePg/></w:sectPr>')
+    body = (''.join(paras) + ''.join(para(f'S2P{m}') for m in range(1, 61)) +
+            f'<w:sectPr><w:type w:val="nextPage"/>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'cover_section.docx'), body, parts, rels)
+
+
 def kept_table():
     first = cell([para(f'Cell{n}') for n in range(1, 6)])
     rows = ['<w:tr>' + first + cell([para('Side')]) + '</w:tr>',
@@ -187,9 +206,10 @@ def main():
     kept_table()
     kept_rows()
     bare_first_section()
+    cover_section()
     if '--reference' in sys.argv:
         for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx',
-                     'bare_first_section.docx'):
+                     'bare_first_section.docx', 'cover_section.docx'):
             reference(name)
 
 

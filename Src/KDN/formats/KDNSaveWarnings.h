@@ -1,0 +1,31 @@
+// What a save could not hold of a document's drawings, told in one way by every writer that
+// cannot keep them.
+#pragma once
+
+#include "foundation/KDNErrors.h"
+#include "foundation/KDNUtils.h"
+
+namespace kdn {
+
+// Charts, diagrams and embedded objects a save wrote only as the pictures the file gives of them
+// (AAsPictures), and those it left out for want of a picture (ALeftOut); AWhere names what the
+// save writes ("the page", "the file").
+inline void KDNWarnDrawingsLost(TKDNErrorManager *AErrors, Integer AAsPictures, Integer ALeftOut,
+                                const String &AWhere) {
+  if (!AErrors) return;
+  if (AAsPictures > 0)
+    AErrors->Warning(u"drawings lost: " +
+                         KDNCounted(AAsPictures, u"chart, diagram or embedded object",
+                                    u"charts, diagrams or embedded objects") +
+                         u" of the document written to " + AWhere +
+                         u" as the pictures the file gives of them, not as themselves",
+                     3601);
+  if (ALeftOut > 0)
+    AErrors->Warning(u"drawings lost: " +
+                         KDNCounted(ALeftOut, u"chart, diagram or embedded object",
+                                    u"charts, diagrams or embedded objects") +
+                         u" of the document with no picture to show, left out of " + AWhere,
+                     3601);
+}
+
+}  // namespace kdn
