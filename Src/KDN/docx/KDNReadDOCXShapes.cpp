@@ -1026,6 +1026,13 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     }
   }
   const std::string wrapType = placeElements && placeElements->FWrap ? placeElements->FWrap->FType : std::string();
+  // The sides the text goes on (both when the file names none); on one named side only, the shape
+  // stands on the other side of it.
+  const std::string wrapSide = placeElements && placeElements->FWrap ? placeElements->FWrap->FSide : std::string();
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && wrapType != "topAndBottom") {
+    if (wrapSide == "left") g->FWrap = agow_ParaRight;
+    if (wrapSide == "right") g->FWrap = agow_ParaLeft;
+  }
   // Without room for text beside it, the text goes on under it, as a drawing's does; one with text
   // only above and below it keeps its place beside its paragraph, which it takes whole.
   if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && g->FWidth > FDoc->Width() - KDN_MIN_WRAP_ROOM &&
@@ -1042,6 +1049,10 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
                  : type == "tight"      ? agofwTight
                  : type == "through"    ? agofwThrough
                                         : agofwSquare;
+    file->WrapText = wrapSide == "left"      ? agowtLeft
+                     : wrapSide == "right"   ? agowtRight
+                     : wrapSide == "largest" ? agowtLargest
+                                             : agowtBothSides;
     file->PosLeft = g->FPosLeft;
     file->PosTop = g->FPosTop;
     file->HorizPos = g->FHorizPos;

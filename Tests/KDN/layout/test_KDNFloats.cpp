@@ -6,12 +6,14 @@
 // the device is asked to write it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
@@ -49,12 +51,23 @@ class TWordsDevice : public TKDNGDIWin {
   std::vector<TWord> FWords;
 };
 
-// Every word of every page of the fixture AName, laid out and painted as for a PDF.
-std::vector<TWord> PageWords(const std::string &AName) {
+// Every word of every page of the fixture AName, laid out and painted as for a PDF; ASaved: of
+// the document as saved as DOCX and read again.
+std::vector<TWord> PageWords(const std::string &AName, bool ASaved = false) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  std::string path = test::DataFile("floats/" + AName).string();
+  std::filesystem::path dir;
+  if (ASaved) {
+    TKDNLogDocEditor first(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&first).LoadFromFile(UTF8ToString(path));
+    dir = test::FreshTestFolder("quorvel-floats-");
+    path = (dir / AName).string();
+    TKDNWriteDOCX(&first).SaveToFile(UTF8ToString(path));
+  }
   TKDNReadDOCX reader(&doc);
-  reader.LoadFromFile(UTF8ToString(test::DataFile("floats/" + AName).string()));
+  reader.LoadFromFile(UTF8ToString(path));
+  if (ASaved) std::filesystem::remove_all(dir);
   TWordsDevice gdi;
   const Integer pages = KDNPaginateForPaint(&doc, &gdi);
   for (Integer p = 0; p < pages; ++p) {
@@ -150,8 +163,8 @@ TEST(Floats, TextGoesOnBothSidesOfABoxInTheMiddle) {
     const char *Word;
     double Left, Top;
   } cases[] = {
-      {"Word00", 72.1, 71.8},  {"Word03", 199.1, 71.8}, {"Word04", 351.2, 71.8}, {"Word07", 478.2, 71.8},
-      {"Word08", 72.1, 85.6},  {"Word12", 351.2, 85.6}, {"Word16", 72.1, 99.4},  {"Word20", 351.2, 99.4},
+      {"Word00", 72.1, 71.8},  {"Word03", 199.1, 71.8},  {"Word04", 351.2, 71.8}, {"Word07", 478.2, 71.8},
+      {"Word08", 72.1, 85.6},  {"Word12", 351.2, 85.6},  {"Word16", 72.1, 99.4},  {"Word20", 351.2, 99.4},
       {"Word24", 72.1, 113.2}, {"Word28", 241.4, 113.2},
   };
   for (const auto &c : cases) ExpectAt(words, c.Word, 1, c.Left, c.Top);
@@ -159,9 +172,8 @@ TEST(Floats, TextGoesOnBothSidesOfABoxInTheMiddle) {
 
 // A box 150 pt into the column whose text goes on its left only, its right only, and on the side
 // with more room (its right), a page each: the rows beside it on that side, below it from the
-// column's left.
+// column's left; the same once saved as DOCX and read again.
 TEST(Floats, TextGoesOnTheSideTheFileNames) {
-  const std::vector<TWord> words = PageWords("sides.docx");
   const struct {
     const char *Word;
     int Page;
@@ -171,7 +183,11 @@ TEST(Floats, TextGoesOnTheSideTheFileNames) {
       {"Sidebox", 2, 229.3, 75.4}, {"Word00", 2, 312.2, 71.8}, {"Word05", 2, 312.2, 85.6}, {"Word15", 2, 72.1, 113.2},
       {"Sidebox", 3, 229.3, 75.4}, {"Word00", 3, 312.2, 71.8}, {"Word05", 3, 312.2, 85.6}, {"Word15", 3, 72.1, 113.2},
   };
-  for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+  // As read, and as saved and read again: the save keeps the side.
+  for (const bool saved : {false, true}) {
+    const std::vector<TWord> words = PageWords("sides.docx", saved);
+    for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+  }
 }
 
 // A box set 30 pt below the top of its one-row paragraph reaches into the next paragraph from
