@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
@@ -332,6 +333,7 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
   TKDNLogParas *paras = ADoc->Paras();
   TKDNPhyPages *pages = ADoc->Pages();
   const double ppy = FGDI->PixelsPerInchY();
+  std::unordered_map<const TKDNPhyRow *, TKDNPhyPage *> pageOf;  // made when first asked
   for (int i = 0; i < paras->Count(); ++i) {
     if (paras->Items(i)->Type_() != alptPara) continue;
     auto *para = static_cast<TKDNLogPara *>(paras->Items(i));
@@ -345,11 +347,11 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
         continue;
       // The page of the paragraph's first row, and where the object stands on it, from the top of
       // its body down (pixels).
-      TKDNPhyPage *page = nullptr;
-      for (int p = 0; p < pages->Count() && !page; ++p)
-        if (std::ranges::find(pages->GetItems(p)->Rows()->FItems, para->Rows()->Items(0)) !=
-            pages->GetItems(p)->Rows()->FItems.end())
-          page = pages->GetItems(p);
+      if (pageOf.empty())
+        for (int p = 0; p < pages->Count(); ++p)
+          for (const TKDNPhyRow *row : pages->GetItems(p)->Rows()->FItems) pageOf.emplace(row, pages->GetItems(p));
+      const auto found = pageOf.find(para->Rows()->Items(0));
+      TKDNPhyPage *page = found != pageOf.end() ? found->second : nullptr;
       const TKDNSEP *sep = page ? page->SEP() : nullptr;
       if (!sep) continue;
       const double column = sep->GetPageWidth() - sep->GetMargLeft() - sep->GetMargRight();
