@@ -183,10 +183,14 @@ TEST(Floats, TextGoesOnTheSideTheFileNames) {
       {"Sidebox", 2, 229.3, 75.4}, {"Word00", 2, 312.2, 71.8}, {"Word05", 2, 312.2, 85.6}, {"Word15", 2, 72.1, 113.2},
       {"Sidebox", 3, 229.3, 75.4}, {"Word00", 3, 312.2, 71.8}, {"Word05", 3, 312.2, 85.6}, {"Word15", 3, 72.1, 113.2},
   };
-  // As read, and as saved and read again: the save keeps the side.
+  // As read, and as saved and read again: the save keeps the side, a box's and a picture's (the
+  // same page with a picture for the box) alike.
   for (const bool saved : {false, true}) {
     const std::vector<TWord> words = PageWords("sides.docx", saved);
     for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+    const std::vector<TWord> picture = PageWords("picside.docx", saved);
+    for (const auto &c : cases)
+      if (c.Page == 1 && std::string(c.Word) != "Sidebox") ExpectAt(picture, c.Word, 1, c.Left, c.Top);
   }
 }
 

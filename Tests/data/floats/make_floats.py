@@ -19,6 +19,9 @@ sides.docx
     a box 90 pt wide 150 pt into the column (x 222 to 312 pt) in a long paragraph, one a page, whose
     text goes on its left only, its right only, and on the side with more room (the right): Word00
     from x 72 pt, x 312 pt and x 312 pt, the rows below it from x 72 pt.
+picside.docx
+    the same as the first page of sides.docx with a picture 90 x 36 pt for the box (text at its
+    left only): Word00 and Word03 from x 72 pt, a row apart.
 carry.docx
     a box 90 x 100 pt at the column's left, 30 pt below the top of its paragraph of one short row (x
     72, y 102 to 202 pt), and a long paragraph after it: that paragraph's first row (y 85.8 pt)
@@ -102,6 +105,13 @@ def sides_docx(path):
     mf.docx(path, ''.join(pages))
 
 
+def picside_docx(path):
+    words = ' '.join(f'Word{n:02d}' for n in range(40))
+    pict = mf.anchor(1, 'Side', '<wp:wrapSquare wrapText="left"/>', mf.pos('H', 'column', 150),
+                     mf.pos('V', 'paragraph', 0), 90, 36, mf.picture(90, 36))
+    mf.docx(path, mf.para(words, pict), with_picture=True)
+
+
 def carry_docx(path):
     box = mf.anchor(1, 'Low', SQUARE, mf.pos('H', 'column', 0), mf.pos('V', 'paragraph', 30), 90, 100,
                     mf.text_box('Lowbox', 90, 100))
@@ -148,6 +158,7 @@ if __name__ == '__main__':
     place_docx(os.path.join(HERE, 'place.docx'))
     bothsides_docx(os.path.join(HERE, 'bothsides.docx'))
     sides_docx(os.path.join(HERE, 'sides.docx'))
+    picside_docx(os.path.join(HERE, 'picside.docx'))
     carry_docx(os.path.join(HERE, 'carry.docx'))
     topbottom_docx(os.path.join(HERE, 'topbottom.docx'))
     topbottom_docx(os.path.join(HERE, 'topbottom15.docx'),
