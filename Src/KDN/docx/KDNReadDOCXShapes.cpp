@@ -607,7 +607,12 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     if (!wrap || wrap->FWrapNone) {
       g->FWrap = anchor->FBehindDoc == 1 ? agowBehind : agowInFront;
     } else if (wrap->FWrapSquare && width <= FDoc->Width() - KDN_MIN_WRAP_ROOM) {
-      if (h && h->FAlign == wp::stahLeft) {
+      // Text on one named side only: the object stands on the other side of it.
+      if (wrap->FWrapSquare->FWrapText == wp::stwtLeft) {
+        g->FWrap = agow_ParaRight;
+      } else if (wrap->FWrapSquare->FWrapText == wp::stwtRight) {
+        g->FWrap = agow_ParaLeft;
+      } else if (h && h->FAlign == wp::stahLeft) {
         g->FWrap = agow_ParaLeft;
       } else if (h && h->FAlign == wp::stahRight) {
         g->FWrap = agow_ParaRight;
@@ -665,6 +670,11 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
                    : wrap->FWrapTight      ? agofwTight
                    : wrap->FWrapThrough    ? agofwThrough
                                            : agofwSquare;
+      const wp::TST_WrapText side = wrap->FWrapSquare    ? wrap->FWrapSquare->FWrapText
+                                    : wrap->FWrapTight   ? wrap->FWrapTight->FWrapText
+                                    : wrap->FWrapThrough ? wrap->FWrapThrough->FWrapText
+                                                         : wp::stwtLargest;
+      if (side <= wp::stwtLargest) file->WrapText = static_cast<TKDNGrObjWrapText>(side);
       if (wp::TCT_PosH *fh = anchor->FPositionH.get()) {
         if (fh->FPosOffset != 0x7FFFFFFF) file->PosLeft = fh->FPosOffset / EmuPerPoint + ALeft;
         if (fh->FRelativeFrom <= wp::strfhOutsideMargin)
@@ -1016,6 +1026,13 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     }
   }
   const std::string wrapType = placeElements && placeElements->FWrap ? placeElements->FWrap->FType : std::string();
+  // The sides the text goes on (both when the file names none); on one named side only, the shape
+  // stands on the other side of it.
+  const std::string wrapSide = placeElements && placeElements->FWrap ? placeElements->FWrap->FSide : std::string();
+  if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && wrapType != "topAndBottom") {
+    if (wrapSide == "left") g->FWrap = agow_ParaRight;
+    if (wrapSide == "right") g->FWrap = agow_ParaLeft;
+  }
   // Without room for text beside it, the text goes on under it, as a drawing's does; one with text
   // only above and below it keeps its place beside its paragraph, which it takes whole.
   if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && g->FWidth > FDoc->Width() - KDN_MIN_WRAP_ROOM &&
@@ -1032,6 +1049,10 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
                  : type == "tight"      ? agofwTight
                  : type == "through"    ? agofwThrough
                                         : agofwSquare;
+    file->WrapText = wrapSide == "left"      ? agowtLeft
+                     : wrapSide == "right"   ? agowtRight
+                     : wrapSide == "largest" ? agowtLargest
+                                             : agowtBothSides;
     file->PosLeft = g->FPosLeft;
     file->PosTop = g->FPosTop;
     file->HorizPos = g->FHorizPos;

@@ -1548,24 +1548,27 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
           p->FY = y;
         }
       };
+      // The sides the text goes on, as the file named them (the model's order is the schema's).
+      static_assert(static_cast<int>(agowtLargest) == static_cast<int>(wp::stwtLargest));
+      const auto side = static_cast<wp::TST_WrapText>(file->WrapText);
       switch (file->Wrap) {
         case agofwTopAndBottom:
           wrap->Create_WrapTopAndBottom();
           break;
         case agofwTight: {
           wp::TCT_WrapTight *tight = wrap->Create_WrapTight();
-          tight->FWrapText = wp::stwtBothSides;
+          tight->FWrapText = side;
           box(tight->Create_WrapPolygon());
           break;
         }
         case agofwThrough: {
           wp::TCT_WrapThrough *through = wrap->Create_WrapThrough();
-          through->FWrapText = wp::stwtBothSides;
+          through->FWrapText = side;
           box(through->Create_WrapPolygon());
           break;
         }
         default:
-          wrap->Create_WrapSquare()->FWrapText = wp::stwtBothSides;
+          wrap->Create_WrapSquare()->FWrapText = side;
           break;
       }
       wp::TCT_PosH *h = anchor->Create_PositionH();
@@ -1691,13 +1694,19 @@ void WriteVmlWrap(vml::TCT_ShapeStd *AShape, const TKDNGraphicObj *AObj) {
   if (!AShape->FV_EG_ShapeElements)
     AShape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(AShape->FOwner);
   const bool around = AObj->FWrap == agow_ParaLeft || AObj->FWrap == agow_ParaRight;
-  std::string type = around ? "square" : "none";
-  // The wrap the file gave an object the model places beside its paragraph or in the text.
+  std::string type = around ? "square" : "none", side;
+  // The wrap the file gave an object the model places beside its paragraph or in the text, and the
+  // sides the text goes on.
   if (const TKDNGrObjFileAnchor *file = AObj->FileAnchor()) {
     static constexpr const char *wraps[] = {"square", "tight", "through", "topAndBottom"};
+    // Both sides, the default, go unsaid.
+    static constexpr const char *sides[] = {"", "left", "right", "largest"};
     type = wraps[std::min<int>(file->Wrap, 3)];
+    if (file->Wrap != agofwTopAndBottom) side = sides[std::min<int>(file->WrapText, 3)];
   }
-  AShape->FV_EG_ShapeElements->Create_Wrap()->FType = type;
+  vml::TCT_Wrap *wrap = AShape->FV_EG_ShapeElements->Create_Wrap();
+  wrap->FType = type;
+  wrap->FSide = side;
 }
 
 }  // namespace

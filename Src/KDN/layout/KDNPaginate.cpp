@@ -77,6 +77,8 @@ double KDNLineSpacingFactor(const TKDNParaData *AParaData) {
 }
 
 double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI) {
+  // The row right of it goes on on the same line.
+  if (ARow->Flags().Contains(aprfBesideNext)) return 0;
   const double h = ARow->FAscent + ARow->FDescent;
   // A row that shows nothing (hidden text) takes no room, whatever the line spacing.
   if (h <= 0 && ARow->FLineHeight <= 0) return 0;
@@ -229,6 +231,18 @@ bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, doub
   return left + AGr->FWidth <= 0.5 || left >= AColumnWidth - 0.5;
 }
 
+bool KDNSideGraphicBothSides(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth,
+                             double &ALeftEnd, double &ARightStart) {
+  const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
+  if (!file || file->WrapText != agowtBothSides || KDNSideGraphicAlone(AGr)) return false;
+  const double left = KDNSideGraphicLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
+  ALeftEnd = left - AGr->FOMargLeft;
+  ARightStart = left + AGr->FWidth + AGr->FOMargRight;
+  // Each side holds at least a narrow row.
+  constexpr double least = KDN_MIN_ROW_WIDTH * 72.0 / KDN_LAYOUT_PPI;
+  return ALeftEnd >= least && AColumnWidth - ARightStart >= least;
+}
+
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr) {
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   return file && file->Wrap == agofwTopAndBottom;
@@ -363,6 +377,12 @@ bool TKDNFloatSizes::InForce(const TKDNFloatSize *AItem) const {
   return AItem->FStart <= 0 || AItem->FHeight - AItem->FCurrHeight + FRowGuess > AItem->FStart + 0.5;
 }
 
+bool TKDNFloatSizes::HasBothSides() const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->FBesideWidth > 0 && InForce(Items(i))) return true;
+  return false;
+}
+
 bool TKDNFloatSizes::HasGraphic() const {
   for (int i = 0; i < Count(); ++i)
     if (Items(i)->FGraphic && InForce(Items(i))) return true;
@@ -385,6 +405,7 @@ double TKDNFloatSizes::SkipGraphic() {
 
 void TKDNFloatSizes::Clear() {
   TKDNObjectList<TKDNFloatSize>::Clear();
+  FRightPart = false;
   FIndentLeft = FIndentRight = FIndentFirstLine = FIndentHanging = 0;
 }
 
@@ -399,8 +420,13 @@ double TKDNFloatSizes::SideWidth(bool ARight) const {
   bool any = false;
   double w = 0;
   for (int i = 0; i < Count(); ++i)
-    if (const TKDNFloatSize *item = Items(i); item->FAlignRight == ARight && InForce(item)) {
-      w = any ? std::max(w, item->FWidth) : item->FWidth;
+    if (const TKDNFloatSize *item = Items(i); InForce(item)) {
+      // One with text on both sides stands at the right of the row left of it, at the left of the
+      // row right of it.
+      const bool both = item->FBesideWidth > 0 && FRightPart;
+      if ((both ? false : item->FAlignRight) != ARight) continue;
+      const double width = both ? item->FBesideWidth : item->FWidth;
+      w = any ? std::max(w, width) : width;
       any = true;
     }
   return w;
@@ -684,13 +710,21 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FTabStop = nullptr;
   FOnFirstRow = true;
   FFloatSize->FRowGuess = FGDI ? FGDI->TM().LineHeight : 0;
+  // An area from above begins where the graphic does, which may be below the paragraph's top.
   if (FPixGrHeightL > 0) {
     FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
-    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = OwnGraphicsStart(APara, false, FPixGrHeightL);
+    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = FPixGrStartL;
   }
   if (FPixGrHeightR > 0) {
     FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
-    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = OwnGraphicsStart(APara, true, FPixGrHeightR);
+    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = FPixGrStartR;
+  }
+  if (FPixGrBothHeight > 0 && FFloatSize->FPaperWidth > 0) {
+    // As the right side's for the row left of it; the row right of it begins past it.
+    FFloatSize->Add(std::max(0.0, FFloatSize->FPaperWidth - FPixGrBothEnd), FPixGrBothHeight, true, true);
+    TKDNFloatSize *item = FFloatSize->Items(FFloatSize->Count() - 1);
+    item->FBesideWidth = std::max(1.0, FPixGrBothStart);
+    item->FStart = FPixGrBothTop;
   }
   if (const TKDNPAPX *papx = APara ? APara->PAPX() : nullptr) {
     // The style's, the list level's and the paragraph's own, in turn, from none. (The master record
@@ -716,25 +750,6 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FCollectBreakChars = APara && APara->Rows()->ParaData() && APara->Rows()->ParaData()->FAlignment == kdptaJustify;
 }
 
-double TKDNRowPaginateStack::OwnGraphicsStart(TKDNLogPara *APara, bool ARight, double AHeight) const {
-  // The side's area is the paragraph's own graphics' when it ends where the lowest of them does
-  // (else a graphic from above reaches lower, and the area starts at the top); it begins where
-  // the highest of them does.
-  TKDNGraphicObjList *grs = APara ? APara->Graphics() : nullptr;
-  if (!grs || !FGDI) return 0;
-  const double ppi = FGDI->PixelsPerInchY();
-  double start = -1;
-  bool own = false;
-  for (int g = 0; g < grs->Count(); ++g) {
-    const TKDNGraphicObj *gr = grs->Items(g);
-    if (gr->FWrap != (ARight ? agow_ParaRight : agow_ParaLeft)) continue;
-    const double top = KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr)), ppi);
-    own = own || std::abs(KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr) + gr->TotHeight()), ppi) - AHeight) < 0.5;
-    start = start < 0 ? top : std::min(start, top);
-  }
-  return own ? std::max(0.0, start) : 0;
-}
-
 void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double ALineHeight) {
   FMaxAscent = std::max(FMaxAscent, AAscent);
   FMaxDescent = std::max(FMaxDescent, ADescent);
@@ -745,6 +760,14 @@ void TKDNRowPaginateStack::SkipNarrowRoom(double AWidth) {
   // A word processor sets no text letter by letter in a narrow gap beside graphics: the row goes
   // on below the lowest-ending of them, and again below the next while the room stays too narrow.
   const double least = std::max(AWidth, KDNLayoutPixels(KDN_MIN_ROW_WIDTH, Ppi(FGDI)));
+  // Left of a graphic with text on both sides, the row goes on right of it instead.
+  if (!FFloatSize->FRightPart && FFloatSize->HasBothSides()) {
+    const double room = FFloatSize->FPaperWidth - FFloatSize->GetWidth() + (FOnFirstRow ? FFirstRowWiden : 0);
+    if (room + KDNLayoutSlack(FGDI->PixelsPerInchX()) < least) {
+      FFloatSize->FRightPart = true;
+      FFloatSize->SetGraphicWidth();
+    }
+  }
   while (FFloatSize->HasGraphic()) {
     const double room = FFloatSize->FPaperWidth - FFloatSize->GetWidth() + (FOnFirstRow ? FFirstRowWiden : 0);
     if (room + KDNLayoutSlack(FGDI->PixelsPerInchX()) >= least) break;
@@ -785,6 +808,7 @@ void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPar
   if (FRow->FLogPos1 != FLogPos - FDeltaChars) FRow->FFlags = TKDNPhyRowFlags{aprfDirty};
   FRow->SetIsPageBreak(false);
   FRow->FFlags.Exclude(aprfHasFootnote);
+  FRow->FFlags.Exclude(aprfBesideNext);
   FRow->FCR1 = CR;
   FRow->FCRPos1 = CRPos;
   FRow->FCR2 = nullptr;
@@ -836,6 +860,13 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   const bool aligned = FTabStop && FTabStop->FAlignment != atsaLeft;
   if (FCollectBreakChars && AWrapped && !aligned)
     FRow->CollectBreakChars(static_cast<float>(PaginateWidth()), FRowSpaces - FLastTrailingCount);
+  // Left of a graphic with text on both sides, the next row goes on on this line, right of it.
+  if (!FFloatSize->FRightPart && FFloatSize->HasBothSides()) {
+    FRow->FFlags.Include(aprfBesideNext);
+    FFloatSize->FRightPart = true;
+  } else {
+    FFloatSize->FRightPart = false;
+  }
   // The graphics the row skipped lost that height already.
   const double advance = KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI);
   FFloatSize->Dec(advance - FSkipped);
@@ -1196,8 +1227,9 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
   AGDI->GetTextMetric();
   APara->SetupParaData(APara->Rows()->ParaData());
   APara->Rows()->ClearFirstLast();
-  FRowStack->Clear(APara);
+  // Before the areas are made: one with text on both sides is measured from the column's right.
   FRowStack->FFloatSize->FPaperWidth = APaperWidth;
+  FRowStack->Clear(APara);
   // The first row starts after a label wider than the room before the text, and is as much
   // narrower.
   if (const double start = TextStartAfterLabel(APara); start > 0) {
@@ -1237,6 +1269,9 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     FRowStack->EndRow();
   else
     FRowStack->EndRow(last, last ? last->Len() : 0);
+  // Nothing goes on right of the last row.
+  FRowStack->FRow->FFlags.Exclude(aprfBesideNext);
+  FRowStack->FFloatSize->FRightPart = false;
   if (FCRTab) FCRTab->FPixelWidth = FRowStack->FWidthAfterTab;
   // Rows of an earlier, longer layout of this paragraph go.
   FRowStack->Cleanup();

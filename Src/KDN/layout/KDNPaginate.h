@@ -85,6 +85,11 @@ double KDNSideGraphicTop(const TKDNGraphicObj *AGr);
 bool KDNSideGraphicFromParagraph(const TKDNGraphicObj *AGr);
 // Whether the file wants no text beside it, only above and below it.
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr);
+// Whether text goes on both sides of it: the file asks so and the column has room at its left and
+// at its right. ALeftEnd: where the room at its left ends (the row left of it is that wide);
+// ARightStart: where the room at its right begins, in points from the column's left.
+bool KDNSideGraphicBothSides(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth,
+                             double &ALeftEnd, double &ARightStart);
 // Whether the file placed it wholly outside the column (in a page margin): it takes no room from
 // the text and stands where the file puts it on the page.
 bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
@@ -123,6 +128,9 @@ class TKDNFloatSize : public TObject {
   // A graphic's area that begins this far below the paragraph's top (its height counts from the
   // top): the rows above it are not narrowed.
   double FStart = 0;
+  // An area with text on both sides: its width as the left side's while the row right of it is
+  // set (FWidth is its width as the right side's, for the row left of it). 0 for one side only.
+  double FBesideWidth = 0;
   bool FAlignRight = false;
   bool FGraphic = false;  // a graphic's area, not an indent's
 };
@@ -147,6 +155,8 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   bool InForce(const TKDNFloatSize *AItem) const;
   // Whether a graphic's area in force is among them.
   bool HasGraphic() const;
+  // Whether one in force has text on both sides.
+  bool HasBothSides() const;
   // The graphics' areas lose the height of the lowest-ending one, which goes with every other
   // spent one; that height.
   double SkipGraphic();
@@ -173,6 +183,8 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   // below it: its text's line height (the spacing between lines left out, as word processors
   // judge it), the last row's, at first the paragraph font's.
   double FRowGuess = 0;
+  // The row now being set is the one right of an area with text on both sides.
+  bool FRightPart = false;
   bool FRTL = false;
   double FIndentLeft = 0, FIndentRight = 0, FIndentFirstLine = 0, FIndentHanging = 0;
   // Room beyond the column's left and right edges that negative indents may take (pixels): the
@@ -264,8 +276,6 @@ class TKDNRowPaginateStack : public TKDNWordData {
   ~TKDNRowPaginateStack() override;
 
   void Clear(TKDNLogPara *APara);
-  // How far below APara's top (pixels) the side's area of AHeight begins.
-  double OwnGraphicsStart(TKDNLogPara *APara, bool ARight, double AHeight) const;
   void BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara);
   void Push();
   void UpdateRow(TKDNCharRun *CR, Integer CRPos);
@@ -311,6 +321,11 @@ class TKDNRowPaginateStack : public TKDNWordData {
     double Width = 0, Trailing = 0;
   } FWordStart;
   double FPixGrWidthL = 0, FPixGrHeightL = 0, FPixGrWidthR = 0, FPixGrHeightR = 0;
+  // Where the side's area begins below the paragraph's top (pixels).
+  double FPixGrStartL = 0, FPixGrStartR = 0;
+  // A graphic with text on both sides: the width of the row left of it (from the column's left),
+  // where the row right of it begins, its height and where it begins below the paragraph's top.
+  double FPixGrBothEnd = 0, FPixGrBothStart = 0, FPixGrBothHeight = 0, FPixGrBothTop = 0;
   // The height beside side graphics that the current row left empty, above its text.
   double FSkipped = 0;
   // The width of the rest of a word that the room beside graphics cut (0 when it was not cut).
@@ -349,6 +364,17 @@ class TKDNPaginator : public TObject {
   void SetPixGrHeightL(double AValue) { FRowStack->FPixGrHeightL = AValue; }
   void SetPixGrWidthR(double AValue) { FRowStack->FPixGrWidthR = AValue; }
   void SetPixGrHeightR(double AValue) { FRowStack->FPixGrHeightR = AValue; }
+  void SetPixGrStart(double ALeft, double ARight) {
+    FRowStack->FPixGrStartL = ALeft;
+    FRowStack->FPixGrStartR = ARight;
+  }
+  // A graphic with text on both sides (see TKDNRowPaginateStack); AHeight 0 for none.
+  void SetPixGrBoth(double ALeftEnd, double ARightStart, double AHeight, double ATop) {
+    FRowStack->FPixGrBothEnd = ALeftEnd;
+    FRowStack->FPixGrBothStart = ARightStart;
+    FRowStack->FPixGrBothHeight = AHeight;
+    FRowStack->FPixGrBothTop = ATop;
+  }
   // Room beyond the column's edges, pixels, that negative indents may set text in.
   void SetOuterRoom(double ALeft, double ARight) {
     FRowStack->FFloatSize->FOuterLeft = std::max(0.0, ALeft);

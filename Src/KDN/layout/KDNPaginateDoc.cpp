@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "foundation/KDNUtils.h"
 #include "layout/KDNGDIAbstract.h"
@@ -227,8 +228,13 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, bool ACan
 }
 
 void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &AX, double &AY, bool ACanHaveColumns) {
-  (void)ACanHaveColumns;  // sections' columns are not laid out
   if (!ADoc) return;
+  const double x0 = AX, y0 = AY;
+  // A new layout finds anew where objects placed from the page stand.
+  if (ADoc == FMainDoc && !FPlacing) {
+    FPlaced.clear();
+    FPlacedIn.clear();
+  }
   TKDNLogDocEditor *outerDoc = FDoc;
   // Headers, footers and notes are laid out in the middle of the body's run: the body's sections
   // must outlive theirs.
@@ -309,6 +315,74 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   FPageSEP = outerPageSEP;
   ++FPaginateCount;
   FDoc = outerDoc;
+  // Once the pages show where objects placed from the page stand, the rows beside them are broken
+  // around them: the document is laid out once more.
+  if (ADoc == FMainDoc && ADoc->Type_() == aldtMain && !web && !FPlacing && FindPlacedBeside(ADoc)) {
+    FPlacing = true;
+    struct TPlacing {  // over also when the layout is abandoned
+      bool &Flag;
+      ~TPlacing() { Flag = false; }
+    } placing{FPlacing};
+    AX = x0;
+    AY = y0;
+    Paginate(ADoc, AWidth, AX, AY, ACanHaveColumns);
+  }
+}
+
+bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
+  TKDNLogParas *paras = ADoc->Paras();
+  TKDNPhyPages *pages = ADoc->Pages();
+  const double ppy = FGDI->PixelsPerInchY();
+  std::unordered_map<const TKDNPhyRow *, TKDNPhyPage *> pageOf;  // made when first asked
+  for (int i = 0; i < paras->Count(); ++i) {
+    if (paras->Items(i)->Type_() != alptPara) continue;
+    auto *para = static_cast<TKDNLogPara *>(paras->Items(i));
+    TKDNGraphicObjList *grs = para->Graphics();
+    if (!grs || para->Rows()->Count() == 0) continue;
+    for (int g = 0; g < grs->Count(); ++g) {
+      const TKDNGraphicObj *gr = grs->Items(g);
+      const TKDNGrObjFileAnchor *file = gr->FileAnchor();
+      if ((gr->FWrap != agow_ParaLeft && gr->FWrap != agow_ParaRight) || !file || KDNSideGraphicFromParagraph(gr) ||
+          KDNSideGraphicAlone(gr))
+        continue;
+      // The page of the paragraph's first row, and where the object stands on it, from the top of
+      // its body down (pixels).
+      if (pageOf.empty())
+        for (int p = 0; p < pages->Count(); ++p)
+          for (const TKDNPhyRow *row : pages->GetItems(p)->Rows()->FItems) pageOf.emplace(row, pages->GetItems(p));
+      const auto found = pageOf.find(para->Rows()->Items(0));
+      TKDNPhyPage *page = found != pageOf.end() ? found->second : nullptr;
+      const TKDNSEP *sep = page ? page->SEP() : nullptr;
+      if (!sep) continue;
+      const double column = sep->GetPageWidth() - sep->GetMargLeft() - sep->GetMargRight();
+      if (KDNSideGraphicInMargin(gr, column, sep->GetMargLeft(), sep->GetPageWidth())) continue;
+      const TKDNStretch stretch =
+          KDNVertStretch(file->VertPosRel, sep->GetPageHeight(), sep->GetMargTop(), sep->GetMargBottom());
+      const double top = file->VertPos == agovpAbsolute ? stretch.Start + file->PosTop
+                                                        : KDNAlignedIn(stretch, gr->FHeight, file->VertPos);
+      const double boxTop = FGDI->PtToPixYF(top - sep->GetMargTop()) - page->PageExtra();
+      // The first row of the body on that page that reaches down to it: the object stands beside
+      // its paragraph's rows from there, this far below that paragraph's top. Below the page's
+      // last row it stands beside none.
+      FPlaced.insert(gr);
+      const TKDNPhyRowsList *rows = page->Rows();
+      for (int r = 0; r < rows->Count(); ++r) {
+        TKDNPhyRow *row = rows->Items(r);
+        auto *owner = dynamic_cast<TKDNLogPara *>(row->FPara);
+        if (!owner || owner->Paras() != paras) continue;  // a table's cell
+        TKDNPhyRows *ownRows = owner->Rows();
+        const double rowTop = row->FY - KDNRowBaseline(row, ownRows->ParaData(), FGDI);
+        const double advance = KDNRowAdvance(row, ownRows->ParaData(), FGDI);
+        if (rowTop + advance <= boxTop + 0.5) continue;
+        double above = 0;  // the paragraph's rows before this one
+        for (int k = 0; k < ownRows->Count() && ownRows->Items(k) != row; ++k)
+          above += KDNRowAdvance(ownRows->Items(k), ownRows->ParaData(), FGDI);
+        FPlacedIn[owner].emplace_back(gr, (above + boxTop - rowTop) / ppy * 72);
+        break;
+      }
+    }
+  }
+  return !FPlaced.empty();
 }
 
 TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
@@ -390,17 +464,23 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   FPaginator->SetOuterRoom(0, 0);
   FPaginator->SetPixGrWidthR(0);
   FPaginator->SetPixGrHeightR(0);
+  FPaginator->SetPixGrStart(0, 0);
+  FPaginator->SetPixGrBoth(0, 0, 0, 0);
   AParas->SetPPIX(FGDI->PixelsPerInchX());
   AParas->SetPPIY(FGDI->PixelsPerInchY());
   AParas->ClearRows();
   const double ppx = FGDI->PixelsPerInchX() / 72.0;
   // Graphics wrapped at a side that reach below their own paragraph: width and the height still
   // to go, left and right. The paragraphs after narrow beside them, so no text runs under them.
-  double carryWL = 0, carryHL = 0, carryWR = 0, carryHR = 0;
+  // Each begins where the graphic does below the next paragraph's top (0: at its top or above).
+  double carryWL = 0, carryHL = 0, carryWR = 0, carryHR = 0, carrySL = 0, carrySR = 0;
+  // One with text on both sides: where the room at its left ends and at its right begins, the
+  // height still to go and where it begins.
+  double carryBEnd = 0, carryBStart = 0, carryBH = 0, carryBTop = 0;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
-      carryHL = carryHR = 0;  // a table stands below them
+      carryHL = carryHR = carryBH = 0;  // a table stands below them
       auto *table = static_cast<TKDNTable *>(item);
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
@@ -417,30 +497,56 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
     if (numb && numb->FStyle != anstBullet) DoParaNumbering(para);
     double wl = 0, hl = 0, wr = 0, hr = 0;
+    double bEnd = 0, bStart = 0, bh = 0, bTop = 0;
     const double column = SectionWidth(AParas, i, AWidth);
     const TKDNSEP *sep = FDoc == FMainDoc && AParas == FDoc->Paras() && i < static_cast<int>(FSectionOf.size())
                              ? FSectionOf[static_cast<size_t>(i)]
                              : FMainDoc->SEP();
     const double margLeft = sep ? sep->GetMargLeft() : 0, pageWidth = sep ? sep->GetPageWidth() : column;
+    // The paragraph's own graphics with their offsets below its top (points), those placed from
+    // the page that stand beside its rows at theirs, instead.
+    std::vector<std::pair<const TKDNGraphicObj *, double>> beside;
     if (TKDNGraphicObjList *grs = para->Graphics())
-      for (int g = 0; g < grs->Count(); ++g) {
-        TKDNGraphicObj *gr = grs->Items(g);
-        if (gr->FWrap != agow_ParaLeft && gr->FWrap != agow_ParaRight) continue;
-        if (KDNSideGraphicInMargin(gr, column, margLeft, pageWidth)) continue;
-        // A graphic that the file placed in the column holds the side up to where it stands; one
-        // with text only above and below it, the whole column, from the paragraph's top to its foot.
-        const double w = KDNLayoutRound(FGDI->PtToPixXF(KDNSideGraphicArea(gr, column, margLeft, pageWidth)),
-                                        FGDI->PixelsPerInchX());
-        const double h =
-            KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr) + gr->TotHeight()), FGDI->PixelsPerInchY());
-        if (gr->FWrap == agow_ParaLeft) {
-          wl = std::max(wl, w);
-          hl = std::max(hl, h);
-        } else if (gr->FWrap == agow_ParaRight) {
-          wr = std::max(wr, w);
-          hr = std::max(hr, h);
-        }
+      for (int g = 0; g < grs->Count(); ++g)
+        if (const TKDNGraphicObj *gr = grs->Items(g); !FPlaced.contains(gr))
+          beside.emplace_back(gr, KDNSideGraphicTop(gr));
+    if (auto at = FPlacedIn.find(para); at != FPlacedIn.end())
+      beside.insert(beside.end(), at->second.begin(), at->second.end());
+    // Where the side's own area begins below the paragraph's top: where the highest of them does.
+    double ownTopL = -1, ownTopR = -1;
+    for (const auto &[gr, top] : beside) {
+      if (gr->FWrap != agow_ParaLeft && gr->FWrap != agow_ParaRight) continue;
+      if (KDNSideGraphicInMargin(gr, column, margLeft, pageWidth)) continue;
+      const double px = FGDI->PixelsPerInchX(), py = FGDI->PixelsPerInchY();
+      const double h = KDNLayoutRound(FGDI->PtToPixYF(top + gr->TotHeight()), py);
+      const double t = std::max(0.0, KDNLayoutRound(FGDI->PtToPixYF(top), py));
+      if (h <= 0) continue;  // it ends above the paragraph
+      if (double leftEnd = 0, rightStart = 0;
+          bh <= 0 && KDNSideGraphicBothSides(gr, column, margLeft, pageWidth, leftEnd, rightStart)) {
+        // Text on both sides of it: rows left of it and right of it on one line.
+        bEnd = KDNLayoutRound(FGDI->PtToPixXF(leftEnd), px);
+        bStart = KDNLayoutRound(FGDI->PtToPixXF(rightStart), px);
+        bTop = t;
+        bh = h;
+        continue;
       }
+      // A graphic that the file placed in the column holds the side up to where it stands; one
+      // with text only above and below it, the whole column, from the paragraph's top to its foot.
+      const double w = KDNLayoutRound(FGDI->PtToPixXF(KDNSideGraphicArea(gr, column, margLeft, pageWidth)), px);
+      if (gr->FWrap == agow_ParaLeft) {
+        wl = std::max(wl, w);
+        hl = std::max(hl, h);
+        ownTopL = ownTopL < 0 ? t : std::min(ownTopL, t);
+      } else {
+        wr = std::max(wr, w);
+        hr = std::max(hr, h);
+        ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
+      }
+    }
+    // A side's area begins where its own graphics do when they end lowest, else where the one
+    // from above does.
+    const double startL = carryHL > hl ? carrySL : std::max(0.0, ownTopL);
+    const double startR = carryHR > hr ? carrySR : std::max(0.0, ownTopR);
     if (carryHL > 0) {
       wl = std::max(wl, carryWL);
       hl = std::max(hl, carryHL);
@@ -449,6 +555,14 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       wr = std::max(wr, carryWR);
       hr = std::max(hr, carryHR);
     }
+    if (carryBH > 0 && bh <= 0) {
+      bEnd = carryBEnd;
+      bStart = carryBStart;
+      bh = carryBH;
+      bTop = carryBTop;
+    }
+    FPaginator->SetPixGrStart(startL, startR);
+    FPaginator->SetPixGrBoth(bEnd, bStart, bh, bTop);
     FPaginator->SetPixGrWidthL(wl);
     FPaginator->SetPixGrHeightL(hl);
     FPaginator->SetPixGrWidthR(wr);
@@ -458,20 +572,31 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     const bool body = FDoc == FMainDoc && AParas == FDoc->Paras() && sep;
     FPaginator->SetOuterRoom(body ? ppx * sep->GetMargLeft() : 0, body ? ppx * sep->GetMargRight() : 0);
     FPaginator->Paginate(FGDI, para, ppx * column);
-    if (hl > 0 || hr > 0) {
-      // What the paragraph leaves of them: its rows and the room after it.
+    if (hl > 0 || hr > 0 || bh > 0) {
+      // What the paragraph leaves of them: its rows and the room after it. What is left begins
+      // where the graphic does, not at the next paragraph's top when the graphic starts lower.
       double height = ParaSpacing(para, 0);
       for (int r = 0; r < para->Rows()->Count(); ++r)
         height += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      carrySL = std::max(0.0, startL - height);
+      carrySR = std::max(0.0, startR - height);
       carryWL = wl;
       carryHL = std::max(0.0, hl - height);
       carryWR = wr;
       carryHR = std::max(0.0, hr - height);
+      carryBEnd = bEnd;
+      carryBStart = bStart;
+      carryBTop = std::max(0.0, bTop - height);
+      carryBH = std::max(0.0, bh - height);
+    } else {
+      carrySL = carrySR = 0;
     }
   }
   FPaginator->SetPixGrHeightL(0);
   FPaginator->SetOuterRoom(0, 0);
   FPaginator->SetPixGrHeightR(0);
+  FPaginator->SetPixGrStart(0, 0);
+  FPaginator->SetPixGrBoth(0, 0, 0, 0);
 }
 
 void TKDNPaginatorDoc::DoParaNumbering(TKDNLogPara *APara) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "layout/KDNListLabels.h"
@@ -121,6 +122,10 @@ class TKDNPaginatorDoc : public TObject {
   // Attaches the notes referenced in ARow to the page; false when they do not fit below AY.
   double NotesHeightOf(TKDNLogPara *APara, TKDNPhyRow *ARow, std::vector<TKDNFootnoteItem *> &ANotes);
   double SubDocOverflow(TKDNLogDocEditor *ADoc, double AWidth, double AAreaPt);
+  // Objects with text around them that the file places from the page or its margins stand where
+  // the page puts them, known only once the pages are laid out: finds the paragraph of the main
+  // body beside whose rows each stands and how far below its top; true when any was found.
+  bool FindPlacedBeside(TKDNLogDocEditor *ADoc);
 
   TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
   // The counts of each list in document order.
@@ -137,6 +142,12 @@ class TKDNPaginatorDoc : public TObject {
   // Where a page begun inside a table of the main body goes on below the table's heading rows,
   // which stand again atop it (pixels); 0 elsewhere.
   double FHeadRoom = 0;
+  // The objects placed from the page that the rows of another paragraph go around (found on a
+  // first layout, used on a second), with the paragraph and the offset below its top (points).
+  std::unordered_set<const TKDNGraphicObj *> FPlaced;
+  std::map<const TKDNLogPara *, std::vector<std::pair<const TKDNGraphicObj *, double>>> FPlacedIn;
+  // The second layout is under way.
+  bool FPlacing = false;
 };
 
 }  // namespace kdn

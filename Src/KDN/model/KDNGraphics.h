@@ -452,6 +452,9 @@ class TKDNGraphicRotate;
 // How a package wraps text around an anchored object, where the model places the object
 // otherwise.
 enum TKDNGrObjFileWrap : uint8_t { agofwSquare, agofwTight, agofwThrough, agofwTopAndBottom };
+// The sides of an object that text goes on: both where there is room, its left or right only, or
+// the one with more room.
+enum TKDNGrObjWrapText : uint8_t { agowtBothSides, agowtLeft, agowtRight, agowtLargest };
 
 // The anchor a package gave an object that the model places otherwise (beside its paragraph, or
 // in the text for text above and below it), as the file gave it, for a save to give back while the
@@ -459,6 +462,8 @@ enum TKDNGrObjFileWrap : uint8_t { agofwSquare, agofwTight, agofwThrough, agofwT
 struct TKDNGrObjFileAnchor {
   TKDNGrObjWrap ModelWrap = agowInLine;  // the object's wrap when read
   TKDNGrObjFileWrap Wrap = agofwSquare;
+  // A file that names no side keeps the text on the wider one.
+  TKDNGrObjWrapText WrapText = agowtLargest;
   double PosLeft = 0, PosTop = 0;
   TKDNGrObjHorizPos HorizPos = agohpAbsolute;
   TKDNGrObjHorizPosRelative HorizPosRel = agohprColumn;

@@ -17,7 +17,9 @@ namespace kdn {
 class TKDNCharRun;
 class TKDNParaData;
 
-enum TKDNPhyRowFlag : uint8_t { aprfDirty, aprfFirst, aprfLast, aprfPageBreak, aprfHasFootnote };
+// aprfBesideNext: the next row stands on the same line, right of this one (text on both sides of
+// an object).
+enum TKDNPhyRowFlag : uint8_t { aprfDirty, aprfFirst, aprfLast, aprfPageBreak, aprfHasFootnote, aprfBesideNext };
 using TKDNPhyRowFlags = TSet<TKDNPhyRowFlag, 8>;
 
 class TKDNPhyRow : public TObject {

@@ -6,12 +6,14 @@
 // the device is asked to write it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
@@ -49,12 +51,23 @@ class TWordsDevice : public TKDNGDIWin {
   std::vector<TWord> FWords;
 };
 
-// Every word of every page of the fixture AName, laid out and painted as for a PDF.
-std::vector<TWord> PageWords(const std::string &AName) {
+// Every word of every page of the fixture AName, laid out and painted as for a PDF; ASaved: of
+// the document as saved as DOCX and read again.
+std::vector<TWord> PageWords(const std::string &AName, bool ASaved = false) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  std::string path = test::DataFile("floats/" + AName).string();
+  std::filesystem::path dir;
+  if (ASaved) {
+    TKDNLogDocEditor first(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&first).LoadFromFile(UTF8ToString(path));
+    dir = test::FreshTestFolder("quorvel-floats-");
+    path = (dir / AName).string();
+    TKDNWriteDOCX(&first).SaveToFile(UTF8ToString(path));
+  }
   TKDNReadDOCX reader(&doc);
-  reader.LoadFromFile(UTF8ToString(test::DataFile("floats/" + AName).string()));
+  reader.LoadFromFile(UTF8ToString(path));
+  if (ASaved) std::filesystem::remove_all(dir);
   TWordsDevice gdi;
   const Integer pages = KDNPaginateForPaint(&doc, &gdi);
   for (Integer p = 0; p < pages; ++p) {
@@ -107,6 +120,23 @@ TEST(Floats, BoxesStandWhereTheFilePlacesThem) {
   for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
 }
 
+// Boxes placed from the page or its margins: the rows that stand beside one go around it (page 4,
+// a box at the top of the margin at its right: the paragraphs above the box's own end their rows
+// left of it), and the box's own paragraph, far from it, takes the whole column.
+TEST(Floats, RowsGoAroundABoxPlacedFromThePage) {
+  const std::vector<TWord> words = PageWords("place.docx");
+  const struct {
+    const char *Word;
+    int Page;
+    double Left, Top;
+  } cases[] = {
+      {"lines", 4, 426.2, 71.8},   {"or", 4, 72.1, 85.6},       {"Flowing", 4, 72.1, 140.8},
+      {"Flowing", 1, 72.1, 113.2}, {"Flowing", 3, 72.1, 113.2}, {"Flowing", 5, 72.1, 113.2},
+      {"Flowing", 6, 72.1, 113.2}, {"Flowing", 7, 72.1, 113.2},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+}
+
 // A box set 20 pt below its line's top at the column's left edge: the rows beside it start right
 // of it (x 162), the anchor paragraph's first row above it and the rows below it at the column's
 // edge.
@@ -123,6 +153,60 @@ TEST(Floats, RowsGoAroundABoxWhereItStands) {
   }
   EXPECT_GT(beside, 3);
   ExpectAt(words, "Flowing", 8, 72, 113.2);
+}
+
+// A box in the middle of the column with text on both sides: each line beside it holds a row left
+// of it and one right of it, as LibreOffice sets them; below it the rows take the whole column.
+TEST(Floats, TextGoesOnBothSidesOfABoxInTheMiddle) {
+  const std::vector<TWord> words = PageWords("bothsides.docx");
+  const struct {
+    const char *Word;
+    double Left, Top;
+  } cases[] = {
+      {"Word00", 72.1, 71.8},  {"Word03", 199.1, 71.8},  {"Word04", 351.2, 71.8}, {"Word07", 478.2, 71.8},
+      {"Word08", 72.1, 85.6},  {"Word12", 351.2, 85.6},  {"Word16", 72.1, 99.4},  {"Word20", 351.2, 99.4},
+      {"Word24", 72.1, 113.2}, {"Word28", 241.4, 113.2},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, 1, c.Left, c.Top);
+}
+
+// A box 150 pt into the column whose text goes on its left only, its right only, and on the side
+// with more room (its right), a page each: the rows beside it on that side, below it from the
+// column's left; the same once saved as DOCX and read again.
+TEST(Floats, TextGoesOnTheSideTheFileNames) {
+  const struct {
+    const char *Word;
+    int Page;
+    double Left, Top;
+  } cases[] = {
+      {"Sidebox", 1, 229.3, 75.4}, {"Word00", 1, 72.1, 71.8},  {"Word03", 1, 72.1, 85.6},  {"Word09", 1, 72.1, 113.2},
+      {"Sidebox", 2, 229.3, 75.4}, {"Word00", 2, 312.2, 71.8}, {"Word05", 2, 312.2, 85.6}, {"Word15", 2, 72.1, 113.2},
+      {"Sidebox", 3, 229.3, 75.4}, {"Word00", 3, 312.2, 71.8}, {"Word05", 3, 312.2, 85.6}, {"Word15", 3, 72.1, 113.2},
+  };
+  // As read, and as saved and read again: the save keeps the side, a box's and a picture's (the
+  // same page with a picture for the box) alike.
+  for (const bool saved : {false, true}) {
+    const std::vector<TWord> words = PageWords("sides.docx", saved);
+    for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+    const std::vector<TWord> picture = PageWords("picside.docx", saved);
+    for (const auto &c : cases)
+      if (c.Page == 1 && std::string(c.Word) != "Sidebox") ExpectAt(picture, c.Word, 1, c.Left, c.Top);
+  }
+}
+
+// A box set 30 pt below the top of its one-row paragraph reaches into the next paragraph from
+// where it begins: that paragraph's first row, above the box, takes the whole column; the rows
+// beside the box start right of it, down to its foot.
+TEST(Floats, TheNextParagraphGoesAroundABoxFromWhereItBegins) {
+  const std::vector<TWord> words = PageWords("carry.docx");
+  const struct {
+    const char *Word;
+    double Left, Top;
+  } cases[] = {
+      {"Lowbox", 79.3, 105.4}, {"Shortrow", 72.1, 71.8}, {"Next00", 72.1, 85.6},
+      {"Next12", 162.2, 99.4}, {"Next75", 162.2, 196.0},
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, 1, c.Left, c.Top);
 }
 
 // A picture with text above and below it, 40 pt below its paragraph's top: the paragraph's first

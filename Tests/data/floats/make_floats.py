@@ -15,6 +15,17 @@ bothsides.docx
     a box 90 pt wide centred in the column (x 261 to 351 pt) with text on both sides, in a long
     paragraph: the paragraph's rows go on on both sides of it, as LibreOffice sets them Word00 to
     Word03 from x 72 pt, Word04 to Word07 from x 351 pt on the first line, and so on beside it.
+sides.docx
+    a box 90 pt wide 150 pt into the column (x 222 to 312 pt) in a long paragraph, one a page, whose
+    text goes on its left only, its right only, and on the side with more room (the right): Word00
+    from x 72 pt, x 312 pt and x 312 pt, the rows below it from x 72 pt.
+picside.docx
+    the same as the first page of sides.docx with a picture 90 x 36 pt for the box (text at its
+    left only): Word00 and Word03 from x 72 pt, a row apart.
+carry.docx
+    a box 90 x 100 pt at the column's left, 30 pt below the top of its paragraph of one short row (x
+    72, y 102 to 202 pt), and a long paragraph after it: that paragraph's first row (y 85.8 pt)
+    takes the whole column, as the box begins below it; its rows beside the box start at x 162 pt.
 topbottom.docx
     a picture 144 x 72 pt with text above and below it, 40 pt below its paragraph's top: the
     paragraph's first two rows stand above it and the rest below it.
@@ -84,6 +95,30 @@ def bothsides_docx(path):
     mf.docx(path, mf.para(words, box))
 
 
+def sides_docx(path):
+    words = ' '.join(f'Word{n:02d}' for n in range(40))
+    pages = []
+    for ident, side in enumerate(('left', 'right', 'largest'), 1):
+        box = mf.anchor(ident, 'Side', f'<wp:wrapSquare wrapText="{side}"/>', mf.pos('H', 'column', 150),
+                        mf.pos('V', 'paragraph', 0), 90, 36, mf.text_box('Sidebox', 90, 36))
+        pages.append(mf.para(words, ('<w:pPr><w:pageBreakBefore/></w:pPr>' if pages else '') + box))
+    mf.docx(path, ''.join(pages))
+
+
+def picside_docx(path):
+    words = ' '.join(f'Word{n:02d}' for n in range(40))
+    pict = mf.anchor(1, 'Side', '<wp:wrapSquare wrapText="left"/>', mf.pos('H', 'column', 150),
+                     mf.pos('V', 'paragraph', 0), 90, 36, mf.picture(90, 36))
+    mf.docx(path, mf.para(words, pict), with_picture=True)
+
+
+def carry_docx(path):
+    box = mf.anchor(1, 'Low', SQUARE, mf.pos('H', 'column', 0), mf.pos('V', 'paragraph', 30), 90, 100,
+                    mf.text_box('Lowbox', 90, 100))
+    words = ' '.join(f'Next{n:02d}' for n in range(80))
+    mf.docx(path, mf.para('Shortrow', box) + mf.para(words))
+
+
 def topbottom_docx(path, spacing=''):
     pict = mf.anchor(1, 'Square', '<wp:wrapTopAndBottom/>', mf.pos('H', 'column', 180), mf.pos('V', 'paragraph', 40),
                      144, 72, mf.picture(144, 72))
@@ -122,6 +157,9 @@ def footer_docx(path):
 if __name__ == '__main__':
     place_docx(os.path.join(HERE, 'place.docx'))
     bothsides_docx(os.path.join(HERE, 'bothsides.docx'))
+    sides_docx(os.path.join(HERE, 'sides.docx'))
+    picside_docx(os.path.join(HERE, 'picside.docx'))
+    carry_docx(os.path.join(HERE, 'carry.docx'))
     topbottom_docx(os.path.join(HERE, 'topbottom.docx'))
     topbottom_docx(os.path.join(HERE, 'topbottom15.docx'),
                    '<w:pPr><w:spacing w:line="360" w:lineRule="auto"/></w:pPr>')
