@@ -581,6 +581,10 @@ const std::map<std::string, std::string> &KnownPages() {
       {"pandoc-table_error_codes.rtf",
        "the table's rows are set closer than LibreOffice's: its 54 lines fit one page where LibreOffice's rows need "
        "two"},
+      {"poi-53446.doc",
+       "our pages show its tracked deletions beside their insertions, which LibreOffice's PDF leaves out, so its "
+       "text runs a few lines longer, and a heading kept with the paragraphs after it moves to the next page: 10 "
+       "pages for 9"},
       {"poi-bib-chernigovka.netdo.ru_download_docs_17459.docx",
        "our pages hold 56 lines where LibreOffice's hold 52 to 53 (its lines stand further apart), and LibreOffice "
        "ends with a page that holds no words"},
