@@ -574,9 +574,6 @@ const std::map<std::string, std::string> &KnownPages() {
        "pages 7 to 10 of ours hold 86 to 114 lines of its option tables where LibreOffice's hold 36 to 53, and the "
        "pages after hold fewer: 60 pages for 54"},
       {"nodejs-test.html", "from page 7 on our pages hold a line or two fewer than LibreOffice's: 50 pages for 51"},
-      {"pandoc-0_level_headers.docx",
-       "a blank page is set before a section that starts on an odd page, which LibreOffice's PDF leaves out (7 pages "
-       "for 6); and every page takes the last section's header (the model keeps one set of headers and footers)"},
       {"pandoc-endnote.odt",
        "LibreOffice sets the endnotes on a page of their own after the text; ours follow the text on its last page"},
       {"pandoc-notes.docx",

@@ -1984,6 +1984,9 @@ void TKDNReadDOC::ReadPapx(TKDNLogPara *APara, uint32_t AOffs) {
       case 0xC615:  // sprmPChgTabs
         changeTabs(op, size, true);
         break;
+      case 0x2406:  // sprmPFKeepFollow: kept on the page of the paragraph or row after it
+        papx()->SetAsBoolean(kdpiKeepNext, op[0] != 0);
+        break;
       case 0x2407:  // sprmPFPageBreakBefore
         papx()->SetPageBreakBefore(op[0] != 0);
         break;

@@ -1,7 +1,9 @@
 #include "docx/KDNDocxManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/KDNZip5.h"
+#include "foundation/xsbKDNCommon.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "model/KDNDocProps.h"
@@ -502,6 +505,123 @@ std::unique_ptr<TDocxPartHolder> TDocxManager::ReadComments() {
   return ParsePart(dpkComments, FOPC->ReadComments());
 }
 
+namespace {
+
+// The local name of a qualified one ("w14:paraId" gives "paraId"): the parts' prefixes are their
+// own choice.
+std::string_view LocalName(std::string_view AName) {
+  const size_t colon = AName.rfind(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+// The value of the attribute of local name ALocal, nullopt when absent.
+std::optional<std::string> AttributeOf(TXsbXMLAttributeList *AList, std::string_view ALocal) {
+  for (int i = 0; i < AList->Count(); ++i)
+    if (LocalName(AList->NameView(i)) == ALocal) {
+      std::string scratch;
+      return std::string(AList->ValueView(i, scratch));
+    }
+  return std::nullopt;
+}
+
+std::optional<int32_t> HexId(const std::optional<std::string> &AText) {
+  int32_t v = 0;
+  if (!AText || !XsbTryHexToInt(*AText, v)) return std::nullopt;
+  return v;
+}
+
+// The paragraph ids of the comments part: the id of each comment's last paragraph, by the
+// comment's id. Walked apart from the part's schema reading, which passes over the paragraph ids
+// where a part declares their namespace ignorable (as word processors do).
+class TCommentParaIdsReader : public TXsbReadXML {
+ public:
+  std::map<int32_t, int32_t> Ids;
+
+  void BeginTag() override {
+    ++FDepth;
+    const std::string_view local = LocalName(QNameView());
+    if (FDepth == 2 && local == "comment") {
+      FComment = FDepth;
+      int32_t id = 0;
+      const std::optional<std::string> text = AttributeOf(Attributes(), "id");
+      FId = text && TryStrToInt(*text, id) ? std::optional<int32_t>(id) : std::nullopt;
+      FLast.reset();
+    } else if (FComment > 0 && local == "p") {
+      FLast = HexId(AttributeOf(Attributes(), "paraId"));
+    }
+  }
+  void EndTag() override {
+    if (FDepth == FComment) {
+      if (FId && FLast) Ids[*FId] = *FLast;
+      FComment = 0;
+    }
+    if (FDepth > 0) --FDepth;
+  }
+
+ private:
+  static bool TryStrToInt(const std::string &AText, int32_t &AValue) {
+    const char *end = AText.data() + AText.size();
+    auto r = std::from_chars(AText.data(), end, AValue);
+    return r.ec == std::errc() && r.ptr == end;
+  }
+  int FDepth = 0;
+  int FComment = 0;  // the depth of the comment element open, 0 outside one
+  std::optional<int32_t> FId, FLast;
+};
+
+// The extended comments part: resolved state and the paragraph id of the comment answered, by
+// the paragraph id of the comment's last paragraph.
+class TCommentsExReader : public TXsbReadXML {
+ public:
+  struct TEntry {
+    bool Done = false;
+    std::optional<int32_t> ParentParaId;
+  };
+  std::map<int32_t, TEntry> Entries;
+
+  void BeginTag() override {
+    if (LocalName(QNameView()) != "commentEx") return;
+    const std::optional<int32_t> id = HexId(AttributeOf(Attributes(), "paraId"));
+    if (!id) return;
+    TEntry &e = Entries[*id];
+    const std::optional<std::string> done = AttributeOf(Attributes(), "done");
+    e.Done = done && (*done == "1" || *done == "true" || *done == "on");
+    e.ParentParaId = HexId(AttributeOf(Attributes(), "paraIdParent"));
+  }
+};
+
+}  // namespace
+
+std::map<int32_t, TDocxManager::TCommentState> TDocxManager::ReadCommentStates() {
+  std::map<int32_t, TCommentState> states;
+  std::unique_ptr<TStream> ex = FOPC->ReadCommentsExtended();
+  if (!ex) return states;
+  // Neither part is needed for the text: one that is no XML leaves the comments open, unanswered.
+  TCommentsExReader exReader;
+  TCommentParaIdsReader idsReader;
+  try {
+    exReader.LoadFromStream(ex.get());
+    std::unique_ptr<TStream> comments = FOPC->ReadComments();
+    if (!comments) return states;
+    idsReader.LoadFromStream(comments.get());
+  } catch (const Exception &) {
+    Damaged(u"cannot be read: the comments' resolved states and answers are left out.");
+    return states;
+  }
+  std::map<int32_t, int32_t> commentOfPara;
+  for (const auto &[comment, para] : idsReader.Ids) commentOfPara.emplace(para, comment);
+  for (const auto &[comment, para] : idsReader.Ids) {
+    auto e = exReader.Entries.find(para);
+    if (e == exReader.Entries.end()) continue;
+    TCommentState &state = states[comment];
+    state.Done = e->second.Done;
+    if (e->second.ParentParaId)
+      if (auto parent = commentOfPara.find(*e->second.ParentParaId); parent != commentOfPara.end())
+        state.Parent = parent->second;
+  }
+  return states;
+}
+
 String TDocxManager::FindPictTargetByRId(const String &ArId) const {
   TOPCItem *owner = FCurrOPCItem ? FCurrOPCItem : FOPC->Document();
   return owner ? owner->FindTarget(ArId) : String();
@@ -705,6 +825,29 @@ void TDocxManager::WriteEndnotes(TDocxPartHolder *ADocument) {
 
 void TDocxManager::WriteComments(TDocxPartHolder *ADocument) {
   WritePart(ADocument, FOPC->CreateComments(), false);
+}
+
+void TDocxManager::WriteCommentsExtended(const std::vector<TCommentEx> &AComments) {
+  auto hex = [](int32_t AValue) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<uint32_t>(AValue));
+    return std::string(buf);
+  };
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+      "<w15:commentsEx xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w15\">";
+  for (const TCommentEx &c : AComments) {
+    xml += "<w15:commentEx w15:paraId=\"" + hex(c.ParaId) + "\"";
+    if (c.Parent >= 0 && static_cast<size_t>(c.Parent) < AComments.size())
+      xml += " w15:paraIdParent=\"" + hex(AComments[static_cast<size_t>(c.Parent)].ParaId) + "\"";
+    xml += c.Done ? " w15:done=\"1\"/>" : " w15:done=\"0\"/>";
+  }
+  xml += "</w15:commentsEx>";
+  TMemoryStream m;
+  m.Write(xml.data(), static_cast<Int64>(xml.size()));
+  m.SetPosition(0);
+  FOPC->AddCommentsExtended(&m);
 }
 
 void TDocxManager::WriteMainDocument() {

@@ -5,6 +5,8 @@
 // and collects the external hyperlinks; headers, footers, notes and comments are parsed when the
 // reader asks. On save it writes the parts built from templates (properties, settings, theme),
 // hands out empty part documents, writes each when filled and closes the package.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +70,14 @@ class TDocxManager : public TObject {
   std::unique_ptr<TDocxPartHolder> ReadFootnotes();
   std::unique_ptr<TDocxPartHolder> ReadEndnotes();
   std::unique_ptr<TDocxPartHolder> ReadComments();
+  // What the extended comments part says of each comment, by the comment's id: whether it is
+  // resolved and which comment it answers. The part keys both to the id of the comment's last
+  // paragraph in the comments part. Empty without the part.
+  struct TCommentState {
+    bool Done = false;
+    std::optional<int32_t> Parent;  // the id of the comment answered
+  };
+  std::map<int32_t, TCommentState> ReadCommentStates();
   // The target of relationship ArId of the current item, or of the main document while there is
   // none; empty when absent.
   String FindPictTargetByRId(const String &ArId) const;
@@ -91,6 +101,15 @@ class TDocxManager : public TObject {
   void WriteFootnotes(TDocxPartHolder *ADocument);
   void WriteEndnotes(TDocxPartHolder *ADocument);
   void WriteComments(TDocxPartHolder *ADocument);
+  // The comments' states and threads: for each comment, in the order written, the id given to
+  // its last paragraph, whether it is resolved, and the index of the comment it answers (-1 for
+  // none).
+  struct TCommentEx {
+    int32_t ParaId = 0;
+    bool Done = false;
+    int Parent = -1;
+  };
+  void WriteCommentsExtended(const std::vector<TCommentEx> &AComments);
   void WriteMainDocument();
   void WriteStyles();
   void WriteNumbering();

@@ -132,6 +132,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
         FPartRoot = nullptr;
       }
     }
+    LinkCommentThreads();
     DoAppAndCore();
     if (FNotDrawn > 0 && FDoc->Errors())
       FDoc->Errors()->Warning(u"charts are not drawn: " + KDNCounted(FNotDrawn, u"drawing", u"drawings") +
@@ -372,12 +373,7 @@ bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
     int32_t id = AItem->FCommentRangeStart->FId;
     auto data = FCommentData.find(id);
     if (data == FCommentData.end() || data->second.Used) return true;
-    data->second.Used = true;
-    TKDNComment *comment = APara->AppendComment(data->second.Author, data->second.Text);
-    comment->SetInitials(data->second.Initials);
-    comment->SetDateTime(data->second.Date);
-    if (FDoc->Comments()) FDoc->Comments()->Add(comment);
-    FOpenComments[id] = comment;
+    FOpenComments[id] = AppendComment(APara, data->second);
   } else if (AItem->FCommentRangeEnd) {
     if (auto it = FOpenComments.find(AItem->FCommentRangeEnd->FId); it != FOpenComments.end()) {
       APara->EndComment(it->second);
@@ -609,13 +605,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FCommentReference) {
       // A comment whose range was not marked sits where it is referenced.
       auto data = FCommentData.find(c->FCommentReference->FId);
-      if (data != FCommentData.end() && !data->second.Used) {
-        data->second.Used = true;
-        TKDNComment *comment = APara->AppendComment(data->second.Author, data->second.Text);
-        comment->SetInitials(data->second.Initials);
-        comment->SetDateTime(data->second.Date);
-        if (FDoc->Comments()) FDoc->Comments()->Add(comment);
-      }
+      if (data != FCommentData.end() && !data->second.Used) AppendComment(APara, data->second);
     } else if (c->FRuby) {
       // The model has no phonetic guide above the text: the base text is what the document says.
       if (TCT_RubyContent *base = c->FRuby->FRubyBase.get(); base && base->FEG_PContents)
@@ -874,7 +864,12 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
     TKDNTableRow *row = ATable->Add();
     size_t gridCol = 0;
     if (TCT_TrPr *pr = ATr->FTrPr.get()) {
-      if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) row->FAHeight = pr->FTrHeight->FVal / 20.0;
+      // An automatic rule with a value is read as a least height, as word processors that lay the
+      // file out read it (and so the value outlives a save).
+      if (pr->FTrHeight && Has(pr->FTrHeight->FVal)) {
+        row->FAHeight = pr->FTrHeight->FVal / 20.0;
+        row->FExactHeight = pr->FTrHeight->FHRule == sthrExact;
+      }
       row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));

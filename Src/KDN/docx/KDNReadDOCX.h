@@ -4,6 +4,7 @@
 // lists, master section and paragraph tree.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -305,8 +306,15 @@ class TKDNReadDOCX : public TObject {
     double Date = 0;
     String Text;
     bool Used = false;
+    bool Done = false;
+    std::optional<int32_t> Parent;  // the id of the comment this one answers
+    TKDNComment *Made = nullptr;    // the comment made of it, once its place is read
   };
   std::map<int32_t, TCommentData> FCommentData;
+  // The comment of AData (its place found), appended to APara.
+  TKDNComment *AppendComment(TKDNLogPara *APara, TCommentData &AData);
+  // Once the comments are made: each answer is linked to the comment it answers.
+  void LinkCommentThreads();
   // True while the main document's body is read: its relationship ids name the stored pictures.
   bool FReadingBody = false;
   std::map<int32_t, TKDNBookmark *> FOpenBookmarks;

@@ -9,6 +9,8 @@
 #include "foundation/xsbKDNPUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
@@ -70,10 +72,12 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
         if (!r || filled[slot(r->FType)]) continue;
         // Even-page headers are shown only where the settings ask for them; otherwise the word
         // processor keeps them unused, and so would a save that wrote them back as in use. So are
-        // first-page ones without a title page (a save would turn the title page on). The last
-        // section carries them unused, as its own parts, for a save to name them again.
+        // first-page ones of a section without a title page where the last section has none
+        // either (a save would turn the title page on). The last section carries them unused, as
+        // its own parts, for a save to name them again.
         if ((r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) ||
-            (r->FType == sthfFirst && !FDoc->SEP()->FTitlePg && !FDoc->DOP()->FDefaultHdrsFtrs)) {
+            (r->FType == sthfFirst && !((*s)->FTitlePg && (*s)->FTitlePg->GetIsOn()) && !FDoc->SEP()->FTitlePg &&
+             !FDoc->DOP()->FDefaultHdrsFtrs)) {
           if (s == sects.rbegin() && ABody->FSectPr) KeepUnusedHdrFtr(header, r);
           continue;
         }
@@ -306,6 +310,36 @@ void TKDNReadDOCX::DoComments() {
     data.Initials = UTF8ToString(c->FInitials);
     data.Date = c->FDate;
     BlockText(c->FBlockContents.get(), data.Text);
+  }
+  for (const auto &[id, state] : FManager->ReadCommentStates()) {
+    auto data = FCommentData.find(id);
+    if (data == FCommentData.end()) continue;
+    data->second.Done = state.Done;
+    data->second.Parent = state.Parent;
+  }
+}
+
+TKDNComment *TKDNReadDOCX::AppendComment(TKDNLogPara *APara, TCommentData &AData) {
+  AData.Used = true;
+  TKDNComment *comment = APara->AppendComment(AData.Author, AData.Text);
+  comment->SetInitials(AData.Initials);
+  comment->SetDateTime(AData.Date);
+  comment->SetDone(AData.Done);
+  if (FDoc->Comments()) FDoc->Comments()->Add(comment);
+  AData.Made = comment;
+  return comment;
+}
+
+void TKDNReadDOCX::LinkCommentThreads() {
+  // Only comments still in the store: one whose place was read over since is gone.
+  TKDNComments *store = FDoc->Comments();
+  if (!store) return;
+  auto alive = [store](const TCommentData &AData) { return AData.Made && store->IndexOf(AData.Made) >= 0; };
+  for (auto &[id, data] : FCommentData) {
+    if (!data.Parent || !alive(data)) continue;
+    auto parent = FCommentData.find(*data.Parent);
+    // A thread that turns back on itself is left open where it would close.
+    if (parent != FCommentData.end() && alive(parent->second)) data.Made->SetParent(parent->second.Made);
   }
 }
 

@@ -195,7 +195,7 @@ class TOPCContainer : public TObject {
 // The relationship types of a package, by the last segment of their names.
 namespace opcrel {
 extern const String OfficeDocument, CoreProperties, ExtendedProperties, Settings, Theme, Styles, Numbering, Footnotes,
-    Endnotes, Comments, Header, Footer, Image, Hyperlink;
+    Endnotes, Comments, CommentsExtended, Header, Footer, Image, Hyperlink;
 }
 
 // The namespace of relationship parts.
@@ -231,6 +231,8 @@ class TOPC_DOCX : public TOPCContainer {
   std::unique_ptr<TStream> ReadFootnotes();
   std::unique_ptr<TStream> ReadEndnotes();
   std::unique_ptr<TStream> ReadComments();
+  // The comments' states and threads (resolved, answers), keyed to their paragraphs' ids.
+  std::unique_ptr<TStream> ReadCommentsExtended();
   // By relationship id of the main document; the item becomes the current item (nullptr when
   // there is no such relationship).
   std::unique_ptr<TStream> ReadHeader(const String &ArId);
@@ -260,6 +262,7 @@ class TOPC_DOCX : public TOPCContainer {
   TOPCItem *CreateFootnotes();
   TOPCItem *CreateEndnotes();
   TOPCItem *CreateComments();
+  void AddCommentsExtended(TStream *AStream);
   TOPCItem *CreateHeader(int AIndex);
   TOPCItem *CreateFooter(int AIndex);
   // "media/image<AIndex>.<AExt>" from the current item (the main document while there is none);

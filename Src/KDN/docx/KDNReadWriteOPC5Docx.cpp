@@ -23,6 +23,7 @@ const String Numbering = Rel(u"numbering");
 const String Footnotes = Rel(u"footnotes");
 const String Endnotes = Rel(u"endnotes");
 const String Comments = Rel(u"comments");
+const String CommentsExtended = u"http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
 const String Header = Rel(u"header");
 const String Footer = Rel(u"footer");
 const String Image = Rel(u"image");
@@ -43,6 +44,8 @@ const String CTNumbering = u"application/vnd.openxmlformats-officedocument.wordp
 const String CTFootnotes = u"application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml";
 const String CTEndnotes = u"application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml";
 const String CTComments = u"application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
+const String CTCommentsExtended =
+    u"application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml";
 const String CTHeader = u"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
 const String CTFooter = u"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
 
@@ -159,6 +162,9 @@ std::unique_ptr<TStream> TOPC_DOCX::ReadEndnotes() {
 }
 std::unique_ptr<TStream> TOPC_DOCX::ReadComments() {
   return ReadByType(FDocument, opcrel::Comments);
+}
+std::unique_ptr<TStream> TOPC_DOCX::ReadCommentsExtended() {
+  return ReadByType(FDocument, opcrel::CommentsExtended);
 }
 
 std::unique_ptr<TStream> TOPC_DOCX::ReadStyles() {
@@ -312,6 +318,11 @@ TOPCItem *TOPC_DOCX::CreateEndnotes() {
 
 TOPCItem *TOPC_DOCX::CreateComments() {
   return CreatePart(CheckedDocument(), opcrel::Comments, CTComments, u"comments.xml");
+}
+
+void TOPC_DOCX::AddCommentsExtended(TStream *AStream) {
+  WriteItem(CreatePart(CheckedDocument(), opcrel::CommentsExtended, CTCommentsExtended, u"commentsExtended.xml"),
+            AStream);
 }
 
 TOPCItem *TOPC_DOCX::CreateHeader(int AIndex) {

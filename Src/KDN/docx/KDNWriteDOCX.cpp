@@ -826,7 +826,12 @@ void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
+  // The paragraph ids that the comments' states and threads are keyed to; a reader that does not
+  // know them may pass over them.
+  part.Root()->FRootAttributes.Add("xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml");
+  part.Root()->FRootAttributes.Add("ve:Ignorable", "w14");
   TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
+  std::vector<TDocxManager::TCommentEx> states(FComments.size());
   for (size_t i = 0; i < FComments.size(); ++i) {
     TKDNComment *comment = FComments[i];
     TCT_Comment *c = list->Add();
@@ -836,12 +841,27 @@ void TKDNWriteDOCX::DoComments() {
     // A comment without a date (made here and never dated) is written without one.
     if (comment->DateTime() != 0) c->FDate = comment->DateTime();
     TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
-    NewInner(NewR(Contents(NewP(blocks))))->Create_AnnotationRef();
-    for (int j = 0; j < comment->Text()->Count(); ++j)
-      SetText(NewInner(NewR(Contents(NewP(blocks))))->Create_T(), U8(comment->Text()->Strings(j)));
+    // The reference mark opens the first paragraph of the text: a paragraph of its own would be
+    // an empty first line of the comment.
+    TCT_P *p = NewP(blocks);
+    NewInner(NewR(Contents(p)))->Create_AnnotationRef();
+    for (int j = 0; j < comment->Text()->Count(); ++j) {
+      if (j > 0) p = NewP(blocks);
+      SetText(NewInner(NewR(Contents(p)))->Create_T(), U8(comment->Text()->Strings(j)));
+    }
+    // Ids below 0x80000000, each of eight digits, unique in the package (no other paragraph has one).
+    states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);
+    p->FParaId = states[i].ParaId;
+    p->FTextId = 0x77777777;
+    states[i].Done = comment->Done();
+    if (TKDNComment *parent = comment->Parent()) {
+      auto at = std::find(FComments.begin(), FComments.end(), parent);
+      if (at != FComments.end()) states[i].Parent = static_cast<int>(at - FComments.begin());
+    }
   }
   part.Done();
   FManager->WriteComments(holder.get());
+  FManager->WriteCommentsExtended(states);
 }
 
 // ---- Body
@@ -2450,7 +2470,11 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
         if (props->FGridAfter > 0 && props->FWAfterType != atwtNone)
           DoWidth(props->FWAfter, props->FWAfterType, trPr->Create_WAfter());
       }
-      if (row->FAHeight > 0) trPr->Create_TrHeight()->FVal = Twips(row->FAHeight);
+      if (row->FAHeight > 0) {
+        TCT_Height *height = trPr->Create_TrHeight();
+        height->FVal = Twips(row->FAHeight);
+        if (row->FExactHeight) height->FHRule = sthrExact;
+      }
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
     }

@@ -556,6 +556,7 @@ int TRtfReader::PushState() {
   item.Uc = FUc;
   item.Ls = FLs;
   item.Ilvl = FIlvl;
+  item.ListGiven = FListGiven;
   item.CodeFont = FCodeFont;
   item.CharClass = FCharClass;
   item.Rev = FRev;
@@ -597,6 +598,9 @@ int TRtfReader::PopState() {
   FUc = item.Uc;
   FLs = item.Ls;
   FIlvl = item.Ilvl;
+  FListGiven = item.ListGiven;
+  // The copy left out the empty entry of a \ls0.
+  if ((FListGiven & 1) && FLs == 0) UpdateListNumbering();
   FCodeFont = item.CodeFont;
   FCharClass = item.CharClass;
   FRev = item.Rev;
@@ -738,7 +742,8 @@ TKDNLogPara *TRtfReader::GetPara() {
   }
   if (FS.FreshList == list) {
     FS.FreshList = nullptr;
-    FS.CurrPara = static_cast<TKDNLogPara *>(list->GetItems(0));
+    // The empty paragraph is the list's last: tables that came first stand before it.
+    FS.CurrPara = static_cast<TKDNLogPara *>(list->GetItems(list->Count() - 1));
     ApplyNewPara(FS.CurrPara);
     FS.LastPara = FS.CurrPara;
     return FS.CurrPara;

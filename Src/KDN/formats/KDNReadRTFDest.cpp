@@ -16,6 +16,15 @@
 
 namespace kdn {
 
+namespace {
+
+// A shape's or picture's side and its distance from where it is anchored, points: none is larger
+// than the largest page, nor stands further off than that.
+double ShapeSide(double APoints) { return std::clamp(APoints, 0.0, KDN_PAGE_SIDE_MAX); }
+double ShapeOffset(double APoints) { return std::clamp(APoints, -KDN_PAGE_SIDE_MAX, KDN_PAGE_SIDE_MAX); }
+
+}  // namespace
+
 void TRtfDestination::ParseChar(TRtfRIS, uint8_t AByte) {
   FReader->DecodeByte(AByte, FText);
 }
@@ -184,8 +193,11 @@ void TRtfDestStylesheet::BeginGroup() {
 void TRtfDestStylesheet::EndGroup() {
   if (FGroupLevel == 1) {
     if (FCurrStyle)
-      if (TKDNStyle *style = FCurrStyle->Save(FText); style && FCurrStyle->FTaken)
+      if (TKDNStyle *style = FCurrStyle->Save(FText); style && FCurrStyle->FTaken) {
         FLinks.push_back({style, FCurrStyle->FBasedOn, FCurrStyle->FNext});
+        if (FCurrStyle->FListGiven && style->Type_() == astPara)
+          FReader->FStyleLists.push_back({style, FCurrStyle->FLs, FCurrStyle->FIlvl, FCurrStyle->FListGiven, false});
+      }
     FCurrStyle.reset();
     FText.clear();
   }
@@ -212,6 +224,8 @@ void TRtfDestStylesheet::EndDest() {
       if (TKDNStyle *next = find(link.Next, astPara)) static_cast<TKDNParaStyle *>(link.Style)->FNext = next;
   }
   FLinks.clear();
+  // The list tables may have come first.
+  FReader->ResolveStyleLists();
 }
 
 void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
@@ -222,6 +236,14 @@ void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
       return;
     case ipropNextStyle:
       FCurrStyle->FNext = AValue;
+      return;
+    case ipropLs:
+      FCurrStyle->FLs = AValue;
+      FCurrStyle->FListGiven |= 1;
+      return;
+    case ipropIlvl:
+      FCurrStyle->FIlvl = AValue;
+      FCurrStyle->FListGiven |= 2;
       return;
     case ipropStyle:
     case ipropCharStyle:
@@ -811,6 +833,8 @@ void TRtfDestPict::EndDest() {
     FShownHeight = FGoalHeight * FScaleY;
     if (FShownWidth <= 0) FShownWidth = FWidth;
     if (FShownHeight <= 0) FShownHeight = FHeight;
+    FShownWidth = ShapeSide(FShownWidth);
+    FShownHeight = ShapeSide(FShownHeight);
   }
   FStream.Clear();
   // A shape's picture goes to the shape (its ChildEndDest).
@@ -881,20 +905,14 @@ void TRtfDestShape::EndGroup() {
   TRtfDestination::EndGroup();
 }
 
-namespace {
-
-constexpr double MostPoints = 31680;  // the largest page side
-
-}  // namespace
-
 Integer TRtfDestShape::Prop(const char16_t *AName, Integer ADefault) const {
   auto it = FProps.find(AName);
   return it == FProps.end() ? ADefault : StrToIntDef(Trim(it->second), ADefault);
 }
 
 void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
-  AObj->FWidth = std::clamp((double(FRight) - FLeft) / 20, 0.0, MostPoints);
-  AObj->FHeight = std::clamp((double(FBottom) - FTop) / 20, 0.0, MostPoints);
+  AObj->FWidth = ShapeSide((double(FRight) - FLeft) / 20);
+  AObj->FHeight = ShapeSide((double(FBottom) - FTop) / 20);
   // Colours are written blue first.
   auto rgb = [](Integer AColor) {
     const auto c = static_cast<uint32_t>(AColor);
@@ -908,8 +926,8 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
   AObj->FStrokeWeight = std::clamp(Prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
   if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) AObj->FTitle = it->second;
   if (AObj->FWrap == agowInLine) return;
-  AObj->FPosLeft = std::clamp(FLeft / 20.0, -MostPoints, MostPoints);
-  AObj->FPosTop = std::clamp(FTop / 20.0, -MostPoints, MostPoints);
+  AObj->FPosLeft = ShapeOffset(FLeft / 20.0);
+  AObj->FPosTop = ShapeOffset(FTop / 20.0);
 }
 
 void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const {
@@ -975,8 +993,7 @@ void TRtfDestShape::EndDest() {
     // A picture frame: its picture stands where the shape does; what the shape shows a reader
     // without shapes is the same picture again.
     auto obj = FPictureWidth > 0 && FPictureHeight > 0
-                   ? std::make_unique<TKDNGraphicPicture>(FPicture, std::min(FPictureWidth, MostPoints),
-                                                          std::min(FPictureHeight, MostPoints))
+                   ? std::make_unique<TKDNGraphicPicture>(FPicture, ShapeSide(FPictureWidth), ShapeSide(FPictureHeight))
                    : std::make_unique<TKDNGraphicPicture>(FPicture);
     TKDNGraphicPicture *picture = obj.get();
     const double width = obj->FWidth, height = obj->FHeight;

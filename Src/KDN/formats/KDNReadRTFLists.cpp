@@ -200,12 +200,71 @@ TKDNNumbering *TRtfReader::ListLevel(int32_t ALs, int32_t AIlvl) {
   return entry.Model->GetItems(std::clamp(AIlvl, 0, entry.Model->Count() - 1));
 }
 
+namespace {
+
+// The list level a paragraph style gives, its own or its bases'; nil for none.
+TKDNNumbering *StyleNumbering(TKDNStyle *AStyle) {
+  for (TKDNStyle *s = AStyle; s; s = s->FBasedOn)
+    if (auto *ps = dynamic_cast<TKDNParaStyle *>(s); ps && ps->FPAPX && ps->FPAPX->Find(kdpiNumbering) >= 0)
+      return ps->FPAPX->GetNumbering();
+  return nullptr;
+}
+
+}  // namespace
+
 void TRtfReader::UpdateListNumbering() {
-  if (FLs == 0) return;
-  if (TKDNNumbering *level = ListLevel(FLs, FIlvl))
-    FPAP->SetNumbering(level);
-  else
-    FPAP->Remove(kdpiNumbering);
+  if (FListGiven & 1) {
+    if (FLs != 0) {
+      if (TKDNNumbering *level = ListLevel(FLs, FIlvl))
+        FPAP->SetNumbering(level);
+      else
+        FPAP->Remove(kdpiNumbering);
+    } else if (StyleNumbering(FPAP->GetStyle())) {
+      // \ls0 ends the list of the paragraph's style: an empty entry stands over the style's.
+      FPAP->SetAsObject(kdpiNumbering, nullptr);
+    } else {
+      FPAP->Remove(kdpiNumbering);
+    }
+    return;
+  }
+  // A level alone: that level of the list of the paragraph's style.
+  if (FListGiven & 2)
+    if (TKDNNumbering *own = StyleNumbering(FPAP->GetStyle()); own && own->FNumList && own->FNumList->Count() > 0)
+      FPAP->SetNumbering(own->FNumList->GetItems(std::clamp(FIlvl, 0, own->FNumList->Count() - 1)));
+}
+
+void TRtfReader::ResolveStyleLists() {
+  for (TRtfStyleList &list : FStyleLists) {
+    if (list.Done) continue;
+    auto *ps = dynamic_cast<TKDNParaStyle *>(list.Style);
+    if (!ps) {
+      list.Done = true;
+      continue;
+    }
+    // A level alone names a level of the list of the style's base.
+    int32_t ls = list.Ls;
+    bool hasLs = (list.Given & 1) != 0;
+    for (TKDNStyle *base = list.Style->FBasedOn; !hasLs && base; base = base->FBasedOn)
+      for (const TRtfStyleList &other : FStyleLists)
+        if (other.Style == base && (other.Given & 1)) {
+          ls = other.Ls;
+          hasLs = true;
+        }
+    if (!hasLs) continue;
+    if (!ps->FPAPX) ps->FPAPX = std::make_unique<TKDNPAPX>(FDoc->GetMasterPAP());
+    if (ls == 0) {
+      ps->FPAPX->SetAsObject(kdpiNumbering, nullptr);
+      list.Done = true;
+    } else if (TKDNNumbering *level = ListLevel(ls, (list.Given & 2) ? list.Ilvl : 0)) {
+      ps->FPAPX->SetNumbering(level);
+      list.Done = true;
+    }
+  }
+}
+
+void TRtfDestLists::EndDest() {
+  TRtfDestination::EndDest();
+  FReader->ResolveStyleLists();
 }
 
 // ---------------------------------------------------------------------------------------------

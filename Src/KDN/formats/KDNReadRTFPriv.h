@@ -164,6 +164,9 @@ class TRtfStyle {
   TRtfIPROP FKind;  // ipropStyle, ipropCharStyle, ipropTableStyle or ipropSectStyle
   int32_t FId;
   int32_t FBasedOn = -1, FNext = -1;  // style numbers; -1 none
+  // The list and level the entry names (\ls, \ilvl; bit 1 and bit 2 of FListGiven say which came).
+  int32_t FLs = 0, FIlvl = 0;
+  int FListGiven = 0;
   std::unique_ptr<TKDNCHPX> FCHPX;
   std::unique_ptr<TKDNPAPX> FPAPX;
 };
@@ -356,6 +359,8 @@ class TRtfDestLists : public TRtfDestination {
   void EndGroup() override;
   void EndComposedValue() override { FTextGroup = -1; }
   bool WantsNul() const override { return true; }
+  // Paragraph styles name lists by these tables' numbers.
+  void EndDest() override;
 
  private:
   int FListGroup = -1, FLevelGroup = -1, FTextGroup = -1, FOverrideGroup = -1, FLfoGroup = -1;
@@ -468,7 +473,8 @@ struct TRtfCellDef {
 struct TRtfRowDef {
   std::vector<TRtfCellDef> Cells;
   TRtfCellDef Pending;  // the cell whose \cellx has not come yet
-  double Height = 0;
+  double Height = 0;    // points
+  bool Exact = false;   // Height is the row's whole height (\trrh negative), not its least
   // \trleft: the left edge of the first cell (twips from the margin); \trgaph: the cells' left
   // and right margins (twips; -1 none); whether \trpaddl or \trpaddr gave those margins instead.
   int32_t Left = 0;
@@ -518,6 +524,7 @@ struct TRtfStackItem {
   int32_t Nesting = 1;
   int32_t Uc = 1;
   int32_t Ls = 0, Ilvl = 0;
+  int ListGiven = 0;
   int32_t CodeFont = -1, CharClass = 0;
   TRtfRevision Rev;
   TRtfDestination *Dest = nullptr;             // the destination the group opened
@@ -575,6 +582,17 @@ class TRtfReader {
   TKDNNumbering *ListLevel(int32_t ALs, int32_t AIlvl);
   // The older numbering read from a \pn group, for the paragraphs that follow.
   void SetOlderNumbering(const TRtfDestListText &AGroup);
+  // A paragraph style's list (\ls, \ilvl in its entry): the stylesheet comes before the list
+  // tables, so the level is found once they are read (ResolveStyleLists).
+  struct TRtfStyleList {
+    TKDNStyle *Style = nullptr;
+    int32_t Ls = 0, Ilvl = 0;
+    int Given = 0;  // bit 1 \ls, bit 2 \ilvl
+    bool Done = false;
+  };
+  // In the sheet's order, which is the order the lists are made in.
+  std::vector<TRtfStyleList> FStyleLists;
+  void ResolveStyleLists();
 
   TKDNLogDocEditor *FDoc;
   bool FWholeDocument;
@@ -705,6 +723,7 @@ class TRtfReader {
   int FHexCount = 0;
   int FHexValue = 0;
   int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard
+  int FListGiven = 0;          // bit 1: \ls came, bit 2: \ilvl came
   // A drop cap's kind and lines since \pard, and the group depth that gave them.
   int32_t FDropCap = 0, FDropCapLines = 0;
   int FDropCapDepth = -1;

@@ -11,6 +11,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/CodePages.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -287,6 +288,8 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->Clear();
     papx->Assign(FPAP.get(), nullptr);
+    // A copy leaves out an empty entry: the one that ends the style's list (\ls0) is kept.
+    if (FPAP->Find(kdpiNumbering) >= 0 && !FPAP->GetNumbering()) papx->SetAsObject(kdpiNumbering, nullptr);
     papx->FRTL = FPAP->FRTL;
     StyleIndentsNotGiven(papx);
     // RTF aligns to the page's sides (\ql, RTF's default, at the left), the document to the
@@ -741,6 +744,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FBoxBorder = nullptr;
       FLs = 0;
       FIlvl = 0;
+      FListGiven = 0;
       FS.InheritPara = false;
       return true;
     case ipropPlain:
@@ -750,10 +754,12 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropLs:
       FLs = AValue;
+      FListGiven |= 1;
       UpdateListNumbering();
       return true;
     case ipropIlvl:
       FIlvl = AValue;
+      FListGiven |= 2;
       UpdateListNumbering();
       return true;
     case ipropCharStyle:
@@ -762,8 +768,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropStyle:
       // The paragraph's style, which reaches the paragraph with its other properties.
-      if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astPara)
+      if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astPara) {
         FPAP->SetStyle(static_cast<TKDNParaStyle *>(it->second));
+        // The paragraph's own list words count against the style's list.
+        if (FListGiven) UpdateListNumbering();
+      }
       return true;
     case ipropTab: {
       TKDNCharRun *run = GetPara()->Runs()->AddTab();
@@ -852,13 +861,8 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
       return true;
     case ipropCellX: {
       TRtfRowDef &def = FS.RowDef;
-      // A cell's edge lies on a page, the widest a word processor accepts.
-      int32_t x = AValue;
-      if (std::abs(static_cast<int64_t>(x)) > kRtfMostTwips) {
-        x = x < 0 ? -kRtfMostTwips : kRtfMostTwips;
-        WarnBounded(u"cellx", AValue, x);
-      }
-      def.Pending.CellX = x;
+      // As written: a row whose edges run beyond any page is fitted to the text when it is made.
+      def.Pending.CellX = AValue;
       def.Cells.emplace_back();
       def.Cells.back().Assign(def.Pending);
       def.Pending = TRtfCellDef();
@@ -901,9 +905,18 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropClVMerge:
       FS.RowDef.Pending.VMerge = std::clamp(AValue, 0, 2);
       return true;
-    case ipropTrRh:
-      FS.RowDef.Height = AValue / 20.0;
+    case ipropTrRh: {
+      // Negative: the row's whole height (exact); positive: its least height. No row is higher
+      // than the highest page.
+      int64_t h = std::abs(static_cast<int64_t>(AValue));
+      if (h > kRtfMostTwips) {
+        h = kRtfMostTwips;
+        WarnBounded(u"trrh", AValue, AValue < 0 ? -kRtfMostTwips : kRtfMostTwips);
+      }
+      FS.RowDef.Height = static_cast<double>(h) / 20.0;
+      FS.RowDef.Exact = AValue < 0;
       return true;
+    }
     case ipropTrLeft:
       FS.RowDef.Left = std::clamp(AValue, -kRtfMostTwips, kRtfMostTwips);
       return true;
@@ -974,6 +987,7 @@ void TRtfRowDef::Clear() {
   Cells.clear();
   Pending = TRtfCellDef();
   Height = 0;
+  Exact = false;
   Left = 0;
   Gap = -1;
   PaddLeft = PaddRight = false;
@@ -986,6 +1000,7 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Assign(ASource.Cells[i]);
   Pending.Assign(ASource.Pending);
   Height = ASource.Height;
+  Exact = ASource.Exact;
   Left = ASource.Left;
   Gap = ASource.Gap;
   PaddLeft = ASource.PaddLeft;
@@ -1025,7 +1040,16 @@ void TRtfReader::AddTable(TKDNLogParas *AList) {
   // before its first row.
   if (FS.Cell) FS.RowDef.Clear();
   TKDNLogParas *list = FS.Table ? FS.Cell->Paras() : AList;
-  TKDNTable *table = list->AddTable();
+  // A story's first table goes before the empty paragraph that its first paragraph takes over.
+  TKDNTable *table = nullptr;
+  if (list == FS.FreshList) {
+    // A table before the story's first paragraph goes before the empty paragraph the story was
+    // made with, which that paragraph takes over.
+    table = list->InsertTable(list->Count() - 1);
+    table->SetOnParentWidth(list->OnParentWidth());
+  } else {
+    table = list->AddTable();
+  }
   table->TAPX()->SetDefaultBorders();
   FS.Table = table;
   FS.Row = table->Rows()->Add();
@@ -1066,6 +1090,30 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
   const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
   // The first cell starts at the row's left edge, which \trleft may move off the margin.
   double prev = def.Left;
+  // A cell's edge lies on a page, the widest a word processor accepts. A row whose edges go
+  // beyond it (edges in other units than twips) is fitted into the text's width, its cells in
+  // their proportions, as other readers show it: clamping only its edges would leave the cells
+  // past the bound no width, wholly off the page.
+  double scale = 1;
+  {
+    double lo = def.Left, hi = def.Left;
+    bool beyond = false;
+    for (int i = 0; i < n; ++i) {
+      lo = std::min(lo, double(def.Cells[i].CellX));
+      hi = std::max(hi, double(def.Cells[i].CellX));
+      beyond = beyond || std::abs(static_cast<int64_t>(def.Cells[i].CellX)) > kRtfMostTwips;
+    }
+    if (beyond && hi > lo) {
+      const TKDNSEP *sep = FDoc->SEP();
+      const double text = sep ? sep->GetPageWidth() - sep->GetMargLeft() - sep->GetMargRight()
+                              : FDocPage.Width - FDocPage.Left - FDocPage.Right;
+      scale = std::clamp(text * 20, 20.0, double(kRtfMostTwips)) / (hi - lo);
+      for (int i = 0; i < n; ++i)
+        if (std::abs(static_cast<int64_t>(def.Cells[i].CellX)) > kRtfMostTwips)
+          WarnBounded(u"cellx", def.Cells[i].CellX,
+                      static_cast<int32_t>(Round(def.Left + (double(def.Cells[i].CellX) - def.Left) * scale)));
+    }
+  }
   // The row's top and bottom margins in twips: the largest its cells give (-1 none).
   int32_t rowPad[2] = {-1, -1};
   for (int i = 0; i < n; ++i)
@@ -1076,7 +1124,7 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     const TRtfCellDef &cd = def.Cells[i];
     TKDNTableCell *cell = ARow->Cells(i);
     // In twips as doubles: edges far apart do not overflow.
-    const double width = (cd.CellX - prev) / 20.0;
+    const double width = (cd.CellX - prev) * scale / 20.0;
     prev = cd.CellX;
     if (width > 0) cell->SetWidth(width);
     if (cd.Shading >= 0) cell->SetFillColor(Color(cd.Shading, KDN_NO_COLOR));
@@ -1107,7 +1155,10 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
       }
     }
   }
-  if (def.Height > 0) ARow->SetAHeight(def.Height);
+  if (def.Height > 0) {
+    ARow->SetAHeight(def.Height);
+    ARow->SetExactHeight(def.Exact);
+  }
   if (def.Header) ARow->SetHeader(true);
   // Half the room between cells (none where \trgaph does not give it) is each cell's margin on
   // either side, where \trpaddl and \trpaddr do not say otherwise; the table's indent is where

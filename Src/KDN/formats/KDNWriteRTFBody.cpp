@@ -951,7 +951,8 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
   if (ARow->Header()) WStr("\\trhdr");
   WProp("trftsWidth", 3);
   WPropTwips("trwWidth", ARow->GetWidth());
-  if (ARow->FAHeight > 0) WPropTwips("trrh", ARow->FAHeight);
+  // An exact height is written negative, a least height positive.
+  if (ARow->FAHeight > 0) WPropTwips("trrh", ARow->FExactHeight ? -ARow->FAHeight : ARow->FAHeight);
   const bool firstRow = ARow->Index() == 0;
   const bool lastRow = ARow->Index() == ATable->Count() - 1;
   double right = 0;

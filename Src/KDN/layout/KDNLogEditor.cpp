@@ -256,7 +256,8 @@ String TKDNLogDocument::GetPlainText() const {
   const int n = FLogParas->Count();
   for (int i = 0; i < n; ++i) {
     TKDNLogParaItem *item = FLogParas->GetItems(i);
-    text += item->GetPlainText();
+    // A table's text by its rows and cells (a table gives none of its own).
+    text += KDNItemPlainText(item);
     if (i + 1 < n) {
       text += u"\r\n";
     } else if (item->Type_() == alptPara && static_cast<TKDNLogPara *>(item)->Pilcrow()) {

@@ -5,6 +5,7 @@
 #include "foundation/KDNFramework.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginate.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -248,7 +249,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   const double cw = pw - ml - mr, ch = ph - mt - mb;
   double W = AGr->FWidth, H = AGr->FHeight;
   // Anchor: the column's left edge, the row's offset in it and the paragraph's top.
-  double col = 0, xo = 0, rt = 0, rowsTop = 0;
+  double col = 0, xo = 0, rt = 0, rowsTop = 0, lineHeight = 0;
   auto *para = dynamic_cast<TKDNLogPara *>(AGr->FOwner);
   if (para && para->Rows()->Count() > 0) {
     TKDNPhyRow *row = para->Rows()->Items(0);
@@ -256,6 +257,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     xo = row->FXOffset / ppx * 72;
     rt = (row->FY - row->FAscent) / ppy * 72 - para->PAPX()->GetSpaceBefore();
     rowsTop = para->Rows()->GetY1() / ppy * 72;
+    lineHeight = (row->FAscent + row->FDescent) / ppy * 72;
   }
   // Placed relative to its character: that character's left edge, else the left margin.
   double charX = ml;
@@ -304,45 +306,28 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     }
     H = base * AGr->FPercentHeight;
   }
+  // Alignments place the object in the stretch of the page that its relation names (the one table
+  // of placement, KDNHorizStretch and KDNVertStretch); the parity of the page decides inside and
+  // outside.
+  // A header's or footer's page takes the side of the page it is painted on.
+  const TKDNPhyPage *numbered = hdrftr && FPages->OwnerPage() ? FPages->OwnerPage() : this;
+  const bool rightHand = numbered->FIndex % 2 == 0;
   double x = AGr->FCalcPosLeft;
   switch (AGr->FHorizPosType) {
     case agoptAlignment: {
       const double start = ml + AGr->FPosLeft;
-      x = start;
       const TKDNGrObjHorizPos hp = AGr->FHorizPos;
-      if (hp == agohpInside || hp == agohpOutside) break;
-      switch (AGr->FHorizPosRel) {
-        case agohprMargin:
-        case agohprColumn:
-          x = hp == agohpAbsolute ? start + col
-              : hp == agohpLeft   ? ml
-              : hp == agohpCenter ? pw / 2 - W / 2
-                                  : pw - mr - W;
-          break;
-        case agohprPage:
-          x = hp == agohpAbsolute ? start
-              : hp == agohpLeft   ? 0
-              : hp == agohpCenter ? cw / 2 + ml - W / 2
-                                  : pw - W;  // right edge on the page edge
-          break;
-        case agohprCharacter:
-          x = hp == agohpAbsolute ? charX + AGr->FPosLeft
-              : hp == agohpLeft   ? charX
-              : hp == agohpCenter ? charX - W / 2
-                                  : charX - W;
-          break;
-        case agohprLeftMargin:
-        case agohprOutsideMargin:
-          x = hp == agohpAbsolute ? start : hp == agohpLeft ? 0 : hp == agohpCenter ? ml / 2 - W / 2 : ml - W;
-          break;
-        case agohprRightMargin:
-        case agohprInsideMargin:
-          x = hp == agohpAbsolute ? start
-              : hp == agohpLeft   ? pw - mr
-              : hp == agohpCenter ? pw - mr / 2 - W / 2
-                                  : pw - W;
-          break;
+      if (hp == agohpAbsolute) {
+        x = AGr->FHorizPosRel == agohprMargin || AGr->FHorizPosRel == agohprColumn ? start + col
+            : AGr->FHorizPosRel == agohprCharacter                                ? charX + AGr->FPosLeft
+            : AGr->FHorizPosRel == agohprRightMargin || AGr->FHorizPosRel == agohprInsideMargin
+                ? pw - mr + AGr->FPosLeft
+                : AGr->FPosLeft;
+        break;
       }
+      const TKDNStretch stretch = AGr->FHorizPosRel == agohprCharacter ? TKDNStretch{charX, 0}
+                                                                       : KDNHorizStretch(AGr->FHorizPosRel, pw, ml, mr);
+      x = KDNAlignedIn(stretch, W, hp, rightHand);
       break;
     }
     case agoptAbsolute:
@@ -395,42 +380,26 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   switch (AGr->FVertPosType) {
     case agoptAlignment: {
       const double start = mt + AGr->FPosTop;
-      y = start;
       const TKDNGrObjVertPos vp = AGr->FVertPos;
-      if (vp == agovpInside || vp == agovpOutside) break;
-      switch (AGr->FVertPosRel) {
-        case agovprMargin:
-        case agovprParagraph:
-          y = vp == agovpAbsolute ? o + AGr->FPosTop + (para ? rowsTop : 0)
-              : vp == agovpTop    ? mt
-              : vp == agovpCenter ? ph / 2 - H / 2
-                                  : ph - mb - H;
-          break;
-        case agovprPage:
-          y = vp == agovpAbsolute ? start + rt
-              : vp == agovpTop    ? 0  // on the page's top edge
-
-              : vp == agovpCenter ? ch / 2 + mt - H / 2
-                                  : ph - mb;
-          break;
-        case agovprLine:
-          y = vp == agovpAbsolute ? start : vp == agovpTop ? mt : vp == agovpCenter ? mt - H / 2 : mt - H;
-          break;
-        case agovprTopMargin:
-        case agovprOutsideMargin:
-          y = vp == agovpAbsolute ? start : vp == agovpTop ? 0 : vp == agovpCenter ? mt / 2 - H / 2 : mt - H;
-          break;
-        case agovprBottomMargin:
-        case agovprInsideMargin:
-          y = vp == agovpAbsolute ? start : vp == agovpTop ? ph - mb : vp == agovpCenter ? ph - mb / 2 - H / 2 : ph - H;
-          break;
+      if (vp == agovpAbsolute) {
+        y = AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph
+                ? o + AGr->FPosTop + (para ? rowsTop : 0)
+            : AGr->FVertPosRel == agovprPage ? start + rt
+            : AGr->FVertPosRel == agovprBottomMargin || AGr->FVertPosRel == agovprInsideMargin
+                ? ph - mb + AGr->FPosTop
+            : AGr->FVertPosRel == agovprTopMargin || AGr->FVertPosRel == agovprOutsideMargin ? AGr->FPosTop
+                                                                                             : start;
+        break;
       }
+      // The line is the paragraph's first.
+      const TKDNStretch stretch = AGr->FVertPosRel == agovprLine ? TKDNStretch{o + rowsTop, lineHeight}
+                                                                 : KDNVertStretch(AGr->FVertPosRel, ph, mt, mb);
+      y = KDNAlignedIn(stretch, H, vp);
       break;
     }
     case agoptAbsolute:
       switch (AGr->FVertPosRel) {
         case agovprMargin:
-        case agovprLine:
           y = mt + AGr->FPosTop;
           break;
         case agovprPage:
@@ -439,6 +408,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
           y = AGr->FPosTop;
           break;
         case agovprParagraph:
+        case agovprLine:  // the paragraph's first line
           y = AGr->FPosTop + o + rowsTop;
           break;
         case agovprBottomMargin:
@@ -473,9 +443,11 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   // A header's or footer's page starts where its band does; a position measured from the page
   // (not from the paragraph) is moved up by the band's distance from the top of the page it is
   // painted on, so that a footer's object placed on the page stays on it.
-  const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute && AGr->FVertPosRel == agovprParagraph) ||
+  const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute &&
+                              (AGr->FVertPosRel == agovprParagraph || AGr->FVertPosRel == agovprLine)) ||
                              (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
-                              (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph));
+                              (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph)) ||
+                             (AGr->FVertPosType == agoptAlignment && AGr->FVertPosRel == agovprLine);
   if (hdrftr && !fromParagraph && FPages->OwnerPage()) y -= (FAbsY1 - FPages->OwnerPage()->FAbsY1) / ppy * 72;
   AGr->FCalcPosTop = y;
 }

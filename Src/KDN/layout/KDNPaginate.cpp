@@ -142,6 +142,60 @@ void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumb
   if (runSize > 0) AFont->FSize = ABullet ? runSize * 0.75 : runSize;
 }
 
+TKDNStretch KDNHorizStretch(TKDNGrObjHorizPosRelative ARel, double APageWidth, double AMargLeft, double AMargRight) {
+  switch (ARel) {
+    case agohprPage:
+      return {0, APageWidth};
+    case agohprLeftMargin:
+    case agohprOutsideMargin:
+      return {0, AMargLeft};
+    case agohprRightMargin:
+    case agohprInsideMargin:
+      return {APageWidth - AMargRight, AMargRight};
+    default:
+      return {AMargLeft, std::max(0.0, APageWidth - AMargLeft - AMargRight)};
+  }
+}
+
+TKDNStretch KDNVertStretch(TKDNGrObjVertPosRelative ARel, double APageHeight, double AMargTop, double AMargBottom) {
+  switch (ARel) {
+    case agovprPage:
+      return {0, APageHeight};
+    case agovprTopMargin:
+    case agovprOutsideMargin:
+      return {0, AMargTop};
+    case agovprBottomMargin:
+    case agovprInsideMargin:
+      return {APageHeight - AMargBottom, AMargBottom};
+    default:
+      return {AMargTop, std::max(0.0, APageHeight - AMargTop - AMargBottom)};
+  }
+}
+
+namespace {
+
+double AlignedIn(const TKDNStretch &AStretch, double ASize, int AWhere) {
+  return AWhere < 0 ? AStretch.Start
+         : AWhere == 0 ? AStretch.Start + (AStretch.Length - ASize) / 2
+                       : AStretch.Start + AStretch.Length - ASize;
+}
+
+}  // namespace
+
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjHorizPos AAlign, bool ARightHandPage) {
+  const int where = AAlign == agohpCenter  ? 0
+                    : AAlign == agohpRight ? 1
+                    : AAlign == agohpInside  ? (ARightHandPage ? -1 : 1)
+                    : AAlign == agohpOutside ? (ARightHandPage ? 1 : -1)
+                                             : -1;
+  return AlignedIn(AStretch, ASize, where);
+}
+
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjVertPos AAlign) {
+  const int where = AAlign == agovpCenter ? 0 : AAlign == agovpBottom || AAlign == agovpOutside ? 1 : -1;
+  return AlignedIn(AStretch, ASize, where);
+}
+
 namespace {
 
 // Where the file puts a side graphic's left edge, in points from the column's left, wherever that
@@ -150,44 +204,22 @@ double SideGraphicFileLeft(const TKDNGraphicObj *AGr, double AColumnWidth, doubl
   const double w = AGr->FWidth, room = std::max(0.0, AColumnWidth - w);
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return AGr->FWrap == agow_ParaRight ? room : 0;
-  // The stretch the position is measured in: its start from the column's left, and its width.
-  double start = 0, width = AColumnWidth;
-  switch (file->HorizPosRel) {
-    case agohprPage:
-      start = -AMarginLeft;
-      width = APageWidth;
-      break;
-    case agohprLeftMargin:
-    case agohprOutsideMargin:
-      start = -AMarginLeft;
-      width = AMarginLeft;
-      break;
-    case agohprRightMargin:
-    case agohprInsideMargin:
-      start = AColumnWidth;
-      width = std::max(0.0, APageWidth - AMarginLeft - AColumnWidth);
-      break;
-    default:
-      break;
-  }
-  switch (file->HorizPos) {
-    case agohpAbsolute:
-      return start + file->PosLeft;
-    case agohpCenter:
-      return start + (width - w) / 2;
-    case agohpRight:
-    case agohpOutside:
-      return start + width - w;
-    default:
-      return start;
-  }
+  const TKDNStretch stretch =
+      KDNHorizStretch(file->HorizPosRel, std::max(APageWidth, AMarginLeft + AColumnWidth), AMarginLeft,
+                      std::max(0.0, APageWidth - AMarginLeft - AColumnWidth));
+  if (file->HorizPos == agohpAbsolute) return stretch.Start + file->PosLeft - AMarginLeft;
+  return KDNAlignedIn(stretch, w, file->HorizPos, true) - AMarginLeft;
 }
 
 }  // namespace
 
 double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
-  const double room = std::max(0.0, AColumnWidth - AGr->FWidth);
-  return std::clamp(SideGraphicFileLeft(AGr, AColumnWidth, AMarginLeft, APageWidth), 0.0, room);
+  const double w = AGr->FWidth;
+  const double left = SideGraphicFileLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
+  // Where the file places it, out into a margin too, but on the page; kept in the column only
+  // without a file's place or a page to place it on.
+  if (!AGr->FileAnchor() || APageWidth <= 0) return std::clamp(left, 0.0, std::max(0.0, AColumnWidth - w));
+  return std::clamp(left, -AMarginLeft, std::max(-AMarginLeft, APageWidth - AMarginLeft - w));
 }
 
 bool KDNSideGraphicInMargin(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
@@ -203,15 +235,22 @@ bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr) {
 }
 
 double KDNSideGraphicTop(const TKDNGraphicObj *AGr) {
-  if (!KDNSideGraphicAlone(AGr)) return 0;
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
-  return file->VertPos == agovpAbsolute && file->VertPosRel == agovprParagraph ? std::max(0.0, file->PosTop) : 0;
+  return file && KDNSideGraphicFromParagraph(AGr) ? file->PosTop : 0;
+}
+
+bool KDNSideGraphicFromParagraph(const TKDNGraphicObj *AGr) {
+  const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
+  return file && file->VertPos == agovpAbsolute &&
+         (file->VertPosRel == agovprParagraph || file->VertPosRel == agovprLine);
 }
 
 double KDNSideGraphicArea(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth) {
   if (KDNSideGraphicAlone(AGr)) return std::max(AColumnWidth, AGr->TotWidth());
   const double left = KDNSideGraphicLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
-  return AGr->FWrap == agow_ParaRight ? AColumnWidth - left - AGr->FWidth + AGr->TotWidth() : left + AGr->TotWidth();
+  // Of a graphic standing partly in a margin, only the part in the column holds room.
+  return std::max(0.0, AGr->FWrap == agow_ParaRight ? AColumnWidth - left - AGr->FWidth + AGr->TotWidth()
+                                                    : left + AGr->TotWidth());
 }
 
 bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
@@ -319,16 +358,21 @@ void TKDNFloatSizes::Dec(double AHeight) {
   }
 }
 
+bool TKDNFloatSizes::InForce(const TKDNFloatSize *AItem) const {
+  // A row that ends on the area's top edge (within half a pixel) stays above it.
+  return AItem->FStart <= 0 || AItem->FHeight - AItem->FCurrHeight + FRowGuess > AItem->FStart + 0.5;
+}
+
 bool TKDNFloatSizes::HasGraphic() const {
   for (int i = 0; i < Count(); ++i)
-    if (Items(i)->FGraphic) return true;
+    if (Items(i)->FGraphic && InForce(Items(i))) return true;
   return false;
 }
 
 double TKDNFloatSizes::SkipGraphic() {
   double h = 0;
   for (int i = 0; i < Count(); ++i)
-    if (const TKDNFloatSize *item = Items(i); item->FGraphic && (h <= 0 || item->FCurrHeight < h))
+    if (const TKDNFloatSize *item = Items(i); item->FGraphic && InForce(item) && (h <= 0 || item->FCurrHeight < h))
       h = item->FCurrHeight;
   for (int i = Count() - 1; i >= 0; --i) {
     TKDNFloatSize *item = Items(i);
@@ -355,7 +399,7 @@ double TKDNFloatSizes::SideWidth(bool ARight) const {
   bool any = false;
   double w = 0;
   for (int i = 0; i < Count(); ++i)
-    if (const TKDNFloatSize *item = Items(i); item->FAlignRight == ARight) {
+    if (const TKDNFloatSize *item = Items(i); item->FAlignRight == ARight && InForce(item)) {
       w = any ? std::max(w, item->FWidth) : item->FWidth;
       any = true;
     }
@@ -639,8 +683,15 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FLastChar = 0;
   FTabStop = nullptr;
   FOnFirstRow = true;
-  if (FPixGrHeightL > 0) FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
-  if (FPixGrHeightR > 0) FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
+  FFloatSize->FRowGuess = FGDI ? FGDI->TM().LineHeight : 0;
+  if (FPixGrHeightL > 0) {
+    FFloatSize->Add(FPixGrWidthL, FPixGrHeightL, false, true);
+    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = OwnGraphicsStart(APara, false, FPixGrHeightL);
+  }
+  if (FPixGrHeightR > 0) {
+    FFloatSize->Add(FPixGrWidthR, FPixGrHeightR, true, true);
+    FFloatSize->Items(FFloatSize->Count() - 1)->FStart = OwnGraphicsStart(APara, true, FPixGrHeightR);
+  }
   if (const TKDNPAPX *papx = APara ? APara->PAPX() : nullptr) {
     // The style's, the list level's and the paragraph's own, in turn, from none. (The master record
     // is no base: a reader may leave a style's values in it.)
@@ -663,6 +714,25 @@ void TKDNRowPaginateStack::Clear(TKDNLogPara *APara) {
   FLogPos = 1;
   TKDNWordData::Clear(1);
   FCollectBreakChars = APara && APara->Rows()->ParaData() && APara->Rows()->ParaData()->FAlignment == kdptaJustify;
+}
+
+double TKDNRowPaginateStack::OwnGraphicsStart(TKDNLogPara *APara, bool ARight, double AHeight) const {
+  // The side's area is the paragraph's own graphics' when it ends where the lowest of them does
+  // (else a graphic from above reaches lower, and the area starts at the top); it begins where
+  // the highest of them does.
+  TKDNGraphicObjList *grs = APara ? APara->Graphics() : nullptr;
+  if (!grs || !FGDI) return 0;
+  const double ppi = FGDI->PixelsPerInchY();
+  double start = -1;
+  bool own = false;
+  for (int g = 0; g < grs->Count(); ++g) {
+    const TKDNGraphicObj *gr = grs->Items(g);
+    if (gr->FWrap != (ARight ? agow_ParaRight : agow_ParaLeft)) continue;
+    const double top = KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr)), ppi);
+    own = own || std::abs(KDNLayoutRound(FGDI->PtToPixYF(KDNSideGraphicTop(gr) + gr->TotHeight()), ppi) - AHeight) < 0.5;
+    start = start < 0 ? top : std::min(start, top);
+  }
+  return own ? std::max(0.0, start) : 0;
 }
 
 void TKDNRowPaginateStack::GrowMetrics(double AAscent, double ADescent, double ALineHeight) {
@@ -767,7 +837,9 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   if (FCollectBreakChars && AWrapped && !aligned)
     FRow->CollectBreakChars(static_cast<float>(PaginateWidth()), FRowSpaces - FLastTrailingCount);
   // The graphics the row skipped lost that height already.
-  FFloatSize->Dec(KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI) - FSkipped);
+  const double advance = KDNRowAdvance(FRow, FPara->Rows()->ParaData(), FGDI);
+  FFloatSize->Dec(advance - FSkipped);
+  FFloatSize->FRowGuess = FRow->FLineHeight;
   FFloatSize->SetGraphicWidth();
   FSkipped = 0;
   FLastTrailingWidth = 0;

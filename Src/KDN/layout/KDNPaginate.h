@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/KDNGraphicTypes.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
@@ -58,14 +59,30 @@ double KDNLayoutSlack(double APPI);
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
 // fixed height (exactly, or at least more than the text needs) stands its text on the line's foot.
 double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
+// The one table that places objects on a page, in points from its top left corner: the stretch of
+// the page a relation names (the column's is the margin's; the paragraph's and the line's, which
+// only the rows know, the margin's too), and where an object ASize long stands in it by an
+// alignment. Inside and outside are the binding's side and the other: left and right on a
+// right-hand page, mirrored on a left-hand one; down the page, top and bottom.
+struct TKDNStretch {
+  double Start = 0, Length = 0;
+};
+TKDNStretch KDNHorizStretch(TKDNGrObjHorizPosRelative ARel, double APageWidth, double AMargLeft, double AMargRight);
+TKDNStretch KDNVertStretch(TKDNGrObjVertPosRelative ARel, double APageHeight, double AMargTop, double AMargBottom);
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjHorizPos AAlign, bool ARightHandPage);
+double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjVertPos AAlign);
 // A graphic wrapped at a side of its paragraph (agow_ParaLeft, agow_ParaRight), in points: where
 // its left edge stands from the column's left in a column AColumnWidth wide (AMarginLeft from the
 // left of a page APageWidth wide), kept inside the column: where the file placed it (by offset or
 // alignment) when the model keeps the file's anchor, else at its side's edge.
 double KDNSideGraphicLeft(const TKDNGraphicObj *AGr, double AColumnWidth, double AMarginLeft, double APageWidth);
-// How far below its paragraph's top it stands: the file's offset below the paragraph for one
-// that has no text beside it, else 0 (a graphic with text beside it starts at the paragraph).
+// How far below its paragraph's top it stands: the file's offset below the paragraph (or its
+// first line; above it when negative), else 0 (one placed from the page stands where the page
+// puts it).
 double KDNSideGraphicTop(const TKDNGraphicObj *AGr);
+// Whether the file places it by an offset below its paragraph or line, which the rows know before
+// they are set on a page.
+bool KDNSideGraphicFromParagraph(const TKDNGraphicObj *AGr);
 // Whether the file wants no text beside it, only above and below it.
 bool KDNSideGraphicAlone(const TKDNGraphicObj *AGr);
 // Whether the file placed it wholly outside the column (in a page margin): it takes no room from
@@ -103,6 +120,9 @@ class TKDNFloatSize : public TObject {
   double FWidth = 0;
   double FHeight = 0;
   double FCurrHeight = 0;  // the height still to go
+  // A graphic's area that begins this far below the paragraph's top (its height counts from the
+  // top): the rows above it are not narrowed.
+  double FStart = 0;
   bool FAlignRight = false;
   bool FGraphic = false;  // a graphic's area, not an indent's
 };
@@ -122,7 +142,10 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   void AddApply();
   // Every area loses AHeight; spent ones go.
   void Dec(double AHeight);
-  // Whether a graphic's area is among them.
+  // Whether the area narrows the row now being set: a graphic's that begins below the paragraph's
+  // top does once the row (FRowGuess high) reaches down into it.
+  bool InForce(const TKDNFloatSize *AItem) const;
+  // Whether a graphic's area in force is among them.
   bool HasGraphic() const;
   // The graphics' areas lose the height of the lowest-ending one, which goes with every other
   // spent one; that height.
@@ -146,6 +169,10 @@ class TKDNFloatSizes : public TKDNObjectList<TKDNFloatSize> {
   TKDNGDI *FGDI = nullptr;
   double FPaperWidth = 0;
   double FGraphicWidth = 0;
+  // How high the row now being set is taken to be (pixels), to tell whether it reaches an area
+  // below it: its text's line height (the spacing between lines left out, as word processors
+  // judge it), the last row's, at first the paragraph font's.
+  double FRowGuess = 0;
   bool FRTL = false;
   double FIndentLeft = 0, FIndentRight = 0, FIndentFirstLine = 0, FIndentHanging = 0;
   // Room beyond the column's left and right edges that negative indents may take (pixels): the
@@ -237,6 +264,8 @@ class TKDNRowPaginateStack : public TKDNWordData {
   ~TKDNRowPaginateStack() override;
 
   void Clear(TKDNLogPara *APara);
+  // How far below APara's top (pixels) the side's area of AHeight begins.
+  double OwnGraphicsStart(TKDNLogPara *APara, bool ARight, double AHeight) const;
   void BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPara);
   void Push();
   void UpdateRow(TKDNCharRun *CR, Integer CRPos);

@@ -60,6 +60,49 @@ String KDNNumberToLetters(Integer AValue) {
   return String(static_cast<size_t>(std::min<Integer>(repeat, 1000)), static_cast<Char>(u'a' + (AValue - 1) % 26));
 }
 
+TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, bool AFooter) {
+  TKDNHeadersFooters *set = ADoc ? (AFooter ? ADoc->Footers() : ADoc->Headers()) : nullptr;
+  if (!set || APage < 0 || APage >= ADoc->Pages()->Count()) return nullptr;
+  const TKDNSEP *sep = ADoc->Pages()->Items(APage)->SEP();
+  const bool title = sep && sep->FTitlePg;
+  // A section's first page is where its section comes in (each page holds its section's record).
+  bool first = title && (APage == 0 || ADoc->Pages()->Items(APage - 1)->SEP() != sep);
+  // A document whose sections say nothing of title pages shows a first-page header it has.
+  if (APage == 0 && !title && set->First()) {
+    first = !ADoc->SEP() || !ADoc->SEP()->FTitlePg;
+    for (int i = 0; first && i < ADoc->Paras()->Count(); ++i)
+      if (TKDNLogParaItem *item = ADoc->Paras()->Items(i); item->Type_() == alptPara)
+        if (const TKDNSEP *own = static_cast<TKDNLogPara *>(item)->SEP(); own && own->FTitlePg) first = false;
+  }
+  const TKDNSEPHdrFtrType kind = first ? ashfFirst : APage % 2 == 1 && set->Even() ? ashfEven : ashfDefault;
+  auto story = [&](TKDNSEPHdrFtrType AType) {
+    return AType == ashfFirst ? set->First() : AType == ashfEven ? set->Even() : set->Default_();
+  };
+  // A section a file gave names its own headers and footers; one that names none of the kind goes
+  // on with the nearest earlier section's, and shows none when no earlier one names one. The
+  // model holds one story of each kind: a section whose own part is none of them shows the
+  // document's. Sections made here, and the last of a package, show the document's own.
+  if (!sep || !sep->FHdrFtrsRead) return story(kind);
+  // The section each paragraph that ends one holds; the page's section ends at its paragraph, or
+  // past the last item for the document's own.
+  TKDNLogParas *paras = ADoc->Paras();
+  auto ending = [&](int AAt) -> const TKDNSEP * {
+    TKDNLogParaItem *item = paras->Items(AAt);
+    return item->Type_() == alptPara ? static_cast<TKDNLogPara *>(item)->SEP() : nullptr;
+  };
+  int at = paras->Count();
+  if (sep != ADoc->SEP())
+    for (--at; at >= 0 && ending(at) != sep;) --at;
+  for (const TKDNSEP *section = sep; section;) {
+    if (!section->FHdrFtrsRead) return story(kind);
+    for (const TKDNSEPHdrFtr &ref : section->FHdrFtrs)
+      if (ref.Header != AFooter && ref.Type == kind) return story(ref.Parts ? kind : ref.SetType);
+    section = nullptr;
+    while (!section && --at >= 0) section = ending(at);
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TKDNPaginatorImpl
 // ---------------------------------------------------------------------------------------------
@@ -273,16 +316,19 @@ TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APar
   // Room for notes (and their separator) only on a page that shows some.
   page->FFNotesHeight = 0;
   if (ADoc == FMainDoc) {
-    // One reference pixel below a header's (above a footer's) overflow.
+    // One reference pixel below a header's (above a footer's) overflow. Which header a page shows
+    // depends on its section, not only on its index: the page keeps that one's extent in each slot.
     const double px = KDNLayoutPixels(1, FGDI->PixelsPerInchY());
-    TKDNHeadersFooters *h = ADoc->Headers();
-    TKDNHeadersFooters *f = ADoc->Footers();
-    if (h && h->Default_()) page->FDefHdrExHeight = h->PixHeightDef() + px;
-    if (h && h->First()) page->FFirstHdrExHeight = h->PixHeightFirst() + px;
-    if (h && h->Even()) page->FEvenHdrExHeight = h->PixHeightEven() + px;
-    if (f && f->Default_()) page->FDefFtrExHeight = f->PixHeightDef() + px;
-    if (f && f->First()) page->FFirstFtrExHeight = f->PixHeightFirst() + px;
-    if (f && f->Even()) page->FEvenFtrExHeight = f->PixHeightEven() + px;
+    auto extent = [&](bool AFooter) {
+      TKDNHeadersFooters *set = AFooter ? ADoc->Footers() : ADoc->Headers();
+      TKDNLogDocEditor *shown = KDNPageHeaderFooter(ADoc, page->Index(), AFooter);
+      if (!shown) return KDN_NO_HDRFTR_EXTENT;
+      return px + (shown == set->First()  ? set->PixHeightFirst()
+                   : shown == set->Even() ? set->PixHeightEven()
+                                          : set->PixHeightDef());
+    };
+    page->FDefHdrExHeight = page->FFirstHdrExHeight = page->FEvenHdrExHeight = extent(false);
+    page->FDefFtrExHeight = page->FFirstFtrExHeight = page->FEvenFtrExHeight = extent(true);
   }
   return page;
 }
@@ -577,7 +623,77 @@ bool AutoSpaced(const TKDNPAPX *APAPX, bool ABefore) {
   return false;
 }
 
+// Whether a paragraph is kept with the next one: as its own setting says, else as the nearest style
+// that sets it does (a paragraph may turn off what its style gives).
+bool KeptWithNext(const TKDNLogParaItem *AItem) {
+  if (!AItem || AItem->Type_() != alptPara) return false;
+  const TKDNPAPX *papx = static_cast<const TKDNLogPara *>(AItem)->PAPX();
+  if (!papx) return false;
+  if (papx->Find(kdpiKeepNext) >= 0) return papx->GetKeepNext();
+  int depth = 0;
+  for (const TKDNStyle *s = papx->GetStyle(); s && depth < 256; s = s->FBasedOn, ++depth) {
+    auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
+    const TKDNPAPX *l = ps ? ps->FPAPX.get() : nullptr;
+    if (l && l->Find(kdpiKeepNext) >= 0) return l->GetKeepNext();
+  }
+  return false;
+}
+
+// Whether a table row goes with the row after it to that row's page: all of its cells' paragraphs
+// are kept with the next one.
+bool RowKeptWithNext(const TKDNTableRow *ARow) {
+  bool any = false;
+  for (int c = 0; c < ARow->Count(); ++c) {
+    TKDNLogParas *paras = ARow->GetCells(c)->Paras();
+    for (int i = 0; paras && i < paras->Count(); ++i) {
+      if (!KeptWithNext(paras->Items(i))) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
 }  // namespace
+
+double TKDNPaginatorDoc::RowHeightOf(TKDNTable *ATable, int ARow, bool AFirstLine) {
+  TKDNTableRow *row = ATable->GetRows(ARow);
+  // A row of an exact height goes whole, as high as it says.
+  if (row->FExactHeight && row->FAHeight > 0) return FGDI->PtToPixYF(row->FAHeight);
+  TKDNTAPX *tapx = ATable->TAPX();
+  const double s = FGDI->PtToPixYF(row->TopBorderMaxSize(ARow > 0));
+  double text = 0;
+  for (int c = 0; c < row->Count(); ++c) {
+    TKDNTableCell *cell = row->GetCells(c);
+    const TKDNTableCellProps *props = cell->Props();
+    double h = FGDI->PtToPixYF(props && props->FMargTopSet ? props->FMargTop : (tapx ? tapx->GetCellMargTop() : 0)) +
+               FGDI->PtToPixYF(EdgeSpace(cell->Paras(), true));
+    if (AFirstLine) {
+      // Its first line: the first paragraph's first row, in the first cell.
+      if (TKDNLogPara *first = FirstParaOf(cell->Paras()->Count() ? cell->Paras()->Items(0) : nullptr);
+          first && first->Rows()->Count() > 0)
+        h += first->Rows()->Items(0)->FAscent + first->Rows()->Items(0)->FDescent;
+      return s + h;
+    }
+    for (int i = 0; i < cell->Paras()->Count(); ++i) {
+      auto *para = dynamic_cast<TKDNLogPara *>(cell->Paras()->Items(i));
+      if (!para) continue;  // a nested table is not measured here
+      TKDNPhyRows *rows = para->Rows();
+      for (int r = 0; r < rows->Count(); ++r) h += KDNRowAdvance(rows->Items(r), rows->ParaData(), FGDI);
+      if (rows->Count() > 0) h += ParaSpacing(para, h);
+    }
+    h += FGDI->PtToPixYF(EdgeSpace(cell->Paras(), false)) +
+         FGDI->PtToPixYF(props && props->FMargBottomSet ? props->FMargBottom : (tapx ? tapx->GetCellMargBottom() : 0));
+    text = std::max(text, h);
+  }
+  return s + std::max(text, FGDI->PtToPixYF(row->FAHeight));
+}
+
+double TKDNPaginatorDoc::KeptRowsHeight(TKDNTable *ATable, int ARow) {
+  double h = 0;
+  int r = ARow;
+  for (; r + 1 < ATable->Count() && RowKeptWithNext(ATable->GetRows(r)); ++r) h += RowHeightOf(ATable, r, false);
+  return r < ATable->Count() ? h + RowHeightOf(ATable, r, true) : h;
+}
 
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
@@ -627,7 +743,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
   // A chain is judged once, at its first paragraph.
   if (AIndex > 0 && AParas->Items(AIndex - 1)->Type_() == alptPara) {
     auto *prev = static_cast<TKDNLogPara *>(AParas->Items(AIndex - 1));
-    if (prev->PAPX() && prev->PAPX()->GetKeepNext()) return true;
+    if (KeptWithNext(prev)) return true;
   }
   double y = AY;
   int i = AIndex;
@@ -635,7 +751,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() != alptPara) break;
     auto *para = static_cast<TKDNLogPara *>(item);
-    if (!para->PAPX() || !para->PAPX()->GetKeepNext()) break;
+    if (!KeptWithNext(para)) break;
     TKDNPhyRows *rows = para->Rows();
     for (int r = 0; r < rows->Count(); ++r) {
       TKDNPhyRow *row = rows->Items(r);
@@ -646,9 +762,12 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
   }
   // Nothing kept, nothing follows, or what follows starts a page of its own anyway.
   if (i == AIndex || i >= AParas->Count() || BreaksPageBefore(AParas->Items(i))) return true;
-  // The first row of what follows: a paragraph's own, or a table's first cell's.
-  TKDNLogPara *next = FirstParaOf(AParas->Items(i));
-  if (next && next->Rows()->Count() > 0) {
+  // The first row of what follows: a paragraph's own; of a table, its first line, below the rows
+  // at its top that go with the row after them.
+  if (AParas->Items(i)->Type_() == alptTable) {
+    auto *table = static_cast<TKDNTable *>(AParas->Items(i));
+    if (table->Count() > 0) y += KeptRowsHeight(table, 0);
+  } else if (TKDNLogPara *next = FirstParaOf(AParas->Items(i)); next && next->Rows()->Count() > 0) {
     TKDNPhyRow *row = next->Rows()->Items(0);
     y += row->FAscent + row->FDescent;
   }
@@ -764,11 +883,18 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     }
     row->FMHeight = 0;
     const double s = row->TopBorderMaxSize(r > 0);
+    // A row of an exact height is that high, its borders within it, whatever its text needs: it
+    // never goes on over a page, and what does not fit in it is cut when painted.
+    const bool exact = row->FExactHeight && row->FAHeight > 0;
     // A row whose set height does not fit below the rows before it moves whole to the next page
-    // (a row that could not stand whole on any page still starts where it is).
-    if (const double minH = FGDI->PtToPixYF(row->FAHeight + s);
-        row->FAHeight > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + minH > BodyHeight(APage) + Slack() &&
-        FHeadRoom + minH <= BodyHeight(APage))
+    // (a row that could not stand whole on any page still starts where it is); so do rows that go
+    // with the row after them in a table of the body, from the first of them, when they and that
+    // row's first line do not fit.
+    double whole = row->FAHeight > 0 ? FGDI->PtToPixYF(row->FAHeight + (exact ? 0 : s)) : 0;
+    if (body && (r == 0 || !RowKeptWithNext(ATable->GetRows(r - 1))) && RowKeptWithNext(row))
+      whole = std::max(whole, KeptRowsHeight(ATable, r));
+    if (whole > 0 && FDoc == FMainDoc && APage->Rows()->Count() > 0 && y + whole > BodyHeight(APage) + Slack() &&
+        FHeadRoom + whole <= BodyHeight(APage))
       if (TKDNLogPara *first = row->FirstPara()) {
         areaPage->HitAreas()->AddByPaginate(std::move(area), rightmost + colOffs - ppx * tblMargL, BodyHeight(areaPage),
                                             r);
@@ -787,6 +913,15 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     double furthestBottom = 0;
     bool rowStarted = false;
     double lastTop = 0, lastBottom = 0;
+    // The cells of such a row are laid out as on an endless page: their text starts no page.
+    struct TEndless {
+      TKDNClientArea *Area;
+      double Bottom;
+      ~TEndless() {
+        if (Area) Area->SetCY2(Bottom);
+      }
+    } endless{exact ? FArea : nullptr, FArea ? FArea->CY2() : 0};
+    if (endless.Area) endless.Area->SetCY2(KDN_ENDLESS);
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       TKDNTableCellProps *props = cell->Props();
@@ -851,7 +986,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     }
     const double minH = FGDI->PtToPixYF(row->FAHeight);
     const double content = std::max(minH, contentBottom - (y + lastTop));
-    const double rowPix = content + lastTop + lastBottom;
+    const double rowPix = exact ? minH - (y - row->FPixY1) : content + lastTop + lastBottom;
     // Vertical alignment inside cells that stayed on one page.
     if (!rowStarted)
       for (int c = 0; c < row->Count(); ++c) {

@@ -54,6 +54,12 @@ class TKDNPaginatorImpl : public TKDNPaginator {
 // The text of a list number in a letter style: a..z, then aa, bb, ... zz, aaa, ...; empty for 0.
 String KDNNumberToLetters(Integer AValue);
 
+// The header (AFooter: the footer) of the main document's page APage, once the page is begun: the
+// first-page one on the first page of a section that asks for a title page (and on the document's
+// first page when no section says), the even-page one on odd indexes, else the default one; nil
+// when there is none, or when a title page has no first-page one.
+TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, bool AFooter);
+
 class TKDNPaginatorDoc : public TObject {
  public:
   TKDNPaginatorDoc(TKDNLogDocEditor *AMainDoc, TKDNGDI *AGDI, TKDNClientArea *AArea);
@@ -96,6 +102,10 @@ class TKDNPaginatorDoc : public TObject {
   // Whether the paragraphs kept with the next one from AIndex on, and the first row after them,
   // fit on the page below AY.
   bool KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, double AY);
+  // The height of row ARow of a table as laid out (AFirstLine: down to its first line only), and
+  // that of the rows from ARow on that go with the row after them, with that row's first line.
+  double RowHeightOf(TKDNTable *ATable, int ARow, bool AFirstLine);
+  double KeptRowsHeight(TKDNTable *ATable, int ARow);
   // Height left for body text on the page.
   double BodyHeight(TKDNPhyPage *APage) const;
   // The room above a page's notes for their separator, and the overflow a page lets pass, in

@@ -93,24 +93,16 @@ void TKDNPaintDoc::CalcPagesScroll() {
 }
 
 TKDNLogDocEditor *TKDNPaintDoc::HeaderFooter(Integer APage, bool AFooter) {
-  TKDNHeadersFooters *set = AFooter ? FDocument->Footers() : FDocument->Headers();
-  if (!set) return nullptr;
-  TKDNLogDocEditor *doc;
-  if (APage == 0 && set->First())
-    doc = set->First();
-  else if (APage % 2 == 1 && set->Even())
-    doc = set->Even();
-  else
-    doc = set->Default_();
-  if (!doc || !doc->GetPage() || APage < 0 || APage >= FDocument->Pages()->Count()) return nullptr;
+  TKDNLogDocEditor *doc = KDNPageHeaderFooter(FDocument, APage, AFooter);
+  if (!doc || !doc->GetPage()) return nullptr;
   TKDNPhyPage *hp = doc->GetPage();
   hp->AssignCoords(FDocument->Pages()->GetItems(APage));
   TKDNSEP *sep = PageSEP(FDocument, APage);
   if (AFooter)
     hp->FAbsCY2 = hp->FAbsY2 - FGDI->PtToPixYF(sep->GetMargFooter());
   else {
-    TKDNLogPara *first = doc->Paras()->Count() > 0 ? doc->FirstPara() : nullptr;
-    const double before = first && first->PAPX() ? first->PAPX()->GetSpaceBefore() : 0;
+    // The first paragraph's space as pagination takes it, its style's included.
+    const double before = doc->Paras()->SpaceBefore();
     hp->FAbsCY1 = hp->FAbsY1 + FGDI->PtToPixYF(before + sep->GetMargHeader());
   }
   hp->AssignClientY();

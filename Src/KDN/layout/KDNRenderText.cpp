@@ -33,6 +33,20 @@ TKDNGraphicRotate *BoxOf(TKDNGraphicObj *AGr) {
   return rot && rot->TextBox() && dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) ? rot : nullptr;
 }
 
+// The bottom (page pixels, from the body's top) of the row of an exact height that holds the cell,
+// the nearest one of nested tables' rows; nothing when no such row holds it.
+double ExactRowBottom(TKDNTableCell *ACell) {
+  double bottom = -1;
+  for (int guard = 0; ACell && guard < 64; ++guard) {
+    TKDNTableRow *row = ACell->Row();
+    if (!row) break;
+    if (row->FExactHeight && row->FAHeight > 0 && (bottom < 0 || row->FPixY2 < bottom)) bottom = row->FPixY2;
+    TKDNTable *table = row->Table();
+    ACell = table && table->Paras() ? table->Paras()->Cell() : nullptr;
+  }
+  return bottom;
+}
+
 }  // namespace
 
 TKDNTextRender::TKDNTextRender(TKDNGDI *AGDI, TKDNDOP *ADOP, TKDNSysOptions *ASysOptions)
@@ -97,15 +111,23 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
           PaintPlacedAsInTheFile(gr);
           break;
         }
-        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
         double x = gr->FWrap == agow_ParaLeft ? FPaintX : FPage->FAbsCX2 - gr->FWidth * ppx;
-        // One the file placed in the column stands there, as the rows beside it were broken.
-        if (gr->FileAnchor()) {
+        double y = ATop;
+        // One the file placed in the column stands there, as the rows beside it were broken; the
+        // file's offset below the paragraph puts it that far down (or up), and one placed from the
+        // page, its margins or its column stands where they put it.
+        if (const TKDNGrObjFileAnchor *file = gr->FileAnchor()) {
           const TKDNSEP *sep = FPage->SEP();
           x = FPaintX + ppx * KDNSideGraphicLeft(gr, FPage->ClientWidth() / ppx, sep ? sep->GetMargLeft() : 0,
                                                  sep ? sep->GetPageWidth() : 0);
+          if (KDNSideGraphicFromParagraph(gr)) {
+            y += FGDI->PtToPixYF(file->PosTop);
+          } else if (!KDNSideGraphicAlone(gr)) {
+            PlaceAsInTheFile(gr);
+            y = FPage->FAbsY1 + FGDI->PtToPixYF(gr->FCalcPosTop);
+          }
         }
-        const double y = ATop + FGDI->PtToPixYF(KDNSideGraphicTop(gr));
+        gr->FCalcPosLeft = gr->FCalcPosTop = 0;
         FGDI->DrawF(x, y, gr);
         if (TKDNGraphicRotate *box = BoxOf(gr)) RenderTextBox(x, y, box);
         break;
@@ -124,6 +146,13 @@ void TKDNTextRender::PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, doubl
 }
 
 void TKDNTextRender::PaintPlacedAsInTheFile(TKDNGraphicObj *AGr) {
+  if (!AGr->FileAnchor()) return;
+  PlaceAsInTheFile(AGr);
+  FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, AGr);
+  if (TKDNGraphicRotate *box = BoxOf(AGr)) RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
+}
+
+void TKDNTextRender::PlaceAsInTheFile(TKDNGraphicObj *AGr) {
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return;
   // The model keeps a side graphic's place by its paragraph; the file's offsets and alignments
@@ -151,8 +180,6 @@ void TKDNTextRender::PaintPlacedAsInTheFile(TKDNGraphicObj *AGr) {
   AGr->FVertPosRel = vertRel;
   AGr->FHorizPosType = horizType;
   AGr->FVertPosType = vertType;
-  FGDI->DrawF(FPage->FAbsX1, FPage->FAbsY1, AGr);
-  if (TKDNGraphicRotate *box = BoxOf(AGr)) RenderTextBox(FPage->FAbsX1, FPage->FAbsY1, box);
 }
 
 void TKDNTextRender::RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,
@@ -259,11 +286,24 @@ void TKDNTextRender::PaintPage() {
     // A row is aligned within the width it was broken against: its cell's text width, or the
     // column's, less its indents. Its X already holds the left indent and its cell's offset.
     const double width = row->PagWidth();
+    // Text that a row of an exact height has no room for is cut at the row's bottom: a line
+    // wholly below it is not drawn, one that crosses it is clipped there.
+    const double cut = cell ? ExactRowBottom(cell) : -1;
+    const bool clip = cut >= 0 && FPaintY1 + row->Y() + row->Descent() > FPage->FAbsCY1 + cut;
+    if (clip && FPaintY1 + row->Y() - row->Ascent() >= FPage->FAbsCY1 + cut) continue;
+    if (clip && FClipping) {
+      FGDI->EndClip();
+      FGDI->BeginClip(FPage->FAbsX1, FClipY1, FPage->FAbsX2, std::min(FPage->FAbsY2, FPage->FAbsCY1 + cut));
+    }
     TKDNGraphicObjView *inlineBoxes = FPage->TxtBoxInline();
     inlineBoxes->Clear();
     FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y(), width, cell ? -1 : 0);
     for (int k = 0; k < inlineBoxes->Count(); ++k)
       RenderTextBoxInline(static_cast<TKDNGraphicRotate *>(inlineBoxes->Items(k)));
+    if (clip && FClipping) {
+      FGDI->EndClip();
+      FGDI->BeginClip(FPage->FAbsX1, FClipY1, FPage->FAbsX2, FPage->FAbsY2);
+    }
   }
   // A row split by the page break: its cells from the client top (below a repeated heading) down
   // (the lower part) or from the row's top to the client bottom (the upper part).
@@ -339,8 +379,11 @@ void TKDNTextRender::PaintHeadRows(TKDNTable *ATable, Integer ACount, double ADY
           const double x = FPaintX + (papx && papx->FRTL ? cell->FPixX2 : cell->FPixX1);
           FTextPrint->PrintNumbering(para, x, FPaintY1 + first->Y() + ADY);
         }
+        const double cut = ExactRowBottom(cell);
         for (int k = 0; k < rows->Count(); ++k) {
           TKDNPhyRow *row = rows->GetItems(k);
+          // As in the body: a line below a row of an exact height is cut.
+          if (cut >= 0 && row->Y() - row->Ascent() >= cut) continue;
           FTextPrint->PrintRow(FPage->HitAreas(), FPage, row, FPaintX, FPaintY1 + row->Y() + ADY, row->PagWidth(), -1);
         }
       }

@@ -62,6 +62,8 @@ class TKDNTextRender : public TObject {
   void PaintParaGraphics(TKDNLogPara *APara, bool AFirstRow, double ATop);
   // A side graphic the file placed in a page margin, where the file puts it on the page.
   void PaintPlacedAsInTheFile(TKDNGraphicObj *AGr);
+  // Sets its page place (FCalcPosLeft, FCalcPosTop) by the file's offsets and alignments.
+  void PlaceAsInTheFile(TKDNGraphicObj *AGr);
   void RenderBox(TKDNGraphicRotate *AGr, double AX1, double AY1, double AX2, double AY2, double APaintX,
                  double AOffsTop, bool AInline);
 

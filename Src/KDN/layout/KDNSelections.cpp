@@ -120,8 +120,9 @@ void TKDNSelections::UpdateFromRevision(bool ACaretLast) {
     Add();
   }
   TKDNLogPos LFirst, LLast;
-  LFirst.Assign(LRange->Para1(), LRange->CR1());
-  LLast.AssignEnd(LRange->Para2(), LRange->CR2());
+  // The range's own ends: a paragraph mark's change ends past the paragraph's last run.
+  LRange->CopyFirstTo(&LFirst);
+  LRange->CopyLastTo(&LLast);
   FAnchor->Assign(ACaretLast ? &LFirst : &LLast);
   if (!FCaretPos->Para()) FCaretPos->Reset(LFirst.Para());
   FCaretPos->MoveToPos(ACaretLast ? &LLast : &LFirst);

@@ -381,7 +381,12 @@ void TKDNPropList::CopyFrom(const TKDNPropList *AList, const std::function<TObje
         break;
       }
       case kdcitObject:
-        if (TObject *o = AObject(src.ValObj())) AddObject(src.Id, o);
+        // An entry of no object says "none" (no list) over a style's: it is copied as it is. One
+        // whose object has no counterpart in the target is left out.
+        if (!src.ValObj())
+          AddObject(src.Id, nullptr);
+        else if (TObject *o = AObject(src.ValObj()))
+          AddObject(src.Id, o);
         break;
       case kdcitOwnedObject:
         AddOwnedObject(src.Id, src.ValOwnedObj());

@@ -860,6 +860,8 @@ class TKDNPAPX : public TKDNPropList {
   double GetStyledIndentHanging() const;
   double GetStyledIndentFirstLine() const;
   int32_t GetStyledOutlineLevel() const;
+  // Space before (after): own, else the first style along BasedOn that sets it (0 too), else the
+  // master's.
   double GetStyledSpaceBefore() const;
   // The list level the paragraph shows: its own (also an own "no list"), else the first one along
   // its style's BasedOn chain.
@@ -875,7 +877,6 @@ class TKDNPAPX : public TKDNPropList {
   TKDNDocPropBorder *AddBorderSide(TKDNPapId AId);
   TKDNDocPropBorder *BorderSide(TKDNPapId AId) const;
   double LineSpacingAt(int ADepth) const;
-  TKDNPapTextAlign StyleAlignmentAt(int ADepth) const;
   double StyledOwnFloat(TKDNPapId AId) const;
   double StyledSpace(TKDNPapId AId, double AMaster) const;
 };

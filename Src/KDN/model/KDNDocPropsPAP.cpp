@@ -27,10 +27,6 @@ TKDNPropIdType PapKind(int AId) {
 double TKDNPAP::*const MasterFloat[] = {&TKDNPAP::FIndentLeft,    &TKDNPAP::FIndentRight, &TKDNPAP::FIndentFirstLine,
                                         &TKDNPAP::FIndentHanging, &TKDNPAP::FLineSpacing, &TKDNPAP::FSpaceBefore,
                                         &TKDNPAP::FSpaceAfter};
-
-double MasterFloatOf(const TKDNPAP *P, TKDNPapId AId) {
-  return P->*MasterFloat[AId - kdpiIndentLeft];
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -431,24 +427,6 @@ void TKDNPAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
   }
 }
 
-TKDNPapTextAlign TKDNPAPX::GetStyleAlignment() const {
-  return StyleAlignmentAt(0);
-}
-
-TKDNPapTextAlign TKDNPAPX::StyleAlignmentAt(int ADepth) const {
-  int32_t v;
-  if (GetValue(kdpiAlignment, v)) return static_cast<TKDNPapTextAlign>(v & 0xFF);
-  if (ADepth < docprops::MaxStyleDepth)
-    if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->StyleAlignmentAt(ADepth + 1);
-  return kdptaLeft;
-}
-
-uint32_t TKDNPAPX::GetStyleColor() const {
-  uint32_t v;
-  if (GetValue(kdpiColor, v)) return v;
-  if (const TKDNParaStyle *s = GetStyle()) return s->FPAPX->GetColor();
-  return KDN_NO_COLOR;
-}
 
 namespace {
 // The paragraph list of each style along the BasedOn chain, in turn, until AVisit answers true.
@@ -464,6 +442,24 @@ void ForEachStyle(const TKDNParaStyle *AStyle, F AVisit) {
   }
 }
 }  // namespace
+
+// The paragraph's own alignment and colour, else the nearest style's along the BasedOn chain that
+// holds one (a style resting on a centred one is centred too).
+TKDNPapTextAlign TKDNPAPX::GetStyleAlignment() const {
+  int32_t v = kdptaLeft;
+  if (!GetValue(kdpiAlignment, v)) ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(kdpiAlignment, v); });
+  return static_cast<TKDNPapTextAlign>(v & 0xFF);
+}
+
+uint32_t TKDNPAPX::GetStyleColor() const {
+  uint32_t v;
+  if (GetValue(kdpiColor, v)) return v;
+  bool found = false;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return found = l->GetValue(kdpiColor, v); });
+  if (found) return v;
+  const TKDNParaStyle *s = GetStyle();
+  return s && s->FPAPX ? s->FPAPX->GetColor() : KDN_NO_COLOR;
+}
 
 double TKDNPAPX::StyledOwnFloat(TKDNPapId AId) const {
   double v;
@@ -507,17 +503,13 @@ bool TKDNPAPX::GetStyledContextualSpacing() const {
   return found ? v : FPAP->FContextualSpacing;
 }
 
+// As the paragraph is laid out: the space a list holds replaces what its based-on styles and the
+// document's defaults give, 0 as much as any other value (as the indents do).
 double TKDNPAPX::StyledSpace(TKDNPapId AId, double AMaster) const {
   double v;
   if (GetValue(AId, v)) return v;
-  const TKDNParaStyle *style = GetStyle();
-  if (!style) return AMaster;
-  double result = 0.0;
-  ForEachStyle(style, [&](const TKDNPAPX *l) {
-    double d;
-    result = l->GetValue(AId, d) ? d : MasterFloatOf(l->FPAP, AId);
-    return result != 0.0;
-  });
+  double result = AMaster;
+  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(AId, result); });
   return result;
 }
 

@@ -387,6 +387,17 @@ TKDNComment::TKDNComment(std::unique_ptr<TKDNFieldSelection> ASelection)
 
 TKDNComment::~TKDNComment() {
   if (FOwner != nullptr) FOwner->Remove(this);
+  SetParent(nullptr);
+  for (TKDNComment *reply : FReplies) reply->FParent = nullptr;
+}
+
+bool TKDNComment::SetParent(TKDNComment *AParent) {
+  for (const TKDNComment *c = AParent; c != nullptr; c = c->FParent)
+    if (c == this) return false;
+  if (FParent != nullptr) std::erase(FParent->FReplies, this);
+  FParent = AParent;
+  if (AParent != nullptr) AParent->FReplies.push_back(this);
+  return true;
 }
 
 TKDNComments::~TKDNComments() {

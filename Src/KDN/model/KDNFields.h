@@ -413,6 +413,14 @@ class TKDNComment : public TKDNMarkup {
   TDateTime DateTime() const { return FDateTime; }
   void SetDateTime(TDateTime AValue) { FDateTime = AValue; }
   TKDNComments *Owner() const { return FOwner; }
+  // Resolved: the matter the comment raises is settled.
+  bool Done() const { return FDone; }
+  void SetDone(bool AValue) { FDone = AValue; }
+  // The comment this one answers, nil for one that starts a thread. A comment cannot answer
+  // itself or one of its own answers (that is refused: the parent stays). Freeing either side
+  // undoes the link.
+  TKDNComment *Parent() const { return FParent; }
+  bool SetParent(TKDNComment *AParent);
 
   std::unique_ptr<TStringList> FText;  // the comment's lines
   String FAuthor;
@@ -422,6 +430,9 @@ class TKDNComment : public TKDNMarkup {
  private:
   friend class TKDNComments;
   TKDNComments *FOwner = nullptr;
+  bool FDone = false;
+  TKDNComment *FParent = nullptr;
+  std::vector<TKDNComment *> FReplies;  // the comments whose parent this is
 };
 
 // The document's comments in order; does not own them.

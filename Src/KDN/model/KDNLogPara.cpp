@@ -476,6 +476,10 @@ void TKDNLogPara::SetMarkRevision(std::unique_ptr<TKDNRevisionData> ARevision) {
   FRare->MarkRevision = std::move(ARevision);
 }
 
+std::unique_ptr<TKDNRevisionData> TKDNLogPara::TakeMarkRevision() {
+  return FRare ? std::move(FRare->MarkRevision) : nullptr;
+}
+
 double TKDNLogPara::PixHeight() {
   return FRows ? FRows->Height() : 0.0;
 }

@@ -135,6 +135,8 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNRevisionData *MarkRevision() const;
   // Adopts ARevision; nullptr clears it.
   void SetMarkRevision(std::unique_ptr<TKDNRevisionData> ARevision);
+  // Hands the mark's tracked change over (nullptr when none); the paragraph keeps none.
+  std::unique_ptr<TKDNRevisionData> TakeMarkRevision();
   KDNLogParaFindData *FindData() const { return FFind.get(); }
   TKDNCHPX *TempCHPX() const { return GetTempCHPX(); }
   TKDNPAPX *TempPAPX() const { return GetTempPAPX(); }

@@ -244,7 +244,7 @@ String TKDNFootnoteItem::GetPlainText() {
   TKDNLogParas *story = StoryOf(FStartPara);
   if (!story || !FEndPara) return s;
   const int last = std::min<int>(FEndPara->RootIndex(), story->Count() - 1);
-  for (int i = FStartPara->RootIndex(); i <= last; ++i) s += story->GetItems(i)->GetPlainText();
+  for (int i = FStartPara->RootIndex(); i <= last; ++i) s += KDNItemPlainText(story->GetItems(i));
   return s;
 }
 

@@ -52,6 +52,11 @@ String TablePlainText(TKDNTable *ATable) {
 
 }  // namespace
 
+String KDNItemPlainText(TKDNLogParaItem *AItem) {
+  if (!AItem) return String();
+  return AItem->Type_() == alptTable ? TablePlainText(static_cast<TKDNTable *>(AItem)) : AItem->GetPlainText();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------------------
@@ -530,7 +535,10 @@ TKDNTable *TKDNLogParas::AddTable(Integer ACols, Integer ARows) {
 }
 
 TKDNTable *TKDNLogParas::InsertTable(int AIndex) {
-  return InsertItem(AIndex, std::make_unique<TKDNTable>(this));
+  // Sized against the list's width, as an appended table is (a table given in percent of it).
+  auto table = std::make_unique<TKDNTable>(this);
+  table->SetOnParentWidth(FWidthEvent);
+  return InsertItem(AIndex, std::move(table));
 }
 
 TKDNTable *TKDNLogParas::InsertTableAtPos(TKDNLogPos *APos) {
@@ -613,11 +621,7 @@ String TKDNLogParas::GetPlainText() const {
   String s;
   for (int i = 0; i < Count(); ++i) {
     if (i > 0) s += kCRLF;
-    TKDNLogParaItem *item = GetItems(i);
-    if (item->Type_() == alptTable)
-      s += TablePlainText(static_cast<TKDNTable *>(item));
-    else
-      s += item->GetPlainText();
+    s += KDNItemPlainText(GetItems(i));
   }
   TKDNLogParaItem *last = _Last();
   if (last && last->Type_() == alptPara && static_cast<TKDNLogPara *>(last)->Pilcrow()) s += kCRLF;

@@ -58,6 +58,10 @@ inline constexpr TKDNFindTextOption aftoWildcards = kdtoWildcards;
 // The paragraph list
 // ---------------------------------------------------------------------------------------------
 
+// An item's plain text: a paragraph's, or a table's (rows separated by CR LF, the cells of a row
+// by TAB), where the table's own GetPlainText raises.
+String KDNItemPlainText(TKDNLogParaItem *AItem);
+
 // The ordered, owning list of paragraphs and tables. Keeps every item's index current (deferred
 // between BeginUpdate and EndUpdate), answers first/last/next/previous paragraph, and carries the
 // operations that span several items.

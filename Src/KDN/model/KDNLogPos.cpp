@@ -300,17 +300,38 @@ bool TKDNLogPos::MoveWordEnd() {
   return FCharPos != LStart;
 }
 
+namespace {
+// Whether the paragraph's mark carries a tracked change that is shown.
+bool MarkChanged(const TKDNLogPara *APara) {
+  const TKDNRevisionData *mark = APara ? APara->MarkRevision() : nullptr;
+  return mark && mark->FEnabled;
+}
+}  // namespace
+
+// A changed paragraph mark is a stop of its own, at the end of its paragraph's text.
 bool TKDNLogPos::MoveRevisionNext() {
   if (!Valid()) return false;
   TKDNLogPara *LSavedPara = FPara;
+  const Integer LSavedPos = FCharPos;
   TKDNCharRun *LCR = GetCharRun();
-  while (LCR != nullptr && MoveCharRunNext(LCR)) {
+  while (LCR != nullptr) {
+    TKDNLogPara *LPara = FPara;
+    const bool LMoved = MoveCharRunNext(LCR);
+    // Leaving a paragraph passes its mark, unless the position stood on it already.
+    if ((!LMoved || FPara != LPara) && MarkChanged(LPara) &&
+        !(LPara == LSavedPara && LSavedPos >= LPara->EndOfParaPos())) {
+      FPara = LPara;
+      FCharPos = std::max<Integer>(LPara->EndOfParaPos(), 1);
+      return true;
+    }
+    if (!LMoved) break;
     if (LCR->HasEnabledRevision()) {
       FCharPos = LCR->StartPos();
       return true;
     }
   }
   FPara = LSavedPara;
+  FCharPos = LSavedPos;
   return false;
 }
 
@@ -319,7 +340,14 @@ bool TKDNLogPos::MoveRevisionPrev() {
   TKDNLogPara *LSavedPara = FPara;
   const Integer LSavedPos = FCharPos;
   TKDNCharRun *LCR = GetCharRun();
-  while (LCR != nullptr && MoveCharRunPrev(LCR)) {
+  while (LCR != nullptr) {
+    TKDNLogPara *LPara = FPara;
+    if (!MoveCharRunPrev(LCR)) break;
+    // Entering an earlier paragraph passes back over its mark.
+    if (FPara != LPara && MarkChanged(FPara)) {
+      FCharPos = std::max<Integer>(FPara->EndOfParaPos(), 1);
+      return true;
+    }
     // A change that ends right where the position stands is the one it is leaving.
     if (LCR->HasEnabledRevision() && !(FPara == LSavedPara && LCR->EndPos() == LSavedPos)) {
       FCharPos = LCR->EndPos();
@@ -327,6 +355,7 @@ bool TKDNLogPos::MoveRevisionPrev() {
     }
   }
   FPara = LSavedPara;
+  FCharPos = LSavedPos;
   return false;
 }
 

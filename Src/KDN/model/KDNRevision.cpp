@@ -73,12 +73,19 @@ void TKDNRevisionRange::Update(TKDNLogPara *APara, TKDNCharRun *ACR) {
   FCR2 = ACR;
 }
 
+// A mark's range runs from the end of its paragraph's text to the mark's own (pilcrow) position.
 void TKDNRevisionRange::CopyFirstTo(TKDNLogPos *ALP) {
-  ALP->Assign(FPara1, FCR1);
+  if (FMark && FPara1)
+    ALP->Assign(FPara1, std::max<Integer>(FPara1->EndOfParaPos(), 1));
+  else
+    ALP->Assign(FPara1, FCR1);
 }
 
 void TKDNRevisionRange::CopyLastTo(TKDNLogPos *ALP) {
-  ALP->AssignEnd(FPara2, FCR2);
+  if (FMark && FPara2)
+    ALP->Assign(FPara2, std::max<Integer>(FPara2->EndOfParaPos(), 1) + 1);
+  else
+    ALP->AssignEnd(FPara2, FCR2);
 }
 
 void TKDNRevisionRange::CopyTo(TKDNLogSelection *ASel) {
@@ -87,6 +94,7 @@ void TKDNRevisionRange::CopyTo(TKDNLogSelection *ASel) {
 }
 
 String TKDNRevisionRange::GetText() {
+  if (FMark) return FPara1 ? String(u"\r\n") : String();  // a mark reads as the break it makes
   TKDNLogSelection sel;
   CopyTo(&sel);
   return sel.GetPlainText();
@@ -115,6 +123,38 @@ bool IsRevisionMarker(TKDNCharRun *ACR) {
 
 void DeleteRun(TKDNCharRun *ACR) {
   ACR->Parent()->Delete(ACR->Index());
+}
+
+bool IsMarkKind(TKDNRevisionType AKind) {
+  return AKind == artInsert || AKind == artDelete || AKind == artMoveFrom || AKind == artMoveTo;
+}
+
+// Whether resolving a mark's change takes the mark away (an accepted deletion or move away, a
+// rejected insertion or move here), which joins its paragraph with the next; otherwise the mark
+// stays and only its change goes.
+bool MarkGoes(TKDNRevisionType AKind, bool AAccept) {
+  return AAccept == (AKind == artDelete || AKind == artMoveFrom);
+}
+
+// The paragraph that follows APara in its own list, nil when a table or nothing follows.
+TKDNLogPara *NextInList(TKDNLogPara *APara) {
+  TKDNLogParas *list = APara->Paras();
+  const Integer i = APara->Index();
+  if (!list || i < 0 || i + 1 >= list->Count() || list->Items(i + 1)->Type_() != alptPara) return nullptr;
+  return static_cast<TKDNLogPara *>(list->Items(i + 1));
+}
+
+// Joins APara, whose mark went, with the paragraph after it. The joined paragraph keeps APara's
+// paragraph properties and ends with the next one's mark: that mark's change and section break
+// come along.
+void JoinNext(TKDNLogPara *APara) {
+  TKDNLogPara *next = NextInList(APara);
+  if (!next) return;
+  std::unique_ptr<TKDNRevisionData> mark = next->TakeMarkRevision();
+  if (next->SEP()) APara->AddSEP(nullptr, next->ExtractSEP(), astUndefined);
+  APara->SetPilcrow(next->Pilcrow());
+  APara->Paras()->MergeNext(APara->Index());
+  APara->SetMarkRevision(std::move(mark));
 }
 
 // A copy of the properties a format change saved, without the change record; nil when it saved
@@ -212,8 +252,19 @@ void Act(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionType AKind, bool AAcc
 }  // namespace
 
 void TKDNRevisionRange::Apply(bool AAccept) {
-  if (!FRevision || !FCR1 || !FCR2 || !FPara1 || !FPara2) return;
+  if (!FRevision || !FPara1 || !FPara2) return;
   const TKDNRevisionType kind = FRevision->FRevType;  // the record may go with its runs
+  if (FMark) {
+    // Only while the mark still holds this change (it was not resolved or copied away since).
+    if (FPara1->MarkRevision() == FRevision) {
+      FPara1->SetMarkRevision(nullptr);
+      if (MarkGoes(kind, AAccept)) JoinNext(FPara1);
+    }
+    FCR1 = FCR2 = nullptr;
+    FPara1 = FPara2 = nullptr;
+    return;
+  }
+  if (!FCR1 || !FCR2) return;
   TKDNCharRunIterator it(FPara2->Paras());
   // A stretch whose first run is no longer before its last (edited meanwhile) is not touched:
   // walking on would reach runs of other content.
@@ -225,12 +276,29 @@ void TKDNRevisionRange::Apply(bool AAccept) {
   TKDNCharRun *first = FCR1;
   it.BeginIterate(FPara2, FCR2);
   bool more = true;
+  std::vector<TKDNLogPara *> walked;  // the paragraphs of the stretch, last first
   while (more && it.CharRun()) {
     TKDNCharRun *cr = it.CharRun();
     TKDNLogPara *para = it.Para();
+    if (walked.empty() || walked.back() != para) walked.push_back(para);
     more = cr != first && it.IteratePrev();
     Act(para, cr, kind, AAccept);
-    if (para->Count() > 0) continue;
+  }
+  // The marks inside the stretch (every walked paragraph's but the last one's) that carry a change
+  // of this kind are resolved with it; a mark that goes joins its paragraph with the next.
+  std::vector<bool> joins(walked.size(), false);
+  for (size_t i = 1; i < walked.size(); ++i) {
+    TKDNLogPara *para = walked[i];
+    const TKDNRevisionData *mark = para->MarkRevision();
+    if (!mark || mark->FRevType != kind) continue;
+    joins[i] = MarkGoes(kind, AAccept) && NextInList(para) == walked[i - 1];
+    para->SetMarkRevision(nullptr);
+  }
+  for (size_t i = 0; i < walked.size(); ++i) {
+    TKDNLogPara *para = walked[i];
+    if (joins[i]) JoinNext(para);
+    // An emptied paragraph that the one before does not take in goes (accept) or keeps a run.
+    if (para->Count() > 0 || (i + 1 < walked.size() && joins[i + 1])) continue;
     TKDNLogParas *list = para->Paras();
     if (AAccept && list && list->Count() > 1)
       list->Delete(para->Index());
@@ -250,6 +318,12 @@ TKDNRevisionRange *TKDNRevisionRanges::Add(TKDNLogPara *APara, TKDNCharRun *ACR,
   range->FRevision = ARevision;
   range->FIndex = Count();
   return AddNew(std::move(range));
+}
+
+TKDNRevisionRange *TKDNRevisionRanges::AddMark(TKDNLogPara *APara) {
+  TKDNRevisionRange *range = Add(APara, APara->CRLast(), APara->MarkRevision());
+  range->FMark = true;
+  return range;
 }
 
 void TKDNRevisionRanges::Remove(Integer AIndex) {
@@ -289,7 +363,7 @@ TKDNRevisionRange *TKDNRevisionRanges::FindMove(TKDNRevisionRange *AFirst) {
   if (!AFirst || !AFirst->FRevision) return nullptr;
   for (Integer i = 0; i < Count(); ++i) {
     TKDNRevisionRange *r = Items(i);
-    if (r == AFirst || !r->FRevision) continue;
+    if (r == AFirst || !r->FRevision || r->FMark) continue;
     TKDNRevisionType t = r->FRevision->FRevType;
     if ((t == artMoveFrom || t == artMoveTo) && r->FRevision->FName == AFirst->FRevision->FName) return r;
   }
@@ -429,9 +503,10 @@ void TKDNRevision::VisitRecords(bool AAll, const TRevisionVisitor &AVisit) {
   TKDNCharRunIterator it(FParas);
   TKDNLogPara *para = nullptr;
   while (it.Para()) {
-    if (AAll && it.Para() != para) {
+    if (it.Para() != para) {
       para = it.Para();
-      if (para->PAPX() && para->PAPX()->GetRevision()) AVisit(para->PAPX()->GetRevision());
+      if (para->MarkRevision()) AVisit(para->MarkRevision());
+      if (AAll && para->PAPX() && para->PAPX()->GetRevision()) AVisit(para->PAPX()->GetRevision());
     }
     TKDNCharRun *cr = it.CharRun();
     if (!cr) break;
@@ -449,14 +524,27 @@ void TKDNRevision::Collect() {
     TKDNRevisionRange *runRange = nullptr;
     TKDNRevisionRange *formatRange = nullptr;
     TKDNLogPara *para = nullptr;
+    // A paragraph's mark follows its runs: its change is a range of its own, which ends a run range.
+    auto leave = [&](TKDNLogPara *APara) {
+      TKDNRevisionData *mark = APara ? APara->MarkRevision() : nullptr;
+      if (!mark || !mark->FEnabled || !IsMarkKind(mark->FRevType)) return;
+      FRanges->AddMark(APara);
+      F_Authors->AddAuthor(mark->FAuthor);
+      runRange = nullptr;
+    };
+    // A paragraph's format change comes before its runs.
+    auto enter = [&](TKDNLogPara *APara) {
+      para = APara;
+      TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
+      if (prev && prev->FEnabled) {
+        FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
+        F_Authors->AddAuthor(prev->FAuthor);
+      }
+    };
     while (it.Para()) {
       if (it.Para() != para) {
-        para = it.Para();
-        TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
-        if (prev && prev->FEnabled) {
-          FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
-          F_Authors->AddAuthor(prev->FAuthor);
-        }
+        leave(para);
+        enter(it.Para());
       }
       TKDNCharRun *cr = it.CharRun();
       if (!cr) break;
@@ -470,6 +558,8 @@ void TKDNRevision::Collect() {
           if (next && nextPara) {
             r->Update(nextPara, next);
             it.BeginIterate(nextPara, next);  // the moved text is one range
+            // The marks it passes lie inside it; the paragraph it ends in is entered here.
+            if (nextPara != para) enter(nextPara);
           }
         }
       } else {
@@ -497,6 +587,7 @@ void TKDNRevision::Collect() {
       }
       if (!it.IterateNext()) break;
     }
+    leave(para);
   }
   if (FChangedEvent) FChangedEvent(this);
 }

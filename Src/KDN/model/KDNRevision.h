@@ -60,7 +60,8 @@ class TKDNRevisionAuthors : public TKDNObjectList<TKDNRevisionAuthor> {
   std::unique_ptr<THashedStringList> FHash;
 };
 
-// One tracked change as a stretch of runs, from FCR1 in FPara1 to FCR2 in FPara2.
+// One tracked change as a stretch of runs, from FCR1 in FPara1 to FCR2 in FPara2, or the tracked
+// change of a paragraph mark (Mark(): the mark of FPara1, FCR1 and FCR2 its last run).
 class TKDNRevisionRange : public TObject {
  public:
   explicit TKDNRevisionRange(TKDNRevisionRanges *AParent);
@@ -73,6 +74,7 @@ class TKDNRevisionRange : public TObject {
   TKDNLogPara *Para1() const { return FPara1; }
   TKDNCharRun *CR2() const { return FCR2; }
   TKDNLogPara *Para2() const { return FPara2; }
+  bool Mark() const { return FMark; }
   String PlainText() { return GetText(); }
 
   // Sets the last run and its paragraph.
@@ -95,6 +97,7 @@ class TKDNRevisionRange : public TObject {
   TKDNLogPara *FPara1 = nullptr;
   TKDNCharRun *FCR2 = nullptr;
   TKDNLogPara *FPara2 = nullptr;
+  bool FMark = false;
 
   void Apply(bool AAccept);
 };
@@ -110,6 +113,8 @@ class TKDNRevisionRanges : public TKDNObjectList<TKDNRevisionRange> {
   TKDNRevisionRange *GetItems(Integer Index) const { return Items(Index); }
 
   TKDNRevisionRange *Add(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionData *ARevision);
+  // A range over the paragraph's mark, with the mark's tracked change.
+  TKDNRevisionRange *AddMark(TKDNLogPara *APara);
   // Frees the range and renumbers the rest.
   void Remove(Integer AIndex);
   void Reindex();

@@ -80,12 +80,14 @@ std::string Plain(TKDNFieldSelection *ASelection) {
 //   (before, all stood on one page);
 // - tabs: a tab on the default stops of half an inch (before, 65.2 points), right-aligned stops
 //   (before, none were read), a table an inch left of the margin (before, moved to the margin);
+// - keep: a paragraph kept with the table after it goes to the table's page (before, the property
+//   was not read: it stayed at the foot of the page before);
 // - sections: a footer as low as LibreOffice sets it (before, a line higher: the mark that ends
 //   each story was read as a paragraph of it).
 TEST(ReadDOCKept, WordsStandWhereLibreOfficePutsThem) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
   const fs::path dir = test::FreshTestFolder("quorvel-doc-kept-");
-  for (const char *name : {"breaks", "tabs", "sections"}) {
+  for (const char *name : {"breaks", "tabs", "keep", "sections"}) {
     SCOPED_TRACE(name);
     TKeptDoc d(name);
     const fs::path ours = dir / (std::string(name) + ".pdf");

@@ -162,8 +162,8 @@ const TMayGo kMayGo[] = {
      "objects the model does not keep go with them"},
     {"word/activeX/.*", "parts of controls (w:control), which the model does not keep"},
     {"word/stylesWithEffects\\.xml", "an older version's copy of the styles; the model's styles are written"},
-    {"word/commentsExtended\\.xml|word/commentsIds\\.xml|word/commentsExtensible\\.xml",
-     "keyed to paragraph ids of the comments, which a save does not keep"},
+    {"word/commentsIds\\.xml|word/commentsExtensible\\.xml",
+     "keyed to lasting ids of the comments, which a save does not keep"},
     {"word/intelligence[0-9]*\\.xml", "an editor's notes on the text as it was, which a save changes"},
     {"word/_rels/(footnotes|endnotes|comments|numbering|settings)\\.xml\\.rels",
      "the relationships of parts the writer makes again (their pictures, an attached template or data source)"},
@@ -174,7 +174,8 @@ const TMayGo kMayGo[] = {
 bool NotesOrCommentsGone(const std::string &AName, TKDNLogDocEditor &ADoc) {
   if (AName == "word/footnotes.xml") return !ADoc.FootnotesList() || ADoc.FootnotesList()->Count() == 0;
   if (AName == "word/endnotes.xml") return !ADoc.EndnotesList() || ADoc.EndnotesList()->Count() == 0;
-  if (AName == "word/comments.xml") return !ADoc.Comments() || ADoc.Comments()->Count() == 0;
+  if (AName == "word/comments.xml" || AName == "word/commentsExtended.xml")
+    return !ADoc.Comments() || ADoc.Comments()->Count() == 0;
   return false;
 }
 

@@ -97,6 +97,54 @@ TEST(DocxReadTables, NoGridKeepsDefault) {
   }
 }
 
+// A row's height rule: "exact" gives the row that whole height, "atLeast" (or no rule) a least
+// height, and so "auto" with a value, as word processors that lay the file out read it (the value
+// is kept); a save writes each back.
+TEST(DocxReadTables, RowHeightRules) {
+  struct Case {
+    const char *TrHeight;
+    double AHeight;
+    bool Exact;
+    const char *Saved;  // the row's height element in a save, empty for none
+  };
+  const std::vector<Case> cases = {
+      {"<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>", 20, true, "<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"},
+      {"<w:trHeight w:val=\"500\" w:hRule=\"atLeast\"/>", 25, false, "<w:trHeight w:val=\"500\"/>"},
+      {"<w:trHeight w:val=\"600\"/>", 30, false, "<w:trHeight w:val=\"600\"/>"},
+      {"<w:trHeight w:val=\"700\" w:hRule=\"auto\"/>", 35, false, "<w:trHeight w:val=\"700\"/>"},
+      {"", 0, false, ""},
+  };
+  std::string rows;
+  for (const Case &c : cases)
+    rows += std::string("<w:tr>") + (*c.TrHeight ? std::string("<w:trPr>") + c.TrHeight + "</w:trPr>" : "") +
+            Tc("", "x") + "</w:tr>";
+  Loaded doc("<w:tbl>" + Grid + rows + "</w:tbl>" + P(""));
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+  const std::string xml = PartText(saved, "word/document.xml");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  saved.SetPosition(0);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+    auto *table = dynamic_cast<TKDNTable *>(d->Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Count(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << (d == &again ? "saved, " : "read, ") << cases[i].TrHeight);
+      const TKDNTableRow *row = table->GetRows(static_cast<int>(i));
+      EXPECT_DOUBLE_EQ(row->AHeight(), cases[i].AHeight);
+      EXPECT_EQ(row->ExactHeight(), cases[i].Exact);
+    }
+  }
+  // The saved rows in order, by their height elements.
+  std::string expected, found;
+  for (const Case &c : cases) expected += c.Saved;
+  for (size_t at = xml.find("<w:trHeight"); at != std::string::npos; at = xml.find("<w:trHeight", at + 1))
+    found += xml.substr(at, xml.find("/>", at) + 2 - at);
+  EXPECT_EQ(found, expected);
+}
+
 // A section's start type is kept on the section it starts: the paragraph's section and the body's.
 TEST(DocxReadTables, SectionStartType) {
   struct Case {

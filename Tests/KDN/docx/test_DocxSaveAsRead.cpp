@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,10 +48,13 @@ const std::string kSizeOnlyStyles = "<w:styles " + test::NS +
 // made of it (out.docx), in a fresh folder.
 struct TSavedPair {
   fs::path Dir;
-  TSavedPair(const std::string &AName, const std::string &ABody, const std::string &AStyles = kSizeOnlyStyles) {
+  // ARels and AParts: the main document's further relationships and the parts they name.
+  TSavedPair(const std::string &AName, const std::string &ABody, const std::string &AStyles = kSizeOnlyStyles,
+             const std::string &ARels = "", const test::Parts &AParts = {}) {
     Dir = test::FreshTestFolder(AName);
-    const std::string rels = test::Rel("rIdStyles", "styles", "styles.xml");
-    const test::Parts parts = {{"word/styles.xml", AStyles}};
+    const std::string rels = test::Rel("rIdStyles", "styles", "styles.xml") + ARels;
+    test::Parts parts = {{"word/styles.xml", AStyles}};
+    parts.insert(parts.end(), AParts.begin(), AParts.end());
     TMemoryStream original;
     test::MakeDocx(original, ABody, rels, parts);
     original.SaveToFile((Dir / "in.docx").string());
@@ -436,4 +440,146 @@ TEST(DocxSaveAsRead, AbsurdSizesAreBoundedAndSaid) {
   EXPECT_EQ(plain->GetSize(), 12);
   EXPECT_EQ(plain->GetPosition(), 3);
   EXPECT_NE(Warnings(doc.Errors).find("sizes out of range: 3 "), std::string::npos) << Warnings(doc.Errors);
+}
+
+namespace {
+
+// Comments as a word processor writes them: the reference mark opens the first paragraph, the
+// last paragraph has an id (under an ignorable prefix) that the extended part keys the resolved
+// state to. The second comment is resolved.
+const std::string kCommentedBody =
+    "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Asked</w:t></w:r><w:commentRangeEnd w:id=\"0\"/><w:r>"
+    "<w:commentReference w:id=\"0\"/></w:r></w:p><w:p><w:commentRangeStart w:id=\"1\"/><w:r><w:t>Settled</w:t>"
+    "</w:r><w:commentRangeEnd w:id=\"1\"/><w:r><w:commentReference w:id=\"1\"/></w:r></w:p>" +
+    kLetterPage;
+
+std::string CommentParagraph(const std::string &AId, const std::string &AInner) {
+  return "<w:p w14:paraId=\"" + AId + "\" w14:textId=\"77777777\">" + AInner + "</w:p>";
+}
+
+const std::string kAnnotationRef = "<w:r><w:annotationRef/></w:r>";
+
+const std::string kCommentsPart =
+    "<w:comments " + test::NS +
+    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">"
+    "<w:comment w:id=\"0\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\" w:initials=\"A\">" +
+    CommentParagraph("1A000001", kAnnotationRef + "<w:r><w:t>Why this?</w:t></w:r>") +
+    CommentParagraph("1A000002", "<w:r><w:t>And that?</w:t></w:r>") +
+    "</w:comment><w:comment w:id=\"1\" w:author=\"Bob\" w:date=\"2024-01-02T03:05:00Z\" w:initials=\"B\">" +
+    CommentParagraph("1A000003", kAnnotationRef + "<w:r><w:t>Done with.</w:t></w:r>") + "</w:comment></w:comments>";
+
+const std::string kCommentsExPart =
+    "<w15:commentsEx xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w15\">"
+    "<w15:commentEx w15:paraId=\"1A000002\" w15:done=\"0\"/><w15:commentEx w15:paraId=\"1A000003\" "
+    "w15:done=\"1\"/></w15:commentsEx>";
+
+// Each annotation of an ODT's content as LibreOffice wrote it: its resolved state and its
+// paragraphs' text, one line each.
+std::string Annotations(const std::string &AContent) {
+  std::string out;
+  for (size_t at = AContent.find("<office:annotation "); at != std::string::npos;
+       at = AContent.find("<office:annotation ", at + 1)) {
+    const size_t end = AContent.find("</office:annotation>", at);
+    if (end == std::string::npos) break;
+    const std::string note = AContent.substr(at, end - at);
+    const size_t resolved = note.find("loext:resolved=\"");
+    out +=
+        resolved == std::string::npos ? "?" : note.substr(resolved + 16, note.find('"', resolved + 16) - resolved - 16);
+    for (size_t p = note.find("<text:p"); p != std::string::npos; p = note.find("<text:p", p + 1)) {
+      const size_t close = note.find('>', p);
+      std::string text;
+      if (note[close - 1] != '/') {
+        const std::string inner = note.substr(close + 1, note.find("</text:p>", close) - close - 1);
+        bool tag = false;
+        for (char c : inner) {
+          if (c == '<' || c == '>')
+            tag = c == '<';
+          else if (!tag)
+            text += c;
+        }
+      }
+      out += " [" + text + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// LibreOffice reads a saved comment with the lines it had (no empty first line before them) and
+// with its resolved state.
+TEST(DocxSaveAsRead, CommentsKeepTheirLinesAndResolvedState) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const std::string rels =
+      test::Rel("rIdC", "comments", "comments.xml") +
+      "<Relationship Id=\"rIdX\" Type=\"http://schemas.microsoft.com/office/2011/relationships/commentsExtended\" "
+      "Target=\"commentsExtended.xml\"/>";
+  TSavedPair pair("quorvel-docx-saveasread-comments", kCommentedBody, kSizeOnlyStyles, rels,
+                  {{"word/comments.xml", kCommentsPart}, {"word/commentsExtended.xml", kCommentsExPart}});
+  pair.Convert("odt");
+  const std::string original = Annotations(pair.OdtContent("in"));
+  ASSERT_EQ(original, "false [Why this?] [And that?]\ntrue [Done with.]\n");
+  EXPECT_EQ(Annotations(pair.OdtContent("out")), original);
+}
+
+namespace {
+
+std::string HeightRow(const std::string &ARule, const std::string &AText) {
+  return "<w:tr><w:trPr><w:trHeight w:val=\"" + std::string(ARule == "exact" ? "300" : "900") + "\" w:hRule=\"" +
+         ARule + "\"/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + P(R_(AText)) +
+         "</w:tc></w:tr>";
+}
+
+// The height properties LibreOffice gives each table row of an ODT's content, in row order.
+std::string RowHeights(const std::string &AContent) {
+  std::map<std::string, std::string> styles;  // row style name: its height attributes
+  for (size_t at = AContent.find("style:family=\"table-row\""); at != std::string::npos;
+       at = AContent.find("style:family=\"table-row\"", at + 1)) {
+    const size_t open = AContent.rfind("<style:style ", at);
+    const size_t name = AContent.find("style:name=\"", open) + 12;
+    const size_t props = AContent.find("<style:table-row-properties", at);
+    const std::string tag = AContent.substr(props, AContent.find('>', props) - props);
+    std::string heights;
+    for (const char *attr : {"style:row-height=\"", "style:min-row-height=\""}) {
+      const size_t a = tag.find(std::string(" ") + attr);
+      if (a != std::string::npos) heights += tag.substr(a + 1, tag.find('"', a + std::strlen(attr) + 1) - a) + " ";
+    }
+    styles[AContent.substr(name, AContent.find('"', name) - name)] = heights;
+  }
+  std::string out;
+  for (size_t at = AContent.find("<table:table-row"); at != std::string::npos;
+       at = AContent.find("<table:table-row", at + 1)) {
+    const std::string tag = AContent.substr(at, AContent.find('>', at) - at);
+    const size_t name = tag.find("table:style-name=\"");
+    out += (name == std::string::npos ? std::string("none")
+                                      : styles[tag.substr(name + 18, tag.find('"', name + 18) - name - 18)]) +
+           "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// LibreOffice reads a saved table's rows with the heights and rules the original gave them: an
+// exact height stays exact (text cut to it), a least height stays a least height. (An automatic
+// rule, whose value the format says to pass over, LibreOffice reads as a least height: no row of
+// that kind is compared.)
+TEST(DocxSaveAsRead, RowHeightRulesAreKept) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const std::string table =
+      "<w:tbl><w:tblPr><w:tblW w:w=\"3000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol "
+      "w:w=\"3000\"/></w:tblGrid>" +
+      HeightRow("exact", "Exact") + HeightRow("atLeast", "Least") + "</w:tbl>";
+  TSavedPair pair("quorvel-docx-saveasread-rowheights", table + P(R_("End")) + kLetterPage);
+  pair.Convert("odt");
+  const std::string original = RowHeights(pair.OdtContent("in"));
+  // The first row exact, the second at least (in whatever unit LibreOffice writes).
+  ASSERT_EQ(original.find("style:row-height="), 0u) << original;
+  ASSERT_EQ(original.find("style:min-row-height="), original.find('\n') + 1) << original;
+  EXPECT_EQ(RowHeights(pair.OdtContent("out")), original);
 }

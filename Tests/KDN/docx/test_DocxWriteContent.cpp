@@ -164,8 +164,15 @@ TEST_F(DocxWriteContent, CommentTakesTheEditorsAuthorAndOneParagraphPerLine) {
       << comments;
   EXPECT_NE(comments.find("<w:comment w:id=\"1\" w:author=\"Editor\" w:initials=\"ED\">"), std::string::npos)
       << comments;
-  EXPECT_EQ(CountOf(comments, "<w:p>"), 5);
-  EXPECT_NE(comments.find("<w:p><w:r><w:annotationRef/></w:r></w:p><w:p><w:r><w:t>one</w:t>"), std::string::npos);
+  // The reference mark opens the first line's paragraph (a paragraph of its own would be an empty
+  // first line); the last paragraph of each comment carries the id its state is keyed to.
+  EXPECT_EQ(CountOf(comments, "<w:p>") + CountOf(comments, "<w:p "), 4) << comments;
+  EXPECT_NE(comments.find("<w:p><w:r><w:annotationRef/></w:r><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two"),
+            std::string::npos)
+      << comments;
+  EXPECT_NE(comments.find("<w:p w14:paraId=\"10000002\" w14:textId=\"77777777\"><w:r><w:annotationRef/></w:r></w:p>"),
+            std::string::npos)
+      << comments;
 }
 
 TEST_F(DocxWriteContent, TrackedChangesNumberOnAndKeepLinksAndFields) {

@@ -770,12 +770,47 @@ TEST_F(RtfRead, AbsurdSizesAreBoundedWithAWarning) {
   ASSERT_NE(table, nullptr);
   TKDNTableRow *row = table->Rows()->GetItems(0);
   ASSERT_EQ(row->Count(), 2);
-  EXPECT_DOUBLE_EQ(row->Cells(0)->Width(), 1584);
+  // The row is fitted into the text's width (a letter page with margins of an inch), its cells in
+  // their proportions.
+  EXPECT_NEAR(row->Cells(0)->Width(), 468.0 * 1000000 / 1000100, 1e-9);
+  EXPECT_NEAR(row->Cells(0)->Width() + row->Cells(1)->Width(), 468, 1e-9);
   ASSERT_EQ(Errors.WarningCount(), 2);
   EXPECT_EQ(U8(Errors.Entries()[0].Text),
             R"(RTF: 1 \fs word beyond what a page holds, bounded: \fs2147483647 is taken as \fs3276)");
   EXPECT_EQ(U8(Errors.Entries()[1].Text),
-            R"(RTF: 2 \cellx words beyond what a page holds, bounded: \cellx1000000 is taken as \cellx31680)");
+            R"(RTF: 2 \cellx words beyond what a page holds, bounded: \cellx1000000 is taken as \cellx9359)");
+}
+
+// A row whose cell edges run beyond the widest page (edges written in other units than twips) is
+// fitted into the text's width with its cells in their proportions, in a header as in the body,
+// as LibreOffice shows it: no cell is left without width, past the page's edge. A row within the
+// widest page keeps its edges, wider than the text as it may be.
+TEST_F(RtfRead, RowsBeyondAnyPageAreFittedIntoTheText) {
+  const struct {
+    const char *Row;
+    std::vector<double> Widths;
+  } cases[] = {
+      {R"(\trowd\cellx20000\cellx40000\cellx60000\cellx80000)", {117, 117, 117, 117}},
+      {R"(\trowd\trleft-108\cellx2000\cellx40000\cellx42000\cellx44108)",
+       {468.0 * 2108 / 44216, 468.0 * 38000 / 44216, 468.0 * 2000 / 44216, 468.0 * 2108 / 44216}},
+      {R"(\trowd\cellx5000\cellx10000\cellx15000\cellx20000)", {250, 250, 250, 250}},
+      {R"(\trowd\cellx2000\cellx4000)", {100, 100}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Row);
+    std::string cells;
+    for (size_t i = 0; i < c.Widths.size(); ++i) cells += "\\pard\\intbl w\\cell ";
+    const std::string row = std::string(c.Row) + cells + "\\row\\pard\\par";
+    Load("{\\rtf1\\paperw12240\\margl1440\\margr1440{\\header " + row + "}" + row + "}");
+    ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+    for (TKDNLogParas *story : {Doc->Headers()->Default_()->Paras(), Doc->Paras()}) {
+      auto *table = dynamic_cast<TKDNTable *>(story->GetItems(0));
+      ASSERT_NE(table, nullptr);
+      const TKDNTableRow *r = table->Rows()->GetItems(0);
+      ASSERT_EQ(r->Count(), static_cast<int>(c.Widths.size()));
+      for (int i = 0; i < r->Count(); ++i) EXPECT_NEAR(r->Cells(i)->Width(), c.Widths[i], 1e-9) << i;
+    }
+  }
 }
 
 // An embedded object is read as the picture (or text) of its result; the object itself is lost,
@@ -972,6 +1007,35 @@ TEST_F(RtfRead, RowDefinitionsGiveWidthsShadingBordersAndHeight) {
   EXPECT_EQ(row->Cells(1)->AlignVert(), atcavCenter);
   EXPECT_EQ(row->Cells(0)->AlignVert(), atcavTop);
   EXPECT_DOUBLE_EQ(row->AHeight(), 20);
+}
+
+// \trrh: positive the row's least height, negative its whole (exact) height; none higher than the
+// highest page.
+TEST_F(RtfRead, RowHeightsAreLeastOrExact) {
+  const struct {
+    const char *Word;
+    double Height;
+    bool Exact;
+  } cases[] = {
+      {"\\trrh400", 20, false},
+      {"\\trrh-400", 20, true},
+      {"\\trrh0", 0, false},
+      {"\\trrh-400\\trrh300", 15, false},
+      {"\\trrh-2147483648", 1584, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Word);
+    Load(std::string("{\\rtf1\\trowd") + c.Word + "\\cellx1000\\intbl a\\cell\\row\\trowd\\cellx1000\\intbl b\\cell\\row}");
+    auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Rows()->Count(), 2);
+    const TKDNTableRow *row = table->Rows()->GetItems(0);
+    EXPECT_DOUBLE_EQ(row->AHeight(), c.Height);
+    EXPECT_EQ(row->ExactHeight(), c.Exact);
+    // The next row's definition starts anew.
+    EXPECT_DOUBLE_EQ(table->Rows()->GetItems(1)->AHeight(), 0);
+    EXPECT_FALSE(table->Rows()->GetItems(1)->ExactHeight());
+  }
 }
 
 // A row's left edge (\trleft) widens its first cell, half the room between cells (\trgaph, none
@@ -1263,6 +1327,9 @@ TEST_F(RtfRead, Pictures) {
            std::string(KPng.begin(), KPng.end()) + "}x}",
        "<img 72x36>x"},
       {"{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich40 " + Hex(bare) + "}}", "<img 5x2>"},
+      // no picture is shown larger than the largest page
+      {"{\\rtf1 {\\pict\\pngblip\\picwgoal2147483647\\pichgoal720\\picscaley100000 " + Hex(KPng) + "}}",
+       "<img 1584x1584>"},
       {"{\\rtf1 {\\*\\shppict{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + Hex(KPng) +
            "}}{\\nonshppict{\\pict\\wmetafile8 " + Hex(bare) + "}}}",
        "<img 72x36>"},
@@ -1355,6 +1422,32 @@ TEST_F(RtfRead, NotesHeadersAndFootersAreRead) {
   EXPECT_EQ(test::DumpParas(Doc->Headers()->Default_()->Paras()), "head");
   ASSERT_NE(Doc->Footers()->First(), nullptr);
   EXPECT_EQ(test::DumpParas(Doc->Footers()->First()->Paras()), "first foot");
+}
+
+// A header or footer that starts with a table keeps it first: the paragraph that follows the table
+// stands after it, and a story that is only tables ends with one empty paragraph.
+TEST_F(RtfRead, AHeaderOrFooterStartingWithATableKeepsItFirst) {
+  const std::string row = R"(\trowd\cellx2000\cellx4000\pard\intbl a\cell b\cell\row)";
+  const struct {
+    std::string Story;
+    const char *Text;
+  } cases[] = {
+      {row + R"(\pard after\par)", "[a|b]\nafter"},
+      {row + R"(\pard after)", "[a|b]\nafter"},
+      {row + row + R"(\pard after\par)", "[a|b;a|b]\nafter"},
+      {row + R"(\pard x\par)" + row + R"(\pard y\par)", "[a|b]\nx\n[a|b]\ny"},
+      {row, "[a|b]\n"},
+      {R"(\pard before\par)" + row + R"(\pard after\par)", "before\n[a|b]\nafter"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Story);
+    Load(R"({\rtf1{\header )" + c.Story + R"(}{\footer )" + c.Story + R"(}\pard body\par})");
+    ASSERT_NE(Doc->Headers()->Default_(), nullptr);
+    ASSERT_NE(Doc->Footers()->Default_(), nullptr);
+    EXPECT_EQ(test::DumpParas(Doc->Headers()->Default_()->Paras()), c.Text);
+    EXPECT_EQ(test::DumpParas(Doc->Footers()->Default_()->Paras()), c.Text);
+    EXPECT_EQ(Body(), "body");
+  }
 }
 
 TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
@@ -1543,6 +1636,47 @@ TEST_F(RtfRead, ListsNumberTheirParagraphsAsTheTablesSay) {
     Load(c.Rtf);
     EXPECT_EQ(FileLines(Doc.get()), c.Text);
   }
+}
+
+// A paragraph style's entry may name a list (\ls, \ilvl): its paragraphs are numbered where they
+// give no list of their own, through the styles based on it too; a paragraph's own \ls0 or \ilvl
+// wins. The stylesheet comes before the list tables, or after them.
+TEST_F(RtfRead, ParagraphStylesNumberTheirParagraphs) {
+  const std::string sheet = R"({\stylesheet{\s0 Normal;}{\s1\ls1\ilvl0 List Para;}{\s2\sbasedon1 Sub List;})"
+                            R"({\s3\sbasedon1\ilvl1 Deeper;}{\s4\sbasedon3 Deeper Still;}})";
+  const std::string lists = Lists(KDecimal + KDecimal2);
+  struct Case {
+    const char *Body;
+    const char *Text;
+  };
+  const Case cases[] = {
+      {R"(\pard\s1 a\par\pard\s1 b\par\pard c\par)", "1.\ta\n2.\tb\nc"},
+      // based on a style with a list; a level of its own; a level through its base
+      {R"(\pard\s1 a\par\pard\s2 b\par\pard\s3 c\par\pard\s4 d\par)", "1.\ta\n2.\tb\n2.1.\tc\n2.2.\td"},
+      // the paragraph's own level, before or after its style
+      {R"(\pard\s1 a\par\pard\s1\ilvl1 b\par\pard\ilvl1\s2 c\par)", "1.\ta\n1.1.\tb\n1.2.\tc"},
+      // the paragraph's \ls0 ends the style's list, before or after the style
+      {R"(\pard\s1 a\par\pard\s1\ls0 b\par\pard\ls0\s3 c\par\pard\s1 d\par)", "1.\ta\nb\nc\n2.\td"},
+      // ... also for the paragraphs that go on with its words, past the end of a group
+      {R"(\pard\s1\ls0{\b a}\par{\i b}\par\pard\s1 c\par)", "a\nb\n1.\tc"},
+      // a list number of its own wins over the style's
+      {R"(\pard\s3\ls1\ilvl0 a\par\pard\s3 b\par)", "1.\ta\n1.1.\tb"},
+  };
+  for (const Case &c : cases) {
+    for (bool listsFirst : {false, true}) {
+      const std::string rtf = "{\\rtf1" + (listsFirst ? lists + sheet : sheet + lists) + c.Body + "}";
+      SCOPED_TRACE(rtf);
+      Load(rtf);
+      EXPECT_EQ(FileLines(Doc.get()), c.Text);
+    }
+  }
+  // The style holds the list: a save in another format keeps it with the style.
+  Load("{\\rtf1" + sheet + lists + R"(\pard\s2 a\par})");
+  auto *style = dynamic_cast<TKDNParaStyle *>(Doc->Styles()->FindByName(u"List Para", astPara));
+  ASSERT_TRUE(style && style->FPAPX);
+  ASSERT_NE(style->FPAPX->GetNumbering(), nullptr);
+  EXPECT_EQ(style->FPAPX->GetNumbering()->FLevel, 0);
+  EXPECT_FALSE(Para(0)->PAPX()->Has(kdpiNumbering));
 }
 
 TEST_F(RtfRead, ListLevelsCarryTheirIndents) {

@@ -913,6 +913,37 @@ TEST_F(RtfWrite, TablesAndCells) {
   EXPECT_EQ(CountOf(body, "\\plain"), 3) << body;
 }
 
+// A row's exact height is written negative, a least height positive; both read back as they were.
+TEST_F(RtfWrite, RowHeightsLeastAndExactReadBack) {
+  TKDNTable *table = Doc->Paras()->AddTable(1, 3);
+  for (int r = 0; r < 3; ++r) {
+    table->GetCells(0, r)->SetWidth(100);
+    CellPara(table->GetCells(0, r)->Paras())->AppendPlainText(u"x");
+  }
+  table->GetRows(0)->SetAHeight(20);
+  table->GetRows(1)->SetAHeight(30.5);
+  table->GetRows(1)->SetExactHeight(true);
+  const std::string rtf = Save();
+  EXPECT_EQ(CountOf(rtf, "\\trrh400\\"), 1) << rtf;
+  EXPECT_EQ(CountOf(rtf, "\\trrh-610\\"), 1) << rtf;
+  EXPECT_EQ(CountWord(rtf, "trrh"), 2) << rtf;
+  auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  ReadInto(back.get(), rtf);
+  TKDNTable *read = nullptr;
+  for (int i = 0; i < back->Paras()->Count() && !read; ++i) read = dynamic_cast<TKDNTable *>(back->Paras()->GetItems(i));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Count(), 3);
+  const struct {
+    double Height;
+    bool Exact;
+  } want[] = {{20, false}, {30.5, true}, {0, false}};
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_DOUBLE_EQ(read->GetRows(r)->AHeight(), want[r].Height);
+    EXPECT_EQ(read->GetRows(r)->ExactHeight(), want[r].Exact);
+  }
+}
+
 TEST_F(RtfWrite, AMergeContinuesOnlyUnderACellOfAMerge) {
   // Two columns, three rows; cells by column and row.
   TKDNTable *table = Doc->Paras()->AddTable(2, 3);

@@ -152,7 +152,10 @@ TEST_F(MissingPictureRoundTrip, RtfShapesBecomeFramesOnlyWhenEmptyRectangles) {
       {"range ends",
        "\\shpleft-2147483648\\shptop-2147483648\\shpright2147483647\\shpbottom2147483647" + rect + described +
            "{\\sp{\\sn fPseudoInline}{\\sv 1}}",
-       1, agowInLine, 0, 31680},
+       1, agowInLine, 0, 1584},
+      {"floating, range ends",
+       "\\shpleft-2147483648\\shptop0\\shpright2147483647\\shpbottom240\\shpwr3" + rect + described, -1, agowInFront,
+       -1584, 1584},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);

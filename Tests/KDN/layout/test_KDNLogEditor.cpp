@@ -146,6 +146,18 @@ TEST_F(EditorTest, PlainText) {
   EXPECT_EQ(U8(Doc->PlainText()), "one\r\ntwo\r\n");
 }
 
+// A body holding a table gives the table's text by its rows and cells (it threw: a table has no
+// plain text of its own).
+TEST_F(EditorTest, PlainTextOfABodyWithATable) {
+  Doc->SetPlainText(u"before");
+  test::AddTable(Body(), 2, 2, u"T");
+  test::AddParas(Body(), {u"after"});
+  const std::string text = U8(Doc->PlainText());
+  EXPECT_EQ(text.substr(0, 8), "before\r\n");
+  EXPECT_EQ(text.substr(text.size() - 7), "\r\nafter");
+  for (const char *cell : {"T", "\t"}) EXPECT_NE(text.find(cell, 8), std::string::npos) << cell;
+}
+
 TEST_F(EditorTest, DirtyAndRepaintPassUpFromSubDocuments) {
   TKDNLogDocEditor *header = Doc->Headers()->AddDefault();
   TKDNLogDocEditor *footer = Doc->Footers()->AddFirst();

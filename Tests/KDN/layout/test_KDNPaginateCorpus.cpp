@@ -97,17 +97,9 @@ std::vector<std::string> Words(const std::string &AText) {
 
 std::string FirstWords(TKDNLogDocEditor &ADoc, TKDNPhyPage *APage) {
   std::string text;
-  TKDNLogDocEditor *header = nullptr;
-  if (TKDNHeadersFooters *h = ADoc.Headers()) {
-    header = APage->Index() == 0 && h->First()      ? h->First()
-             : APage->Index() % 2 == 1 && h->Even() ? h->Even()
-                                                    : h->Default_();
-  }
-  // A header holding a table has no plain text of its own; its words are then left out.
-  if (header) try {
-      text += StringToUTF8(header->GetPlainText()) + " ";
-    } catch (const Exception &) {
-    }
+  // The header the page shows, by layout's own rule (title pages of sections, even pages).
+  TKDNLogDocEditor *header = KDNPageHeaderFooter(&ADoc, APage->Index(), false);
+  if (header) text += StringToUTF8(header->GetPlainText()) + " ";
   TKDNPhyRowsList *rows = APage->Rows();
   for (int r = 0; r < rows->Count(); ++r) {
     TKDNPhyRow *row = rows->Items(r);

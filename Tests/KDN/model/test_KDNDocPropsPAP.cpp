@@ -141,6 +141,23 @@ TEST(PAPX, OwnMasterValueStandsAgainstTheStyle) {
   EXPECT_EQ(l.GetStyledOutlineLevel(), 9);
 }
 
+// Alignment and colour come from the nearest style along the BasedOn chain that holds them (a
+// style resting on a centred one was drawn at the left).
+TEST(PAPX, StyleAlignmentAndColourFollowTheBasedOnChain) {
+  TKDNStyles sheet;
+  TKDNParaStyle *big = sheet.AddPara(u"Big");
+  big->FPAPX->SetAlignment(kdptaCenter);
+  big->FPAPX->SetColor(0x112233);
+  TKDNParaStyle *bigger = sheet.AddPara(u"Bigger");
+  bigger->FBasedOn = big;
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(bigger);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter);
+  EXPECT_EQ(l.GetStyleColor(), 0x112233u);
+  l.SetAlignment(kdptaRight);
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaRight);
+}
+
 TEST(PAPX, FallBacksAndKeepNext) {
   TKDNPAP m;
   m.FIndentLeft = 3;
@@ -217,8 +234,8 @@ TEST(PAPX, StyledGetters) {
   EXPECT_EQ(l.GetStyledOutlineLevel(), 2);
   EXPECT_EQ(l.GetStyledSpaceBefore(), 4.0) << "every style answers the master's 4";
   EXPECT_EQ(l.GetStyledSpaceAfter(), 12.0) << "the top style gives 0, the next 12";
-  EXPECT_EQ(l.GetStyleAlignment(), kdptaLeft) << "no BasedOn walk and no master";
-  EXPECT_EQ(l.GetStyleColor(), 0xFF000000u) << "the style's list answers its master";
+  EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter) << "the based-on style's";
+  EXPECT_EQ(l.GetStyleColor(), 0x00FF00u) << "the based-on style's";
   l.SetStyle(mid);
   EXPECT_EQ(l.GetStyleAlignment(), kdptaCenter);
   EXPECT_EQ(l.GetStyleColor(), 0x00FF00u);
@@ -230,6 +247,47 @@ TEST(PAPX, StyledGetters) {
   EXPECT_EQ(plain.GetStyledSpaceBefore(), 4.0) << "no style: the master";
   EXPECT_EQ(plain.GetStyledIndentLeft(), 0.0);
   EXPECT_EQ(plain.GetStyleAlignment(), kdptaLeft);
+}
+
+// The space before and after as the paragraph is laid out: the nearest list that holds it (the
+// paragraph's own, then along BasedOn) gives it, 0 as much as any other value; the master only
+// when none does.
+TEST(PAPX, StyledSpaceComesFromTheNearestListThatHoldsIt) {
+  TKDNStyles sheet;
+  sheet.FMasterPAP->FSpaceBefore = 6;
+  sheet.FMasterPAP->FSpaceAfter = 8;
+  TKDNParaStyle *spaced = sheet.AddPara(u"Spaced");
+  TKDNParaStyle *unspaced = sheet.AddPara(u"Unspaced");
+  TKDNParaStyle *inheriting = sheet.AddPara(u"Inheriting");
+  unspaced->FBasedOn = spaced;
+  inheriting->FBasedOn = spaced;
+  spaced->FPAPX->SetSpaceBefore(24);
+  spaced->FPAPX->SetSpaceAfter(24);
+  unspaced->FPAPX->SetSpaceBefore(0);
+  unspaced->FPAPX->SetSpaceAfter(0);
+  const struct {
+    const char *name;
+    TKDNParaStyle *style;
+    bool ownZero;
+    double space;  // before and after; -1: the master's
+  } cases[] = {
+      {"spaced", spaced, false, 24},
+      {"own 0 over the style's", spaced, true, 0},
+      {"a style's 0 over its base's", unspaced, false, 0},
+      {"a style holding none", inheriting, false, 24},
+      {"no style", nullptr, false, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TKDNPAPX l(sheet.FMasterPAP.get());
+    if (c.style) l.SetStyle(c.style);
+    if (c.ownZero) {
+      l.SetSpaceBefore(0);
+      l.SetSpaceAfter(0);
+    }
+    EXPECT_EQ(l.GetStyledSpaceBefore(), c.space < 0 ? 6.0 : c.space);
+    EXPECT_EQ(l.GetStyledSpaceAfter(), c.space < 0 ? 8.0 : c.space);
+  }
 }
 
 TEST(PAPX, StyledNumberingComesFromTheParagraphThenAlongItsStyles) {

@@ -229,6 +229,37 @@ TEST(KDNFootnoteItem, CalcLimitsRunsToTheNextNoteMark) {
   }
 }
 
+// A note whose text holds a table gives the table's text (rows by CR LF, cells by TAB) among its
+// paragraphs', wherever the table stands in it.
+TEST(KDNFootnoteItem, ANoteHoldingATableGivesItsText) {
+  const struct {
+    bool after;  // a paragraph after the table
+    const char *text;
+  } cases[] = {
+      {true, "notec00\tc01\r\nc10\tc11end"},
+      {false, "notec00\tc01\r\nc10\tc11"},
+  };
+  for (const auto &c : cases) {
+    TreeTestDoc d;
+    auto p = NotesBody(d, {"*note"});
+    AddTable(&d.Body, 2, 2, u"c");
+    if (c.after) NotesBody(d, {"end"});
+    NotesBody(d, {"*next"});
+    TKDNFootnoteItem note;
+    note.SetFNotePara(p[0]);
+    note.CalcLimits();
+    EXPECT_EQ(U8(note.GetPlainText()), c.text);
+  }
+  // A table that is the first item of the notes: the text before the first mark is the first note's.
+  TreeTestDoc d;
+  AddTable(&d.Body, 1, 2, u"t");
+  auto p = NotesBody(d, {"*one"});
+  TKDNFootnoteItem note;
+  note.SetFNotePara(p[0]);
+  note.CalcLimits();
+  EXPECT_EQ(U8(note.GetPlainText()), "t00\tt01one");
+}
+
 TEST(KDNFootnoteItem, EndnoteMarksDoNotEndANote) {
   TreeTestDoc d;
   auto p = NotesBody(d, {"*one", "x"});

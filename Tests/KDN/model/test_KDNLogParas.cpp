@@ -707,6 +707,7 @@ TEST(KDNLogParas, InsertTableAtPosOnlyAtParagraphEnds) {
   } cases[] = {{1, 0}, {4, 1}, {2, -1}};
   for (const Case &c : cases) {
     TreeTestDoc d;
+    d.Body.SetOnParentWidth([] { return 432.0; });
     AddParas(&d.Body, {u"abc"});
     TKDNLogPos pos = At(d.Body, 0, c.cp);
     TKDNTable *t = d.Body.InsertTableAtPos(&pos);
@@ -716,6 +717,9 @@ TEST(KDNLogParas, InsertTableAtPosOnlyAtParagraphEnds) {
     } else {
       ASSERT_NE(t, nullptr);
       EXPECT_EQ(t->Index(), c.tableIndex);
+      // Sized against the list's width like an appended table (it had no width to size against).
+      ASSERT_TRUE(t->OnParentWidth());
+      EXPECT_EQ(t->OnParentWidth()(), 432.0);
     }
   }
 }

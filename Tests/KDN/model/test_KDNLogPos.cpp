@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ModelTestDoc.h"
@@ -711,6 +712,36 @@ TEST(LogPosMove, Revisions) {
           {"p1", 1, end, false, "p1@1"},    {"p2", 1, begin, true, "p2@1"},  // a disabled change still has its record
           {"p0", 10, end, false, "p0@10"},
       });
+}
+
+// A paragraph mark's tracked change is a stop of its own at the end of its paragraph's text, going
+// either way; a disabled one is passed over.
+TEST(LogPosMove, RevisionsOfParagraphMarks) {
+  Tree t;
+  // ab cd(1) ¶(ins) / ef ¶(ins, disabled) / gh(2) ¶(del) / ij
+  TKDNLogPara *p0 = RunPara(t, "p0", {{u"ab"}, {u"cd", 1}});
+  TKDNLogPara *p1 = RunPara(t, "p1", {{u"ef"}});
+  TKDNLogPara *p2 = RunPara(t, "p2", {{u"gh", 2}});
+  RunPara(t, "p3", {{u"ij"}});
+  for (auto [para, kind, enabled] :
+       {std::tuple{p0, artInsert, true}, std::tuple{p1, artInsert, false}, std::tuple{p2, artDelete, true}}) {
+    auto rev = std::make_unique<TKDNRevisionData>();
+    rev->FRevType = kind;
+    rev->FEnabled = enabled;
+    para->SetMarkRevision(std::move(rev));
+  }
+  const Step next = &TKDNLogPos::MoveRevisionNext, prev = &TKDNLogPos::MoveRevisionPrev;
+  CheckSteps(t, {
+                    {"p0", 1, next, true, "p0@3"},
+                    {"p0", 3, next, true, "p0@5"},  // the mark after cd
+                    {"p0", 5, next, true, "p2@1"},  // over p1's disabled one
+                    {"p2", 1, next, true, "p2@3"},
+                    {"p2", 3, next, false, "p2@3"},  // on the last one
+                    {"p3", 2, prev, true, "p2@3"},
+                    {"p2", 3, prev, true, "p0@5"},  // gh ends where it stands
+                    {"p1", 2, prev, true, "p0@5"},
+                    {"p0", 5, prev, false, "p0@5"},
+                });
 }
 
 TEST(LogPosMove, RevisionBeginningAndEndOverOneChangeOfThreeRuns) {

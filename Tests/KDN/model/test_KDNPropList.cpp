@@ -208,6 +208,18 @@ TEST(PropList, AssignCopiesDeeplyAndNilLeavesTheListAlone) {
   EXPECT_EQ(dst.GetFontName(), u"Verdana") << "assigning a list to itself keeps it";
 }
 
+// A paragraph's "no list" (a numbering entry of no object, over its style's list) survives a copy
+// (paste, undo and clones copy paragraph lists): it was dropped, and the style's list came back.
+TEST(PropList, AssignKeepsAnEntryOfNoObject) {
+  Masters m;
+  TKDNPAPX src(&m.pap);
+  src.AddObject(kdpiNumbering, nullptr);
+  TKDNPAPX dst(&m.pap);
+  dst.Assign(&src, nullptr);
+  EXPECT_TRUE(dst.Has(kdpiNumbering));
+  EXPECT_EQ(dst.GetNumbering(), nullptr);
+}
+
 TEST(PropList, AssignOfAnUnknownIdRaises) {
   Masters m;
   TKDNCHPX src(&m.chp), dst(&m.chp);

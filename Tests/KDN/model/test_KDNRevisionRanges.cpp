@@ -358,3 +358,156 @@ TEST(RevisionRanges, FindByPosition) {
   sel.LastPos()->SetCharPos(6);
   EXPECT_EQ(sel.IsRevision(), nullptr);
 }
+
+namespace {
+
+// Gives a paragraph's mark a tracked change.
+void MarkChange(RevisionDoc &ADoc, TKDNLogPara *APara, TKDNRevisionType AKind, const String &AAuthor = u"Ann") {
+  APara->SetMarkRevision(ADoc.Rev.FileAdd(9, 45000.0, AAuthor, AKind));
+}
+
+// The paragraphs' alignments, "L", "C" or "R" each.
+std::string Alignments(RevisionDoc &ADoc) {
+  std::string s;
+  for (int i = 0; i < ADoc.Paras.Count(); ++i) {
+    TKDNLogPara *p = ADoc.Paras.GetParas(i);
+    const TKDNPapTextAlign a = p->PAPX() ? p->PAPX()->GetAlignment() : kdptaLeft;
+    s += a == kdptaCenter ? "C" : a == kdptaRight ? "R" : "L";
+  }
+  return s;
+}
+
+}  // namespace
+
+// A paragraph mark's tracked change is a range of its own after the paragraph's runs (it ends a
+// run range); the list shows it, and hiding its author or every run's change hides it.
+TEST(RevisionCollect, ParagraphMarksAreRangesAfterTheirRuns) {
+  RevisionDoc d;
+  TKDNLogPara *p1 = d.Para({{u"one "}, {u"new", artInsert}});
+  d.Para({{u"more", artInsert}, {u" two"}});
+  TKDNLogPara *p3 = d.Para(u"three");
+  d.Para(u"four");
+  MarkChange(d, p1, artInsert);
+  MarkChange(d, p3, artDelete, u"Bob");
+  d.Rev.Collect();
+  EXPECT_EQ(U8(Ranges(d.Rev)), "new/Insert/Ann;\r\n/Insert/Ann;more/Insert/Ann;\r\n/Delete/Bob");
+  TKDNRevisionRange *mark = d.Rev.Ranges()->GetItems(1);
+  EXPECT_TRUE(mark->Mark());
+  EXPECT_EQ(mark->Para1(), p1);
+  EXPECT_EQ(d.Rev.Authors()->IndexOf(u"Bob"), 1);
+  // Found at the end of its paragraph, between the ranges before and after it.
+  TKDNLogPos pos;
+  pos.Assign(p1, p1->EndOfParaPos());
+  EXPECT_EQ(d.Rev.Ranges()->FindNext(&pos), mark);
+  d.Rev.EnableAuthor(String(u"Bob"), false);
+  EXPECT_EQ(U8(Ranges(d.Rev)), "new/Insert/Ann;\r\n/Insert/Ann;more/Insert/Ann");
+  d.Rev.EnableAuthors(false);
+  EXPECT_EQ(d.Rev.Ranges()->Count(), 0);
+}
+
+// Accepting a deleted mark or rejecting an inserted one (a move likewise) joins its paragraph with
+// the next, which keeps the first's paragraph properties and ends with the next one's mark; the
+// other way round only the change goes.
+TEST(RevisionResolve, ParagraphMarkChanges) {
+  const struct {
+    TKDNRevisionType kind;
+    bool accept;
+    const char *text, *alignments;
+  } cases[] = {
+      {artDelete, true, "firstsecond|third", "CL"},   {artDelete, false, "first|second|third", "CRL"},
+      {artInsert, true, "first|second|third", "CRL"}, {artInsert, false, "firstsecond|third", "CL"},
+      {artMoveFrom, true, "firstsecond|third", "CL"}, {artMoveTo, false, "firstsecond|third", "CL"},
+      {artMoveTo, true, "first|second|third", "CRL"},
+  };
+  for (const auto &c : cases) {
+    for (bool all : {false, true}) {
+      SCOPED_TRACE(testing::Message() << U8(String(KDNRevisionTypeName[c.kind])) << (c.accept ? " accept" : " reject")
+                                      << (all ? " all" : " one"));
+      RevisionDoc d;
+      TKDNLogPara *p1 = d.Para(u"first");
+      TKDNLogPara *p2 = d.Para(u"second");
+      d.Para(u"third");
+      p1->AddPAPX()->SetAlignment(kdptaCenter);
+      p2->AddPAPX()->SetAlignment(kdptaRight);
+      MarkChange(d, p1, c.kind);
+      if (!all) MarkChange(d, p2, artInsert, u"Bob");  // stays with the joined paragraph's mark
+      d.Rev.Collect();
+      ASSERT_EQ(d.Rev.Ranges()->Count(), all ? 1 : 2);
+      if (all) {
+        if (c.accept)
+          d.Rev.AcceptAll();
+        else
+          d.Rev.RejectAll();
+      } else if (c.accept) {
+        d.Rev.Accept(d.Rev.Ranges()->GetItems(0));
+      } else {
+        d.Rev.Reject(d.Rev.Ranges()->GetItems(0));
+      }
+      EXPECT_EQ(U8(d.Text()), c.text);
+      EXPECT_EQ(Alignments(d), c.alignments);
+      EXPECT_EQ(d.Paras.GetParas(0)->MarkRevision() != nullptr, !all && std::string(c.alignments) == "CL")
+          << "the joined paragraph ends with the second's mark and its change";
+      EXPECT_EQ(d.Rev.Ranges()->Count(), all ? 0 : 1);
+      if (!all) {
+        EXPECT_EQ(U8(d.Rev.Ranges()->GetItems(0)->Revision()->FAuthor), "Bob");
+      }
+    }
+  }
+}
+
+// The marks inside a stretch that carry its change go with it: a deletion across paragraphs whose
+// marks are deleted too is one paragraph when accepted and the whole text again when rejected; a
+// moved stretch of paragraphs leaves one paragraph behind.
+TEST(RevisionResolve, MarksInsideAStretchGoWithIt) {
+  for (bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "accept" : "reject");
+    RevisionDoc d;
+    TKDNLogPara *p1 = d.Para({{u"keep "}, {u"del1", artDelete}});
+    TKDNLogPara *p2 = d.Para({{u"del2", artDelete}});
+    d.Para({{u"del3", artDelete}, {u" keep"}});
+    MarkChange(d, p1, artDelete);
+    MarkChange(d, p2, artDelete);
+    d.Rev.Collect();
+    ASSERT_EQ(d.Rev.Ranges()->Count(), 5);
+    if (accept)
+      d.Rev.AcceptAll();
+    else
+      d.Rev.RejectAll();
+    EXPECT_EQ(U8(d.Text()), accept ? "keep  keep" : "keep del1|del2|del3 keep");
+    EXPECT_EQ(d.Rev.Ranges()->Count(), 0);
+  }
+  {
+    RevisionDoc d;
+    TKDNLogPara *from = d.Paras.AppendPara();
+    d.AddPieces(from, {{u"stay "}});
+    TKDNLogPara *mid = d.Para(u"");
+    TKDNLogPara *to = d.Para(u"");
+    d.Para(u"end");
+    TKDNCharRunLinked *m1 = from->Runs()->AddLinked(nullptr, from);
+    TKDNCharRun *t1 = from->Runs()->Add();
+    t1->SetText(u"gone");
+    mid->Runs()->Clear();
+    d.AddPieces(mid, {{u"whole"}});
+    TKDNCharRun *t3 = to->Runs()->Add();
+    t3->SetText(u"part");
+    TKDNCharRunLinked *m2 = to->Runs()->AddLinked(nullptr, to);
+    m1->FLinkedNext = m2;
+    m2->FLinkedPrev = m1;
+    for (TKDNCharRun *cr : {static_cast<TKDNCharRun *>(m1), t1, mid->Items(0), t3, static_cast<TKDNCharRun *>(m2)}) {
+      std::unique_ptr<TKDNRevisionData> r = d.Rev.FileAdd(5, 45000.0, u"Ann", artMoveFrom);
+      r->FName = u"move1";
+      cr->AddRevision(std::move(r));
+    }
+    MarkChange(d, from, artMoveFrom);
+    MarkChange(d, mid, artMoveFrom);
+    MarkChange(d, to, artInsert);  // after the stretch's end
+    d.Rev.Collect();
+    EXPECT_EQ(U8(Ranges(d.Rev)), "gone\r\nwhole\r\npart/Move from/Ann;\r\n/Insert/Ann")
+        << "the marks of the stretch are inside it, the one after it is listed";
+    d.Rev.Accept(d.Rev.Ranges()->GetItems(0));
+    EXPECT_EQ(U8(d.Text()), "stay |end");
+    EXPECT_EQ(U8(Ranges(d.Rev)), "\r\n/Insert/Ann") << "the joined paragraph ends with the last one's mark";
+    d.Rev.Reject(d.Rev.Ranges()->GetItems(0));
+    EXPECT_EQ(U8(d.Text()), "stay end");
+  }
+}

@@ -14,6 +14,8 @@ tabs.doc      a tab on the default stops (every half inch), right-aligned stops 
               hyphen leaders, and a table whose first cell starts an inch left of the margin
 framed.doc    a text box without an outline that grows to fit its text, holding a table of three
               rows, in front of the paragraph that anchors it
+keep.doc      a page of one-line paragraphs whose last line is a paragraph kept with the next,
+              a table after it (the table starts the next page, the kept paragraph goes with it)
 sections.doc  two sections; the second's first page has a footer of its own ("Opening footer"),
               its other pages "Running footer"
 
@@ -103,6 +105,18 @@ def framed():
     return para('', '', box + run('Anchor line')) + para('Next paragraph after the box')
 
 
+def keep():
+    cells = ''.join(f'<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/></w:tcPr>{para(t)}</w:tc>'
+                    for t in ('Table cell', 'Other cell'))
+    table = ('<w:tbl><w:tblPr><w:tblW w:w="5760" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="2880"/>'
+             '<w:gridCol w:w="2880"/></w:tblGrid>' + f'<w:tr>{cells}</w:tr>' * 3 + '</w:tbl>')
+    return (''.join(para(f'Line {i}') for i in range(1, KEEP_LINES + 1))
+            + para('Kept heading', '<w:keepNext/>') + table + para('After the table'))
+
+
+KEEP_LINES = int(os.environ.get('KEEP_LINES', '45'))
+
+
 def sections():
     body = para('Section one words')
     body += para('End of one', '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
@@ -141,7 +155,8 @@ STYLES = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xml
 SETTINGS = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="{W}">'
             '<w:defaultTabStop w:val="720"/></w:settings>')
 
-KINDS = {'breaks': breaks, 'styles': styles, 'marks': marks, 'tabs': tabs, 'framed': framed, 'sections': sections}
+KINDS = {'breaks': breaks, 'styles': styles, 'marks': marks, 'tabs': tabs, 'framed': framed, 'sections': sections,
+         'keep': keep}
 
 
 def document(kind):

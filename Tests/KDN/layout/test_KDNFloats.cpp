@@ -1,0 +1,152 @@
+// Objects with text around them stand where the file places them, and the rows go around them, as
+// LibreOffice sets the same documents (the numbers below are its PDF's, read with pdftotext
+// -bbox). The documents come from Tests/data/floats/make_floats.py: Letter pages with 1 in margins,
+// 12 pt Liberation Serif, text boxes 90 pt wide whose word starts 7.2 pt right of the box's left
+// edge. Pages are laid out and painted as a PDF page is, on the raster device; each word is where
+// the device is asked to write it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaintDoc.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+namespace floats {
+
+struct TWord {
+  int Page = 0;
+  double Left = 0, Top = 0;  // points from the page's top left corner
+  std::string Text;
+};
+
+// The raster device, noting where each word of the text it writes starts.
+class TWordsDevice : public TKDNGDIWin {
+ public:
+  void TextOutF(double AX, double AY, const String &AText) override {
+    const double pt = 72.0 / PixelsPerInchX();
+    size_t at = 0;
+    while (at < AText.size()) {
+      while (at < AText.size() && AText[at] == u' ') ++at;
+      size_t end = at;
+      while (end < AText.size() && AText[end] != u' ') ++end;
+      if (end > at)
+        FWords.push_back({FPage, (AX + TextWidthF(AText.substr(0, at))) * pt, AY * 72.0 / PixelsPerInchY(),
+                          StringToUTF8(AText.substr(at, end - at))});
+      at = end;
+    }
+    TKDNGDIWin::TextOutF(AX, AY, AText);
+  }
+  int FPage = 0;
+  std::vector<TWord> FWords;
+};
+
+// Every word of every page of the fixture AName, laid out and painted as for a PDF.
+std::vector<TWord> PageWords(const std::string &AName) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX reader(&doc);
+  reader.LoadFromFile(UTF8ToString(test::DataFile("floats/" + AName).string()));
+  TWordsDevice gdi;
+  const Integer pages = KDNPaginateForPaint(&doc, &gdi);
+  for (Integer p = 0; p < pages; ++p) {
+    Integer w = 0, h = 0;
+    KDNPagePixelSize(&doc, &gdi, p, w, h);
+    gdi.SetSize(w, h);
+    gdi.FPage = static_cast<int>(p) + 1;
+    KDNPaintPage(&doc, &gdi, p);
+  }
+  return gdi.FWords;
+}
+
+const TWord *Find(const std::vector<TWord> &AWords, const std::string &AText, int APage = 0) {
+  for (const TWord &w : AWords)
+    if (w.Text == AText && (APage == 0 || w.Page == APage)) return &w;
+  return nullptr;
+}
+
+// pdftotext gives a word's top; the device is asked for its baseline, this much lower for 12 pt
+// Liberation Serif.
+constexpr double kBaseline = 10.9;
+
+void ExpectAt(const std::vector<TWord> &AWords, const char *AText, int APage, double ALeft, double ATop) {
+  const TWord *w = Find(AWords, AText, APage);
+  ASSERT_NE(w, nullptr) << AText << " on page " << APage;
+  EXPECT_NEAR(w->Left, ALeft, 1.5) << AText;
+  EXPECT_NEAR(w->Top - kBaseline, ATop, 1.5) << AText;
+}
+
+// Boxes standing in the column (partly in a margin too), one a page, placed by offsets and
+// alignments from the page, the margin, the column, the paragraph and its line, with text around
+// them or in front of it: each box's word where LibreOffice writes it.
+TEST(Floats, BoxesStandWhereTheFilePlacesThem) {
+  const std::vector<TWord> words = PageWords("place.docx");
+  const struct {
+    const char *Word;
+    int Page;
+    double Left, Top;
+  } cases[] = {
+      {"Boxa", 1, 43.3, 687.4},   // 36 pt from the page's left edge, at the foot of the margin
+      {"Boxb", 2, 279.3, 166.8},  // 200 pt into the column, 50 pt below its paragraph's top
+      {"Boxc", 3, 268.3, 381.4},  // in the middle of the margin across, of the page down
+      {"Boxd", 4, 457.5, 75.4},   // at the right of the margin, its top
+      {"Boxe", 5, 79.3, 375.4},   // 300 pt below the margin's top
+      {"Boxf", 6, 179.3, 403.4},  // 100 pt into the margin, 400 pt below the page's top
+      {"Boxg", 7, 529.5, 381.4},  // at the page's right edge, in the middle of the margin down
+      {"Boxh", 8, 79.1, 136.8},   // at the column's left, 20 pt below its line's top
+      {"Boxi", 9, 279.3, 136.8},  // in front of the text, 200 pt into the column, 20 pt below the line
+  };
+  for (const auto &c : cases) ExpectAt(words, c.Word, c.Page, c.Left, c.Top);
+}
+
+// A box set 20 pt below its line's top at the column's left edge: the rows beside it start right
+// of it (x 162), the anchor paragraph's first row above it and the rows below it at the column's
+// edge.
+TEST(Floats, RowsGoAroundABoxWhereItStands) {
+  const std::vector<TWord> words = PageWords("place.docx");
+  const double boxTop = 133.4, boxBottom = boxTop + 36;
+  int beside = 0;
+  for (const TWord &w : words) {
+    if (w.Page != 8 || w.Text == "Boxh") continue;
+    const double top = w.Top - kBaseline;
+    if (top + 13.8 <= boxTop + 0.5 || top >= boxBottom - 0.5) continue;
+    EXPECT_GE(w.Left, 72 + 90 - 0.5) << w.Text << " at " << top << " stands on the box";
+    ++beside;
+  }
+  EXPECT_GT(beside, 3);
+  ExpectAt(words, "Flowing", 8, 72, 113.2);
+}
+
+// A picture with text above and below it, 40 pt below its paragraph's top: the paragraph's first
+// two rows stand above it, the next paragraph below it; 1.5-spaced, the second row still does, as
+// its text ends above the picture.
+TEST(Floats, RowsThatFitAboveAPictureStandAboveIt) {
+  const std::vector<TWord> single = PageWords("topbottom.docx");
+  ExpectAt(single, "Firstrow", 1, 72, 85.6);
+  ExpectAt(single, "first", 1, 72, 99.4);
+  ExpectAt(single, "Afterwords", 1, 72, 197.6);
+  const std::vector<TWord> spaced = PageWords("topbottom15.docx");
+  ExpectAt(spaced, "Firstrow", 1, 72, 85.6);
+  ExpectAt(spaced, "first", 1, 72, 106.3);
+}
+
+// A footer's boxes 500 pt high, one set 450 pt above the footer's paragraph, one at the page's
+// foot, stand there, on the page, not from the footer's line down off it.
+TEST(Floats, AFootersBoxesStandWhereTheFilePlacesThem) {
+  const std::vector<TWord> words = PageWords("footer.docx");
+  ExpectAt(words, "Upword", 1, 79.3, 295.6);
+  ExpectAt(words, "Bottomword", 1, 379.3, 295.4);
+  for (const TWord &w : words) EXPECT_LT(w.Top, 792) << w.Text << " below the page";
+}
+
+}  // namespace floats
+}  // namespace
+}  // namespace kdn

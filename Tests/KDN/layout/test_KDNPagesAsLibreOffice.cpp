@@ -1,0 +1,343 @@
+// Table rows of an exact height, the headers of each section's first page, and paragraphs and rows
+// kept with what follows them: on the recording device (12 pt at 96 ppi, rows advancing 20 pixels,
+// five rows a page), and against LibreOffice's PDF of the fixtures of Tests/data/pages2 (made by its
+// make_fixtures.py, with the words of that PDF as pdftotext -bbox reads them), laid out on the raster
+// device with the metric-compatible fonts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KDNPageTestSupport.h"
+#include "TestSupport.h"
+#include "TreeTestDoc.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNGDIRecorder.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPaginateDoc.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNPhyRow.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+using test::U8;
+
+// Whether a page shows a phy row.
+bool Shows(TKDNPhyPage *APage, TKDNPhyRow *ARow) {
+  for (int i = 0; i < APage->Rows()->Count(); ++i)
+    if (APage->Rows()->Items(i) == ARow) return true;
+  return false;
+}
+
+struct LaidOutPagesTest : ::testing::Test {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TKDNGDIRecorder Gdi;
+  TKDNClientArea Area;
+  TKDNArea Scr{0, 0, 816, 1056};
+
+  LaidOutPagesTest() { test::LetterPageOfFiveRows(Doc, Area); }
+
+  TKDNLogPara *Para(const String &AText) { return test::AddParas(Doc.Paras(), {AText}); }
+
+  void Paginate() {
+    Gdi.FLogging = false;
+    TKDNPaginatorDoc pag(&Doc, &Gdi, &Area);
+    pag.Paginate(&Doc, 400, true);
+    Gdi.FLogging = true;
+  }
+
+  // Prints page APage alone.
+  void PaintPage(int APage) {
+    Gdi.FPrinting = true;
+    TKDNPaintDoc painter(&Gdi);
+    painter.SetDocument(&Doc);
+    painter.SetScrArea(&Scr);
+    painter.SetFirstPage(APage);
+    painter.SetLastPage(APage);
+    painter.CalcPagesScroll();
+    Gdi.ClearLog();
+    painter.PaintDoc(false);
+  }
+
+  bool Drawn(const std::string &AText) const {
+    for (const std::string &l : Gdi.LogOf("TextOutF"))
+      if (l.size() > AText.size() + 2 && l.compare(l.size() - AText.size() - 2, AText.size() + 2, "\"" + AText + "\"") == 0)
+        return true;
+    return false;
+  }
+};
+
+// Before: an exact height was the row's least, so the row grew to its three lines of text, and its
+// text went on over the page.
+TEST_F(LaidOutPagesTest, ARowOfAnExactHeightIsThatHighAndCutsItsText) {
+  for (int i = 0; i < 3; ++i) Para(u"p");
+  TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
+  TKDNTableRow *exact = table->GetRows(0);
+  exact->FAHeight = 22.5;  // 30 pixels: room for one line and half the next
+  exact->SetExactHeight(true);
+  TKDNLogParas *cell = exact->GetCells(0)->Paras();
+  cell->SetPlainText(u"a1");
+  test::AddParas(cell, {u"a2", u"a3"});
+  Paginate();
+  // Its borders are within its height. It stands whole on page 1 below the three paragraphs (60 +
+  // 30 of 100 pixels): its text starts no page, and the next row starts page 2.
+  EXPECT_FLOAT_EQ(exact->FPixY2 - exact->FPixY1, 30);
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  EXPECT_FLOAT_EQ(table->GetRows(1)->FPixY1, 0);
+  EXPECT_TRUE(Shows(Doc.Pages()->Items(0), cell->GetParas(2)->Rows()->Items(0)));
+  EXPECT_EQ(Doc.Pages()->Items(1)->FirstPos()->Para(), table->GetRows(1)->GetCells(0)->Paras()->GetParas(0));
+  // The line that crosses the row's bottom is clipped there; the one wholly below it is not drawn.
+  PaintPage(0);
+  EXPECT_TRUE(Drawn("a1"));
+  EXPECT_TRUE(Drawn("a2"));
+  EXPECT_FALSE(Drawn("a3"));
+  const double bottom = Doc.Pages()->Items(0)->FAbsCY1 + exact->FPixY2;
+  bool clipped = false;
+  for (const std::string &l : Gdi.LogOf("BeginClip"))
+    clipped = clipped || l.find("," + std::to_string(static_cast<int>(bottom))) != std::string::npos;
+  EXPECT_TRUE(clipped) << Gdi.LogText();
+
+  // A row of an exact height that does not fit below the rows before it moves whole.
+  Doc.Paras()->Clear();
+  for (int i = 0; i < 4; ++i) Para(u"p");
+  table = test::AddTable(Doc.Paras(), 1, 1);
+  table->GetRows(0)->FAHeight = 30;  // 40 pixels
+  table->GetRows(0)->SetExactHeight(true);
+  Paginate();
+  ASSERT_EQ(Doc.Pages()->Count(), 2);
+  EXPECT_FLOAT_EQ(table->GetRows(0)->FPixY1, 0);
+  EXPECT_FLOAT_EQ(table->GetRows(0)->FPixY2, 40);
+}
+
+// A section's first page shows the first-page header and footer where the section asks for a title
+// page; a section that does not shows its default ones there (before: only the document's first
+// page showed the first-page ones, whatever its section said).
+TEST_F(LaidOutPagesTest, EachSectionsFirstPageShowsTheFirstPageHeaderWhereItAsksForOne) {
+  Doc.Headers()->AddDefault()->Paras()->SetPlainText(u"dh");
+  Doc.Headers()->AddFirst()->Paras()->SetPlainText(u"fh");
+  Doc.Footers()->AddDefault()->Paras()->SetPlainText(u"df");
+  Doc.Footers()->AddFirst()->Paras()->SetPlainText(u"ff");
+  struct Case {
+    std::vector<bool> titles;  // of the three sections
+    std::string heads;         // the header of each page
+  };
+  for (const Case &c : {Case{{true, false, true}, "fdddfd"}, Case{{false, false, true}, "ddddfd"},
+                        Case{{false, true, false}, "ddfddd"}, Case{{false, false, false}, "fddddd"}}) {
+    SCOPED_TRACE(c.heads);
+    Doc.Paras()->Clear();
+    // Six rows a section: two pages each (the header and footer leave four rows a page).
+    for (int s = 0; s < 3; ++s) {
+      TKDNLogPara *last = nullptr;
+      for (int i = 0; i < 6; ++i) last = Para(String(u"s") + IntToStr(s));
+      TKDNSEP *sep = s < 2 ? last->AddSEP(Doc.SEP(), nullptr, astNextPage) : Doc.SEP();
+      sep->FType = astNextPage;
+      sep->FTitlePg = c.titles[static_cast<size_t>(s)];
+    }
+    Paginate();
+    ASSERT_EQ(Doc.Pages()->Count(), 6);
+    std::string heads;
+    for (int p = 0; p < 6; ++p) {
+      PaintPage(p);
+      const bool first = Drawn("fh");
+      heads += first ? 'f' : 'd';
+      EXPECT_NE(first, Drawn("dh")) << p;
+      EXPECT_EQ(first, Drawn("ff")) << p;
+      EXPECT_NE(first, Drawn("df")) << p;
+      // The body makes room for the header the page shows.
+      EXPECT_EQ(Doc.Pages()->Items(p)->HeaderExHeight(),
+                first ? Doc.Headers()->PixHeightFirst() + 1 : Doc.Headers()->PixHeightDef() + 1);
+    }
+    EXPECT_EQ(heads, c.heads);
+  }
+}
+
+// Rows whose paragraphs are all kept with the next go to the page of the row after them, the first
+// of them leaving the rest of its page empty; a row with one paragraph not kept stays. Five rows a
+// page: three paragraphs, then a table of three one-line rows (before: the kept rows stood on page
+// 1 and the row they go with on page 2).
+TEST_F(LaidOutPagesTest, RowsKeptWithTheNextGoWithTheRowAfterThem) {
+  using Pages = std::vector<std::string>;
+  for (const bool keepAll : {true, false}) {
+    SCOPED_TRACE(keepAll);
+    Doc.Paras()->Clear();
+    for (int i = 0; i < 3; ++i) Para(u"p");
+    TKDNTable *table = test::AddTable(Doc.Paras(), 3, 2);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        table->GetRows(r)->GetCells(c)->Paras()->GetParas(0)->AddPAPX()->SetKeepNext(keepAll || c == 0);
+    Paginate();
+    Pages pages;
+    for (int p = 0; p < Doc.Pages()->Count(); ++p) {
+      std::string text;
+      TKDNPhyRowsList *rows = Doc.Pages()->Items(p)->Rows();
+      for (int r = 0; r < rows->Count(); ++r) text += (r ? "|" : "") + U8(rows->Items(r)->PlainText());
+      pages.push_back(text);
+    }
+    EXPECT_EQ(pages, keepAll ? (Pages{"p|p|p", "00|01|10|11|20|21"}) : (Pages{"p|p|p|00|01|10|11", "20|21"}));
+  }
+}
+
+// LibreOffice's words of a fixture: for each page, each word's box (points from the top left).
+struct TRefWord {
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::string Text;
+};
+std::vector<std::vector<TRefWord>> ReadWords(const std::string &AName) {
+  std::vector<std::vector<TRefWord>> pages;
+  std::ifstream in(test::DataFile("pages2/" + AName));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0) {
+      pages.emplace_back();
+      continue;
+    }
+    std::istringstream s(line);
+    TRefWord w;
+    if (!pages.empty() && s >> w.X0 >> w.Y0 >> w.X1 >> w.Y1 >> w.Text) pages.back().push_back(w);
+  }
+  return pages;
+}
+
+// A fixture laid out as the corpus files are.
+struct TLaidOut {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TKDNGDIWin Gdi;
+  TKDNClientArea Area;
+
+  explicit TLaidOut(const std::string &AName) {
+    TKDNReadDOCX reader(&Doc);
+    reader.LoadFromFile(UTF8ToString(test::DataFile("pages2/" + AName).string()));
+    Gdi.SetSize(10, 10);
+  }
+
+  void Paginate() {
+    TKDNSEP *sep = Doc.SEP();
+    Area.SetCY1(0);
+    Area.SetCY2(Gdi.PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom()));
+    TKDNPaginatorDoc pag(&Doc, &Gdi, &Area);
+    pag.Paginate(&Doc, sep->GetClientWidth(), true);
+  }
+
+  // The page (from 0) that shows a phy row; -1 when none does.
+  int PageOf(TKDNPhyRow *ARow) {
+    for (int p = 0; p < Doc.Pages()->Count(); ++p)
+      if (Shows(Doc.Pages()->Items(p), ARow)) return p;
+    return -1;
+  }
+};
+
+// 60 rows of exactly 14.2 pt, every fifth with a second line that does not fit: LibreOffice sets
+// them 14.2 pt apart, 44 on page 1 below the opening line (before: rows with the cut line grew to
+// two lines, so fewer stood on page 1).
+TEST(PagesAsLibreOffice, RowsOfAnExactHeightStandWhereLibreOfficeSetsThem) {
+  const auto ref = ReadWords("exact_rows.words");
+  ASSERT_EQ(ref.size(), 2u);
+  std::map<std::string, std::pair<int, double>> where;  // word: page, top
+  for (size_t p = 0; p < ref.size(); ++p)
+    for (const TRefWord &w : ref[p]) where[w.Text] = {static_cast<int>(p), w.Y0};
+  TLaidOut out("exact_rows.docx");
+  TKDNTable *table = nullptr;
+  for (int i = 0; !table && i < out.Doc.Paras()->Count(); ++i)
+    if (out.Doc.Paras()->Items(i)->Type_() == alptTable) table = static_cast<TKDNTable *>(out.Doc.Paras()->Items(i));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Count(), 60);
+  // Every row of the fixture is exact; until the reader gives that, the test says so as the file does.
+  for (int r = 0; r < table->Count(); ++r) {
+    ASSERT_NEAR(table->GetRows(r)->FAHeight, 14.2, 1e-6);
+    table->GetRows(r)->SetExactHeight(true);
+  }
+  out.Paginate();
+  ASSERT_EQ(out.Doc.Pages()->Count(), 2);
+  const double ppy = out.Gdi.PixelsPerInchY();
+  for (int r = 0; r < table->Count(); ++r) {
+    const std::string name = "Row" + std::to_string(r + 1);
+    SCOPED_TRACE(name);
+    TKDNLogPara *para = table->GetRows(r)->GetCells(0)->Paras()->GetParas(0);
+    ASSERT_GT(para->Rows()->Count(), 0);
+    ASSERT_TRUE(where.count(name));
+    EXPECT_EQ(out.PageOf(para->Rows()->Items(0)), where[name].first);
+    if (r == 0 || where[name].first != where["Row" + std::to_string(r)].first) continue;
+    // As far below the row before as LibreOffice sets it.
+    const double pitch = (table->GetRows(r)->FPixY1 - table->GetRows(r - 1)->FPixY1) / ppy * 72;
+    EXPECT_NEAR(pitch, where[name].second - where["Row" + std::to_string(r)].second, 0.05);
+  }
+  // The lines that do not fit are not shown.
+  EXPECT_EQ(where.count("Cut5"), 0u);
+}
+
+// The header and footer of every page as LibreOffice shows them. title_sections: three sections
+// that start pages, the first and third with title pages: the first-page ones on pages 1 and 5, the
+// default ones on the others (before: page 5 showed the default ones). bare_first_section: a first
+// section that names no header before a last one that does: none on the first section's pages
+// (before: the last section's on every page). cover_section: a title page in the first section
+// only, the last naming no header: the first section's first-page header on page 1 (before: none,
+// the reader took first-page headers only where the last section has a title page).
+TEST(PagesAsLibreOffice, SectionsShowTheHeadersLibreOfficeShows) {
+  for (const std::string name : {"title_sections", "bare_first_section", "cover_section"}) {
+    SCOPED_TRACE(name);
+    const auto ref = ReadWords(name + ".words");
+    TLaidOut out(name + ".docx");
+    out.Paginate();
+    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+    auto text = [](TKDNLogDocEditor *ASub) { return ASub ? U8(ASub->Paras()->GetPlainText()) : std::string(); };
+    for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
+      SCOPED_TRACE(p + 1);
+      std::string head, foot;
+      for (const TRefWord &w : ref[static_cast<size_t>(p)]) {
+        if (w.Y1 < 72) head = w.Text;
+        if (w.Y0 > 720) foot = w.Text;
+      }
+      EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, false)), head);
+      EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, true)), foot);
+    }
+  }
+}
+
+// A caption kept with a table: with a row that may go on over the page, LibreOffice keeps the caption
+// with the row's first line (kept_table); with rows whose paragraphs are all kept with the next, with
+// those rows and the first line of the row after them, and the caption's style keeps it
+// (kept_rows). Every word stands on LibreOffice's page of it (before: the caption of kept_rows
+// stayed on page 1, its style's keeping unseen, and its table went on over the page).
+TEST(PagesAsLibreOffice, KeptParagraphsAndRowsGoWhereLibreOfficePutsThem) {
+  for (const std::string name : {"kept_table", "kept_rows"}) {
+    SCOPED_TRACE(name);
+    const auto ref = ReadWords(name + ".words");
+    TLaidOut out(name + ".docx");
+    out.Paginate();
+    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+    std::map<std::string, int> ours;
+    for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
+      TKDNPhyRowsList *rows = out.Doc.Pages()->Items(p)->Rows();
+      for (int r = 0; r < rows->Count(); ++r) {
+        std::istringstream words(U8(rows->Items(r)->PlainText()));
+        for (std::string w; words >> w;) ours.emplace(w, p);
+      }
+    }
+    int compared = 0;
+    for (size_t p = 0; p < ref.size(); ++p)
+      for (const TRefWord &w : ref[p]) {
+        ASSERT_TRUE(ours.count(w.Text)) << w.Text;
+        EXPECT_EQ(ours[w.Text], static_cast<int>(p)) << w.Text;
+        ++compared;
+      }
+    EXPECT_GT(compared, 40);
+  }
+}
+
+}  // namespace
+}  // namespace kdn
