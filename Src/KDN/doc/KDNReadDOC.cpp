@@ -2257,7 +2257,7 @@ void TKDNReadDOC::ReadStyles() {
             if (t != std::end(kToggleCodes)) style.Toggles[static_cast<size_t>(t - std::begin(kToggleCodes))] = op[0];
             if (code == 0x4A43) style.Hps = Get16(op);    // sprmCHps
             if (code == 0x4A61) style.HpsBi = Get16(op);  // sprmCHpsBi
-            if (code == 0x4A4F) style.Ftc = Get16(op);  // sprmCRgFtc0
+            if (code == 0x4A4F) style.Ftc = Get16(op);    // sprmCRgFtc0
           });
         }
         k += 2 + cbUpx;

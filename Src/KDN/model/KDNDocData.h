@@ -224,6 +224,11 @@ class TKDNFontDataDoc : public TKDNFontData {
   void ApplyScript(StringView AText);
   // Whether text of these records is set in the complex-script values.
   bool ComplexScript(StringView AText) const;
+  // The complex-script size (before a sub- or superscript's reduction), bold and italic the
+  // records applied give, the Latin ones where none does.
+  double SizeCs() const { return FSizeCs ? *FSizeCs : FUnreducedSize > 0 ? FUnreducedSize : FSize; }
+  bool BoldCs() const { return FBoldCs.value_or(FBold); }
+  bool ItalicCs() const { return FItalicCs.value_or(FItalic); }
 
  private:
   void ApplyStyleChain(const TKDNStyle *AStyle, int ADepth);

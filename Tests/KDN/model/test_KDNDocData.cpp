@@ -91,28 +91,25 @@ TEST(RenderFont, ComplexScriptRunsTakeTheComplexValues) {
     const char *Name;
     const char16_t *Text;
     bool Rtl;
-    bool MasterOwn;       // the document gives complex values (its default 11 pt, not bold)
-    double StyleSizeCs;   // the paragraph style's complex size (0: none)
-    double RunSizeCs;     // the run's (0: none)
+    bool MasterOwn;      // the document gives complex values (its default 11 pt, not bold)
+    double StyleSizeCs;  // the paragraph style's complex size (0: none)
+    double RunSizeCs;    // the run's (0: none)
     TKDNChpSubSuperscript Script;
     double WantSize;
     bool WantBold, WantItalic;
   } cases[] = {
       {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD 250", false, true, 0, 10, kdcssNone, 10, false, true},
       {"Arabic", u"\u0627\u0644\u0633\u0639\u0631", false, true, 0, 10, kdcssNone, 10, false, true},
-      {"Thai, left to right", u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", false, true, 0, 10, kdcssNone, 10, false,
-       true},
+      {"Thai, left to right", u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", false, true, 0, 10, kdcssNone, 10, false, true},
       {"right to left Latin letters", u"abc", true, true, 0, 10, kdcssNone, 10, false, true},
       {"right to left digits", u"83.33", true, true, 0, 10, kdcssNone, 10, false, true},
       {"Latin text", u"Price 250", false, true, 0, 10, kdcssNone, 16, true, false},
       {"Greek and Cyrillic are not complex", u"\u03B1\u0431", false, true, 0, 10, kdcssNone, 16, true, false},
-      {"no complex size: the master's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 0, 0, kdcssNone, 11, false,
-       true},
+      {"no complex size: the master's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 0, 0, kdcssNone, 11, false, true},
       {"the paragraph style's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 9, 0, kdcssNone, 9, false, true},
       {"the run's over the style's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 9, 12, kdcssNone, 12, false, true},
       {"reduced as a subscript", u"\u05E9\u05DC\u05D5\u05DD", true, true, 0, 10, kdcssSubscript, 8, false, true},
-      {"a document without complex values", u"\u05E9\u05DC\u05D5\u05DD", false, false, 0, 0, kdcssNone, 16, true,
-       true},
+      {"a document without complex values", u"\u05E9\u05DC\u05D5\u05DD", false, false, 0, 0, kdcssNone, 16, true, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
