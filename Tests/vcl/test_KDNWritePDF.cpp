@@ -264,7 +264,7 @@ TEST(QuorvelPdf, PagesOfDifferentWidthsKeepTheirMargins) {
 // The words of pdftotext -bbox's output: text, left and right edge and top in points.
 struct TBoxWord {
   std::string Text;
-  double XMin, XMax, YMin;
+  double XMin, XMax, YMin, YMax;
 };
 
 std::vector<TBoxWord> BoxWords(const std::string &APdf) {
@@ -274,9 +274,11 @@ std::vector<TBoxWord> BoxWords(const std::string &APdf) {
   const std::string html = test::CommandOutput("pdftotext -bbox '" + file + "' - 2>/dev/null");
   std::filesystem::remove(file);
   std::vector<TBoxWord> words;
-  static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)<)re");
+  static const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)"[^>]*>([^<]*)<)re");
   for (std::sregex_iterator i(html.begin(), html.end(), word), e; i != e; ++i)
-    words.push_back({(*i)[4].str(), std::stod((*i)[1].str()), std::stod((*i)[3].str()), std::stod((*i)[2].str())});
+    words.push_back({(*i)[5].str(), std::stod((*i)[1].str()), std::stod((*i)[3].str()), std::stod((*i)[2].str()),
+                     std::stod((*i)[4].str())});
   return words;
 }
 
@@ -310,6 +312,53 @@ TEST(QuorvelPdf, RightToLeftSpacesAreAllAlike) {
     ++gaps;
   }
   EXPECT_EQ(gaps, 36u) << "four lines of ten words";
+}
+
+// Right-to-left runs are set in their complex-script size and bold (w:szCs, w:bCs), not the Latin
+// ones (w:sz, w:b), as LibreOffice sets them: each line as wide as in LibreOffice's PDF
+// (pdftotext -bbox, DejaVu Sans), and its words as tall beside the Latin line's as their size
+// beside its 16 points. Before, every run was set at its Latin 16 points, and bold for w:b alone.
+TEST(QuorvelPdf, RightToLeftRunsTakeTheirComplexScriptSizeAndBold) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  TQuorvel q;
+  const std::string docx = test::ReadFileBytes(test::DataFile("pdf-pictures/rtl_sizes.docx"));
+  TMemoryStream in;
+  in.WriteBuffer(docx.data(), static_cast<Integer>(docx.size()));
+  in.SetPosition(0);
+  q.LoadFromStream(&in, aftDOCX);
+  const std::vector<TBoxWord> words = BoxWords(Export(q));
+  // LibreOffice's lines, from the left edge of the leftmost word to the right edge of the
+  // rightmost, and the size they are set in.
+  const struct {
+    const char *What;
+    double Width, Size;
+  } lines[] = {
+      {"Hebrew, complex 10 points", 251.88, 10},
+      {"Arabic, complex 10 points", 233.63, 10},
+      {"Hebrew, the default's complex 11 points", 277.12, 11},
+      {"Hebrew, bold but not complex bold", 251.88, 10},
+      {"Hebrew, complex bold", 276.61, 10},
+      {"Latin, 16 points", 214.69, 16},
+  };
+  std::vector<std::vector<TBoxWord>> rows;
+  for (const TBoxWord &w : words) {
+    // The full stop after the Latin words stands apart (LibreOffice sets it at the complex size).
+    if (w.Text == ".") continue;
+    if (rows.empty() || std::abs(w.YMin - rows.back().back().YMin) > 1) rows.emplace_back();
+    rows.back().push_back(w);
+  }
+  ASSERT_EQ(rows.size(), std::size(lines));
+  const double latinHeight = rows.back().front().YMax - rows.back().front().YMin;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(lines[i].What);
+    double left = 1e9, right = 0;
+    for (const TBoxWord &w : rows[i]) {
+      left = std::min(left, w.XMin);
+      right = std::max(right, w.XMax);
+      EXPECT_NEAR((w.YMax - w.YMin) / latinHeight, lines[i].Size / 16, 0.02) << w.Text;
+    }
+    EXPECT_NEAR(right - left, lines[i].Width, lines[i].Width * 0.025);
+  }
 }
 
 // A centred and a right-aligned paragraph with a large left indent in a one-cell table: their

@@ -35,11 +35,14 @@ constexpr size_t kFtxbxsSize = 22;
 constexpr double kMaxPoints = 100000.0;
 // Text flows beside a shape only where this much room is left beside it.
 constexpr double kMinWrapRoom = 72.0;
+// The size of text for which nothing gives one, in points.
+constexpr double kDefaultSize = 10.0;
 // The character properties that switch on and off: bold, italic, strike, outline, shadow, small
-// capitals, capitals, hidden, imprint, emboss, double strike. Their operand is 0 (off), 1 (on), 80
-// hex (the value the run's styles give) or 81 hex (the opposite of it).
-constexpr uint16_t kToggleCodes[] = {0x0835, 0x0836, 0x0837, 0x0838, 0x0839, 0x083A,
-                                     0x083B, 0x083C, 0x0854, 0x0858, 0x2A53};
+// capitals, capitals, hidden, imprint, emboss, double strike, and the bold and italic of
+// complex-script text. Their operand is 0 (off), 1 (on), 80 hex (the value the run's styles give)
+// or 81 hex (the opposite of it).
+constexpr uint16_t kToggleCodes[] = {0x0835, 0x0836, 0x0837, 0x0838, 0x0839, 0x083A, 0x083B,
+                                     0x083C, 0x0854, 0x0858, 0x2A53, 0x085C, 0x085D};
 
 uint16_t Get16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -360,6 +363,13 @@ void TKDNReadDOC::Load() {
   if (FDoc->Numberings()) ReadLists();
   ReadStyles();
   MakeStyles();
+  // Complex-script text has a size, bold and italic of its own: where nothing gives them, those
+  // of the file's defaults (10 points, neither bold nor italic), not the Latin ones a run gives.
+  if (TKDNCHP *chp = FDoc->MasterCHP()) {
+    chp->FComplexOwn = true;
+    chp->FSizeCs = kDefaultSize;
+    chp->FBoldCs = chp->FItalicCs = false;
+  }
   BuildDoc();
   // What the document lost, said once: pictures in the text, or the pictures the drawing keeps.
   if (!FHoldsPictures) FHoldsPictures = DrawingHoldsPictures();
@@ -2245,8 +2255,9 @@ void TKDNReadDOC::ReadStyles() {
           ForEachSprm(upx, cbUpx, [&](uint16_t code, const uint8_t *op, size_t) {
             const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
             if (t != std::end(kToggleCodes)) style.Toggles[static_cast<size_t>(t - std::begin(kToggleCodes))] = op[0];
-            if (code == 0x4A43) style.Hps = Get16(op);  // sprmCHps
-            if (code == 0x4A4F) style.Ftc = Get16(op);  // sprmCRgFtc0
+            if (code == 0x4A43) style.Hps = Get16(op);    // sprmCHps
+            if (code == 0x4A61) style.HpsBi = Get16(op);  // sprmCHpsBi
+            if (code == 0x4A4F) style.Ftc = Get16(op);    // sprmCRgFtc0
           });
         }
         k += 2 + cbUpx;
@@ -2349,13 +2360,14 @@ bool TKDNReadDOC::StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const
   return on;
 }
 
-void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const {
+void TKDNReadDOC::StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AHpsBi, int32_t &AFtc) const {
   std::array<uint16_t, 16> chain{};
   size_t n = 0;
   for (uint16_t s = AIstd; s < FStyleLists.size() && n < chain.size(); s = FStyleLists[s].Base) chain[n++] = s;
   while (n > 0) {
     const TStyleList &style = FStyleLists[chain[--n]];
     if (style.Hps >= 0) AHps = style.Hps;
+    if (style.HpsBi >= 0) AHpsBi = style.HpsBi;
     if (style.Ftc >= 0) AFtc = style.Ftc;
   }
 }
@@ -2452,6 +2464,12 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
       case 0x0858:
         x->SetEmboss(AOn);
         break;
+      case 0x085C:
+        x->SetBoldCs(AOn);
+        break;
+      case 0x085D:
+        x->SetItalicCs(AOn);
+        break;
       default:
         x->SetDoubleStrike(AOn);
         break;
@@ -2459,10 +2477,11 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
   };
   // What the styles give first (the model holds no styles of these files): the size, the font and
   // the switches they turn on; the run's own codes then change them.
-  int32_t hps = -1, ftc = FDefaultFtc;
-  if (paraStyle) StyleChars(AParaIstd, hps, ftc);
-  if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, ftc);
+  int32_t hps = -1, hpsBi = -1, ftc = FDefaultFtc;
+  if (paraStyle) StyleChars(AParaIstd, hps, hpsBi, ftc);
+  if (charStyle) StyleChars(static_cast<uint16_t>(charIstd), hps, hpsBi, ftc);
   if (hps > 0) AAdd()->SetSize(hps / 2.0);
+  if (hpsBi > 0) AAdd()->SetSizeCs(hpsBi / 2.0);
   if (ftc >= 0)
     if (TKDNDocFont *font = FFonts->GetItems(ftc)) AAdd()->SetFontName(font->FxszFfn);
   for (size_t t = 0; t < kToggleCount; ++t)
@@ -2510,6 +2529,12 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
           break;
         case 0x4A43:  // sprmCHps
           AAdd()->SetSize(Get16(op) / 2.0);
+          break;
+        case 0x4A61:  // sprmCHpsBi: the size of complex-script text
+          AAdd()->SetSizeCs(Get16(op) / 2.0);
+          break;
+        case 0x085A:  // sprmCFBiDi: right-to-left text, set in the complex-script values
+          AAdd()->SetRTL(op[0] != 0);
           break;
         case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
           AAdd()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);

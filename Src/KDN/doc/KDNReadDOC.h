@@ -264,13 +264,15 @@ class TKDNReadDOC : public TObject {
   };
   // The character properties that switch on and off (bold, italic, hidden, ...), in the order of
   // kToggleCodes.
-  static constexpr size_t kToggleCount = 11;
+  static constexpr size_t kToggleCount = 13;
   struct TStyleList {
     uint16_t Base = 0xFFF;
     uint8_t Kind = 0;  // 1 paragraph style, 2 character style
     // The style's own operand of each switch (FF hex: it sets none).
-    std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    int32_t Hps = -1, Ftc = -1;  // its size in half-points and its font, -1 where it sets none
+    std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // Its size in half-points, that of complex-script text and its font, -1 where it sets none.
+    int32_t Hps = -1, HpsBi = -1, Ftc = -1;
     // A paragraph style's own paragraph property codes.
     std::vector<uint8_t> ParaSprms;
     String Name;
@@ -279,9 +281,9 @@ class TKDNReadDOC : public TObject {
   };
   // The model's styles of the file's paragraph and character styles, by name.
   void MakeStyles();
-  // The size and font a style gives through the styles it is based on; unchanged where none sets
-  // them.
-  void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AFtc) const;
+  // The sizes (Latin and complex-script) and font a style gives through the styles it is based
+  // on; unchanged where none sets them.
+  void StyleChars(uint16_t AIstd, int32_t &AHps, int32_t &AHpsBi, int32_t &AFtc) const;
   // The value a style gives a switch through the styles it is based on (off beneath them all),
   // and in ASets whether any of them sets it.
   bool StyleToggle(uint16_t AIstd, size_t AToggle, bool &ASets) const;

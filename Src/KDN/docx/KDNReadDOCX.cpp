@@ -1243,6 +1243,11 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   };
   if (ARPr->FSz && Has(ARPr->FSz->FVal) && ARPr->FSz->FVal > 0)
     ACHPX->SetSize(bounded(ARPr->FSz->FVal / 2.0, 0, kMaxFontSize));
+  // Right-to-left and complex-script text has a size, bold and italic of its own.
+  if (ARPr->FSzCs && Has(ARPr->FSzCs->FVal) && ARPr->FSzCs->FVal > 0)
+    ACHPX->SetSizeCs(bounded(ARPr->FSzCs->FVal / 2.0, 0, kMaxFontSize));
+  if (ARPr->FBCs) ACHPX->SetBoldCs(IsOn(ARPr->FBCs));
+  if (ARPr->FICs) ACHPX->SetItalicCs(IsOn(ARPr->FICs));
   if (ARPr->FB) ACHPX->SetBold(IsOn(ARPr->FB));
   if (ARPr->FI) ACHPX->SetItalic(IsOn(ARPr->FI));
   if (ARPr->FStrike) ACHPX->SetStrikeThrough(IsOn(ARPr->FStrike));

@@ -60,6 +60,12 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
         sheet->FMasterPAP->Merge(&papx);
       }
     }
+    // Complex-script text has its own defaults: 10 points, neither bold nor italic, unless the
+    // run defaults say otherwise; not the Latin ones.
+    TKDNCHP *master = sheet->FMasterCHP.get();
+    master->FComplexOwn = true;
+    master->FSizeCs = 10.0;
+    master->FBoldCs = master->FItalicCs = false;
     if (defs->FRPrDefault && defs->FRPrDefault->FRPr) {
       TKDNCHPX chpx(sheet->FMasterCHP.get());
       DoCHPX(defs->FRPrDefault->FRPr.get(), &chpx);

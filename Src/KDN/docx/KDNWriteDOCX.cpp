@@ -296,6 +296,15 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
       case kdciSize:
         ARPr->Create_Sz()->FVal = RoundI(ACHPX->GetSize() * 2);
         break;
+      case kdciSizeCs:
+        ARPr->Create_SzCs()->FVal = RoundI(ACHPX->GetSizeCs() * 2);
+        break;
+      case kdciBoldCs:
+        onoff(ARPr->Create_BCs());
+        break;
+      case kdciItalicCs:
+        onoff(ARPr->Create_ICs());
+        break;
       case kdciPosition: {
         // Raised or lowered no further than the model bounds what it reads.
         const double position = ACHPX->GetPosition();
@@ -550,6 +559,7 @@ void TKDNWriteDOCX::DoStyles() {
     fonts->FCstheme = sttMinorBidi;
   }
   rpr->Create_Sz()->FVal = RoundI(chp->FSize * 2);
+  rpr->Create_SzCs()->FVal = RoundI((chp->FComplexOwn ? chp->FSizeCs : chp->FSize) * 2);
   TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
   // The latent styles go back as the bytes they came in.
   if (!FDoc->Styles()->FLatentStyles.empty()) {

@@ -246,6 +246,11 @@ TRtfReader::TRtfReader(TKDNLogDocEditor *ADoc, TKDNLogParas *AParas, bool AWhole
   if (AWholeDocument) {
     ADoc->GetMasterPAP()->SetDefault(true);
     ADoc->GetMasterCHP()->FSize = 12;
+    // Right-to-left and complex-script text has defaults of its own (\afs24, neither \ab nor
+    // \ai), not the Latin size a run gives.
+    ADoc->GetMasterCHP()->FComplexOwn = true;
+    ADoc->GetMasterCHP()->FSizeCs = 12;
+    ADoc->GetMasterCHP()->FBoldCs = ADoc->GetMasterCHP()->FItalicCs = false;
     // Text that names no font, in a file without a default font (\deff), is in RTF's own.
     ADoc->GetMasterCHP()->FFontName = u"Times New Roman";
     // Default tab stops every half inch unless \deftab says otherwise.

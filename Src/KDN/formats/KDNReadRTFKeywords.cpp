@@ -292,7 +292,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 130> KAdded{{
+constexpr std::array<TRtfKeyword, 133> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -427,6 +427,10 @@ constexpr std::array<TRtfKeyword, 130> KAdded{{
     PD("caps", ipropAllCaps, 1),
     PD("scaps", ipropSmallCaps, 1),
     P("highlight", ipropHighlight),
+    // The associated properties of right-to-left and complex-script text.
+    P("afs", ipropFontSizeCs),
+    PD("ab", ipropBoldCs, 1),
+    PD("ai", ipropItalicCs, 1),
 }};
 
 // Character effects, raised and lowered text, vertical cell merges and the title page.

@@ -295,7 +295,11 @@ enum TRtfIPROP : uint8_t {
   ipropFfHps,
   ipropFfText,
   // An embedded object (\object), of which only the picture of its result is read.
-  ipropObject
+  ipropObject,
+  // The size, bold and italic of right-to-left and complex-script text (\afs, \ab, \ai).
+  ipropFontSizeCs,
+  ipropBoldCs,
+  ipropItalicCs
 };
 
 struct TRtfKeyword {

@@ -35,6 +35,12 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropItalic:
       ACHP->SetItalic(AValue == 1);
       return true;
+    case ipropBoldCs:
+      ACHP->SetBoldCs(AValue == 1);
+      return true;
+    case ipropItalicCs:
+      ACHP->SetItalicCs(AValue == 1);
+      return true;
     case ipropUnderline:
       ACHP->SetUnderline(AValue == 1 ? kdcuSingle : kdcuNone);
       return true;
@@ -53,19 +59,23 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropUlColor:
       ACHP->SetUnderlineColor(Color(AValue, master->FUnderlineColor));
       return true;
-    case ipropFontSize: {
+    case ipropFontSize:
+    case ipropFontSizeCs: {
       // A size given is kept also where it is the master's: a style of the run may give another.
       // The largest a word processor sets is 1638 points.
+      const bool complex = AProp == ipropFontSizeCs;
       int32_t half = AValue;
       if (half > kRtfMostHalfPoints) {
-        WarnBounded(u"fs", AValue, kRtfMostHalfPoints);
+        WarnBounded(complex ? u"afs" : u"fs", AValue, kRtfMostHalfPoints);
         half = kRtfMostHalfPoints;
       }
       const double size = half / 2.0;
-      if (size > 0)
+      if (size > 0 && complex)
+        ACHP->SetSizeCs(size);
+      else if (size > 0)
         ACHP->SetSize(size);
       else
-        ACHP->Remove(kdciSize);
+        ACHP->Remove(complex ? kdciSizeCs : kdciSize);
       return true;
     }
     case ipropChCbPat:

@@ -659,6 +659,15 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\i");
   else if (off(base.FItalic))
     WStr("\\i0");
+  // Right-to-left and complex-script text's own bold and italic.
+  if (AFont.BoldCs())
+    WStr("\\ab");
+  else if (off(base.BoldCs()))
+    WStr("\\ab0");
+  if (AFont.ItalicCs())
+    WStr("\\ai");
+  else if (off(base.ItalicCs()))
+    WStr("\\ai0");
   if (AFont.FStrikeOut)
     WStr("\\strike");
   else if (off(base.FStrikeOut))
@@ -717,6 +726,8 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\up0");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
+  // Always, as with \fs: a reader takes its own default for a size not given.
+  WProp("afs", Round(AFont.SizeCs() * 2));
   WProp("f", FontRef(AFont.FName));
 }
 

@@ -255,6 +255,7 @@ void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAP
     if (APAPX->FCHPX && !FCHPX && FText.empty()) AFontData->Apply(APAPX->FCHPX.get());
   }
   if (FCHPX) AFontData->Apply(FCHPX.get());
+  AFontData->ApplyScript(FText);
 }
 
 void TKDNCharRun::AddRevision(std::unique_ptr<TKDNRevisionData> ARevision) {

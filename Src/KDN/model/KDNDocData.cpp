@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gdi/KDNTextShaping.h"
 #include "model/KDNDocProps.h"
 #include "rtl/SysUtils.h"
 
@@ -158,6 +159,16 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   FKindOwner = ACHP;
   // A full record is taken as it is: its size is not reduced.
   FUnreducedSize = 0.0;
+  FRTL = ACHP->FRTL;
+  if (ACHP->FComplexOwn) {
+    FSizeCs = ACHP->FSizeCs;
+    FBoldCs = ACHP->FBoldCs;
+    FItalicCs = ACHP->FItalicCs;
+  } else {
+    FSizeCs.reset();
+    FBoldCs.reset();
+    FItalicCs.reset();
+  }
 }
 
 void TKDNFontDataDoc::Apply(const TKDNStyle *AStyle) {
@@ -198,6 +209,15 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         break;
       case kdciItalic:
         FItalic = p->ValBool();
+        break;
+      case kdciBoldCs:
+        FBoldCs = p->ValBool();
+        break;
+      case kdciItalicCs:
+        FItalicCs = p->ValBool();
+        break;
+      case kdciRTL:
+        FRTL = p->ValBool();
         break;
       case kdciStrikeThrough:
         FStrikeOut = p->ValBool();
@@ -241,6 +261,9 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         FSize = p->ValFloat();
         // A new size is an unreduced one.
         FUnreducedSize = 0.0;
+        break;
+      case kdciSizeCs:
+        FSizeCs = p->ValFloat();
         break;
       case kdciBorder:
         FBorder = static_cast<TKDNDocPropBorder *>(p->ValOwnedObj());
@@ -286,6 +309,27 @@ void TKDNFontDataDoc::ApplySubSuperscript() {
       break;
   }
   FSubSuperOffs = script - FPosition;
+}
+
+bool TKDNFontDataDoc::ComplexScript(StringView AText) const {
+  if (FRTL) return true;
+  if (!KDNTextNeedsShaping(AText)) return false;
+  std::vector<char32_t> codes;
+  std::vector<size_t> units;
+  KDNCodePoints(AText, codes, units);
+  return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return KDNComplexScript(c); });
+}
+
+void TKDNFontDataDoc::ApplyScript(StringView AText) {
+  if (!ComplexScript(AText)) return;
+  if (FBoldCs) FBold = *FBoldCs;
+  if (FItalicCs) FItalic = *FItalicCs;
+  if (FSizeCs) {
+    // The complex size is an unreduced one: sub- and superscript reduce it as they do the Latin.
+    FSize = *FSizeCs;
+    FUnreducedSize = 0.0;
+    ApplySubSuperscript();
+  }
 }
 
 // ---- Paragraph measures ----

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/KDNModelStore.h"
@@ -217,11 +218,28 @@ class TKDNFontDataDoc : public TKDNFontData {
   // The list's character style, then every property the list holds; then the sub/superscript
   // reduction of the merged result.
   void Apply(const TKDNCHPX *ACHPX);
+  // Last, for the text of a run: a right-to-left run, or one holding a letter of a complex script
+  // (Hebrew, Arabic, Thai, Devanagari...), is set in the complex-script size, bold and italic that
+  // the records applied give, the Latin ones standing for those none gives.
+  void ApplyScript(StringView AText);
+  // Whether text of these records is set in the complex-script values.
+  bool ComplexScript(StringView AText) const;
+  // The complex-script size (before a sub- or superscript's reduction), bold and italic the
+  // records applied give, the Latin ones where none does.
+  double SizeCs() const { return FSizeCs ? *FSizeCs : FUnreducedSize > 0 ? FUnreducedSize : FSize; }
+  bool BoldCs() const { return FBoldCs.value_or(FBold); }
+  bool ItalicCs() const { return FItalicCs.value_or(FItalic); }
 
  private:
   void ApplyStyleChain(const TKDNStyle *AStyle, int ADepth);
   void ApplyList(const TKDNCHPX *ACHPX, int ADepth);
   void ApplySubSuperscript();
+
+  // The run's direction and the complex-script values as the records applied give them; none
+  // given: the Latin ones stand.
+  bool FRTL = false;
+  std::optional<double> FSizeCs;
+  std::optional<bool> FBoldCs, FItalicCs;
 };
 
 // The resolved measures of a paragraph kept by its layout rows.

@@ -446,7 +446,12 @@ enum TKDNChpId : uint8_t {
   kdciKeptXml,
   // The properties (the w:sdtPr element as read, under the prefix w) of the content control
   // inside a paragraph that the run stands in, for a save to wrap its runs again.
-  kdciContentControl
+  kdciContentControl,
+  // Bold, italic and size of right-to-left and complex-script text (Hebrew, Arabic, Thai...),
+  // which word processors keep apart from the Latin ones.
+  kdciBoldCs,
+  kdciItalicCs,
+  kdciSizeCs
 };
 
 enum TKDNChpUnderline : uint8_t {
@@ -533,6 +538,12 @@ class TKDNCHP {
   bool FSmallCaps = false;
   bool FAllCaps = false;
   bool FRTL = false;
+  // Complex-script text takes these where no list gives its own, when FComplexOwn; else the
+  // Latin values stand for them (a document of a format that has no complex-script properties).
+  bool FComplexOwn = false;
+  double FSizeCs = 10.0;
+  bool FBoldCs = false;
+  bool FItalicCs = false;
   std::function<void(TKDNCHPX *ASender)> FCreateCHPXEvent;
   bool F_HasDefaultFont = false;
   std::unique_ptr<TKDNCHPX> FCHPX;
@@ -589,6 +600,11 @@ class TKDNCHPX : public TKDNPropList {
   uint32_t GetColorHLinkHoover() const;
   uint32_t GetColorHLinkVisited() const;
   double GetSize() const;
+  // The complex-script values: the list's own, else the master's (when it has its own), else the
+  // Latin ones.
+  bool GetBoldCs() const;
+  bool GetItalicCs() const;
+  double GetSizeCs() const;
   double GetPosition() const;
   TKDNCharStyle *GetStyle() const;
   TKDNDocPropBorder *GetBorder() const;
@@ -620,6 +636,9 @@ class TKDNCHPX : public TKDNPropList {
   void SetColorHLinkHoover(uint32_t AValue);
   void SetColorHLinkVisited(uint32_t AValue);
   void SetSize(double AValue);
+  void SetBoldCs(bool AValue);
+  void SetItalicCs(bool AValue);
+  void SetSizeCs(double AValue);
   void SetPosition(double AValue);
   void SetFontName(const String &AValue);
   void SetEastAsia(const String &AValue);

@@ -37,9 +37,10 @@ const uint32_t KDNHighlighColorVals[17] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF0
                                            0x800000, 0x808000, 0x767676, 0xC0C0C0, KDN_NO_COLOR};
 
 TKDNPropIdType ChpxVarType(TKDNChpId AId) {
-  if ((AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike) return kdcitBoolean;
+  if ((AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike || AId == kdciBoldCs || AId == kdciItalicCs)
+    return kdcitBoolean;
   if (AId >= kdciColor && AId <= kdciColorHLinkVisited) return kdcitInteger;
-  if (AId == kdciSize || AId == kdciPosition) return kdcitFloat;
+  if (AId == kdciSize || AId == kdciPosition || AId == kdciSizeCs) return kdcitFloat;
   if (AId == kdciStyle) return kdcitObject;
   if (AId == kdciBorder || AId == kdciRevision) return kdcitOwnedObject;
   if (AId >= kdciFontName && AId <= kdcihAnsi) return kdcitString;
@@ -65,12 +66,14 @@ bool TKDNCHP::*const MasterBool[] = {nullptr,
                                      &TKDNCHP::FRTL};
 
 bool IsChpBool(TKDNChpId AId) {
-  return (AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike;
+  return (AId >= kdciBold && AId <= kdciRTL) || AId == kdciDoubleStrike || AId == kdciBoldCs || AId == kdciItalicCs;
 }
 
 // The master's field of a Boolean id, the appended ones included; null when it has none.
 bool TKDNCHP::*MasterBoolOf(TKDNChpId AId) {
   if (AId == kdciDoubleStrike) return &TKDNCHP::FDoubleStrike;
+  if (AId == kdciBoldCs) return &TKDNCHP::FBoldCs;
+  if (AId == kdciItalicCs) return &TKDNCHP::FItalicCs;
   return AId >= kdciBold && AId <= kdciRTL ? MasterBool[AId] : nullptr;
 }
 
@@ -145,6 +148,9 @@ void TKDNCHP::Clear() {
   FPosition = 0.0;
   FSubSuperscript = kdcssNone;
   FHidden = FShadow = FOutline = FEmboss = FEngrave = FSmallCaps = FAllCaps = FRTL = false;
+  FComplexOwn = false;
+  FSizeCs = 10.0;
+  FBoldCs = FItalicCs = false;
   FCreateCHPXEvent = nullptr;
   F_HasDefaultFont = false;
 }
@@ -175,6 +181,10 @@ void TKDNCHP::Assign(const TKDNCHP *ACHP) {
   FSmallCaps = ACHP->FSmallCaps;
   FAllCaps = ACHP->FAllCaps;
   FRTL = ACHP->FRTL;
+  FComplexOwn = ACHP->FComplexOwn;
+  FSizeCs = ACHP->FSizeCs;
+  FBoldCs = ACHP->FBoldCs;
+  FItalicCs = ACHP->FItalicCs;
   F_HasDefaultFont = false;
 }
 
@@ -183,6 +193,8 @@ void TKDNCHP::Merge(const TKDNCHPX *ACHPX) {
   for (int i = 0; i < ACHPX->Count(); ++i) {
     const TKDNPropItem *p = ACHPX->GetItems(i);
     auto id = static_cast<TKDNChpId>(p->Id);
+    // Complex-script values given are the document's own from then on.
+    if (id == kdciBoldCs || id == kdciItalicCs || id == kdciSizeCs) FComplexOwn = true;
     if (IsChpBool(id)) {
       if (bool TKDNCHP::*f = MasterBoolOf(id)) this->*f = p->ValBool();
       continue;
@@ -214,6 +226,9 @@ void TKDNCHP::Merge(const TKDNCHPX *ACHPX) {
         break;
       case kdciSize:
         FSize = p->ValFloat();
+        break;
+      case kdciSizeCs:
+        FSizeCs = p->ValFloat();
         break;
       case kdciPosition:
         FPosition = p->ValFloat();
@@ -251,7 +266,7 @@ TKDNCHPX::~TKDNCHPX() {
 
 namespace {
 TKDNPropIdType ChpKind(int AId) {
-  return AId < 0 || AId > kdciContentControl ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
+  return AId < 0 || AId > kdciSizeCs ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
 }
 }  // namespace
 
@@ -364,6 +379,21 @@ double TKDNCHPX::GetSize() const {
   double v;
   return GetValue(kdciSize, v) ? v : FCHP->FSize;
 }
+bool TKDNCHPX::GetBoldCs() const {
+  bool v;
+  if (GetValue(kdciBoldCs, v)) return v;
+  return FCHP->FComplexOwn ? FCHP->FBoldCs : GetBold();
+}
+bool TKDNCHPX::GetItalicCs() const {
+  bool v;
+  if (GetValue(kdciItalicCs, v)) return v;
+  return FCHP->FComplexOwn ? FCHP->FItalicCs : GetItalic();
+}
+double TKDNCHPX::GetSizeCs() const {
+  double v;
+  if (GetValue(kdciSizeCs, v)) return v;
+  return FCHP->FComplexOwn ? FCHP->FSizeCs : GetSize();
+}
 double TKDNCHPX::GetPosition() const {
   double v;
   return GetValue(kdciPosition, v) ? v : FCHP->FPosition;
@@ -468,6 +498,15 @@ void TKDNCHPX::SetColorHLinkVisited(uint32_t AValue) {
 void TKDNCHPX::SetSize(double AValue) {
   SetAsFloat(kdciSize, AValue);
 }
+void TKDNCHPX::SetBoldCs(bool AValue) {
+  SetAsBoolean(kdciBoldCs, AValue);
+}
+void TKDNCHPX::SetItalicCs(bool AValue) {
+  SetAsBoolean(kdciItalicCs, AValue);
+}
+void TKDNCHPX::SetSizeCs(double AValue) {
+  SetAsFloat(kdciSizeCs, AValue);
+}
 void TKDNCHPX::SetPosition(double AValue) {
   SetAsFloat(kdciPosition, AValue);
 }
@@ -515,13 +554,24 @@ TKDNChpId TKDNCHPX::GetItemType(int AIndex) const {
 }
 
 bool TKDNCHPX::GetChpxAsBoolean(TKDNChpId AId) const {
+  if (AId == kdciBoldCs) return GetBoldCs();
+  if (AId == kdciItalicCs) return GetItalicCs();
   return IsChpBool(AId) ? OwnBool(this, AId) : false;
 }
 int32_t TKDNCHPX::GetChpxAsInteger(TKDNChpId AId) const {
   return AId >= kdciColor && AId <= kdciColorHLinkVisited ? static_cast<int32_t>(OwnInt(this, AId)) : 0;
 }
 double TKDNCHPX::GetChpxAsFloat(TKDNChpId AId) const {
-  return AId == kdciSize ? GetSize() : AId == kdciPosition ? GetPosition() : 0.0;
+  switch (AId) {
+    case kdciSize:
+      return GetSize();
+    case kdciSizeCs:
+      return GetSizeCs();
+    case kdciPosition:
+      return GetPosition();
+    default:
+      return 0.0;
+  }
 }
 String TKDNCHPX::GetChpxAsString(TKDNChpId AId) const {
   return AId == kdciFontName ? GetFontName() : String();
@@ -707,6 +757,15 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           break;
         case kdciDoubleStrike:
           line = u"DoubleStrike: " + BoolText(p->ValBool());
+          break;
+        case kdciBoldCs:
+          line = u"BoldCs: " + BoolText(p->ValBool());
+          break;
+        case kdciItalicCs:
+          line = u"ItalicCs: " + BoolText(p->ValBool());
+          break;
+        case kdciSizeCs:
+          line = u"SizeCs: " + FloatText(p->ValFloat());
           break;
         case kdciPosition:
           line = u"Position: " + FloatText(p->ValFloat());

@@ -196,6 +196,21 @@ TEST(ReadDOC, CharacterProperties) {
          EXPECT_EQ(x->GetColor(), 0xFF0000u);
        }},
       {"sprmCHps", Op({0x43, 0x4A, 24, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetSize(), 12); }},
+      // Complex-script text's size, bold and italic are its own, beside the Latin ones.
+      {"sprmCHpsBi", Op({0x43, 0x4A, 32, 0, 0x61, 0x4A, 20, 0}),
+       [](TKDNCHPX *x) {
+         EXPECT_EQ(x->GetSize(), 16);
+         EXPECT_EQ(x->GetSizeCs(), 10);
+       }},
+      {"sprmCFBoldBi, sprmCFItalicBi", Op({0x5C, 0x08, 1, 0x5D, 0x08, 0x81}),
+       [](TKDNCHPX *x) {
+         EXPECT_TRUE(x->GetBoldCs());
+         EXPECT_TRUE(x->GetItalicCs());
+         EXPECT_FALSE(x->GetBold());
+         EXPECT_FALSE(x->GetItalic());
+       }},
+      {"sprmCFBold alone", Op({0x35, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_FALSE(x->GetBoldCs()); }},
+      {"sprmCFBiDi", Op({0x5A, 0x08, 1}), [](TKDNCHPX *x) { EXPECT_TRUE(x->GetRTL()); }},
       // Half-points up, and down below 0.
       {"sprmCHpsPos raised", Op({0x45, 0x48, 6, 0}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetPosition(), 3); }},
       {"sprmCHpsPos lowered", Op({0x45, 0x48, 0xFB, 0xFF}), [](TKDNCHPX *x) { EXPECT_EQ(x->GetPosition(), -2.5); }},

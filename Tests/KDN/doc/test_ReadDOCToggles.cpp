@@ -188,3 +188,46 @@ TEST(ReadDOCToggles, RunsTakeTheSizeFontAndSwitchesOfTheirStyles) {
     EXPECT_EQ(x->GetItalic(), c.Italic);
   }
 }
+
+// Complex-script text has its own size, bold and italic in styles as in runs: a style's come
+// through the styles it is based on, and where none gives them the file's defaults stand (10
+// points, neither bold nor italic), not the Latin ones.
+TEST(ReadDOCToggles, ComplexScriptSizeAndSwitchesComeThroughTheStyles) {
+  const std::vector<uint8_t> sheet = StyleSheet({
+      {0, {1, 0xFFF, u"Normal", {0x43, 0x4A, 24, 0, 0x61, 0x4A, 28, 0}}},  // 12 points, complex 14
+      {15, {1, 0, u"Heading", {0x35, 0x08, 1, 0x5C, 0x08, 1}}},            // bold, complex bold
+      {16, {1, 0xFFF, u"Plain", {0x43, 0x4A, 40, 0, 0x35, 0x08, 1}}},      // 20 points, bold
+  });
+  const struct {
+    const char *What;
+    uint16_t ParaStyle;
+    std::vector<uint8_t> Props;
+    double SizeCs;
+    bool BoldCs, ItalicCs;
+  } cases[] = {
+      {"Normal", 0, {}, 14, false, false},
+      {"Heading, based on Normal", 15, {}, 14, true, false},
+      {"Heading, complex bold turned over, complex italic", 15, {0x5C, 0x08, 0x81, 0x5D, 0x08, 1}, 14, false, true},
+      {"Plain: the defaults, not its Latin size and bold", 16, {}, 10, false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {{u"styled\r", true}};
+    b.CharRuns = {{0, 7, c.Props}};
+    b.ParaRuns = {{0, 7, {}, c.ParaStyle}};
+    b.Blobs = {{2, sheet}};
+    const std::vector<uint8_t> bytes = b.Bytes();
+    TBytesStream in(bytes);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromStream(&in);
+    ASSERT_EQ(doc.Paras()->Count(), 1);
+    TKDNCHPX *x = doc.Paras()->GetParas(0)->Runs()->GetItems(0)->CHPX();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetSizeCs(), c.SizeCs);
+    EXPECT_EQ(x->GetBoldCs(), c.BoldCs);
+    EXPECT_EQ(x->GetItalicCs(), c.ItalicCs);
+  }
+}

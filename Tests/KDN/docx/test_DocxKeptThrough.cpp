@@ -487,6 +487,45 @@ TEST(DocxKeptThrough, RaisedAndLoweredTextIsWrittenWithinItsBound) {
   }
 }
 
+// The complex-script size, bold and italic of a run and of the run defaults are read beside the
+// Latin ones and written once each, from the model, after one save and after two (before: they
+// were dropped, and complex text took the Latin values).
+TEST(DocxKeptThrough, ComplexScriptSizeBoldAndItalicAreReadAndWrittenOnce) {
+  const std::string styles = "<w:styles " + test::NS +
+                             "><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"22\"/>"
+                             "</w:rPr></w:rPrDefault></w:docDefaults></w:styles>";
+  Loaded doc(P(R_("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+                  "<w:b/><w:bCs w:val=\"0\"/><w:iCs/><w:rtl/><w:sz w:val=\"32\"/><w:szCs w:val=\"20\"/>")) +
+                 P(R_("plain", "<w:sz w:val=\"32\"/>")),
+             Rel("rId1", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+  TKDNErrorManager errors;
+  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+  for (TKDNLogDocEditor *d : {&doc.Doc, &again}) {
+    SCOPED_TRACE(d == &again ? "after a save" : "as read");
+    auto para = [&](int i) { return dynamic_cast<TKDNLogPara *>(d->Paras()->GetItems(i)); };
+    const TKDNCHPX *x = para(0)->Runs()->GetItems(0)->CHPX();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetSize(), 16);
+    EXPECT_EQ(x->GetSizeCs(), 10);
+    EXPECT_TRUE(x->GetBold());
+    EXPECT_FALSE(x->GetBoldCs());
+    EXPECT_FALSE(x->GetItalic());
+    EXPECT_TRUE(x->GetItalicCs());
+    EXPECT_EQ(para(1)->Runs()->GetItems(0)->CHPX()->GetSizeCs(), 11) << "the run defaults' complex size";
+    TMemoryStream saved;
+    SaveKept(*d, saved);
+    const std::string part = PartText(saved, "word/document.xml");
+    EXPECT_EQ(KeptCount(part, "<w:szCs "), 1) << part;
+    EXPECT_EQ(KeptCount(part, "<w:bCs "), 1) << part;
+    EXPECT_EQ(KeptCount(part, "<w:iCs"), 1) << part;
+    EXPECT_EQ(SavedAttr(saved, "w:szCs", "w:val"), "20");
+    const std::string savedStyles = PartText(saved, "word/styles.xml");
+    EXPECT_NE(savedStyles.find("<w:szCs w:val=\"22\"/>"), std::string::npos) << savedStyles;
+    saved.SetPosition(0);
+    if (d != &again) TKDNReadDOCX(&again).LoadFromStream(&saved);
+  }
+}
+
 // Page values of a file past what a page holds are bounded as read, and the load says so once.
 TEST(DocxKeptThrough, PageValuesOfAFileAreBoundedWithAWarning) {
   struct Case {

@@ -302,7 +302,7 @@ TEST_F(RtfWrite, SizesInHalfPoints) {
   for (const auto &[size, kw] : cases) {
     Doc->Paras()->Clear();
     Para(u"x")->Items(0)->AddCHPX()->SetSize(size);
-    EXPECT_NE(Body(Save()).find(kw + "\\f0 x"), std::string::npos) << size << " " << Save();
+    EXPECT_NE(Body(Save()).find(kw + "\\a" + kw.substr(1) + "\\f0 x"), std::string::npos) << size << " " << Save();
   }
 }
 
@@ -351,6 +351,43 @@ TEST_F(RtfWrite, DoubleStrikeReadsBack) {
   }
 }
 
+// The associated size, bold and italic of right-to-left and complex-script text (\afs, \ab, \ai)
+// are read beside the Latin ones and written with every run, as word processors write and expect
+// them (a reader takes its own default for an \afs not given, not the \fs); a document without
+// them of its own writes the Latin ones for them. Before, they were neither read nor written.
+TEST_F(RtfWrite, ComplexScriptSizeBoldAndItalicReadBack) {
+  TKDNLogDocEditor read(aldtMain, &Errors, nullptr);
+  ReadInto(&read, R"({\rtf1\ansi{\fonttbl{\f0 DejaVu Sans;}}\pard\rtlpar\rtlch\af0\afs20\ab\ai0\ltrch\f0\fs32 )"
+                  R"(\u1513?\u1500?\u1493?\u1501?\par\pard\plain\f0\fs32 plain\par})");
+  TMemoryStream out;
+  TKDNWriteRTF(&read).SaveToStream(&out, nullptr);
+  const std::string rtf(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+  TKDNLogDocEditor back(aldtMain, &Errors, nullptr);
+  ReadInto(&back, rtf);
+  for (TKDNLogDocEditor *d : {&read, &back}) {
+    SCOPED_TRACE(d == &back ? rtf : "as read");
+    const TKDNCHPX *x = d->Paras()->GetParas(0)->Runs()->GetItems(0)->CHPX();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetSize(), 16);
+    EXPECT_EQ(x->GetSizeCs(), 10);
+    EXPECT_FALSE(x->GetBold());
+    EXPECT_TRUE(x->GetBoldCs());
+    EXPECT_FALSE(x->GetItalicCs());
+    const TKDNCHPX *plain = d->Paras()->GetParas(1)->Runs()->GetItems(0)->CHPX();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetSizeCs(), 12) << "RTF's default \\afs24, not the run's \\fs32";
+  }
+  EXPECT_GE(CountWord(Body(rtf), "afs20"), 1) << rtf;
+  EXPECT_GE(CountWord(Body(rtf), "afs24"), 1) << rtf;
+  EXPECT_GE(CountWord(Body(rtf), "ab"), 1) << rtf;
+  // A document of its own: complex text takes the Latin values, written as such.
+  Para(u"x")->Items(0)->AddCHPX()->SetSize(20);
+  Doc->Paras()->GetParas(0)->Items(0)->CHPX()->SetBold(true);
+  const std::string own = Body(Save());
+  EXPECT_EQ(CountWord(own, "afs40"), 1) << own;
+  EXPECT_EQ(CountWord(own, "ab"), 1) << own;
+}
+
 TEST_F(RtfWrite, RunFormattingKeywords) {
   TKDNLogPara *p = Para(u"x");
   TKDNCHPX *chpx = p->Items(0)->AddCHPX();
@@ -361,7 +398,8 @@ TEST_F(RtfWrite, RunFormattingKeywords) {
   chpx->SetSubSuperscript(kdcssSuperscript);
   chpx->SetSize(20);
   // The size of superscript text is the size as set, not as painted.
-  EXPECT_NE(Body(Save()).find("\\plain\\b\\i\\strike\\cf0\\uldb\\super\\fs40\\f0 x"), std::string::npos) << Save();
+  EXPECT_NE(Body(Save()).find("\\plain\\b\\i\\ab\\ai\\strike\\cf0\\uldb\\super\\fs40\\afs40\\f0 x"), std::string::npos)
+      << Save();
 }
 
 TEST_F(RtfWrite, ParagraphMarks) {
@@ -669,7 +707,7 @@ TEST_F(RtfWrite, SimpleFields) {
       nullptr, std::make_unique<TKDNSimpleField>(u"NUMPAGES {x}", asftNumpages).release(), true);
   two->SetText(u"9");
   const std::string body = Body(Save());
-  EXPECT_NE(body.find("{\\field{\\*\\fldinst  PAGE}{\\fldrslt {\\plain\\cf0\\fs20\\f0 1}}}"), std::string::npos)
+  EXPECT_NE(body.find("{\\field{\\*\\fldinst  PAGE}{\\fldrslt {\\plain\\cf0\\fs20\\afs20\\f0 1}}}"), std::string::npos)
       << body;
   EXPECT_NE(body.find("{\\field{\\*\\fldinst  NUMPAGES \\{x\\}}{\\fldrslt {\\plain"), std::string::npos) << body;
 }
@@ -1194,7 +1232,7 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
                      "{\\listoverride\\listid1000\\listoverridecount0\\ls3}"
                      "{\\listoverride\\listid1000\\listoverridecount1{\\lfolevel\\listoverrideformat1{\\listlevel"
                      "\\levelnfc0\\li0\\fi0\\jclisttab\\tx0\\levelstartat1{\\leveltext\\'03(\\'00);}"
-                     "{\\levelnumbers\\'02;}\\cf0\\fs20\\f0}}\\ls4}}"),
+                     "{\\levelnumbers\\'02;}\\cf0\\fs20\\afs20\\f0}}\\ls4}}"),
             std::string::npos)
       << rtf;
   const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",
@@ -1248,8 +1286,9 @@ TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
   const std::string body = Body(rtf);
   EXPECT_EQ(CountWord(body, "par"), 1) << body;
   EXPECT_EQ(CountWord(body, "wraparound"), 0) << body;
-  EXPECT_NE(body.find("{\\dropcapli3\\dropcapt1\\plain\\cf0\\fs56\\f0 D}\\plain\\cf0\\fs20\\f0 rop cap.\\par"),
-            std::string::npos)
+  EXPECT_NE(
+      body.find("{\\dropcapli3\\dropcapt1\\plain\\cf0\\fs56\\afs56\\f0 D}\\plain\\cf0\\fs20\\afs20\\f0 rop cap.\\par"),
+      std::string::npos)
       << body;
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
@@ -1265,7 +1304,8 @@ TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
   // A drop cap with no paragraph after it stays a frame of its own.
   Doc->Paras()->Clear();
   Para(u"D")->AddFrame()->FDropCap = 1;
-  EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\cf0\\fs20\\f0 D}"), std::string::npos)
+  EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\cf0\\fs20\\afs20\\f0 D}"),
+            std::string::npos)
       << Save();
 }
 

@@ -82,6 +82,65 @@ TEST(RenderFont, SubscriptInParagraphMarkAndRunReducesOnce) {
   EXPECT_TRUE(font.FBold);
 }
 
+// A run is set in the complex-script size, bold and italic when it is right to left or holds a
+// letter of a complex script, as word processors set it; the master's complex values stand where
+// no list gives its own (a run's Latin size does not), and where the document has none the Latin
+// ones stand for them.
+TEST(RenderFont, ComplexScriptRunsTakeTheComplexValues) {
+  struct Case {
+    const char *Name;
+    const char16_t *Text;
+    bool Rtl;
+    bool MasterOwn;      // the document gives complex values (its default 11 pt, not bold)
+    double StyleSizeCs;  // the paragraph style's complex size (0: none)
+    double RunSizeCs;    // the run's (0: none)
+    TKDNChpSubSuperscript Script;
+    double WantSize;
+    bool WantBold, WantItalic;
+  } cases[] = {
+      {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD 250", false, true, 0, 10, kdcssNone, 10, false, true},
+      {"Arabic", u"\u0627\u0644\u0633\u0639\u0631", false, true, 0, 10, kdcssNone, 10, false, true},
+      {"Thai, left to right", u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", false, true, 0, 10, kdcssNone, 10, false, true},
+      {"right to left Latin letters", u"abc", true, true, 0, 10, kdcssNone, 10, false, true},
+      {"right to left digits", u"83.33", true, true, 0, 10, kdcssNone, 10, false, true},
+      {"Latin text", u"Price 250", false, true, 0, 10, kdcssNone, 16, true, false},
+      {"Greek and Cyrillic are not complex", u"\u03B1\u0431", false, true, 0, 10, kdcssNone, 16, true, false},
+      {"no complex size: the master's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 0, 0, kdcssNone, 11, false, true},
+      {"the paragraph style's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 9, 0, kdcssNone, 9, false, true},
+      {"the run's over the style's", u"\u05E9\u05DC\u05D5\u05DD", false, true, 9, 12, kdcssNone, 12, false, true},
+      {"reduced as a subscript", u"\u05E9\u05DC\u05D5\u05DD", true, true, 0, 10, kdcssSubscript, 8, false, true},
+      {"a document without complex values", u"\u05E9\u05DC\u05D5\u05DD", false, false, 0, 0, kdcssNone, 16, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ModelTestDoc doc;
+    doc.MasterCHP.FSize = 10.0;
+    if (c.MasterOwn) {
+      doc.MasterCHP.FComplexOwn = true;
+      doc.MasterCHP.FSizeCs = 11.0;
+    }
+    TKDNParaStyle *style = doc.Styles.AddPara(u"Body");
+    if (c.StyleSizeCs > 0) style->FCHPX->SetSizeCs(c.StyleSizeCs);
+    TKDNPAPX papx(&doc.MasterPAP);
+    papx.SetStyle(style);
+    auto runs = doc.NewRuns();
+    TKDNCharRun *r = runs->Add();
+    r->SetText(c.Text);
+    TKDNCHPX *x = r->AddCHPX();
+    x->SetSize(16.0);
+    x->SetBold(true);
+    x->SetItalicCs(true);
+    if (c.RunSizeCs > 0) x->SetSizeCs(c.RunSizeCs);
+    if (c.Rtl) x->SetRTL(true);
+    if (c.Script != kdcssNone) x->SetSubSuperscript(c.Script);
+    TKDNFontDataDoc font;
+    r->SetupFontData(&font, &papx);
+    EXPECT_DOUBLE_EQ(font.FSize, c.WantSize);
+    EXPECT_EQ(font.FBold, c.WantBold);
+    EXPECT_EQ(font.FItalic, c.WantItalic);
+  }
+}
+
 TEST(RenderFont, FullRecordWithSuperscriptIsNotReduced) {
   TKDNCHP chp;
   chp.FSize = 10.0;

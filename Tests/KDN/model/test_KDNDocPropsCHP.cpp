@@ -430,6 +430,62 @@ TEST(CHPX, PositionIsALengthOfItsOwn) {
   EXPECT_EQ(kept.FPosition, -2.0);
 }
 
+// The complex-script bold, italic and size are values of their own beside the Latin ones: set and
+// read apart from them, merged into and copied with the master, which marks them the document's
+// own; until it has them, an empty list answers the Latin values for them.
+TEST(CHPX, ComplexScriptValuesStandBesideTheLatinOnes) {
+  TKDNCHP m;
+  m.FSize = 16.0;
+  m.FBold = true;
+  TKDNCHPX empty(&m);
+  EXPECT_EQ(empty.GetSizeCs(), 16.0) << "no complex values of its own: the Latin stand";
+  EXPECT_TRUE(empty.GetBoldCs());
+  TKDNCHPX l(&m);
+  l.SetSizeCs(10.0);
+  l.SetChpxAsBoolean(kdciBoldCs, false);
+  l.SetItalicCs(true);
+  EXPECT_EQ(l.GetSize(), 16.0);
+  EXPECT_EQ(l.GetSizeCs(), 10.0);
+  EXPECT_EQ(l.GetChpxAsFloat(kdciSizeCs), 10.0);
+  EXPECT_TRUE(l.GetBold());
+  EXPECT_FALSE(l.GetChpxAsBoolean(kdciBoldCs));
+  EXPECT_FALSE(l.GetItalic());
+  EXPECT_TRUE(l.GetItalicCs());
+  EXPECT_EQ(ChpxVarType(kdciSizeCs), kdcitFloat);
+  EXPECT_EQ(ChpxVarType(kdciItalicCs), kdcitBoolean);
+  TStringList out;
+  l.GetDebugList(out, u"");
+  ASSERT_EQ(out.Count(), 3);
+  EXPECT_EQ(out[0], u"BoldCs: False");
+  EXPECT_EQ(out[1], u"ItalicCs: True");
+  EXPECT_EQ(out[2].rfind(u"SizeCs: 10", 0), 0u) << StringToUTF8(out[2]);
+  TKDNCHPX other(&m);
+  other.SetSizeCs(11.0);
+  TKDNCHPX same(&m);
+  same.SetSizeCs(10.0);
+  same.SetBoldCs(false);
+  same.SetItalicCs(true);
+  EXPECT_TRUE(l.Equal(&same));
+  EXPECT_FALSE(l.Equal(&other));
+
+  m.Merge(&l);
+  EXPECT_TRUE(m.FComplexOwn);
+  EXPECT_EQ(m.FSizeCs, 10.0);
+  EXPECT_FALSE(m.FBoldCs);
+  EXPECT_TRUE(m.FItalicCs);
+  EXPECT_EQ(m.FSize, 16.0);
+  EXPECT_EQ(empty.GetSizeCs(), 10.0) << "the master's own complex values stand";
+  EXPECT_FALSE(empty.GetBoldCs());
+  TKDNCHP copy;
+  copy.Assign(&m);
+  EXPECT_TRUE(copy.FComplexOwn);
+  EXPECT_EQ(copy.FSizeCs, 10.0);
+  EXPECT_TRUE(copy.FItalicCs);
+  m.Clear();
+  EXPECT_FALSE(m.FComplexOwn);
+  EXPECT_EQ(m.FSizeCs, 10.0);
+}
+
 TEST(CHPXStack, PopRestoresExactlyWhatWasPushed) {
   TKDNCHP m;
   TKDNCHPX cur(&m);
