@@ -63,6 +63,18 @@ bool ClassTest(TKDNCharType AType, Char C, bool ANoTest) {
   }
 }
 
+// Formatting applied through the editor names the Latin size, bold and italic; right-to-left and
+// complex-script text shows its own, so those go along where the formatting names none of its own
+// (bold given to Hebrew text would not show).
+void WithComplexScript(TKDNCHPX *ACHPX) {
+  if (!ACHPX) return;
+  bool on = false;
+  if (ACHPX->GetValue(kdciBold, on) && !ACHPX->Assigned(kdciBoldCs)) ACHPX->AddBoolean(kdciBoldCs, on);
+  if (ACHPX->GetValue(kdciItalic, on) && !ACHPX->Assigned(kdciItalicCs)) ACHPX->AddBoolean(kdciItalicCs, on);
+  double size = 0;
+  if (ACHPX->GetValue(kdciSize, size) && !ACHPX->Assigned(kdciSizeCs)) ACHPX->AddFloat(kdciSizeCs, size);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -70,6 +82,7 @@ bool ClassTest(TKDNCharType AType, Char C, bool ANoTest) {
 // ---------------------------------------------------------------------------------------------
 
 void TKDNLogPara::ApplyFormat(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2) {
+  WithComplexScript(ACHPX);
   if (ACharPos1 == ACharPos2) {
     // Formatting for the text about to be typed: an empty run carrying the merged properties.
     TKDNCharRun *at = MakeInsertionPoint(ACharPos1, true);
@@ -97,6 +110,7 @@ void TKDNLogPara::FormatRange(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharP
 
 void TKDNLogPara::FormatAll(TKDNCHPX *ACHPX) {
   if (!HasCharProps(ACHPX)) return;
+  WithComplexScript(ACHPX);
   for (Integer i = 0; i < FCharRuns->Count(); ++i) {
     TKDNCharRun *cr = FCharRuns->GetItems(i);
     cr->AddCHPX()->Merge(ACHPX);

@@ -800,6 +800,36 @@ TEST(KDNLogParas, ToggleFormatFlipsTheValueAtTheFirstPosition) {
   EXPECT_FALSE(cr->CHPX() && cr->CHPX()->GetBold());
 }
 
+// Bold, italic and a size applied to text reach its complex-script values too, so that they show on
+// right-to-left text (they did not: Hebrew text stayed as it was); values of their own win.
+TEST(KDNLogParas, FormattingReachesComplexScriptValues) {
+  TreeTestDoc d;
+  AddParas(&d.Body, {u"abc"});
+  TKDNLogPos p1 = At(d.Body, 0, 1), p2 = At(d.Body, 0, 4);
+  d.Body.ToggleFormat(kdciBold, &p1, &p2);
+  p1 = At(d.Body, 0, 1);
+  p2 = At(d.Body, 0, 4);
+  d.Body.ToggleFormat(kdciItalic, &p1, &p2);
+  TKDNCHPX size(&d.Model.MasterCHP);
+  size.AddFloat(kdciSize, 14);
+  p1 = At(d.Body, 0, 1);
+  p2 = At(d.Body, 0, 4);
+  d.Body.FormatRange(&size, &p1, &p2);
+  const TKDNCHPX *chpx = d.Body.GetParas(0)->GetItems(0)->CHPX();
+  ASSERT_NE(chpx, nullptr);
+  bool on = false;
+  double value = 0;
+  EXPECT_TRUE(chpx->GetValue(kdciBoldCs, on) && on);
+  EXPECT_TRUE(chpx->GetValue(kdciItalicCs, on) && on);
+  EXPECT_TRUE(chpx->GetValue(kdciSizeCs, value) && value == 14);
+  TKDNCHPX own(&d.Model.MasterCHP);
+  own.AddFloat(kdciSize, 20);
+  own.AddFloat(kdciSizeCs, 10);
+  d.Body.GetParas(0)->FormatAll(&own);
+  chpx = d.Body.GetParas(0)->GetItems(0)->CHPX();
+  EXPECT_TRUE(chpx->GetValue(kdciSizeCs, value) && value == 10);
+}
+
 TEST(KDNLogParas, ApplyParaFormatAndMakeDirtySkipTables) {
   TreeTestDoc d;
   Build(d, {u"a", u"T", u"b", u"c"});
