@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNGDIWin.h"
@@ -76,7 +77,8 @@ struct LaidOutPagesTest : ::testing::Test {
 
   bool Drawn(const std::string &AText) const {
     for (const std::string &l : Gdi.LogOf("TextOutF"))
-      if (l.size() > AText.size() + 2 && l.compare(l.size() - AText.size() - 2, AText.size() + 2, "\"" + AText + "\"") == 0)
+      if (l.size() > AText.size() + 2 &&
+          l.compare(l.size() - AText.size() - 2, AText.size() + 2, "\"" + AText + "\"") == 0)
         return true;
     return false;
   }
@@ -219,9 +221,20 @@ struct TLaidOut {
   TKDNGDIWin Gdi;
   TKDNClientArea Area;
 
-  explicit TLaidOut(const std::string &AName) {
-    TKDNReadDOCX reader(&Doc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("pages2/" + AName).string()));
+  // AResaved: the file as our DOCX save of it gives it back.
+  explicit TLaidOut(const std::string &AName, bool AResaved = false) {
+    const String file = UTF8ToString(test::DataFile("pages2/" + AName).string());
+    if (AResaved) {
+      TKDNErrorManager errors;
+      TKDNLogDocEditor first(aldtMain, &errors, nullptr);
+      TKDNReadDOCX(&first).LoadFromFile(file);
+      TMemoryStream saved;
+      TKDNWriteDOCX(&first).SaveToStream(&saved);
+      saved.SetPosition(0);
+      TKDNReadDOCX(&Doc).LoadFromStream(&saved);
+    } else {
+      TKDNReadDOCX(&Doc).LoadFromFile(file);
+    }
     Gdi.SetSize(10, 10);
   }
 
@@ -286,26 +299,28 @@ TEST(PagesAsLibreOffice, RowsOfAnExactHeightStandWhereLibreOfficeSetsThem) {
 // section that names no header before a last one that does: none on the first section's pages
 // (before: the last section's on every page). cover_section: a title page in the first section
 // only, the last naming no header: the first section's first-page header on page 1 (before: none,
-// the reader took first-page headers only where the last section has a title page).
+// the reader took first-page headers only where the last section has a title page). So again
+// after our DOCX save (which gave the last section a title page of its own).
 TEST(PagesAsLibreOffice, SectionsShowTheHeadersLibreOfficeShows) {
-  for (const std::string name : {"title_sections", "bare_first_section", "cover_section"}) {
-    SCOPED_TRACE(name);
-    const auto ref = ReadWords(name + ".words");
-    TLaidOut out(name + ".docx");
-    out.Paginate();
-    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
-    auto text = [](TKDNLogDocEditor *ASub) { return ASub ? U8(ASub->Paras()->GetPlainText()) : std::string(); };
-    for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
-      SCOPED_TRACE(p + 1);
-      std::string head, foot;
-      for (const TRefWord &w : ref[static_cast<size_t>(p)]) {
-        if (w.Y1 < 72) head = w.Text;
-        if (w.Y0 > 720) foot = w.Text;
+  for (const bool resaved : {false, true})
+    for (const std::string name : {"title_sections", "bare_first_section", "cover_section"}) {
+      SCOPED_TRACE(name + (resaved ? ", saved" : ""));
+      const auto ref = ReadWords(name + ".words");
+      TLaidOut out(name + ".docx", resaved);
+      out.Paginate();
+      ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+      auto text = [](TKDNLogDocEditor *ASub) { return ASub ? U8(ASub->Paras()->GetPlainText()) : std::string(); };
+      for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
+        SCOPED_TRACE(p + 1);
+        std::string head, foot;
+        for (const TRefWord &w : ref[static_cast<size_t>(p)]) {
+          if (w.Y1 < 72) head = w.Text;
+          if (w.Y0 > 720) foot = w.Text;
+        }
+        EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, false)), head);
+        EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, true)), foot);
       }
-      EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, false)), head);
-      EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, true)), foot);
     }
-  }
 }
 
 // A caption kept with a table: with a row that may go on over the page, LibreOffice keeps the caption
