@@ -249,7 +249,7 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   const double cw = pw - ml - mr, ch = ph - mt - mb;
   double W = AGr->FWidth, H = AGr->FHeight;
   // Anchor: the column's left edge, the row's offset in it and the paragraph's top.
-  double col = 0, xo = 0, rt = 0, rowsTop = 0, lineHeight = 0;
+  double col = 0, xo = 0, rt = 0, rowsTop = 0, paraTop = 0, lineHeight = 0;
   auto *para = dynamic_cast<TKDNLogPara *>(AGr->FOwner);
   if (para && para->Rows()->Count() > 0) {
     TKDNPhyRow *row = para->Rows()->Items(0);
@@ -257,6 +257,11 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
     xo = row->FXOffset / ppx * 72;
     rt = (row->FY - row->FAscent) / ppy * 72 - para->PAPX()->GetSpaceBefore();
     rowsTop = para->Rows()->GetY1() / ppy * 72;
+    // The paragraph's own top stands its space before (as laid out) above its first row.
+    if (const TKDNParaData *pd = para->Rows()->ParaData())
+      paraTop = rowsTop - std::max(0.0, pd->FSpaceBefore);
+    else
+      paraTop = rowsTop;
     lineHeight = (row->FAscent + row->FDescent) / ppy * 72;
   }
   // Placed relative to its character: that character's left edge, else the left margin.
@@ -319,14 +324,14 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
       const TKDNGrObjHorizPos hp = AGr->FHorizPos;
       if (hp == agohpAbsolute) {
         x = AGr->FHorizPosRel == agohprMargin || AGr->FHorizPosRel == agohprColumn ? start + col
-            : AGr->FHorizPosRel == agohprCharacter                                ? charX + AGr->FPosLeft
+            : AGr->FHorizPosRel == agohprCharacter                                 ? charX + AGr->FPosLeft
             : AGr->FHorizPosRel == agohprRightMargin || AGr->FHorizPosRel == agohprInsideMargin
                 ? pw - mr + AGr->FPosLeft
                 : AGr->FPosLeft;
         break;
       }
-      const TKDNStretch stretch = AGr->FHorizPosRel == agohprCharacter ? TKDNStretch{charX, 0}
-                                                                       : KDNHorizStretch(AGr->FHorizPosRel, pw, ml, mr);
+      const TKDNStretch stretch =
+          AGr->FHorizPosRel == agohprCharacter ? TKDNStretch{charX, 0} : KDNHorizStretch(AGr->FHorizPosRel, pw, ml, mr);
       x = KDNAlignedIn(stretch, W, hp, rightHand);
       break;
     }
@@ -384,11 +389,10 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
       if (vp == agovpAbsolute) {
         y = AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph
                 ? o + AGr->FPosTop + (para ? rowsTop : 0)
-            : AGr->FVertPosRel == agovprPage ? start + rt
-            : AGr->FVertPosRel == agovprBottomMargin || AGr->FVertPosRel == agovprInsideMargin
-                ? ph - mb + AGr->FPosTop
-            : AGr->FVertPosRel == agovprTopMargin || AGr->FVertPosRel == agovprOutsideMargin ? AGr->FPosTop
-                                                                                             : start;
+            : AGr->FVertPosRel == agovprPage                                                   ? start + rt
+            : AGr->FVertPosRel == agovprBottomMargin || AGr->FVertPosRel == agovprInsideMargin ? ph - mb + AGr->FPosTop
+            : AGr->FVertPosRel == agovprTopMargin || AGr->FVertPosRel == agovprOutsideMargin   ? AGr->FPosTop
+                                                                                               : start;
         break;
       }
       // The line is the paragraph's first.
@@ -408,6 +412,8 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
           y = AGr->FPosTop;
           break;
         case agovprParagraph:
+          y = AGr->FPosTop + o + paraTop;
+          break;
         case agovprLine:  // the paragraph's first line
           y = AGr->FPosTop + o + rowsTop;
           break;
@@ -443,11 +449,11 @@ void TKDNPhyPage::ApplyGraphicPosition(TKDNGraphicObj *AGr, TKDNGDI *AGDI, doubl
   // A header's or footer's page starts where its band does; a position measured from the page
   // (not from the paragraph) is moved up by the band's distance from the top of the page it is
   // painted on, so that a footer's object placed on the page stays on it.
-  const bool fromParagraph = (AGr->FVertPosType == agoptAbsolute &&
-                              (AGr->FVertPosRel == agovprParagraph || AGr->FVertPosRel == agovprLine)) ||
-                             (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
-                              (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph)) ||
-                             (AGr->FVertPosType == agoptAlignment && AGr->FVertPosRel == agovprLine);
+  const bool fromParagraph =
+      (AGr->FVertPosType == agoptAbsolute && (AGr->FVertPosRel == agovprParagraph || AGr->FVertPosRel == agovprLine)) ||
+      (AGr->FVertPosType == agoptAlignment && AGr->FVertPos == agovpAbsolute &&
+       (AGr->FVertPosRel == agovprMargin || AGr->FVertPosRel == agovprParagraph)) ||
+      (AGr->FVertPosType == agoptAlignment && AGr->FVertPosRel == agovprLine);
   if (hdrftr && !fromParagraph && FPages->OwnerPage()) y -= (FAbsY1 - FPages->OwnerPage()->FAbsY1) / ppy * 72;
   AGr->FCalcPosTop = y;
 }

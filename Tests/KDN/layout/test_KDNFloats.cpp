@@ -231,6 +231,14 @@ TEST(Floats, AFootersBoxesStandWhereTheFilePlacesThem) {
   for (const TWord &w : words) EXPECT_LT(w.Top, 792) << w.Text << " below the page";
 }
 
+// A box placed from its paragraph stands at the paragraph's top, above the space its style gives
+// it before its first row (it stood at the row, 48 pt lower).
+TEST(Floats, ABoxFromItsParagraphStandsAboveTheParagraphsSpace) {
+  const std::vector<TWord> words = PageWords("spaced.docx");
+  ExpectAt(words, "Lowbox", 1, 79.3, 89.2);
+  ExpectAt(words, "Spacedrow", 1, 72.1, 133.6);
+}
+
 }  // namespace floats
 }  // namespace
 }  // namespace kdn

@@ -32,6 +32,11 @@ topbottom.docx
 topbottom15.docx
     the same with the picture's paragraph 1.5-spaced: its second row (20.7 to 41.4 pt below the
     paragraph's top) still stands above the picture, as its text (13.8 pt high) ends above it.
+spaced.docx
+    a box 90 x 36 pt in front of the text, placed at the top of its paragraph ("Spacedrow"), whose
+    style gives it 48 pt of space before, after a paragraph "Opening": the box stands at the
+    paragraph's top above that space (its word at y 89.2 pt), the paragraph's row 48 pt below it
+    (y 133.6 pt), as LibreOffice sets them.
 footer.docx
     a footer (0.5 in from the page's foot, its line at y 742 pt) holding two boxes 90 x 500 pt with
     text around them: one 450 pt above the footer's paragraph (x 72, y 292 pt), one 300 pt into the
@@ -128,6 +133,22 @@ def topbottom_docx(path, spacing=''):
             mf.para('Afterwords follow it.'), with_picture=True)
 
 
+def spaced_docx(path):
+    box = mf.anchor(1, 'Low', '<wp:wrapNone/>', mf.pos('H', 'column', 0), mf.pos('V', 'paragraph', 0), 90, 36,
+                    mf.text_box('Lowbox', 90, 36))
+    spaced = mf.para('Spacedrow', box).replace('<w:p>', '<w:p><w:pPr><w:pStyle w:val="Spaced"/></w:pPr>', 1)
+    mf.docx(path, mf.para('Opening row') + spaced + mf.para('Closing row'))
+    with zipfile.ZipFile(path) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    parts['word/styles.xml'] = parts['word/styles.xml'].replace(
+        b'</w:styles>', b'<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>'
+        b'</w:style><w:style w:type="paragraph" w:styleId="Spaced"><w:name w:val="Spaced"/><w:pPr>'
+        b'<w:spacing w:before="960"/></w:pPr></w:style></w:styles>')
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 def footer_docx(path):
     up = mf.anchor(1, 'Up', SQUARE, mf.pos('H', 'column', 0), mf.pos('V', 'paragraph', -450), 90, 500,
                    mf.text_box('Upword', 90, 500))
@@ -164,3 +185,4 @@ if __name__ == '__main__':
     topbottom_docx(os.path.join(HERE, 'topbottom15.docx'),
                    '<w:pPr><w:spacing w:line="360" w:lineRule="auto"/></w:pPr>')
     footer_docx(os.path.join(HERE, 'footer.docx'))
+    spaced_docx(os.path.join(HERE, 'spaced.docx'))
