@@ -191,7 +191,11 @@ const TKDNReadDOCX::TStyleKinds &TKDNReadDOCX::StylesOf(const std::string &AId) 
 }
 
 void TKDNReadDOCX::AfterRead() {
-  if (TKDNParaStyle *style = FDoc->Styles()->DefaultPara()) {
+  // The default paragraph style is the one the file marks so, else its "Normal"; without either,
+  // paragraphs that name no style take none (not the first style listed, which may be any).
+  TKDNParaStyle *style = FDoc->Styles()->DefaultPara();
+  if (style && !style->FDefault) style = FDoc->Styles()->GetParas(u"Normal");
+  if (style) {
     if (style->FPAPX) FDoc->MasterPAP()->Merge(style->FPAPX.get());
     if (style->FCHPX) FDoc->MasterCHP()->Merge(style->FCHPX.get());
   }

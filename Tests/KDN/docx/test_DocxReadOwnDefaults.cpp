@@ -49,5 +49,27 @@ TEST(DocxReadOwnDefaults, OwnLeftNoIndentAndTopLevelOverTheStyle) {
   EXPECT_GT(DrawnX(doc.Doc, "Styled"), plainX + 96);
 }
 
+// The default paragraph style is the one the file marks so, else its "Normal"; the first style listed
+// is no default (every paragraph that named no style took its 48 points before, where LibreOffice
+// gives them none).
+TEST(DocxReadOwnDefaults, OnlyAMarkedOrNormalStyleIsTheDefault) {
+  const struct {
+    const char *Style;
+    double Before;
+  } cases[] = {
+      {"<w:style w:type=\"paragraph\" w:styleId=\"Spaced\">", 0},
+      {"<w:style w:type=\"paragraph\" w:styleId=\"Normal\">", 48},
+      {"<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Other\">", 48},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Style);
+    const std::string styles = "<w:styles " + NS + ">" + c.Style +
+                               "<w:name w:val=\"Any\"/><w:pPr><w:spacing w:before=\"960\"/></w:pPr></w:style>"
+                               "</w:styles>";
+    Loaded doc(P(R_("Plain")), Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", styles}});
+    EXPECT_EQ(doc.Doc.MasterPAP()->FSpaceBefore, c.Before);
+  }
+}
+
 }  // namespace
 }  // namespace kdn::test
