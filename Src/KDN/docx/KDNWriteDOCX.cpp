@@ -167,6 +167,35 @@ void SetText(TCT_Text *AText, std::string AValue) {
   AText->FContent = std::move(AValue);
 }
 
+// The tracked change of ARev's kind (inserted, deleted, moved from or to) under AOwner, a run's
+// or a paragraph mark's properties, numbered as every change of the save is; none for another kind.
+template <typename TOwner>
+auto NewTrackChange(TOwner *AOwner, const TKDNRevisionData *ARev, int &ANextId) -> decltype(AOwner->Create_Ins()) {
+  decltype(AOwner->Create_Ins()) change = nullptr;
+  switch (ARev->FRevType) {
+    case artInsert:
+      change = AOwner->Create_Ins();
+      break;
+    case artDelete:
+      change = AOwner->Create_Del();
+      break;
+    case artMoveFrom:
+      change = AOwner->Create_MoveFrom();
+      break;
+    case artMoveTo:
+      change = AOwner->Create_MoveTo();
+      break;
+    default:
+      break;
+  }
+  if (change) {
+    change->FId = ANextId++;
+    change->FAuthor = U8(ARev->FAuthor);
+    change->FDate = ARev->FDate;
+  }
+  return change;
+}
+
 }  // namespace
 
 TKDNWriteDOCX::TKDNWriteDOCX(TKDNLogDocEditor *ADoc)
@@ -1116,28 +1145,7 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
   if (TKDNRevisionData *rev = APara->MarkRevision()) {
     TCT_PPr *pPr = AP->FPPr ? AP->FPPr.get() : AP->Create_PPr();
     TCT_ParaRPr *rPr = pPr->FRPr ? pPr->FRPr.get() : pPr->Create_RPr();
-    TCT_TrackChange *change = nullptr;
-    switch (rev->FRevType) {
-      case artInsert:
-        change = rPr->Create_Ins();
-        break;
-      case artDelete:
-        change = rPr->Create_Del();
-        break;
-      case artMoveFrom:
-        change = rPr->Create_MoveFrom();
-        break;
-      case artMoveTo:
-        change = rPr->Create_MoveTo();
-        break;
-      default:
-        break;
-    }
-    if (change) {
-      change->FId = FRevisionId++;
-      change->FAuthor = U8(rev->FAuthor);
-      change->FDate = rev->FDate;
-    }
+    NewTrackChange(rPr, rev, FRevisionId);
   }
   if (TKDNParaFrame *frame = APara->Frame()) {
     TCT_FramePr *f = (AP->FPPr ? AP->FPPr.get() : AP->Create_PPr())->Create_FramePr();
@@ -1211,29 +1219,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
   auto *marker = dynamic_cast<TKDNCharRunLinked *>(run);
   if (rev && (!marker || marker->LinkedType() == acrltComplexField)) {
     TEG_PContent *entry = contents->Add();
-    TCT_RunTrackChange *change = nullptr;
-    switch (rev->FRevType) {
-      case artInsert:
-        change = entry->Create_Ins();
-        break;
-      case artDelete:
-        change = entry->Create_Del();
-        break;
-      case artMoveFrom:
-        change = entry->Create_MoveFrom();
-        break;
-      case artMoveTo:
-        change = entry->Create_MoveTo();
-        break;
-      default:
-        break;
-    }
-    if (change) {
-      change->FId = FRevisionId++;
-      change->FAuthor = U8(rev->FAuthor);
-      change->FDate = rev->FDate;
-      contents = change->Create_Content();
-    }
+    if (TCT_RunTrackChange *change = NewTrackChange(entry, rev, FRevisionId)) contents = change->Create_Content();
   }
   auto withProps = [&](TCT_R *r) {
     if (run->CHPX() && run->CHPX()->Count() > 0) DoRPr(run->CHPX(), r->Create_RPr());
