@@ -1026,10 +1026,6 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   // page, as layout shows it: the section asks for a title page. Where some section does, the
   // others keep their own word (a first-page header of an earlier section read into the document
   // does not give the last one a title page).
-  bool titlesSaid = ASEP->FTitlePg;
-  for (int i = 0; !titlesSaid && i < FDoc->Paras()->Count(); ++i)
-    if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() == alptPara)
-      if (const TKDNSEP *own = static_cast<TKDNLogPara *>(item)->SEP(); own && own->FTitlePg) titlesSaid = true;
   for (bool header : {true, false}) {
     if (ASEP->FHdrFtrsRead) break;
     TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
@@ -1043,7 +1039,8 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
       TCT_HdrFtrRef *r = header ? ref->Create_HeaderReference() : ref->Create_FooterReference();
       r->FType = type;
       r->FId = U8(sub->_RId());
-      if (type == sthfFirst && !titlesSaid) SetOn(ASectPr->Create_TitlePg(), true);
+      if (type == sthfFirst && !ASEP->FTitlePg && !FDoc->Paras()->SectionsAskForTitlePages())
+        SetOn(ASectPr->Create_TitlePg(), true);
     }
   }
   static constexpr TST_SectionMark marks[] = {stsmNextPage, stsmContinuous, stsmEvenPage,

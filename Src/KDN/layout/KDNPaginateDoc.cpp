@@ -70,10 +70,7 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
   bool first = title && (APage == 0 || ADoc->Pages()->Items(APage - 1)->SEP() != sep);
   // A document whose sections say nothing of title pages shows a first-page header it has.
   if (APage == 0 && !title && set->First()) {
-    first = !ADoc->SEP() || !ADoc->SEP()->FTitlePg;
-    for (int i = 0; first && i < ADoc->Paras()->Count(); ++i)
-      if (TKDNLogParaItem *item = ADoc->Paras()->Items(i); item->Type_() == alptPara)
-        if (const TKDNSEP *own = static_cast<TKDNLogPara *>(item)->SEP(); own && own->FTitlePg) first = false;
+    first = (!ADoc->SEP() || !ADoc->SEP()->FTitlePg) && !ADoc->Paras()->SectionsAskForTitlePages();
   }
   const TKDNSEPHdrFtrType kind = first ? ashfFirst : APage % 2 == 1 && set->Even() ? ashfEven : ashfDefault;
   auto story = [&](TKDNSEPHdrFtrType AType) {

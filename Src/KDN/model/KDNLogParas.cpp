@@ -270,6 +270,13 @@ double TKDNLogParas::PaginatedPixWidth() const {
   return w;
 }
 
+bool TKDNLogParas::SectionsAskForTitlePages() const {
+  for (int i = 0; i < Count(); ++i)
+    if (TKDNLogParaItem *item = GetItems(i); item->Type_() == alptPara)
+      if (const TKDNSEP *own = static_cast<TKDNLogPara *>(item)->SEP(); own && own->FTitlePg) return true;
+  return false;
+}
+
 double TKDNLogParas::SpaceBefore() const {
   TKDNLogPara *p = First();
   return p && p->PAPX() ? p->PAPX()->GetStyledSpaceBefore() : 0.0;

@@ -104,6 +104,8 @@ class TKDNLogParas : public TKDNIndexObjectList {
   double PixWidth() const;
   double PaginatedPixWidth() const;
   double SpaceBefore() const;
+  // Whether a section that one of the paragraphs ends asks for a title page.
+  bool SectionsAskForTitlePages() const;
   double SpaceAfter() const;
 
   // ---- properties ----
