@@ -38,14 +38,19 @@ TKDNGDIPDF::TKDNGDIPDF(TPdfCanvas *ACanvas) : FCanvas(ACanvas), FMeasure(std::ma
 
 TKDNGDIPDF::~TKDNGDIPDF() = default;
 
+void TKDNGDIPDF::SetFillColor(Cardinal AValue) {
+  FFillColor = AValue;
+  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+}
+
 void TKDNGDIPDF::SetBrushColor(const Cardinal AValue) {
   FBrushColor = AValue;
-  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+  SetFillColor(AValue);
 }
 
 void TKDNGDIPDF::SetFontColor(const Cardinal AValue) {
   FFontColor = AValue;
-  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+  SetFillColor(AValue);
 }
 
 void TKDNGDIPDF::SetPaintColor(const Cardinal AValue) {
@@ -147,7 +152,7 @@ void TKDNGDIPDF::SetFont(TKDNFontData *AData) {
   SetFontLF(AData);
   FSmallCaps = AData->ShowsSmallCaps();
   FFontSize = std::min(PtToPixYF(AData->FSize), 512.0);
-  FCanvas->SetRGBFillColor(CanvasColor(AData->FColor));
+  SetFillColor(AData->FColor);
   GetTextMetric();
 }
 
@@ -619,6 +624,31 @@ void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, dou
     }
   }
   SetPenWidth(1);
+}
+
+void TKDNGDIPDF::BeginClip(double AX1, double AY1, double AX2, double AY2) {
+  EndClip();
+  TPdfPage *page = FCanvas->PageOrNil();
+  if (!page) return;
+  FCanvas->GSave();
+  FClipPage = page;
+  FCanvas->Rectangle(F(AX1), F(MapY(AY2)), F(AX2 - AX1), F(AY2 - AY1));
+  FCanvas->Clip();
+  FCanvas->NewPath();
+}
+
+void TKDNGDIPDF::EndClip() {
+  TPdfPage *page = FClipPage;
+  FClipPage = nullptr;
+  // A clip left open on a page that is done ended with that page's content.
+  if (!page || page != FCanvas->PageOrNil()) return;
+  FCanvas->GRestore();
+  // The state from before the clip is back: what was set within it holds on after it.
+  FCanvas->SetRGBFillColor(CanvasColor(FFillColor));
+  FCanvas->SetRGBStrokeColor(CanvasColor(FPenColor));
+  FCanvas->SetLineWidth(F(FPenWidth));
+  FCanvas->SetWordSpace(F(FBreakExtra));
+  if (FFont) FFont = SelectFont(FPoints);
 }
 
 void TKDNGDIPDF::SaveHyperlink(double AX1, double AY1, double AX2, double AY2, const String &AAddress, bool AIsURL) {

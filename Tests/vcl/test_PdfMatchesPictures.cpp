@@ -228,8 +228,8 @@ struct TMeasure {
 };
 
 // Where the PDF and the pictures of a loaded document part: "" when every page is alike.
-std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir, TMeasure *AMeasure = nullptr) {
-  const TPages pdf = PdfPagesOf(AQ, ADir), pictures = PicturesOf(AQ);
+std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir, TMeasure *AMeasure = nullptr, int ADpi = kDpi) {
+  const TPages pdf = PdfPagesOf(AQ, ADir, ADpi), pictures = PicturesOf(AQ, ADpi);
   TMeasure m;
   std::string first;
   if (pdf.Pages.size() != pictures.Pages.size()) {
@@ -499,6 +499,21 @@ TEST_F(PdfMatchesPicturesTest, ThinLinesCoverTheSamePixelsInBoth) {
     EXPECT_LT(apart, 0.3) << c.Name << ": ink " << a.At(atX, atY) << " in the PDF and " << b.At(atX, atY)
                           << " in the pictures at " << atX << ", " << atY;
   }
+}
+
+// Text its place cuts is cut in the PDF as in the pictures: the lines a row of exact height has no
+// room for, and those that run past the bottom of their text box, are not drawn over the row, box
+// or paragraph below (Tests/data/pdf-pictures/make_clipped.py makes the fixtures), at the
+// resolution the corpus is compared at and at a finer one.
+TEST_F(PdfMatchesPicturesTest, TextItsPlaceCutsIsCutInBoth) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  for (const char *name :
+       {"exact_row_table.docx", "exact_row_narrow.docx", "textbox_overflow.docx", "textbox_overflow_dml.docx"})
+    for (int dpi : {kDpi, 72, 96}) {
+      TQuorvelVcl q;
+      q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
+      EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, dpi), "") << name << " at " << dpi << " dpi";
+    }
 }
 
 // Files whose PDF still differs from their pictures, with the cause (seen on both at 60 ppi).
