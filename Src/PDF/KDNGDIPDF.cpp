@@ -455,6 +455,20 @@ void TKDNGDIPDF::DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy,
 
 void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) {
   if (!AGraphic) return;
+  // An object the file places on the page (a text box in a footer, a watermark in a header) stands
+  // wherever it is put, not within the area of the text that holds it, as on the screen: the clip
+  // of that area is lifted for it.
+  if (FClipPage && AGraphic->FWrap != agowInLine) {
+    const double x1 = FClipX1, y1 = FClipY1, x2 = FClipX2, y2 = FClipY2;
+    EndClip();
+    DrawObject(AX, AY, AGraphic);
+    BeginClip(x1, y1, x2, y2);
+    return;
+  }
+  DrawObject(AX, AY, AGraphic);
+}
+
+void TKDNGDIPDF::DrawObject(const double AX, const double AY, TKDNGraphicObj *AGraphic) {
   double gx = AX + AGraphic->FCalcPosLeft, gy = AY + AGraphic->FCalcPosTop;
   double gw = AGraphic->FWidth, gh = AGraphic->FHeight;
   AGraphic->FPixAbsX = gx;
@@ -632,6 +646,7 @@ void TKDNGDIPDF::BeginClip(double AX1, double AY1, double AX2, double AY2) {
   if (!page) return;
   FCanvas->GSave();
   FClipPage = page;
+  FClipX1 = AX1, FClipY1 = AY1, FClipX2 = AX2, FClipY2 = AY2;
   FCanvas->Rectangle(F(AX1), F(MapY(AY2)), F(AX2 - AX1), F(AY2 - AY1));
   FCanvas->Clip();
   FCanvas->NewPath();

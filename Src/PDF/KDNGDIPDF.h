@@ -142,8 +142,11 @@ class TKDNGDIPDF : public TKDNGDI {
   // from before it, and what was set inside is written again.
   Cardinal FFillColor = 0;
   void SetFillColor(Cardinal AValue);
-  // The page whose clip is open, nil when none is.
+  // The page whose clip is open, nil when none is, and the clip's box.
   TPdfPage *FClipPage = nullptr;
+  double FClipX1 = 0, FClipY1 = 0, FClipX2 = 0, FClipY2 = 0;
+  // DrawF of a graphic object, under whatever clip is in force.
+  void DrawObject(const double AX, const double AY, TKDNGraphicObj *AGraphic);
   double FPenWidth = 1;
   double FBreakExtra = 0;
   double FRowCRWidths = 0;

@@ -397,6 +397,35 @@ TEST_F(PdfDeviceTest, GraphicObjects) {
   EXPECT_NE(Take().find("5 837 m\n35 827 l\nS\n"), std::string::npos);
 }
 
+// An object the file places on the page stands whole wherever it is put, also past the area whose
+// clip is open (a footer's text box below the footer), as on the screen; one in the line is
+// clipped with its line.
+TEST_F(PdfDeviceTest, AnObjectPlacedOnThePageIsNotClipped) {
+  for (const bool inLine : {false, true}) {
+    TKDNGraphicRectangle box;
+    box.FWidth = 40;
+    box.FHeight = 20;
+    box.FFillColor = 0xFF0000;
+    box.FStroked = false;
+    box.FWrap = inLine ? agowInLine : agowInFront;
+    G->BeginClip(0, 0, 100, 100);
+    Take();
+    G->DrawF(10, 90, &box);
+    const std::string out = Take();
+    const size_t drawn = out.find("10 752 41 -21 re\nf\n");
+    ASSERT_NE(drawn, std::string::npos) << out;
+    if (inLine) {
+      EXPECT_EQ(out.find("Q\n"), std::string::npos) << out;
+    } else {
+      EXPECT_LT(out.find("Q\n"), drawn) << "the clip is lifted for it:\n" << out;
+      EXPECT_NE(out.find("q\n0 742 100 100 re\nW\nn\n", drawn), std::string::npos) << "and set again after it:\n"
+                                                                                   << out;
+    }
+    G->EndClip();
+    Take();
+  }
+}
+
 TEST_F(PdfDeviceTest, CroppedPictureShowsItsCentre) {
   TKDNPictures pictures;
   std::string png = test::ReadFileBytes(test::DataFile("images/rgb.png"));
