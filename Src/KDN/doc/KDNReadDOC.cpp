@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -1203,6 +1204,115 @@ void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
     ASEP->AddCols(columns, columnSpace);
 }
 
+namespace {
+
+// Text for XML: markup characters escaped, characters XML cannot hold left out.
+void XmlText(std::string &AOut, const String &AText) {
+  String kept;
+  kept.reserve(AText.size());
+  for (Char c : AText)
+    if (c >= 0x20 || c == u'\t') kept.push_back(c);
+  for (char c : StringToUTF8(kept)) {
+    switch (c) {
+      case '&':
+        AOut += "&amp;";
+        break;
+      case '<':
+        AOut += "&lt;";
+        break;
+      case '>':
+        AOut += "&gt;";
+        break;
+      case '"':
+        AOut += "&quot;";
+        break;
+      default:
+        AOut.push_back(c);
+    }
+  }
+}
+
+// A run's own look as WordprocessingML run properties.
+std::string RunProps(const TKDNCHPX *AChpx) {
+  if (!AChpx) return std::string();
+  std::string out;
+  if (AChpx->Find(kdciFontName) >= 0) {
+    std::string name;
+    XmlText(name, AChpx->GetAsString(kdciFontName));
+    out += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\" w:cs=\"" + name + "\"/>";
+  }
+  if (AChpx->Find(kdciBold) >= 0) out += AChpx->GetBold() ? "<w:b/>" : "<w:b w:val=\"0\"/>";
+  if (AChpx->Find(kdciItalic) >= 0) out += AChpx->GetItalic() ? "<w:i/>" : "<w:i w:val=\"0\"/>";
+  if (AChpx->Find(kdciColor) >= 0 && AChpx->GetColor() <= 0xFFFFFF) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(AChpx->GetColor()));
+    out += std::string("<w:color w:val=\"") + hex + "\"/>";
+  }
+  if (AChpx->Find(kdciSize) >= 0 && AChpx->GetSize() > 0) {
+    const std::string half = std::to_string(std::lround(AChpx->GetSize() * 2));
+    out += "<w:sz w:val=\"" + half + "\"/><w:szCs w:val=\"" + half + "\"/>";
+  }
+  if (AChpx->Find(kdciUnderline) >= 0 && AChpx->GetUnderline() != kdcuNone) out += "<w:u w:val=\"single\"/>";
+  return out.empty() ? out : "<w:rPr>" + out + "</w:rPr>";
+}
+
+// The paragraphs of AParas (those of table cells one after another) as WordprocessingML.
+void StoryParas(std::string &AOut, TKDNLogParas *AParas, int ADepth) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() != alptPara) {
+      if (ADepth > 8) continue;
+      TKDNTableRows *rows = static_cast<TKDNTable *>(item)->Rows();
+      for (int r = 0; r < rows->Count(); ++r)
+        for (int c = 0; c < rows->Items(r)->Count(); ++c)
+          StoryParas(AOut, rows->Items(r)->Cells(c)->Paras(), ADepth + 1);
+      continue;
+    }
+    auto *para = static_cast<TKDNLogPara *>(item);
+    AOut += "<w:p>";
+    if (const TKDNPAPX *papx = para->PAPX(); papx && papx->Find(kdpiAlignment) >= 0) {
+      static constexpr const char *kJc[] = {"left", "center", "right", "both"};
+      const auto align = static_cast<size_t>(papx->GetAlignment());
+      if (align < std::size(kJc)) AOut += std::string("<w:pPr><w:jc w:val=\"") + kJc[align] + "\"/></w:pPr>";
+    }
+    const TKDNSimpleField *field = nullptr;
+    for (int k = 0; k < para->Runs()->Count(); ++k) {
+      TKDNCharRun *run = para->Runs()->Items(k);
+      const TKDNSimpleField *own =
+          run->Type_() == acrtSimpleField ? static_cast<TKDNCharRunSimpleField *>(run)->SimpField() : nullptr;
+      if (own != field) {
+        if (field) AOut += "</w:fldSimple>";
+        field = own;
+        if (field) {
+          AOut += "<w:fldSimple w:instr=\"";
+          XmlText(AOut, field->InstrText());
+          AOut += "\">";
+        }
+      }
+      const std::string props = RunProps(run->FCHPX.get());
+      switch (run->Type_()) {
+        case acrtTab:
+          AOut += "<w:r>" + props + "<w:tab/></w:r>";
+          break;
+        case acrtBreak:
+          AOut += "<w:r>" + props + "<w:br/></w:r>";
+          break;
+        default: {
+          const String text = run->GetPlainText();
+          if (text.empty()) break;
+          AOut += "<w:r>" + props + "<w:t xml:space=\"preserve\">";
+          XmlText(AOut, text);
+          AOut += "</w:t></w:r>";
+        }
+      }
+    }
+    if (field) AOut += "</w:fldSimple>";
+    AOut += "</w:p>";
+  }
+}
+
+}  // namespace
+
 void TKDNReadDOC::BuildHeadersFooters() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
@@ -1216,19 +1326,23 @@ void TKDNReadDOC::BuildHeadersFooters() {
   const size_t stories = kSeparators + (hdd.Cps.size() - 1 - kSeparators) / kPerSection * kPerSection;
   std::array<int32_t, kPerSection> from{}, to{};
   std::array<bool, kPerSection> found{};
-  // Which stories each section has of its own.
-  std::vector<std::array<bool, kPerSection>> own;
+  // Which stories each section has of its own, and their ranges.
+  struct TOwn {
+    bool Has = false;
+    int32_t From = 0, To = 0;
+  };
+  std::vector<std::array<TOwn, kPerSection>> own;
   for (size_t i = kSeparators; i < stories; ++i) {
     const size_t slot = (i - kSeparators) % kPerSection;
     if (slot == 0) own.emplace_back();
     const int32_t a = InStory(FStory[2], FStory[3], hdd.Cps[i]), b = InStory(FStory[2], FStory[3], hdd.Cps[i + 1]);
     // A story is its text and a paragraph mark that ends it.
     if (b - a <= 1) continue;
-    own.back()[slot] = true;
+    own.back()[slot] = {true, a, FindText(b - 1, b) == u"\r" ? b - 1 : b};
     if (found[slot]) continue;
     found[slot] = true;
     from[slot] = a;
-    to[slot] = FindText(b - 1, b) == u"\r" ? b - 1 : b;
+    to[slot] = own.back()[slot].To;
   }
   // Even pages have headers and footers of their own only where the document properties ask for
   // them (their first bit); the first page only in a section whose setup asks for it.
@@ -1269,13 +1383,42 @@ void TKDNReadDOC::BuildHeadersFooters() {
     for (const auto &r : kRefs) {
       TKDNHeadersFooters *set = r.Header ? headers : footers;
       TKDNLogDocEditor *sub = r.Type == ashfEven ? set->Even() : r.Type == ashfFirst ? set->First() : set->Default_();
-      if (!own[s][r.Slot] || !sub) continue;
+      const TOwn &story = own[s][r.Slot];
+      if (!story.Has || !sub) continue;
       TKDNSEPHdrFtr ref;
       ref.Header = r.Header;
       ref.Type = ref.SetType = r.Type;
+      // The model holds one story of each kind, the first section's that has it: another
+      // section's own is kept as the part a package would hold it in, for a save to give back.
+      if (story.From != from[r.Slot]) ref.Parts = StoryPart(story.From, story.To, r.Header, s, r.Slot);
       sep->FHdrFtrs.push_back(ref);
     }
   }
+}
+
+std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
+                                                                           size_t ASection, size_t ASlot) {
+  // The story is built as a header of its own, its paragraphs then written as the part's.
+  TKDNHeadersFooters scratch(FDoc, AHeader ? aldtHeader : aldtFooter);
+  TKDNLogDocEditor *sub = scratch.AddDefault();
+  sub->Paras()->Clear();
+  BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, nullptr);
+  std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+                    (AHeader ? "<w:hdr" : "<w:ftr") +
+                    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+  StoryParas(xml, sub->Paras(), 0);
+  // A story is at least one paragraph.
+  if (sub->Paras()->Count() == 0) xml += "<w:p/>";
+  xml += AHeader ? "</w:hdr>" : "</w:ftr>";
+  const String kind = AHeader ? String(u"header") : String(u"footer");
+  TKDNPackagePart part;
+  part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
+  part.Name = u"word/" + kind + u"-section" + IntToStr(static_cast<int>(ASection + 1)) + u"-" +
+              IntToStr(static_cast<int>(ASlot)) + u".xml";
+  part.Target = part.Name.substr(5);
+  part.ContentType = u"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + u"+xml";
+  part.Data = std::move(xml);
+  return std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
 }
 
 namespace {
