@@ -339,8 +339,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNFootnoteItem *Note = nullptr;
     bool Endnote = false;
     bool NoteMarked = false;
-    // kBlocks of a text box's text.
+    // kBlocks of a text box's text; of a shape's text (which stands in the shape itself, so that
+    // its end ends the shape too).
     bool TextBox = false;
+    bool ShapeText = false;
     // kTable of a table's header rows (table:table-header-rows) and the frames within.
     bool HeaderRows = false;
     // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
@@ -377,6 +379,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     f.Note = nullptr;
     f.NoteMarked = false;
     f.TextBox = false;
+    f.ShapeText = false;
     f.NumberRef = false;
     f.RefSeparator = nullptr;
     FStack.push_back(f);
@@ -399,10 +402,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // blank rule's state it is taken up again with), and taken up again after it.
   void SaveOuterPara(bool AAfterBlank);
   void RestoreOuterPara();
-  // A frame: its attributes are kept until its text box (if it has one) is met.
-  void BeginFrame();
+  // A frame, or a shape (which holds its text itself): its attributes are kept until its text box
+  // (if it has one), or the shape's first paragraph or table, is met.
+  void BeginFrame(bool AShape);
   // A child of a frame: its first text box becomes a shape at the frame's anchor, whose text is
-  // read next; anything else is skipped.
+  // read next; so does a shape's text from its first paragraph or table on; anything else is
+  // skipped.
   void BeginFrameChild(std::string_view AName);
   void EndTextBox();
   // Frames become text boxes here, and this one is not nested too deep.
@@ -479,6 +484,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
   struct TFrameRecord {
     TKDNOdtFrame Attrs;
     bool Read = false;
+    bool Shape = false;  // a drawing shape, whose text stands in it without a text box
   };
   std::vector<TFrameRecord> FFrames;
   TKDNLogDocEditor *FBoxes = nullptr;
@@ -512,6 +518,12 @@ TKDNAutoTextStyle *TKDNODTBodyReader::StyleOf(TKDNAutoTextStyle *AInherited) con
 
 void TKDNODTBodyReader::BeginTag() {
   std::string_view name = QNameView();
+  // The tables of shapes' text come in the extension's names, the same elements as the format's.
+  std::string extension;
+  if (name.substr(0, 11) == "loext:table") {
+    extension = "table:" + std::string(name.substr(6));
+    name = extension;
+  }
   TKind kind = FStack.empty() ? kOutside : Top().Kind;
   switch (kind) {
     case kOutside:
@@ -684,8 +696,8 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       Push(kBlocks);
       return;
     }
-    if (AName == "draw:frame" && TakesFrame()) {
-      BeginFrame();
+    if ((AName == "draw:frame" || AName == "draw:custom-shape") && TakesFrame()) {
+      BeginFrame(AName == "draw:custom-shape");
       return;
     }
     if (IsBlockContainer(AName) || IsRowGroup(AName) || AName == "table:table-row" || AName == "table:table-cell") {
@@ -787,8 +799,8 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       return;
     }
   }
-  if (AName == "draw:frame" && TakesFrame()) {
-    BeginFrame();
+  if ((AName == "draw:frame" || AName == "draw:custom-shape") && TakesFrame()) {
+    BeginFrame(AName == "draw:custom-shape");
     return;
   }
   if (BeginPageField(AName, inherited)) return;
@@ -1110,9 +1122,10 @@ void TKDNODTBodyReader::EndNoteBody() {
   RestoreOuterPara();
 }
 
-void TKDNODTBodyReader::BeginFrame() {
+void TKDNODTBodyReader::BeginFrame(bool AShape) {
   CloseRun();
   TFrameRecord &frame = FFrames.emplace_back();
+  frame.Shape = AShape;
   frame.Attrs.AnchorType = AttributeValue("text:anchor-type");
   frame.Attrs.StyleName = AttributeValue("draw:style-name");
   frame.Attrs.X = AttributeValue("svg:x");
@@ -1134,14 +1147,20 @@ TKDNLogPara *TKDNODTBodyReader::BlockAnchor(TKDNLogParas *AParas) {
 
 void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TFrameRecord &frame = FFrames.back();
-  if (AName != "draw:text-box" || frame.Read) {
-    // Pictures, objects and their descriptions are not read; a second text box is not shown.
+  // A shape's text is its paragraphs, lists and tables themselves.
+  const bool shapeText = frame.Shape && (AName == "text:p" || AName == "text:h" || AName == "text:list" ||
+                                         AName == "table:table" || IsBlockContainer(AName));
+  if ((AName != "draw:text-box" && !shapeText) || frame.Read) {
+    // Pictures, objects, a shape's geometry and descriptions are not read; a second text box is
+    // not shown.
     Push(kSkip);
     return;
   }
   frame.Read = true;
-  frame.Attrs.MinWidth = AttributeValue("fo:min-width");
-  frame.Attrs.MinHeight = AttributeValue("fo:min-height");
+  if (!shapeText) {
+    frame.Attrs.MinWidth = AttributeValue("fo:min-width");
+    frame.Attrs.MinHeight = AttributeValue("fo:min-height");
+  }
   std::unique_ptr<TKDNGraphicShape> shape =
       KDNMakeOdtTextFrame(frame.Attrs, FLocalStyles, FSharedStyles, FBoxes->ShapeTypes(), FBoxes->Width());
   TKDNLogPara *para = FPara ? FPara : BlockAnchor(Top().Paras);
@@ -1162,9 +1181,12 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TFrame &top = Top();
   top.Paras = sub->Paras();
   top.TextBox = true;
+  top.ShapeText = shapeText;
   top.Style = nullptr;
   top.TableDepth = 0;
   top.List = top.ListLevel = top.Item = -1;
+  // The shape's first block is read as the text box's.
+  if (shapeText) BeginBlock(AName);
 }
 
 void TKDNODTBodyReader::EndTextBox() {
@@ -1204,7 +1226,13 @@ void TKDNODTBodyReader::EndTag() {
   if (kind == kRow && Top().Row->Count() == 0) Top().Row->Add()->Paras()->_Add()->Runs()->Add();
   if (kind == kTable && (FStack.size() < 2 || FStack[FStack.size() - 2].Kind != kTable) && Top().Table->Count() == 0)
     Top().Table->Add()->Add()->Paras()->_Add()->Runs()->Add();
+  const bool shapeText = kind == kBlocks && Top().ShapeText;
   FStack.pop_back();
+  // The end of a shape's text is the shape's own.
+  if (shapeText && !FStack.empty() && Top().Kind == kFrame) {
+    FFrames.pop_back();
+    FStack.pop_back();
+  }
   // The text after the end tag belongs to the element around it.
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
@@ -1478,11 +1506,11 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
     sep->SetPageWidth(width.Value);
     sep->SetPageHeight(height.Value);
     if ((width.Bounded || height.Bounded) && FDoc->Errors())
-      FDoc->Errors()->Warning(u"page values out of range: " +
-                                  KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size",
-                                             u"page sizes") +
-                                  u" of the document beyond what a page holds, bounded there",
-                              3601);
+      FDoc->Errors()->Warning(
+          u"page values out of range: " +
+              KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size", u"page sizes") +
+              u" of the document beyond what a page holds, bounded there",
+          3601);
     sep->FMargLeft = layout->MargLeft;
     sep->FMargRight = layout->MargRight;
     // The page's margins hold the header and footer: the text starts below the header's room.

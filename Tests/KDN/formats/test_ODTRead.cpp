@@ -1193,3 +1193,51 @@ TEST(ODTRead, MarksKeepToTheirStories) {
     EXPECT_EQ(d.Text(1), "Abcd");
   }
 }
+
+namespace {
+
+// The paragraphs' texts of AParas, a table's cells' in order, joined by " | ".
+std::string StoryLine(TKDNLogParas *AParas) {
+  std::string out;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    std::string text;
+    if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      text = StringToUTF8(para->GetPlainText());
+    } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Rows()->Count(); ++r)
+        for (int c = 0; c < table->Rows()->Items(r)->Count(); ++c) {
+          const std::string cell = StoryLine(table->Rows()->Items(r)->Cells(c)->Paras());
+          text += (text.empty() ? "" : " | ") + cell;
+        }
+    }
+    out += (out.empty() ? "" : " | ") + text;
+  }
+  return out;
+}
+
+}  // namespace
+
+// LibreOffice writes a word processor's text box as a custom shape holding its text (paragraphs,
+// and tables in its extension's names) without a text box element: each is a text box of its own
+// text at its anchor, as LibreOffice reads it (before, their text and tables were lost). The files
+// are LibreOffice's of a DOCX (Tests/data/odt/fixtures/make_from_docx.py).
+TEST(ODTRead, CustomShapesAreTextBoxesOfTheirText) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/shapes.odt").string()));
+  std::string ours;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) {
+    TKDNLogPara *p = doc.Paras()->GetParas(i);
+    for (int k = 0; p->Graphics() && k < p->Graphics()->Count(); ++k)
+      if (TKDNLogDocEditor *box = BoxDoc(p->Graphics()->GetItems(k))) ours += StoryLine(box->Paras()) + "\n";
+  }
+  EXPECT_EQ(ours, kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/shapes.lo.txt")));
+  // The shapes' text is no text of the body, which keeps the anchors' words.
+  std::string body;
+  for (int i = 0; i < doc.Paras()->Count(); ++i)
+    if (TKDNLogPara *p = doc.Paras()->GetParas(i)) body += StringToUTF8(p->GetPlainText()) + "\n";
+  EXPECT_EQ(body.find("Box"), std::string::npos) << body;
+  EXPECT_NE(body.find("Anchor one"), std::string::npos) << body;
+  EXPECT_NE(body.find("Anchor two"), std::string::npos) << body;
+}
