@@ -2352,6 +2352,123 @@ void TKDNReadDOC::ReadLists() {
   }
 }
 
+namespace {
+
+// The standard names of the built-in styles, by their built-in identifier: a file names them in
+// its writer's language ("Überschrift 7" for "heading 7"); the identifier says which they are.
+constexpr const char16_t *kBuiltInStyleNames[] = {
+    u"Normal",
+    u"heading 1",
+    u"heading 2",
+    u"heading 3",
+    u"heading 4",
+    u"heading 5",
+    u"heading 6",
+    u"heading 7",
+    u"heading 8",
+    u"heading 9",
+    u"index 1",
+    u"index 2",
+    u"index 3",
+    u"index 4",
+    u"index 5",
+    u"index 6",
+    u"index 7",
+    u"index 8",
+    u"index 9",
+    u"toc 1",
+    u"toc 2",
+    u"toc 3",
+    u"toc 4",
+    u"toc 5",
+    u"toc 6",
+    u"toc 7",
+    u"toc 8",
+    u"toc 9",
+    u"Normal Indent",
+    u"footnote text",
+    u"annotation text",
+    u"header",
+    u"footer",
+    u"index heading",
+    u"caption",
+    u"table of figures",
+    u"envelope address",
+    u"envelope return",
+    u"footnote reference",
+    u"annotation reference",
+    u"line number",
+    u"page number",
+    u"endnote reference",
+    u"endnote text",
+    u"table of authorities",
+    u"macro",
+    u"toa heading",
+    u"List",
+    u"List Bullet",
+    u"List Number",
+    u"List 2",
+    u"List 3",
+    u"List 4",
+    u"List 5",
+    u"List Bullet 2",
+    u"List Bullet 3",
+    u"List Bullet 4",
+    u"List Bullet 5",
+    u"List Number 2",
+    u"List Number 3",
+    u"List Number 4",
+    u"List Number 5",
+    u"Title",
+    u"Closing",
+    u"Signature",
+    u"Default Paragraph Font",
+    u"Body Text",
+    u"Body Text Indent",
+    u"List Continue",
+    u"List Continue 2",
+    u"List Continue 3",
+    u"List Continue 4",
+    u"List Continue 5",
+    u"Message Header",
+    u"Subtitle",
+    u"Salutation",
+    u"Date",
+    u"Body Text First Indent",
+    u"Body Text First Indent 2",
+    u"Note Heading",
+    u"Body Text 2",
+    u"Body Text 3",
+    u"Body Text Indent 2",
+    u"Body Text Indent 3",
+    u"Block Text",
+    u"Hyperlink",
+    u"FollowedHyperlink",
+    u"Strong",
+    u"Emphasis",
+    u"Document Map",
+    u"Plain Text",
+    u"E-mail Signature",
+    u"HTML Top of Form",
+    u"HTML Bottom of Form",
+    u"Normal (Web)",
+    u"HTML Acronym",
+    u"HTML Address",
+    u"HTML Cite",
+    u"HTML Code",
+    u"HTML Definition",
+    u"HTML Keyboard",
+    u"HTML Preformatted",
+    u"HTML Sample",
+    u"HTML Typewriter",
+    u"HTML Variable",
+    u"Normal Table",
+    u"annotation subject",
+    u"No List",
+};
+
+}  // namespace
+
 void TKDNReadDOC::ReadStyles() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   TKdMSWordStream *t = FStreams->TblStream();
@@ -2371,6 +2488,7 @@ void TKDNReadDOC::ReadStyles() {
     if (cbStd >= cbBase && cbBase >= 10 && at + cbStd <= lcb) {
       const uint8_t *std = p + at;
       const unsigned stk = Get16(std + 2) & 0x0F;
+      style.Sti = static_cast<uint16_t>(Get16(std) & 0x0FFF);
       style.Base = static_cast<uint16_t>(Get16(std + 2) >> 4);
       style.Kind = static_cast<uint8_t>(stk);
       // The name (a length, the text, a terminator), then the style's property lists, each at an
@@ -2415,7 +2533,8 @@ void TKDNReadDOC::MakeStyles() {
   TKDNStyles *styles = FDoc->Styles();
   if (!styles) return;
   for (TStyleList &style : FStyleLists) {
-    const String name = Trim(style.Name);
+    const String name =
+        style.Sti < std::size(kBuiltInStyleNames) ? String(kBuiltInStyleNames[style.Sti]) : Trim(style.Name);
     if ((style.Kind != 1 && style.Kind != 2) || name.empty()) continue;
     const bool para = style.Kind == 1;
     TKDNStyle *model = styles->FindByName(name, para ? astPara : astCharRun);

@@ -273,7 +273,8 @@ class TKDNReadDOC : public TObject {
   static constexpr size_t kToggleCount = 13;
   struct TStyleList {
     uint16_t Base = 0xFFF;
-    uint8_t Kind = 0;  // 1 paragraph style, 2 character style
+    uint16_t Sti = 0xFFE;  // its built-in identifier (FFE hex: none, a style of the file's own)
+    uint8_t Kind = 0;      // 1 paragraph style, 2 character style
     // The style's own operand of each switch (FF hex: it sets none).
     std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
