@@ -360,6 +360,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNRevisionType Kind{};
     std::string Author, Date;
     std::string Deleted;
+    // The deleted text paragraph by paragraph, where it holds paragraphs: two or more hold the
+    // marks between them.
+    std::vector<std::string> DeletedParas;
     Integer Id = 0;
   };
   // The paragraph being read when a note's body starts, taken up again after it.
@@ -393,6 +396,11 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // and for a number the page's own field cannot show.
   bool BeginPageField(std::string_view AName, TKDNAutoTextStyle *AInherited);
   void BeginChange(std::string_view AName);
+  // Deleted text that held paragraph marks, at its place in the paragraph read: the paragraph ends
+  // there with its mark deleted, each paragraph deleted whole follows, and the text after the
+  // change goes on in a paragraph of its own (so that rejecting the change gives the paragraphs
+  // back).
+  void DeleteParaMarks(const std::string &AId, const std::vector<std::string> &AParas);
   void AddChangeText(const std::string &AText);
   // The revision of a tracked change of the record, nil when it is not recorded.
   std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
@@ -476,8 +484,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool AfterBlank = true;
   };
   TCommentRead FComment;
-  // The insertion whose text is being read, empty outside one.
+  // The insertion whose text is being read, empty outside one; so the formatting change.
   std::string FInsertion;
+  std::string FFormatChange;
   std::vector<TParaState> FOuterParas;
   // The frames open around the element read, innermost last, and whether each one's text box was
   // read (only the first counts).
@@ -764,6 +773,10 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       Push(kSkip);
       const std::string id = AttributeValue("text:change-id");
       auto it = FChanges.find(id);
+      if (it != FChanges.end() && it->second.Kind == artDelete && it->second.DeletedParas.size() >= 2) {
+        DeleteParaMarks(id, it->second.DeletedParas);
+        return;
+      }
       if (it == FChanges.end() || it->second.Kind != artDelete || it->second.Deleted.empty()) return;
       CloseRun();
       TKDNCharRun *run = FPara->Runs()->Add();
@@ -777,10 +790,16 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       CloseRun();
       const std::string id = AttributeValue("text:change-id");
       auto it = FChanges.find(id);
-      if (AName == "text:change-end")
-        FInsertion.clear();
-      else if (it != FChanges.end() && it->second.Kind == artInsert)
+      if (AName == "text:change-end") {
+        if (id == FFormatChange)
+          FFormatChange.clear();
+        else
+          FInsertion.clear();
+      } else if (it != FChanges.end() && it->second.Kind == artInsert) {
         FInsertion = id;
+      } else if (it != FChanges.end() && it->second.Kind == artFormatCHPX) {
+        FFormatChange = id;
+      }
       return;
     }
   }
@@ -873,7 +892,7 @@ void TKDNODTBodyReader::BeginChange(std::string_view AName) {
   } else if (AName == "text:deletion" || AName == "text:insertion" || AName == "text:format-change") {
     FChanges[FChangeId].Kind = AName == "text:deletion"    ? artDelete
                                : AName == "text:insertion" ? artInsert
-                                                           : artUnknown;
+                                                           : artFormatCHPX;
     top.ChangeField = AName == "text:deletion" ? 3 : 0;
   } else if (AName == "office:change-info") {
     top.ChangeField = 0;
@@ -882,6 +901,10 @@ void TKDNODTBodyReader::BeginChange(std::string_view AName) {
   } else if (field == 3 && (AName == "text:s" || AName == "text:tab" || AName == "text:line-break" ||
                             AName == "text:p" || AName == "text:h")) {
     // Blanks, and paragraphs one after the other, part the deleted words.
+    if (AName == "text:p" || AName == "text:h")
+      FChanges[FChangeId].DeletedParas.emplace_back();
+    else if (!FChanges[FChangeId].DeletedParas.empty())
+      FChanges[FChangeId].DeletedParas.back() += ' ';
     AddChangeText(" ");
   } else if (field == 3 && IsSkipped(AName)) {
     top.ChangeField = 0;
@@ -912,6 +935,8 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
     FComment = TCommentRead();
     FComment.Comment = comment;
     FComment.Name = AttributeValue("office:name");
+    // Settled, as the format's extension says.
+    comment->SetDone(AttributeValue("loext:resolved") == "true");
     Push(kComment);
     Top().CommentField = 0;
     return true;
@@ -1059,11 +1084,14 @@ void TKDNODTBodyReader::AddChangeText(const std::string &AText) {
       break;
     case 3:
       // Runs of blanks are one blank, as in the text.
-      for (char c : AText) {
-        if (IsOdfBlank(c)) {
-          if (!change.Deleted.empty() && change.Deleted.back() != ' ') change.Deleted += ' ';
-        } else {
-          change.Deleted += c;
+      for (std::string *to : {&change.Deleted, change.DeletedParas.empty() ? nullptr : &change.DeletedParas.back()}) {
+        if (!to) continue;
+        for (char c : AText) {
+          if (IsOdfBlank(c)) {
+            if (!to->empty() && to->back() != ' ') *to += ' ';
+          } else {
+            *to += c;
+          }
         }
       }
       break;
@@ -1339,6 +1367,17 @@ void TKDNODTBodyReader::CloseRun() {
   }
   if (!FInsertion.empty())
     if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion)) FRun->AddRevision(std::move(revision));
+  if (!FFormatChange.empty()) {
+    // The format does not say what the text looked like before: the change names its author and
+    // time, with no properties of the text as it was.
+    std::unique_ptr<TKDNRevisionData> data = ChangeRevision(FFormatChange);
+    if (auto *revision = dynamic_cast<TKDNRevisionDataCHPX *>(data.get())) {
+      data.release();
+      std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
+      owned->AddCHPX(FRevisionDoc->MasterCHP());
+      FRun->AddCHPX()->AddRevision(std::move(owned));
+    }
+  }
   FRun = nullptr;
   FRunStyle = nullptr;
 }
@@ -1346,7 +1385,33 @@ void TKDNODTBodyReader::CloseRun() {
 void TKDNODTBodyReader::EndPara() {
   CloseRun();
   if (FPara && FPara->Runs()->Count() == 0) FPara->Runs()->Add();
+  // An insertion that goes on past the paragraph's end inserted its mark.
+  if (FPara && !FInsertion.empty() && !FPara->MarkRevision())
+    if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion))
+      FPara->SetMarkRevision(std::move(revision));
   FPara = nullptr;
+}
+
+void TKDNODTBodyReader::DeleteParaMarks(const std::string &AId, const std::vector<std::string> &AParas) {
+  CloseRun();
+  TKDNLogParas *paras = nullptr;
+  for (auto f = FStack.rbegin(); f != FStack.rend() && !paras; ++f)
+    if (f->Kind == kPara) paras = f->Paras;
+  for (size_t i = 0; i < AParas.size(); ++i) {
+    if (!AParas[i].empty()) {
+      TKDNCharRun *run = FPara->Runs()->Add();
+      run->SetText(UTF8ToString(AParas[i]));
+      if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(AId)) run->AddRevision(std::move(revision));
+    }
+    // The last part goes on in the paragraph that follows the change.
+    if (i + 1 == AParas.size() || !paras) break;
+    if (FPara->Runs()->Count() == 0) FPara->Runs()->Add();
+    if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(AId)) FPara->SetMarkRevision(std::move(revision));
+    FPara = paras->_Add();
+    FRun = nullptr;
+    FRunText.clear();
+  }
+  FAfterBlank = !AParas.back().empty() ? AParas.back().back() == ' ' : true;
 }
 
 }  // namespace
