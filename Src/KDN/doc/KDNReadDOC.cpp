@@ -2648,6 +2648,18 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
     });
   }
   if (std::unique_ptr<TKDNRevisionData> revision = MakeRevision(rmark)) ARun->AddRevision(std::move(revision));
+  // A tracked change of the run's look: by whom and when (the properties before it are not read).
+  if (rmark.Formatted && FDoc->Revision()) {
+    const String name = rmark.AuthorFmt < FRMarkAuthors.size() ? FRMarkAuthors[rmark.AuthorFmt] : String();
+    std::unique_ptr<TKDNRevisionData> data =
+        FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(rmark.DateFmt), name, artFormatCHPX);
+    if (auto *revision = dynamic_cast<TKDNRevisionDataCHPX *>(data.get())) {
+      data.release();
+      std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
+      owned->AddCHPX(FDoc->MasterCHP());
+      ARun->AddCHPX()->AddRevision(std::move(owned));
+    }
+  }
 }
 
 std::unique_ptr<TKDNRevisionData> TKDNReadDOC::MakeRevision(const TRMark &AMark) {
@@ -2749,11 +2761,11 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
   for (size_t t = 0; t < kToggleCount; ++t)
     if (styleValue(t)) setToggle(t, true);
   // The tracked change the run belongs to: inserted, deleted, each with its author and date.
-  bool inserted = false, deleted = false;
-  uint16_t authorIns = 0, authorDel = 0;
-  uint32_t dateIns = 0, dateDel = 0;
+  bool inserted = false, deleted = false, formatted = false;
+  uint16_t authorIns = 0, authorDel = 0, authorFmt = 0;
+  uint32_t dateIns = 0, dateDel = 0, dateFmt = 0;
   if (p)
-    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t size) {
       if (const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
           t != std::end(kToggleCodes)) {
         const size_t toggle = static_cast<size_t>(t - std::begin(kToggleCodes));
@@ -2778,6 +2790,17 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
           break;
         case 0x6864:  // sprmCDttmRMarkDel
           dateDel = Get32(op);
+          break;
+        case 0xCA57:  // sprmCPropRMark90: the properties were changed, by whom and when
+        case 0xCA89:  // sprmCPropRMark
+          if (size >= 7 && (op[0] & 1) != 0) {
+            formatted = true;
+            authorFmt = Get16(op + 1);
+            dateFmt = Get32(op + 3);
+          }
+          break;
+        case 0x2A0C:  // sprmCHighlight: a colour index, 0 for none
+          if (op[0] >= 1 && op[0] <= 16) AAdd()->SetHighlightColor(static_cast<TKDNHighlighColor>(op[0] - 1));
           break;
         case 0x2A3E: {  // sprmCKul
           bool known;
@@ -2818,7 +2841,7 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
           break;
       }
     });
-  return {inserted, deleted, authorIns, authorDel, dateIns, dateDel};
+  return {inserted, deleted, authorIns, authorDel, dateIns, dateDel, formatted, authorFmt, dateFmt};
 }
 
 bool TKDNReadDOC::PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) const {

@@ -179,11 +179,16 @@ class TKDNReadDOC : public TObject {
   const uint8_t *ChpxCodes(uint32_t AOffs, size_t &ALen) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
-  // The tracked change character properties mark: inserted or deleted, by whom and when.
+  // The tracked change character properties mark: inserted or deleted, or their look changed, by
+  // whom and when.
   struct TRMark {
     bool Inserted = false, Deleted = false;
     uint16_t AuthorIns = 0, AuthorDel = 0;
     uint32_t DateIns = 0, DateDel = 0;
+    // Its properties changed: by whom and when.
+    bool Formatted = false;
+    uint16_t AuthorFmt = 0;
+    uint32_t DateFmt = 0;
   };
   // The same into the properties AAdd gives (made when first asked for), and its tracked change.
   TRMark ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs, uint16_t AParaIstd) const;
