@@ -1451,8 +1451,9 @@ void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const Str
   }
   // The element's text starts here, in its own paragraph: its targets stand here even when it has
   // no text of its own.
-  if (!FPendingTargets.empty() && !FAddParaOnCR && !Dest()->Empty() && Dest()->_Last()->Type_() == alptPara)
-    PlaceTargets(static_cast<TKDNLogPara *>(Dest()->_Last()));
+  // A table just opened has no cell yet: its targets wait for the first cell's paragraph.
+  TKDNLogParas *d = FPendingTargets.empty() || FAddParaOnCR ? nullptr : OpenDest();
+  if (d && !d->Empty() && d->_Last()->Type_() == alptPara) PlaceTargets(static_cast<TKDNLogPara *>(d->_Last()));
   if (!FValues.FirstLetter.empty()) {
     AddFirstLetter(ANode, AContent);
     return;
@@ -1500,6 +1501,13 @@ void TKDNReadHTML::AddContent(const String &AText) {
   if (FAddParaOnCR && !HtmlIsOnlyWhitespaceOrCRLF(AText)) AddPara();
   FCurrText += AText;
   Flush();
+}
+
+TKDNLogParas *TKDNReadHTML::OpenDest() {
+  if (FTableStack.Count() == 0) return FParas;
+  TKDNTable *t = FTableStack.Peek();
+  if (t->Count() == 0 || t->LastRow()->Count() == 0) return nullptr;
+  return t->LastCell()->Paras();
 }
 
 TKDNLogParas *TKDNReadHTML::Dest() {

@@ -161,6 +161,9 @@ class TKDNReadHTML : public TKDNImportDoc {
 
   // Paragraphs and text.
   TKDNLogParas *Dest();
+  // The destination when it is there already; none in a table that has no cell yet (asking
+  // Dest() there would open a row).
+  TKDNLogParas *OpenDest();
   TKDNLogPara *AddPara();
   // Gives the last paragraph of the destination, when it has text and no room below it, the room
   // a block of text leaves below it: a paragraph, a heading, a list or preformatted text that
