@@ -1,15 +1,19 @@
 #include "frontend/KDNPrintCore.h"
 
 #include <climits>
+#include <filesystem>
 
 #include "foundation/KDNSafeFile.h"
 #include "foundation/KDNUtils.h"
+#include "frontend/KDNUiBindings.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaginateDoc.h"
 #include "layout/KDNPaintDoc.h"
 #include "model/KDNDocProps.h"
+#include "rtl/Unicode.h"
+#include "ui/KDNUiPrinter.h"
 
 namespace kdn {
 
@@ -34,6 +38,31 @@ void KDNPaginateOn(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, TKDNClientArea *AArea)
   const TKDNClientArea *own = measure.Area();
   TKDNPaginatorDoc paginator(ADoc, AGDI, AArea);
   paginator.Paginate(ADoc, (own->CX2() - own->CX1()) * 72.0 / AGDI->PixelsPerInchX(), true);
+}
+
+bool KDNPrintsPictures(const String &AName) {
+  const std::string ext = std::filesystem::path(StringToUTF8(AName)).extension().string();
+  return ext.size() == 4 && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'n' && (ext[3] | 0x20) == 'g';
+}
+
+void KDNRefusePrintOver(const String &ADocument, const String &AOutput, bool APictures) {
+  if (!APictures) {
+    KDNRefuseSameFile(ADocument, AOutput);
+    return;
+  }
+  if (ADocument.empty()) return;
+  // The document's name as a page picture's: NAME-N.EXT, N from 1 written without leading zeros.
+  const std::string stem = std::filesystem::path(StringToUTF8(ADocument)).stem().string();
+  const size_t dash = stem.rfind('-');
+  if (dash == std::string::npos || dash + 1 == stem.size() || stem[dash + 1] == '0' || stem.size() - dash > 10) return;
+  Integer page = 0;
+  for (size_t i = dash + 1; i < stem.size(); ++i) {
+    if (stem[i] < '0' || stem[i] > '9') return;
+    page = page * 10 + (stem[i] - '0');
+  }
+  TKDNPrinterFile names;
+  names.SetFileName(AOutput);
+  KDNRefuseSameFile(ADocument, names.PageFileName(page));
 }
 
 // ---- TKDNPrintCore ----
@@ -81,8 +110,13 @@ void TKDNPrintCore::Print() {
   if (!FDocument || !FPaintDoc) return;
   TKDNPrinter *printer = KDNGetPrinter();
   // A job into the very file the document was read from would destroy it before it is whole.
-  if (const TKDNDocumentProperties *props = FDocument->DocumentProps())
-    KDNRefuseSameFile(props->FFilename, printer->OutputFile());
+  if (const TKDNDocumentProperties *props = FDocument->DocumentProps()) {
+    // A job of page pictures has no one output file: its pictures' names are checked.
+    TKDNPrinter *own = dynamic_cast<TKDNPrinterUi *>(printer) ? Printer()->BackEnd() : printer;
+    auto *file = dynamic_cast<TKDNPrinterFile *>(own);
+    const bool pictures = file && !dynamic_cast<TKDNPrinterCups *>(file) && printer->OutputFile().empty();
+    KDNRefusePrintOver(props->FFilename, pictures ? file->FileName() : printer->OutputFile(), pictures);
+  }
   printer->BeginDoc();
   FDevice->BeginPrint(printer->Handle());
   FPaintDoc->SaveArea(printer->PageWidth(), printer->PageHeight(), FDevice);
