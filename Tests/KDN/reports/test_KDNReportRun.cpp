@@ -228,7 +228,8 @@ TEST(ReportRun, WhatTheTemplateNamesAndTheDataLacksIsNamed) {
 
 // A band's expression that the engine cannot read, cannot evaluate, or that is no condition stops
 // the run with a message that says what is wrong and names the formula and the band (before: the
-// engine's "Error 4007", "Empty stack", "Illegal ptgs", or an empty report for a number).
+// engine's "Error 4007", "Empty stack", "Illegal ptgs", or an empty report for a number): no
+// word of the engine's own stands in it.
 TEST(ReportRun, ABandExpressionThatIsWrongIsNamedWithItsBand) {
   struct Case {
     const char16_t *expression;
@@ -238,8 +239,11 @@ TEST(ReportRun, ABandExpressionThatIsWrongIsNamedWithItsBand) {
        "Can not create report, there are errors: Missing closing parenthesis in formula: amount >> ( (band \"b\")"},
       {u"'abc",
        "Can not create report, there are errors: Missing closing quote of a sheet name in formula: 'abc (band \"b\")"},
-      {u"amount = = 1", "Error in formula: amount = = 1 (band \"b\"): it cannot be evaluated (Empty stack)"},
-      {u"amount > 1 1", "Error in formula: amount > 1 1 (band \"b\"): it cannot be evaluated (Illegal ptgs)"},
+      {u"amount = = 1",
+       "Error in formula: amount = = 1 (band \"b\"): it cannot be evaluated (an operator or function lacks a value)"},
+      {u"amount > 1 1",
+       "Error in formula: amount > 1 1 (band \"b\"): it cannot be evaluated (its parts do not make one expression (an "
+       "operator missing?))"},
       {u"amount", "The expression of band \"b\" is not a condition: amount gives a number, not true or false"},
       {u"name", "The expression of band \"b\" is not a condition: name gives a text, not true or false"},
   };
