@@ -353,6 +353,98 @@ TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
   EXPECT_EQ(printer->WrittenFiles().size(), 3u);
 }
 
+// A printer whose sheets are A4 portrait whatever is printed on them, as the printing system's
+// are: it writes them into a PDF file through a file printer it holds.
+struct FixedSheets : TKDNPrinter {
+  TKDNPrinterFile File;
+  explicit FixedSheets(const fs::path &APdf) { File.SetFileName(UTF8ToString(APdf.string())); }
+  Integer GetPageHeight() override { return File.GetPageHeight(); }
+  Integer GetPageNumber() override { return File.GetPageNumber(); }
+  Integer GetPageWidth() override { return File.GetPageWidth(); }
+  bool GetPortrait() override { return true; }
+  String GetTitle() override { return File.GetTitle(); }
+  void SetPageHeight(Integer) override {}
+  void SetPageNumber(Integer) override {}
+  void SetPageWidth(Integer) override {}
+  void SetPortrait(bool) override {}
+  void SetTitle(const String &AValue) override { File.SetTitle(AValue); }
+  void Abort() override { File.Abort(); }
+  void BeginDoc() override { File.BeginDoc(); }
+  void EndDoc() override { File.EndDoc(); }
+  void NewPage(TObject *ASEP) override { File.NewPage(ASEP); }
+  void Refresh() override {}
+  bool Aborted() override { return File.Aborted(); }
+  Integer Copies() override { return 1; }
+  Integer Count() override { return 0; }
+  TStringList *Fonts() override { return File.Fonts(); }
+  bool Printing() override { return File.Printing(); }
+  void *Handle() override { return File.Handle(); }
+  String OutputFile() override { return File.OutputFile(); }
+};
+
+// The sizes "W x H" in points pdfinfo gives the pages of a PDF, rounded.
+std::vector<std::string> PdfPageSizes(const std::string &APdf) {
+  const std::string info = test::CommandOutput("pdfinfo -f 1 -l 9999 '" + APdf + "'");
+  std::vector<std::string> sizes;
+  std::istringstream in(info);
+  for (std::string line; std::getline(in, line);) {
+    double w = 0, h = 0;
+    int page = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &w, &h) == 3)
+      sizes.push_back(std::to_string(std::lround(w)) + " x " + std::to_string(std::lround(h)));
+  }
+  return sizes;
+}
+
+// Pages larger than the sheet, or lying the other way, show all of themselves when printed: into
+// a file, each page on a sheet of its own size; on a printer's fixed A4 portrait sheets, turned
+// and made smaller. Every word the fixture's script wrote is in pdftotext's reading of the job
+// (it leaves out what lies past a sheet's edge).
+TEST_F(PrintTest, EveryPageShowsAllOfItselfOnItsSheet) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo") && test::HaveCommand("pdftotext"), "poppler-utils");
+  const struct {
+    const char *Name;
+    std::vector<std::string> OwnSizes;
+  } cases[] = {{"landscape_letter", {"792 x 612"}}, {"a3_after_letter", {"612 x 792", "842 x 1191"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string base = std::string("print-sheets/") + c.Name;
+    std::vector<std::string> want = Words(test::ReadFileBytes(test::DataFile(base + ".words")));
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(base + ".docx").string()));
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(fixed ? "A4 portrait sheets" : "a file");
+      const fs::path pdf = Dir / (std::string(c.Name) + (fixed ? "-fixed.pdf" : ".pdf"));
+      if (fixed)
+        Printer()->SetBackEnd(std::make_unique<FixedSheets>(pdf));
+      else
+        UseFilePrinter(kpoPDF, pdf.filename().string());
+      TKDNPrintVcl print(nullptr);
+      print.SetDocument(q.Editor());
+      print.Print();
+      const std::vector<std::string> sizes = PdfPageSizes(pdf.string());
+      ASSERT_FALSE(sizes.empty());
+      if (fixed) {
+        // A4 at the printer's 96 pixels to the inch: 794 x 1123 pixels.
+        for (const std::string &size : sizes) EXPECT_EQ(size, "596 x 842");
+      } else {
+        // The distinct sizes, in order.
+        std::vector<std::string> own;
+        for (const std::string &size : sizes)
+          if (own.empty() || own.back() != size) own.push_back(size);
+        EXPECT_EQ(own, c.OwnSizes);
+      }
+      std::vector<std::string> got = Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
+      std::sort(got.begin(), got.end());
+      std::vector<std::string> missing;
+      for (const std::string &w : want)
+        if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
+      EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
+                                   << " words missing: " << ::testing::PrintToString(missing);
+    }
+  }
+}
+
 // The export entry paints on the given device and starts each further page through the printer.
 TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
   TQuorvelVcl q;
