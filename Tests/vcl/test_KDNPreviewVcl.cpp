@@ -120,7 +120,9 @@ TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   EXPECT_FALSE(q.Editor()->Dirty());
   const double ph = v.Preview->PaintDocument()->Area()->Height();
   EXPECT_NEAR(ph, 1123, 0.5);
-  EXPECT_EQ(v.Preview->VScroll()->Max(), static_cast<Integer>(std::nearbyint(3 * ph - 600)));
+  // Three pages and the gap of 20 points above each and below the last.
+  const double gap = 20.0 * 96 / 72;
+  EXPECT_EQ(v.Preview->VScroll()->Max(), static_cast<Integer>(std::ceil(3 * ph + 4 * gap - 600 - 1e-6)));
   EXPECT_EQ(v.Preview->GetVertScroll()->Max(), v.Preview->VScroll()->Max());
   // Two notches towards the user: 30 pixels down; at the end the view stays there.
   v.Preview->WMMouseWheel(-240, {}, 0, 0);
@@ -137,6 +139,39 @@ TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   v.Form.SetBounds(0, 0, 617, 817);
   v.Preview->SetBounds(0, 0, 617, 817);
   EXPECT_EQ(v.Preview->VScroll()->Max(), max - 200);
+}
+
+// At the end of both ranges the view shows the last page's bottom and the gap below it, and the
+// right edge of the widest page: an A3 section after a Letter one, and a landscape page in a view
+// narrower than it.
+TEST_F(PreviewTest, TheScrollRangesReachEveryPagesEnd) {
+  for (const char *name : {"a3_after_letter", "landscape_letter"}) {
+    SCOPED_TRACE(name);
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("print-sheets/") + name + ".docx").string()));
+    View v(600, 500);
+    v.Preview->SetDocument(q.Editor());
+    ASSERT_NE(v.Preview->PaintSurface(), nullptr);
+    TKDNPhyPages *pages = q.Editor()->Pages();
+    ASSERT_GT(pages->Count(), 0);
+    // The sizes the file gives its pages, at 96 pixels to the inch, and 20 points between pages.
+    const double px = 96.0 / 72, gap = 20 * px;
+    double height = gap, widest = 0;
+    for (Integer i = 0; i < pages->Count(); ++i) {
+      TKDNSEP *sep = pages->GetItems(i)->SEP() ? pages->GetItems(i)->SEP() : q.Editor()->SEP();
+      height += sep->GetPageHeight() * px + gap;
+      widest = std::max(widest, sep->GetPageWidth() * px);
+    }
+    EXPECT_NEAR(v.Preview->VScroll()->Max(), height - 500, 1);
+    EXPECT_NEAR(v.Preview->HScroll()->Max(), widest - 600, 1);
+    v.Preview->VScroll()->SetPosition(v.Preview->VScroll()->Max());
+    v.Preview->HScroll()->SetPosition(v.Preview->HScroll()->Max());
+    const TKDNPhyPage *last = pages->GetItems(pages->Count() - 1);
+    EXPECT_NEAR(last->FAbsY2 + gap, 500, 1);
+    double right = 0;
+    for (Integer i = 0; i < pages->Count(); ++i) right = std::max(right, pages->GetItems(i)->FAbsX2);
+    EXPECT_NEAR(right, 600, 1);
+  }
 }
 
 TEST_F(PreviewTest, ShowMarginsPaintsAtOnceButNotWhileLoading) {
