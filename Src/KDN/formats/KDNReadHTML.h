@@ -242,6 +242,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   // An element asked for a page break before it: the next paragraph added takes it.
   bool FPageBreakDue = false;
   String FTitle;
+  // The head's "author", "description" and "keywords" meta elements.
+  String FAuthor, FDescription, FKeywords;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list
