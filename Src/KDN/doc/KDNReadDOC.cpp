@@ -1249,7 +1249,7 @@ std::string RunProps(const TKDNCHPX *AChpx) {
     out += std::string("<w:color w:val=\"") + hex + "\"/>";
   }
   if (AChpx->Find(kdciSize) >= 0 && AChpx->GetSize() > 0) {
-    const std::string half = std::to_string(std::lround(AChpx->GetSize() * 2));
+    const std::string half = std::to_string(RoundHalfAway(AChpx->GetSize() * 2));
     out += "<w:sz w:val=\"" + half + "\"/><w:szCs w:val=\"" + half + "\"/>";
   }
   if (AChpx->Find(kdciUnderline) >= 0 && AChpx->GetUnderline() != kdcuNone) out += "<w:u w:val=\"single\"/>";
