@@ -1,6 +1,7 @@
 #include "formats/KDNReadHTML.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
@@ -12,6 +13,7 @@
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
@@ -391,6 +393,16 @@ void TKDNReadHTML::ReadHead(TXsbHtmlDOMNode *AHead) {
         FTitle = t;
         break;
       }
+      case kdtMETA: {
+        std::string name = AttrValue(n, kdaName);
+        for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        String *into = name == "author"        ? &FAuthor
+                       : name == "description" ? &FDescription
+                       : name == "keywords"    ? &FKeywords
+                                               : nullptr;
+        if (into) *into = Trim(U(AttrValue(n, kdaContent)));
+        break;
+      }
       default:
         break;
     }
@@ -412,6 +424,15 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   TKDNLogDocEditor *doc = Doc();
   const bool own = FParas == doc->Paras();
   if (!AAppend && own) doc->Clear();
+  // A page read as the whole document gives it its title and the head's meta data; text added
+  // to a document leaves the document's own.
+  if (!AAppend && own && !doc->ParentDoc())
+    if (TKDNDocumentProperties *props = doc->DocumentProps()) {
+      props->FTitle = FTitle;
+      props->FAuthor = FAuthor;
+      props->FComment = FDescription;
+      props->FTags = FKeywords;
+    }
   // A page has no paper of its own: it is printed with a word processor's margins, whatever
   // margins its body has on a screen.
   if (!AAppend && own && ModifyLayout())
@@ -1451,8 +1472,9 @@ void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const Str
   }
   // The element's text starts here, in its own paragraph: its targets stand here even when it has
   // no text of its own.
-  if (!FPendingTargets.empty() && !FAddParaOnCR && !Dest()->Empty() && Dest()->_Last()->Type_() == alptPara)
-    PlaceTargets(static_cast<TKDNLogPara *>(Dest()->_Last()));
+  // A table just opened has no cell yet: its targets wait for the first cell's paragraph.
+  TKDNLogParas *d = FPendingTargets.empty() || FAddParaOnCR ? nullptr : OpenDest();
+  if (d && !d->Empty() && d->_Last()->Type_() == alptPara) PlaceTargets(static_cast<TKDNLogPara *>(d->_Last()));
   if (!FValues.FirstLetter.empty()) {
     AddFirstLetter(ANode, AContent);
     return;
@@ -1500,6 +1522,13 @@ void TKDNReadHTML::AddContent(const String &AText) {
   if (FAddParaOnCR && !HtmlIsOnlyWhitespaceOrCRLF(AText)) AddPara();
   FCurrText += AText;
   Flush();
+}
+
+TKDNLogParas *TKDNReadHTML::OpenDest() {
+  if (FTableStack.Count() == 0) return FParas;
+  TKDNTable *t = FTableStack.Peek();
+  if (t->Count() == 0 || t->LastRow()->Count() == 0) return nullptr;
+  return t->LastCell()->Paras();
 }
 
 TKDNLogParas *TKDNReadHTML::Dest() {

@@ -161,6 +161,9 @@ class TKDNReadHTML : public TKDNImportDoc {
 
   // Paragraphs and text.
   TKDNLogParas *Dest();
+  // The destination when it is there already; none in a table that has no cell yet (asking
+  // Dest() there would open a row).
+  TKDNLogParas *OpenDest();
   TKDNLogPara *AddPara();
   // Gives the last paragraph of the destination, when it has text and no room below it, the room
   // a block of text leaves below it: a paragraph, a heading, a list or preformatted text that
@@ -239,6 +242,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   // An element asked for a page break before it: the next paragraph added takes it.
   bool FPageBreakDue = false;
   String FTitle;
+  // The head's "author", "description" and "keywords" meta elements.
+  String FAuthor, FDescription, FKeywords;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list

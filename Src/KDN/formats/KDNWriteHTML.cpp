@@ -277,7 +277,9 @@ void TKDNWriteHTML::SaveToFile(const String &AFilename) {
   if (folder.empty()) folder = u"./";
   if (FTempPath.empty()) FTempPath = KDNHTMLPictureFolder(AFilename);
   if (FPageFolder.empty()) FPageFolder = folder;
-  if (FTitle.empty()) FTitle = ExtractFileName(AFilename);
+  // A page needs a title: the document's own, else the file's name.
+  const TKDNDocumentProperties *props = FDoc ? FDoc->DocumentProps() : nullptr;
+  if (FTitle.empty() && (!props || props->FTitle.empty())) FTitle = ExtractFileName(AFilename);
   std::vector<String> made;
   std::vector<String> *const callers = FWrittenFiles;
   if (!FWrittenFiles) FWrittenFiles = &made;
@@ -634,9 +636,23 @@ void TKDNWriteHTML::DoDocument() {
   WAttr("name", std::string("Generator"));
   WAttr("content", std::string("Quorvel 2.00.49"));
   WTagCR("meta");
-  if (!FTitle.empty()) {
+  // The document's properties are the page's title and meta data; a title the program set
+  // comes first.
+  const TKDNDocumentProperties *props = FDoc->DocumentProps();
+  const String title = !FTitle.empty() || !props ? FTitle : props->FTitle;
+  if (props) {
+    const std::pair<const char *, const String *> metas[] = {
+        {"author", &props->FAuthor}, {"description", &props->FComment}, {"keywords", &props->FTags}};
+    for (const auto &[name, value] : metas)
+      if (!value->empty()) {
+        WAttr("name", std::string(name));
+        WAttr("content", *value);
+        WTagCR("meta");
+      }
+  }
+  if (!title.empty()) {
     WTag("title");
-    WStr(KDNHTMLEncodeText(FTitle));
+    WStr(KDNHTMLEncodeText(title));
     WEndTag("title");
   }
   WTagCR("style");

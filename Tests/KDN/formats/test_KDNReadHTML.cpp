@@ -1098,6 +1098,36 @@ TEST_F(ReadHTML, TitleAndUtf8WithoutMeta) {
   EXPECT_EQ(Texts(), "caf\xC3\xA9");
 }
 
+// A page's title and its "author", "description" and "keywords" meta elements are the document's
+// properties (any case of the names); a page appended to a document leaves the document's own.
+TEST_F(ReadHTML, TitleAndMetaDataAreTheDocumentsProperties) {
+  const struct {
+    const char *Html, *Title, *Author, *Comment, *Tags;
+  } cases[] = {
+      {"<html><head><title>Annual\n  report &amp; more</title><meta name=\"author\" content=\"Eva Carter\">"
+       "</head><body><p>x</p></body></html>",
+       "Annual report & more", "Eva Carter", "", ""},
+      {"<HTML><HEAD><META NAME=\"Author\" CONTENT=\" O&#39;Brien \"><META name=\"Description\" content=\"What it "
+       "is\"><meta name=\"KEYWORDS\" content=\"one, two\"><meta name=\"generator\" content=\"Other\"><TITLE>Caf\xC3\xA9"
+       "</TITLE></HEAD><BODY><P>x</P></BODY></HTML>",
+       "Caf\xC3\xA9", "O'Brien", "What it is", "one, two"},
+  };
+  for (const auto &c : cases) {
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    const TKDNDocumentProperties *props = Doc->DocumentProps();
+    EXPECT_EQ(StringToUTF8(props->FTitle), c.Title) << c.Html;
+    EXPECT_EQ(StringToUTF8(props->FAuthor), c.Author) << c.Html;
+    EXPECT_EQ(StringToUTF8(props->FComment), c.Comment) << c.Html;
+    EXPECT_EQ(StringToUTF8(props->FTags), c.Tags) << c.Html;
+  }
+  Doc->DocumentProps()->FTitle = u"Own";
+  Load("<html><head><title>Other</title><meta name=\"author\" content=\"Someone\"></head><body>y</body></html>", true);
+  EXPECT_EQ(StringToUTF8(Doc->DocumentProps()->FTitle), "Own");
+  EXPECT_EQ(StringToUTF8(Doc->DocumentProps()->FAuthor), "O'Brien");
+}
+
 // The document's text save (list labels as the page shows them, a paragraph a line) of pages with
 // lists as office programs and converters write them.
 TEST_F(ReadHTML, ListItemsCarryOneLabelEach) {

@@ -194,6 +194,52 @@ TEST_F(HtmlWrite, SaveToFileTitlesThePageWithTheFileName) {
   fs::remove_all(dir);
 }
 
+// The document's properties are the page's title and meta data, through a file too (its name is
+// the title only when the document has none); a page read back, and pandoc, find them again.
+TEST_F(HtmlWrite, TheDocumentsPropertiesAreThePagesTitleAndMetaData) {
+  Para(u"x");
+  const struct {
+    String Title, Author, Comment, Tags;
+    std::string Head;
+  } cases[] = {
+      {u"Annual report", u"Eva Carter", u"", u"",
+       "<meta name=\"author\" content=\"Eva Carter\">\r\n<title>Annual report</title>"},
+      {u"a<b & \u00e9", u"O'Brien & \"Sons\"", u"What it is", u"one, two",
+       "<meta name=\"author\" content=\"O'Brien &amp; &quot;Sons&quot;\">\r\n<meta name=\"description\" content=\"What "
+       "it is\">\r\n<meta name=\"keywords\" content=\"one, two\">\r\n<title>a&lt;b &amp; &eacute;</title>"},
+  };
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-props");
+  for (const auto &c : cases) {
+    TKDNDocumentProperties *props = Doc->DocumentProps();
+    props->FTitle = c.Title;
+    props->FAuthor = c.Author;
+    props->FComment = c.Comment;
+    props->FTags = c.Tags;
+    const fs::path file = dir / "page.html";
+    TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString(file.string()));
+    const std::string html = test::ReadFileBytes(file);
+    EXPECT_NE(html.find(c.Head), std::string::npos) << html;
+    EXPECT_EQ(html.find("page.html"), std::string::npos) << html;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    TKDNReadHTML reader(&back);
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    reader.LoadFromStream(&in, false);
+    EXPECT_EQ(back.DocumentProps()->FTitle, c.Title);
+    EXPECT_EQ(back.DocumentProps()->FAuthor, c.Author);
+    EXPECT_EQ(back.DocumentProps()->FComment, c.Comment);
+    EXPECT_EQ(back.DocumentProps()->FTags, c.Tags);
+    if (test::HaveCommand("pandoc")) {
+      std::ofstream(dir / "meta.plain") << "$title$|$author$\n";
+      std::string meta = test::CommandOutput("pandoc -f html -t plain --template='" + (dir / "meta.plain").string() +
+                                             "' '" + file.string() + "'");
+      while (!meta.empty() && (meta.back() == '\n' || meta.back() == '\r')) meta.pop_back();
+      EXPECT_EQ(meta, StringToUTF8(c.Title + u"|" + c.Author));
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(HtmlWrite, BodyStyleFollowsTheOptions) {
   Para(u"x");
   Doc->AppendFootnote()->AppendPlainText(u"note");
