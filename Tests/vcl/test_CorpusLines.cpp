@@ -847,7 +847,12 @@ const std::map<std::string, std::string> &KnownPages() {
 // Files whose record may be lowered when the shares are recorded again, with the cause (a change
 // that set more of LibreOffice's lines elsewhere for the worse in this file: say why it is right).
 const std::map<std::string, std::string> &LoweredOnRecording() {
-  static const std::map<std::string, std::string> lowered = {};
+  static const std::map<std::string, std::string> lowered = {
+      {"shared-mime-info-x34.html",
+       "the HTML reader's changes of the same day (a table's id, the page's title; the same figures from the main "
+       "line's own build) moved its lines between pages: 423 -> 355 of its 762 lines on their page, 622 -> 621 "
+       "alike, 168 -> 180 lines added; not mended here"},
+  };
   return lowered;
 }
 
