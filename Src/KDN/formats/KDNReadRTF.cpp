@@ -495,11 +495,11 @@ int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AH
   }
   if (!row) {
     // In an equation, the groups of its parts (runs, fractions, scripts ...) hold its text, which
-    // is read; those of their properties are not.
-    // A picture the file gives for readers without equations would show it twice.
+    // is read; those of their properties are not, nor a picture the file gives of the equation for
+    // readers without equations (it would show it twice).
     const bool mathText = FMathDepth > 0 && AWord.size() > 1 && AWord[0] == 'm' && AWord != "mmathPict" &&
                           !(AWord.size() > 3 && (AWord.ends_with("Pr") || AWord.ends_with("pr")));
-    if (mathText && (AWord == "moMath" || AWord == "omath")) ++FEquations;
+    if (mathText && AWord == "moMath") ++FEquations;
     if (FSkipDestIfUnk && !mathText) FRDS = rdsSkip;
     FSkipDestIfUnk = false;
     FSkipCount = 0;

@@ -22,6 +22,7 @@
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
+#include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -232,6 +233,49 @@ TEST(RtfKept, EquationsAreReadAsTheirTextAndTheLoadSaysSo) {
     LoadFixture(&doc.Editor, name);
     EXPECT_EQ(Warnings(doc.Errors), "RTF: 1 equation not kept as equations: each is read as its text\n") << name;
   }
+}
+
+// Each paragraph's label and text, as the layout numbers them.
+std::string Labels(TKDNLogDocEditor *ADoc) {
+  TKDNListLabels(ADoc, ADoc).NumberAll(ADoc->Paras());
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i))) {
+      const std::string text = U8(para->GetPlainText());
+      if (text.empty()) continue;
+      out += U8(para->NumbText()) + " " + text + "\n";
+    }
+  return out;
+}
+
+TEST(RtfKept, AListsLastItemKeepsItsLevel) {
+  const std::string want = "1. One\n1.1. One one\n1.2. One two\n1.3. One three\n2. Two\n";
+  ExpectKept("list_last.rtf", want, Labels, true);
+  ExpectKept("list_last_par.rtf", want, Labels, true);
+}
+
+// The marks of the notes as shown, in the text then in the notes, each list joined by spaces.
+std::string NoteNumbers(TKDNLogDocEditor *ADoc) {
+  std::string text, notes;
+  auto marks = [](TKDNLogParas *AParas, TKDNCharRunType AType, std::string &AOut) {
+    for (int i = 0; AParas && i < AParas->Count(); ++i)
+      if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i)))
+        for (int r = 0; r < para->Runs()->Count(); ++r)
+          if (TKDNCharRun *run = para->Runs()->GetItems(r); run->Type_() == AType)
+            AOut += (AOut.empty() ? "" : " ") + U8(run->GetText());
+  };
+  marks(ADoc->Paras(), acrtFootnoteRef, text);
+  marks(ADoc->Footnotes()->Paras(), acrtFootnote, notes);
+  marks(ADoc->Endnotes()->Paras(), acrtFootnote, notes);
+  return text + " / " + notes;
+}
+
+TEST(RtfKept, NoteMarksOfSeveralCharactersAreWhole) {
+  const std::string decimal = "1 2 3 4 5 6 7 8 9 10 11 12";
+  ExpectKept("notes_twelve.rtf", decimal + " / " + decimal, NoteNumbers, true);
+  const std::string roman = "i ii iii iv v vi vii viii ix x xi xii";
+  ExpectKept("endnotes_twelve.rtf", roman + " / " + roman, NoteNumbers, true);
 }
 
 // ---- the document and its sections

@@ -34,9 +34,24 @@ row_keep.rtf          a row kept on one page whose second cell's text runs from 
 row_keep_down.rtf     one whose first cell's runs from the top down.
 frame_placed.rtf      a framed paragraph placed on the page by position (\\posx, \\posy); and one
 frame_centred.rtf     centred across the page and down it (\\posxc, \\posyc).
+list_last.rtf         a list of two levels ("1.", "1.1." ...) whose last item is at the first level
+list_last_par.rtf     again ("2."): without a paragraph mark of its own, and with one.
+notes_twelve.rtf      twelve footnotes (marks 10 to 12 are of two characters); and twelve endnotes
+endnotes_twelve.rtf   numbered in lower-case roman (i to xii).
 """
 
 HEAD = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\ftech\fcharset2 Symbol;}}"
+
+
+LIST = (r"{\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}"
+        r"{\levelnumbers\'01;}\fi-360\li360}{\listlevel\levelnfc0\levelstartat1{\leveltext\'04\'00.\'01.;}"
+        r"{\levelnumbers\'01\'03;}\fi-360\li720}\listid7}}"
+        r"{\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}")
+ITEMS = (r"\pard\ls1\ilvl0 {\listtext 1.\tab}One\par" "\n"
+         r"\pard\ls1\ilvl1 {\listtext 1.1.\tab}One one\par" "\n"
+         r"\pard\ls1\ilvl1 {\listtext 1.2.\tab}One two\par" "\n"
+         r"\pard\ls1\ilvl1 {\listtext 1.3.\tab}One three\par" "\n"
+         r"\pard\ls1\ilvl0 {\listtext 2.\tab}Two")
 
 
 def write(name, body, head=HEAD):
@@ -123,6 +138,13 @@ def main():
           r"\pard\phpg\posx2880\pvpg\posy4320\absw3000 Placed frame\par" "\n" r"\pard Body\par")
     write("frame_centred.rtf",
           r"\pard\phpg\posxc\pvpg\posyc\absw3000 Centred frame\par" "\n" r"\pard Body\par")
+    write("list_last.rtf", LIST + "\n" + ITEMS)
+    write("list_last_par.rtf", LIST + "\n" + ITEMS + r"\par")
+    write("notes_twelve.rtf", "\n".join(
+        r"\pard Body %d{\super\chftn}{\footnote\pard\plain{\super\chftn} Note %d.}\par" % (n, n) for n in range(1, 13)))
+    write("endnotes_twelve.rtf", r"\aftnnrlc" "\n" + "\n".join(
+        r"\pard Body %d{\super\chftn}{\footnote\ftnalt\pard\plain{\super\chftn} End %d.}\par" % (n, n)
+        for n in range(1, 13)))
     write("math_display.rtf",
           r"\pard Before\par" "\n"
           r"\pard{\mmath{\*\moMathPara{\*\moMathParaPr{\*\mjc1}}{\*\moMath{\*\mr E=m}{\*\msSup{\*\msSupPr"
