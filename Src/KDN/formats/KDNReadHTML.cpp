@@ -1524,6 +1524,12 @@ void TKDNReadHTML::AddContent(const String &AText) {
   Flush();
 }
 
+String TKDNReadHTML::LinkAddress() const {
+  if (FCurrURL.empty() || FCurrURL[0] == u'#') return FCurrURL;
+  String url;
+  return MakeURL(FCurrURL, url) ? url : FCurrURL;
+}
+
 TKDNLogParas *TKDNReadHTML::OpenDest() {
   if (FTableStack.Count() == 0) return FParas;
   TKDNTable *t = FTableStack.Peek();
@@ -2493,6 +2499,11 @@ void TKDNReadHTML::MissingPicture(TXsbHtmlDOMNode *ANode) {
   frame->FWidth = std::min(w > 0 ? w : kMissingSide, kMostPixels) * 72.0 / 96;
   frame->FHeight = std::min(h > 0 ? h : kMissingSide, kMostPixels) * 72.0 / 96;
   frame->FTitle = Trim(U(AttrValue(ANode, kdaAlt)));
+  // Its address stays, for a save to point at it again; picture data in the page that could not
+  // be read is no address.
+  const String source = Trim(U(AttrValue(ANode, kdaSrc)));
+  if (!IsDataAddress(source)) frame->FSource = source;
+  frame->FURL = LinkAddress();
   frame->FWrap = agowInLine;
   CurrentPara()->Runs()->AddGraphic(std::move(frame));
 }
@@ -2588,6 +2599,8 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     // The picture's text is its description, which the saves write again.
     const String alt = Trim(U(AttrValue(ANode, kdaAlt)));
     graphic->FTitle = alt;
+    // A picture in a link leads where the link does.
+    graphic->FURL = LinkAddress();
     if (!alt.empty() && picture->Description().empty()) picture->SetUserName(alt);
     if (auto *pic = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
       int32_t hs = 0, vs = 0;

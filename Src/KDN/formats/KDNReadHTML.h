@@ -161,6 +161,9 @@ class TKDNReadHTML : public TKDNImportDoc {
 
   // Paragraphs and text.
   TKDNLogParas *Dest();
+  // The address of the link the text stands in ("#name" for a place in the page), empty outside
+  // one.
+  String LinkAddress() const;
   // The destination when it is there already; none in a table that has no cell yet (asking
   // Dest() there would open a row).
   TKDNLogParas *OpenDest();
