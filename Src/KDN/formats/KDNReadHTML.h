@@ -193,6 +193,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   void SizeColumns(TKDNTable *ATable);
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
+  void DoInput(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
   TKDNPicture *PagePicture(std::string_view AAddress);
   struct TMissing;
@@ -275,6 +276,7 @@ class TKDNReadHTML : public TKDNImportDoc {
     String First;
   };
   TMissing FNotFound, FUnreadable;
+  int FRadios = 0;  // radio buttons read as check boxes
 };
 
 }  // namespace kdn
