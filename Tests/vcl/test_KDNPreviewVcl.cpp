@@ -32,7 +32,6 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
-#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "ui/KDNUiPrinter.h"
 #include "vcl/KDNPreviewVcl.h"
@@ -427,7 +426,8 @@ std::vector<std::string> PdfPageSizes(const std::string &APdf) {
     double w = 0, h = 0;
     int page = 0;
     if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &w, &h) == 3)
-      sizes.push_back(std::to_string(RoundHalfAway(w)) + " x " + std::to_string(RoundHalfAway(h)));
+      sizes.push_back(std::to_string(static_cast<int>(std::floor(w + 0.5))) + " x " +
+                      std::to_string(static_cast<int>(std::floor(h + 0.5))));
   }
   return sizes;
 }

@@ -21,6 +21,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -352,6 +353,17 @@ void TKDNReadDOC::Load() {
   ReadFIB();
   FStreams->OpenTable((FFIB.FibBase.wFlags1 & kFibWhichTblStm) != 0);
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  // The tables the formatting comes from that the file names but does not hold whole: a file cut
+  // short still loads, and says what of it was not read.
+  std::vector<String> lost;
+  const uint64_t tableSize = static_cast<uint64_t>(FStreams->TblStream()->Size());
+  const auto pastEnd = [&](uint64_t AFc, uint64_t ALcb) { return ALcb != 0 && AFc + ALcb > tableSize; };
+  if (pastEnd(f.fcStshf(), f.lcbStshf())) lost.push_back(u"its style sheet (styles dropped)");
+  if (pastEnd(f.fcSttbfffn(), f.lcbSttbfffn())) lost.push_back(u"its font table (fonts dropped)");
+  if (pastEnd(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx()))
+    lost.push_back(u"its table of character property pages (character formatting dropped)");
+  if (pastEnd(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx()))
+    lost.push_back(u"its table of paragraph property pages (paragraph formatting dropped)");
   if (f.lcbSttbfffn() != 0) FFonts->Read(f.fcSttbfffn(), f.lcbSttbfffn(), FStreams->TblStream()->Stream());
   // The authors of tracked changes, by the index the character properties give.
   if (const uint64_t fc = f.fcSttbfRMark(), lcb = f.lcbSttbfRMark();
@@ -361,6 +373,16 @@ void TKDNReadDOC::Load() {
   ReadText();
   ReadPlcBte(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx(), false, FChpx);
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
+  if (FPagesPastEnd > 0)
+    lost.push_back(IntToStr(static_cast<int>(FPagesPastEnd)) +
+                   (FPagesPastEnd == 1 ? String(u" property page (its formatting dropped)")
+                                       : String(u" property pages (their formatting dropped)")));
+  if (!lost.empty() && FDoc->Errors()) {
+    String text = u"the Word 97-2003 file is cut short; not read, as it lies past the file's end: ";
+    for (size_t i = 0; i < lost.size(); ++i)
+      text += (i == 0 ? String() : i + 1 == lost.size() ? String(u" and ") : String(u", ")) + lost[i];
+    FDoc->Errors()->Warning(text, 3601);
+  }
   if (FDoc->Numberings()) ReadLists();
   ReadStyles();
   MakeStyles();
@@ -506,7 +528,10 @@ void TKDNReadDOC::ReadPlcBte(uint32_t AFc, uint32_t ALcb, bool APapx, std::vecto
   for (size_t i = 0; i < n; ++i) {
     const uint64_t page = static_cast<uint64_t>(Get32(plc + 4 * (n + 1) + 4 * i) & 0x3FFFFF) * kPage;
     // A page outside the stream, or whose counts do not fit it, gives no properties.
-    if (page + kPage > docSize) continue;
+    if (page + kPage > docSize) {
+      ++FPagesPastEnd;
+      continue;
+    }
     const uint8_t *fkp = d->Memory() + page;
     const size_t count = fkp[kPage - 1];
     const size_t entry = APapx ? 13 : 1;

@@ -223,6 +223,8 @@ class TKDNReadDOC : public TObject {
   std::vector<TKDNSEP *> FSections;
   // The file holds pictures, which are not read.
   bool FHoldsPictures = false;
+  // Property pages the bin tables name past the end of the file.
+  size_t FPagesPastEnd = 0;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
   // header text boxes) and where the last ends.
   std::array<int32_t, 8> FStory{};

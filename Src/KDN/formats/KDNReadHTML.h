@@ -161,6 +161,9 @@ class TKDNReadHTML : public TKDNImportDoc {
 
   // Paragraphs and text.
   TKDNLogParas *Dest();
+  // The address of the link the text stands in ("#name" for a place in the page), empty outside
+  // one.
+  String LinkAddress() const;
   // The destination when it is there already; none in a table that has no cell yet (asking
   // Dest() there would open a row).
   TKDNLogParas *OpenDest();
@@ -190,6 +193,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   void SizeColumns(TKDNTable *ATable);
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
+  void DoInput(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
   TKDNPicture *PagePicture(std::string_view AAddress);
   struct TMissing;
@@ -272,6 +276,7 @@ class TKDNReadHTML : public TKDNImportDoc {
     String First;
   };
   TMissing FNotFound, FUnreadable;
+  int FRadios = 0;  // radio buttons read as check boxes
 };
 
 }  // namespace kdn

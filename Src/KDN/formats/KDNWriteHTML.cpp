@@ -221,7 +221,9 @@ std::string KDNHTMLEncodeAttr(const String &AText) {
   return out;
 }
 
-std::string KDNHTMLEncodeURL(const String &AAddress) {
+namespace {
+
+std::string EncodeAddress(const String &AAddress, std::string_view AKept) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   // Each character as UTF-8 (a lone surrogate as U+FFFD), then byte by byte.
@@ -237,7 +239,7 @@ std::string KDNHTMLEncodeURL(const String &AAddress) {
   }
   for (unsigned char b : StringToUTF8(clean)) {
     const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                      std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(b)) != std::string_view::npos;
+                      AKept.find(static_cast<char>(b)) != std::string_view::npos;
     if (keep) {
       out += static_cast<char>(b);
     } else {
@@ -247,6 +249,16 @@ std::string KDNHTMLEncodeURL(const String &AAddress) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string KDNHTMLEncodeURL(const String &AAddress) {
+  return EncodeAddress(AAddress, "-._~:/?#[]@!$&'()*+,;=%");
+}
+
+std::string KDNHTMLEncodePath(const String &APath) {
+  return EncodeAddress(APath, "-._~:/[]@!$&'()*+,;=");
 }
 
 // ---------------------------------------------------------------------------------------------
