@@ -852,6 +852,9 @@ const std::map<std::string, std::string> &LoweredOnRecording() {
        "the HTML reader's changes of the same day (a table's id, the page's title; the same figures from the main "
        "line's own build) moved its lines between pages: 423 -> 355 of its 762 lines on their page, 622 -> 621 "
        "alike, 168 -> 180 lines added; not mended here"},
+      {"nodejs-test.html",
+       "the HTML reader reads its 28 check boxes as check-box fields now (they were dropped), which take room in "
+       "their lines: 2824 -> 2822 lines alike, 146 -> 148 lines added"},
   };
   return lowered;
 }
