@@ -79,8 +79,6 @@ CONVERTS = {
     "pictures-docx": ("pictures", "docx", 1500),
     "pictures-pdf": ("pictures", "pdf", 150),
     # One page each, under one header: each page's header is found.
-    "run-length-pdf": "each row painted sets its run's font up again, which scans the whole run for complex script",
-    "word-length-pdf": "each row painted sets its run's font up again, which scans the whole run for complex script",
     "sections-pdf": ("sections", "pdf", 400),
     "revisions-docx": ("revisions", "docx", 1000),
     "style-chains-pdf": ("style-chains", "pdf", 500),
@@ -123,8 +121,6 @@ KNOWN_OVER = {
     "pictures-docx": "the DOCX reader and the package find each picture's relationship by a search of them all",
     "pictures-pdf": ("the PDF engine finds a picture by its name (TPdfDocument::GetXObjectIndex) through every one "
                      "written before it, for each picture added and drawn"),
-    "run-length-pdf": "each row painted sets its run's font up again, which scans the whole run for complex script",
-    "word-length-pdf": "each row painted sets its run's font up again, which scans the whole run for complex script",
     "sections-pdf": "each page's header and footer are found by walking the paragraph list back from its end",
     "tab-stops-rtf-txt": "each tab stop read sorts the paragraph's whole list again, taking items from its front",
     "field-pieces-txt": "each piece of a field's instruction sets the whole instruction again",

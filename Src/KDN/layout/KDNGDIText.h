@@ -5,6 +5,7 @@
 // inline graphics and pictures, form fields, hyperlink areas and link records) and a paragraph's
 // list label.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -76,6 +77,10 @@ class TKDNTextPrint : public TObject {
  private:
   // The text a run shows on this page (page-number fields take the page's number).
   String RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo);
+  // A run's font as the master record and the run's records set it, set up once a page: a run of
+  // many rows (its whole text looked at for its script, its style chain walked) is not set up
+  // again for each of its rows, its hidden test and its neighbours' underlines.
+  const TKDNFontDataDoc &RunFont(TKDNLogPara *APara, const TKDNCharRun *ARun);
   // A run's part on a row: offsets 0-based, end exclusive; Level its embedding level.
   struct TRowPiece {
     TKDNCharRun *CR = nullptr;
@@ -129,6 +134,7 @@ class TKDNTextPrint : public TObject {
   bool FInFormList = false;
   std::unique_ptr<TKDNULData> FULData;
   std::unique_ptr<TKDNFontDataDoc> FFontData;
+  std::unordered_map<const TKDNCharRun *, std::unique_ptr<TKDNFontDataDoc>> FRunFonts;
   bool FMisspelled = false;
 };
 
