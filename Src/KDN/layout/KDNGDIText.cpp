@@ -135,6 +135,24 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
   return chpx && chpx->FTextTransform && chpx->GetAllCaps() ? AnsiUpperCase(s) : s;
 }
 
+double TKDNTextPrint::TrailingSpaceWidth(TKDNLogPara *APara, const std::vector<TRowPiece> &APieces) {
+  double width = 0;
+  for (auto it = APieces.rbegin(); it != APieces.rend(); ++it) {
+    const TKDNCharRunType type = it->CR->Type_();
+    if (type != acrtText && type != acrtHyperlink && type != acrtSimpleField) break;
+    if (RunFont(APara, it->CR).FHidden) continue;
+    const String text = RunText(it->CR, it->From, it->To);
+    size_t spaces = 0;
+    while (spaces < text.size() && text[text.size() - 1 - spaces] == u' ') ++spaces;
+    if (spaces > 0) {
+      SetupFormat(APara, it->CR);
+      width += FGDI->TextWidthF(FFontData->ShownText(String(spaces, u' ')));
+    }
+    if (spaces < text.size()) break;
+  }
+  return width;
+}
+
 bool TKDNTextPrint::OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APieces) {
   const TKDNPAPX *papx = APara->PAPX();
   const bool rtl = papx && papx->FRTL;
@@ -249,6 +267,10 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
       cr = index < para->Count() ? para->GetItems(index) : nullptr;
     }
   }
+  // A row's width leaves out the spaces that end it. A right-to-left paragraph shows them at the
+  // row's left end, before its text: the row starts that much further left, so that its text ends
+  // where the row was placed (not a space's width into the margin).
+  if (papx && papx->FRTL) x -= TrailingSpaceWidth(para, pieces);
   const bool bidi = OrderPieces(para, pieces);
   for (const TRowPiece &piece : pieces) {
     TKDNCharRun *cr = piece.CR;
