@@ -55,10 +55,12 @@ LIMIT = 1.4
 # name: (kind of Bench/growth_files.py, the output's extension, N). Each count through load, layout
 # and PDF, and through the DOCX save where the count is something a save writes.
 CONVERTS = {
-    "paragraphs-pdf": ("paragraphs", "pdf", 500),
+    # A walk of the paragraph list for each paragraph painted (some 40 instructions a step) is over
+    # the limit from some 700 paragraphs to PDF.
+    "paragraphs-pdf": ("paragraphs", "pdf", 1000),
     "paragraphs-docx": ("paragraphs", "docx", 1000),
-    "paragraphs-html-pdf": ("paragraphs-html", "pdf", 500),
-    "paragraphs-rtf-pdf": ("paragraphs-rtf", "pdf", 500),
+    "paragraphs-html-pdf": ("paragraphs-html", "pdf", 1000),
+    "paragraphs-rtf-pdf": ("paragraphs-rtf", "pdf", 1000),
     # One paragraph of one run: every row is laid out and painted from the same run.
     "run-length-pdf": ("run-length", "pdf", 1000),
     # One word: it is cut into rows, each measured.
@@ -134,10 +136,12 @@ FONT_CACHE_CONVERSIONS = 9
 FONT_CACHE_LIMIT = 1.1
 
 # The big files of ../shared/perf: (file, what it is converted to first or None, instructions per
-# page recorded, pages recorded). The limit is the recorded figure and a few per cent.
+# page recorded, pages recorded). The 500-section DOCX, and the HTML the program makes of it. The
+# limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
+# here (the counts are of this build's own code and the libraries the set-up installs).
 PER_PAGE = {
-    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7888704, 275),
-    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 10752528, 273),
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7656533, 275),
+    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 10553541, 273),
 }
 PER_PAGE_LIMIT = 1.03
 
