@@ -63,6 +63,9 @@ CONVERTS = {
     "paragraphs-rtf-pdf": ("paragraphs-rtf", "pdf", 1000),
     # One paragraph of one run: every row is laid out and painted from the same run.
     "run-length-pdf": ("run-length", "pdf", 1000),
+    # One paragraph of many runs (underlined, as links are): each row finds its first run, each
+    # underline its neighbours'.
+    "paragraph-runs-pdf": ("paragraph-runs", "pdf", 1000),
     # One word: it is cut into rows, each measured.
     "word-length-pdf": ("word-length", "pdf", 5000),
     "table-rows-pdf": ("table-rows", "pdf", 300),

@@ -110,6 +110,13 @@ def k_run_length(n):
     return docx(para(words(n)))
 
 
+def k_paragraph_runs(n):
+    """One paragraph of N runs of a word each, every other one bold, all underlined."""
+    runs = "".join('<w:r><w:rPr>%s<w:u w:val="single"/></w:rPr><w:t xml:space="preserve">word%d </w:t></w:r>' %
+                   ("<w:b/>" if i % 2 else "", i % 1000) for i in range(n))
+    return docx("<w:p>%s</w:p>" % runs)
+
+
 def k_word_length(n):
     """One word of N characters."""
     return docx(para("".join(chr(ord("a") + i % 26) for i in range(n))))

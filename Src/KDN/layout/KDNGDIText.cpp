@@ -76,8 +76,10 @@ void TKDNTextPrint::_BeginPrinting(TKDNSelections *ASelections, TKDNCHP *ACHP) {
   if (ACHP) FFontData->Apply(ACHP);
   FGDI->SetFont(FFontData.get());
   FULData->Clear();
-  // The document may have changed since the last page: fonts are set up anew.
+  // The document may have changed since the last page: fonts are set up anew, runs found anew.
   FRunFonts.clear();
+  FRunsPara = nullptr;
+  FRunsAt = 0;
   FLastRevisionX = -1;
   FInFormtext = false;
   FInFormList = false;
@@ -249,8 +251,17 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   {
     TKDNCharRun *cr = Row->CR1();
     TKDNCharRun *last = Row->CR2();
-    Integer index = 0;
+    // Rows are painted in order: the search for the row's first run goes on from the last row's
+    // (from the paragraph's start for another paragraph), so that a paragraph of many runs costs
+    // its runs once, not once a row.
+    Integer index = para == FRunsPara ? std::min(FRunsAt, para->Count()) : 0;
     while (index < para->Count() && para->GetItems(index) != cr) ++index;
+    if (index >= para->Count()) {
+      index = 0;
+      while (index < para->Count() && para->GetItems(index) != cr) ++index;
+    }
+    FRunsPara = para;
+    FRunsAt = index;
     for (Integer i = index; i < para->Count(); ++i) {
       TKDNCharRun *r = para->GetItems(i);
       if (r->Type_() == acrtTab) FLastTab = r;
@@ -416,10 +427,15 @@ void TKDNTextPrint::CalcUnderline(TKDNLogPara *APara, TKDNCharRun *ARun) {
     FULData->Update(FGDI->TM().UnderscorePosition, FGDI->TM().UnderscoreSize);
     return true;
   };
-  for (TKDNCharRun *cr = ARun->Prev(); cr && take(cr); cr = cr->Prev()) {
-  }
-  for (TKDNCharRun *cr = ARun->Next(); cr && take(cr); cr = cr->Next()) {
-  }
+  // Only the row's runs share its line: a paragraph of many underlined runs (links) is not walked
+  // whole for each of them.
+  TKDNCharRun *first = FRow ? FRow->CR1() : nullptr, *last = FRow ? FRow->CR2() : nullptr;
+  if (ARun != first)
+    for (TKDNCharRun *cr = ARun->Prev(); cr && take(cr) && cr != first; cr = cr->Prev()) {
+    }
+  if (ARun != last)
+    for (TKDNCharRun *cr = ARun->Next(); cr && take(cr) && cr != last; cr = cr->Next()) {
+    }
 }
 
 void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset,

@@ -138,6 +138,9 @@ class TKDNTextPrint : public TObject {
   std::unique_ptr<TKDNULData> FULData;
   std::unique_ptr<TKDNFontDataDoc> FFontData;
   std::unordered_map<const TKDNCharRun *, std::unique_ptr<TKDNFontDataDoc>> FRunFonts;
+  // The paragraph of the last row painted and the index of its first run.
+  const TKDNLogPara *FRunsPara = nullptr;
+  Integer FRunsAt = 0;
   bool FMisspelled = false;
 };
 
