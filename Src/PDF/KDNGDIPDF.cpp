@@ -38,14 +38,19 @@ TKDNGDIPDF::TKDNGDIPDF(TPdfCanvas *ACanvas) : FCanvas(ACanvas), FMeasure(std::ma
 
 TKDNGDIPDF::~TKDNGDIPDF() = default;
 
+void TKDNGDIPDF::SetFillColor(Cardinal AValue) {
+  FFillColor = AValue;
+  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+}
+
 void TKDNGDIPDF::SetBrushColor(const Cardinal AValue) {
   FBrushColor = AValue;
-  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+  SetFillColor(AValue);
 }
 
 void TKDNGDIPDF::SetFontColor(const Cardinal AValue) {
   FFontColor = AValue;
-  FCanvas->SetRGBFillColor(CanvasColor(AValue));
+  SetFillColor(AValue);
 }
 
 void TKDNGDIPDF::SetPaintColor(const Cardinal AValue) {
@@ -147,7 +152,7 @@ void TKDNGDIPDF::SetFont(TKDNFontData *AData) {
   SetFontLF(AData);
   FSmallCaps = AData->ShowsSmallCaps();
   FFontSize = std::min(PtToPixYF(AData->FSize), 512.0);
-  FCanvas->SetRGBFillColor(CanvasColor(AData->FColor));
+  SetFillColor(AData->FColor);
   GetTextMetric();
 }
 
@@ -450,6 +455,20 @@ void TKDNGDIPDF::DrawPicture(TKDNGraphicPicture *AGraphic, double gx, double gy,
 
 void TKDNGDIPDF::DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) {
   if (!AGraphic) return;
+  // An object the file places on the page (a text box in a footer, a watermark in a header) stands
+  // wherever it is put, not within the area of the text that holds it, as on the screen: the clip
+  // of that area is lifted for it.
+  if (FClipPage && AGraphic->FWrap != agowInLine) {
+    const double x1 = FClipX1, y1 = FClipY1, x2 = FClipX2, y2 = FClipY2;
+    EndClip();
+    DrawObject(AX, AY, AGraphic);
+    BeginClip(x1, y1, x2, y2);
+    return;
+  }
+  DrawObject(AX, AY, AGraphic);
+}
+
+void TKDNGDIPDF::DrawObject(const double AX, const double AY, TKDNGraphicObj *AGraphic) {
   double gx = AX + AGraphic->FCalcPosLeft, gy = AY + AGraphic->FCalcPosTop;
   double gw = AGraphic->FWidth, gh = AGraphic->FHeight;
   AGraphic->FPixAbsX = gx;
@@ -619,6 +638,32 @@ void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, dou
     }
   }
   SetPenWidth(1);
+}
+
+void TKDNGDIPDF::BeginClip(double AX1, double AY1, double AX2, double AY2) {
+  EndClip();
+  TPdfPage *page = FCanvas->PageOrNil();
+  if (!page) return;
+  FCanvas->GSave();
+  FClipPage = page;
+  FClipX1 = AX1, FClipY1 = AY1, FClipX2 = AX2, FClipY2 = AY2;
+  FCanvas->Rectangle(F(AX1), F(MapY(AY2)), F(AX2 - AX1), F(AY2 - AY1));
+  FCanvas->Clip();
+  FCanvas->NewPath();
+}
+
+void TKDNGDIPDF::EndClip() {
+  TPdfPage *page = FClipPage;
+  FClipPage = nullptr;
+  // A clip left open on a page that is done ended with that page's content.
+  if (!page || page != FCanvas->PageOrNil()) return;
+  FCanvas->GRestore();
+  // The state from before the clip is back: what was set within it holds on after it.
+  FCanvas->SetRGBFillColor(CanvasColor(FFillColor));
+  FCanvas->SetRGBStrokeColor(CanvasColor(FPenColor));
+  FCanvas->SetLineWidth(F(FPenWidth));
+  FCanvas->SetWordSpace(F(FBreakExtra));
+  if (FFont) FFont = SelectFont(FPoints);
 }
 
 void TKDNGDIPDF::SaveHyperlink(double AX1, double AY1, double AX2, double AY2, const String &AAddress, bool AIsURL) {

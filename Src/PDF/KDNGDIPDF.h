@@ -12,6 +12,7 @@ namespace kdn {
 class TPdfCanvas;
 class TKDNPicture;
 class TPdfFont;
+class TPdfPage;
 class TKDNFontCache;
 class TKDNFontCacheData;
 
@@ -68,8 +69,9 @@ class TKDNGDIPDF : public TKDNGDI {
   void DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,
                  bool AOutline) override;
   void BitBlt(const double, const double, void *, double, double, double, double) override {}
-  void BeginClip(double, double, double, double) override {}
-  void EndClip() override {}
+  // Drawing is clipped to the box until EndClip; a new box replaces the last, as on the screen.
+  void BeginClip(double AX1, double AY1, double AX2, double AY2) override;
+  void EndClip() override;
   // A diagnostic hook nothing calls; a body of its own lets the device be created.
   void Test() override {}
   void SaveHyperlink(double AX1, double AY1, double AX2, double AY2, const String &AAddress, bool AIsURL) override;
@@ -136,6 +138,15 @@ class TKDNGDIPDF : public TKDNGDI {
   double FStrikePos = 0, FStrikeSize = 0;
   double FSubSuperOffs = 0;
   Cardinal FBrushColor = 0, FFontColor = 0, FPenColor = 0;
+  // The fill colour last written (a brush's, a font's): the end of a clip brings back the state
+  // from before it, and what was set inside is written again.
+  Cardinal FFillColor = 0;
+  void SetFillColor(Cardinal AValue);
+  // The page whose clip is open, nil when none is, and the clip's box.
+  TPdfPage *FClipPage = nullptr;
+  double FClipX1 = 0, FClipY1 = 0, FClipX2 = 0, FClipY2 = 0;
+  // DrawF of a graphic object, under whatever clip is in force.
+  void DrawObject(const double AX, const double AY, TKDNGraphicObj *AGraphic);
   double FPenWidth = 1;
   double FBreakExtra = 0;
   double FRowCRWidths = 0;

@@ -737,6 +737,13 @@ class TPdfPage : public TPdfDictionary {
   void SetHorizontalScaling(float AValue);
   TPdfFont *Font() const { return FFont; }
   void SetFont(TPdfFont *AValue) { FFont = AValue; }
+  // The text state a content stream's "q" saves and its "Q" brings back, as the canvas knows it.
+  struct TTextState {
+    float WordSpace, CharSpace, FontSize, Leading, HorizontalScaling;
+    TPdfFont *Font;
+  };
+  TTextState TextState() const { return {FWordSpace, FCharSpace, FFontSize, FLeading, FHorizontalScaling, FFont}; }
+  void SetTextState(const TTextState &AState);
 
   float TextWidth(std::string_view Text) const;
   // How many characters from the start fit in AWidth (0 when the first does not).
@@ -893,6 +900,13 @@ class TPdfCanvas : public TObject {
 
  private:
   TPdfWrite *W() const;
+  // The text state of the page at each "q" not yet closed: "Q" brings it back, so that an operator
+  // the canvas leaves out as unchanged is unchanged in the file too.
+  struct TSavedState {
+    TPdfPage *Page;
+    TPdfPage::TTextState State;
+  };
+  std::vector<TSavedState> FSaved;
   TPdfStream *FContents = nullptr;
   TPdfPage *FPage = nullptr;
   TPdfDictionary *FPageFontList = nullptr;

@@ -82,6 +82,15 @@ void TPdfPage::SetHorizontalScaling(float AValue) {
   FHorizontalScaling = AValue;
 }
 
+void TPdfPage::SetTextState(const TTextState &AState) {
+  FWordSpace = AState.WordSpace;
+  FCharSpace = AState.CharSpace;
+  FFontSize = AState.FontSize;
+  FLeading = AState.Leading;
+  FHorizontalScaling = AState.HorizontalScaling;
+  FFont = AState.Font;
+}
+
 float TPdfPage::TextWidth(std::string_view Text) const {
   float sum = 0;
   int len = static_cast<int>(Text.size());
@@ -164,8 +173,6 @@ TPdfWrite *TPdfCanvas::W() const {
       w->Add(text "\n");      \
     }                         \
   }
-KDN_OP(GSave, "q")
-KDN_OP(GRestore, "Q")
 KDN_OP(Closepath, "h")
 KDN_OP(Stroke, "S")
 KDN_OP(ClosePathStroke, "s")
@@ -181,6 +188,23 @@ KDN_OP(BeginText, "BT")
 KDN_OP(EndText, "ET")
 KDN_OP(MoveToNextLine, "T*")
 #undef KDN_OP
+
+void TPdfCanvas::GSave() {
+  TPdfWrite *w = W();
+  if (!w) return;
+  FSaved.push_back({FPage, FPage ? FPage->TextState() : TPdfPage::TTextState{}});
+  w->Add("q\n");
+}
+
+void TPdfCanvas::GRestore() {
+  TPdfWrite *w = W();
+  if (!w) return;
+  w->Add("Q\n");
+  if (FSaved.empty()) return;
+  const TSavedState saved = FSaved.back();
+  FSaved.pop_back();
+  if (saved.Page && saved.Page == FPage) FPage->SetTextState(saved.State);
+}
 
 void TPdfCanvas::NewPath() {
   FNewPath = true;

@@ -1,6 +1,7 @@
 #include "vcl/KDNWritePDF.h"
 
 #include "foundation/KDNSafeFile.h"
+#include "frontend/KDNPrintCore.h"
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
@@ -11,20 +12,6 @@
 #include "vcl/KDNPreviewVcl.h"
 
 namespace kdn {
-
-namespace {
-
-// The section of the first page: the one the first section-ending paragraph closes, else the
-// document's own.
-TKDNSEP *FirstSEP(TKDNLogDocEditor *ADoc) {
-  TKDNLogParas *paras = ADoc->Paras();
-  for (int i = 0; paras && i < paras->Count(); ++i)
-    if (paras->Items(i)->Type_() == alptPara)
-      if (TKDNSEP *sep = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) return sep;
-  return ADoc->SEP();
-}
-
-}  // namespace
 
 void TKDNPrinterPDF::NewPage(TObject *ASEP) {
   FSEP = ASEP;
@@ -79,7 +66,7 @@ void TKDNWritePDF::SaveToStream(TStream *AStream) {
     G_KDNPrinter->BeginDoc();
     // The device measures text on a page of the PDF: the first page exists before the layout, in
     // the size of the first section (the print component places pages within that width).
-    pdf.AddPage(FirstSEP(FDoc));
+    pdf.AddPage(KDNFirstSEP(FDoc));
     print._SaveArea(pdf.PageWidth(), pdf.PageHeight(), pdf.GDI());
     areaSaved = true;
     pdf.SavePictures(FDoc->Pictures());

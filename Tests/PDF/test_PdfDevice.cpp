@@ -306,6 +306,50 @@ TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
   EXPECT_NE(Take().find("100 722 Td\n"), std::string::npos);
 }
 
+// Drawing between BeginClip and EndClip is clipped to the box; a box replaces the one before it.
+// The end of a clip brings back the state from before it, so what was set within it (font, size,
+// colours, line width, word spacing) is written again: the text after it is in its own font.
+TEST_F(PdfDeviceTest, ClipsAndKeepsTheStateSetWithinAClip) {
+  TKDNFontData outside;
+  outside.FName = u"Arial";
+  outside.FSize = 10;
+  outside.FColor = 0xFF0000;
+  G->SetFont(&outside);
+  G->TextOutF(0, 50, u"a");
+  Take();
+  G->EndClip();
+  EXPECT_EQ(Take(), "") << "no clip is open";
+  G->BeginClip(10, 20, 110, 70);
+  EXPECT_EQ(Take(), "q\n10 772 100 50 re\nW\nn\n");
+  TKDNFontData inside;
+  inside.FName = u"Liberation Serif";
+  inside.FSize = 14;
+  inside.FColor = 0x0000FF;
+  G->SetFont(&inside);
+  G->SetPenColor(0x00FF00);
+  G->SetPenWidthF(3);
+  G->SetTextJustificationF(2, 1);
+  G->TextOutF(10, 60, u"b c");
+  Take();
+  G->EndClip();
+  const std::string after = Take();
+  EXPECT_EQ(after.rfind("Q\n", 0), 0u) << after;
+  for (const char *again : {"0 0 1 rg\n", "0 1 0 RG\n", "3 w\n", "2 Tw\n", " 14 Tf\n"})
+    EXPECT_NE(after.find(again), std::string::npos) << again << " not written again after the clip:\n" << after;
+  G->BeginRow();
+  G->TextOutF(10, 90, u"d");
+  EXPECT_EQ(Take().find(" Tf"), std::string::npos) << "the font is the one selected already";
+  // A clip that replaces another closes it first: every q has its Q.
+  G->BeginClip(0, 0, 50, 50);
+  G->BeginClip(0, 0, 60, 60);
+  G->TextOutF(10, 40, u"e");
+  G->EndClip();
+  const std::string two = Take();
+  EXPECT_EQ(Count(two, "q\n"), 2) << two;
+  EXPECT_EQ(Count(two, "Q\n"), 2) << two;
+  EXPECT_NE(two.find("0 782 60 60 re\nW\nn\n"), std::string::npos) << two;
+}
+
 TEST_F(PdfDeviceTest, FitFontSize) {
   Font(u"Arial", 10);
   EXPECT_EQ(G->FitFontSize(String(200, u'W'), 50), 8.0) << "too wide even at 4 points";
@@ -351,6 +395,35 @@ TEST_F(PdfDeviceTest, GraphicObjects) {
   l.FHeight = 10;
   G->DrawF(5, 5, &l);
   EXPECT_NE(Take().find("5 837 m\n35 827 l\nS\n"), std::string::npos);
+}
+
+// An object the file places on the page stands whole wherever it is put, also past the area whose
+// clip is open (a footer's text box below the footer), as on the screen; one in the line is
+// clipped with its line.
+TEST_F(PdfDeviceTest, AnObjectPlacedOnThePageIsNotClipped) {
+  for (const bool inLine : {false, true}) {
+    TKDNGraphicRectangle box;
+    box.FWidth = 40;
+    box.FHeight = 20;
+    box.FFillColor = 0xFF0000;
+    box.FStroked = false;
+    box.FWrap = inLine ? agowInLine : agowInFront;
+    G->BeginClip(0, 0, 100, 100);
+    Take();
+    G->DrawF(10, 90, &box);
+    const std::string out = Take();
+    const size_t drawn = out.find("10 752 41 -21 re\nf\n");
+    ASSERT_NE(drawn, std::string::npos) << out;
+    if (inLine) {
+      EXPECT_EQ(out.find("Q\n"), std::string::npos) << out;
+    } else {
+      EXPECT_LT(out.find("Q\n"), drawn) << "the clip is lifted for it:\n" << out;
+      EXPECT_NE(out.find("q\n0 742 100 100 re\nW\nn\n", drawn), std::string::npos) << "and set again after it:\n"
+                                                                                   << out;
+    }
+    G->EndClip();
+    Take();
+  }
 }
 
 TEST_F(PdfDeviceTest, CroppedPictureShowsItsCentre) {

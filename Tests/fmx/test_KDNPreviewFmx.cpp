@@ -112,11 +112,12 @@ TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   ASSERT_NE(v.Preview->PaintSurface(), nullptr);
   ASSERT_EQ(q.Editor()->Pages()->Count(), 3);
   EXPECT_FALSE(q.Editor()->Dirty());
-  // Pages of 1123 pixels (A4 at 96 ppi, 1122.5 exactly): about 0..2769.
+  // Pages of 1123 pixels (A4 at 96 ppi, 1122.5 exactly) and four gaps of 26.7: about 0..2875.
   const double ph = v.Preview->PaintDocument()->Area()->Height();
   EXPECT_NEAR(ph, 1123, 0.5);
-  const Integer max = static_cast<Integer>(std::nearbyint(3 * ph - 600));
-  EXPECT_NEAR(max, 2769, 1);
+  // Three pages and the gap of 20 points above each and below the last.
+  const Integer max = static_cast<Integer>(std::ceil(3 * ph + 4 * 20.0 * 96 / 72 - 600 - 1e-6));
+  EXPECT_NEAR(max, 2875, 1);
   EXPECT_EQ(v.Preview->VScroll()->Max(), max);
   EXPECT_EQ(v.Preview->VScroll()->Min(), 0);
   EXPECT_DOUBLE_EQ(v.Preview->GetVertScroll()->Max(), max);

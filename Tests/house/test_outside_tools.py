@@ -180,5 +180,47 @@ class SkippedTests(unittest.TestCase):
         self.assertEqual(self.listing(LOG.split('2/3 Testing')[0].replace('Skipped\n', 'x\n')), [])
 
 
+class SetupLists(unittest.TestCase):
+    """scripts/setup installs what the build and the program need; with --tests also the tests'
+    tools: run with stand-ins for the package tools that find nothing installed and record what
+    would be installed."""
+
+    def installs(self, *args):
+        setup = os.path.join(HERE, '..', '..', 'scripts', 'setup')
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, 'installed')
+            fakes = {
+                'dpkg-query': 'exit 1',
+                'apt-get': f'[ "$1" = update ] || printf "%s\\n" "$@" >> {log}',
+                'sudo': 'exec "$@"',
+                'id': 'echo 0',
+            }
+            for name, body in fakes.items():
+                path = os.path.join(tmp, name)
+                with open(path, 'w', encoding='utf-8') as f:
+                    f.write('#!/bin/sh\n' + body + '\n')
+                os.chmod(path, 0o755)
+            env = dict(os.environ, PATH=tmp + ':/usr/bin:/bin')
+            import subprocess
+            subprocess.run(['bash', setup, *args], env=env, check=True, stdout=subprocess.DEVNULL)
+            with open(log, encoding='utf-8') as f:
+                return {line.strip() for line in f if line.strip() and not line.startswith('-')}
+
+    def test_the_build_gets_no_test_tool(self):
+        build = self.installs()
+        self.assertIn('cmake', build)
+        self.assertIn('libcairo2-dev', build)
+        self.assertIn('libgtk-3-dev', build)
+        for tool in ('chromium', 'libreoffice-writer-nogui', 'cups-daemon', 'pandoc', 'libgtest-dev', 'valgrind',
+                     'xvfb', 'tidy', 'zbar-tools'):
+            self.assertNotIn(tool, build)
+
+    def test_the_tests_get_their_tools_too(self):
+        build, tests = self.installs(), self.installs('--tests')
+        self.assertTrue(build < tests)
+        for tool in ('chromium', 'libreoffice-writer-nogui', 'cups-daemon', 'pandoc', 'libgtest-dev', 'python3-docx'):
+            self.assertIn(tool, tests)
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -1,11 +1,16 @@
-// Do our lines break where the independent word processor's do? Every file of the shared corpus is
-// converted to PDF by our program, and the lines of that PDF (Tests/data/layout-lines/lines.py:
-// each line's words in reading order, page by page) are aligned with the lines of the word
-// processor's PDF of the same file, made by the same script and committed beside it. A file's
+// Do our lines break where the independent word processor's do? Every file of the shared corpus (and
+// for ODT, whose corpus files are snippets, the files of Tests/data/layout-lines/odt-made: the word
+// processor's ODT of our DOCX and RTF fixtures of full paragraphs) is converted to PDF by our
+// program, and the lines of that PDF (Tests/data/layout-lines/lines.py: each line's words in
+// reading order, page by page) are aligned with the lines of the word processor's PDF of the same
+// file, made by the same script and committed beside it. A file's
 // share is the part of the reference's lines that stand as a line of ours with the same words in
 // the same order; the alignment runs over the whole document (its longest common sequence of
 // lines), so a page break moved by a line costs that line only, and a line break moved costs the
-// lines on both sides of it. No word of any file may be drawn outside its page.
+// lines on both sides of it. No word of any file may be drawn outside its page. What we draw that
+// the word processor does not counts too: our lines that are not among its lines (hidden text
+// drawn, a note's text twice), and the words our PDF draws over words and off its page
+// (Tests/vcl/DrawnWords.h), each held per file and per format as the shares are.
 //
 // Pages count too: a line is also said to stand on the same page when it is alike and on the page
 // of the same number (a page break moved early in a document moves every line after it), and a
@@ -22,11 +27,17 @@
 // file whose share of lines (or of lines on their page) falls more than kFileSlack below its
 // recorded one fails, as does a file whose number of pages moves further from LibreOffice's than
 // recorded; the files whose share fell below (or rose above) their recorded one are printed, so a
-// change that moves lines shows on the day it is made. After a change that moves lines for the better, record the
-// shares again from the build tree (one command; review the diff of the shares files before committing it):
+// change that moves lines shows on the day it is made. The lines we add are held exactly per format
+// (and per file within kFileSlack of its reference's lines), and the words drawn over words or off
+// the page per file. After a change that moves lines for the better, record the shares again from
+// the build tree (one command; review the diff of the shares files before committing it):
 //   QUORVEL_LINES_RECORD=1 ctest -R '^CorpusLines'
+// A recording that would lower a file's record (its share fallen, its lines added or words drawn
+// over words risen, the file gone) fails and writes nothing, unless the file is listed in
+// LoweredOnRecording with the cause. One line a file: records made apart merge line by line.
 // The references are made again (a new version of the word processor, a new corpus) with
 //   Tests/data/layout-lines/lines.py reference ../shared/corpus Tests/data/layout-lines
+// and those of the ODT files made from our fixtures with Tests/data/layout-lines/make_odt.py.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -44,6 +55,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DrawnWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 
@@ -66,14 +78,16 @@ struct TLines {
   std::vector<std::string> Keys, PageKeys;
   std::vector<std::string> Outside;
   size_t Pages = 0;
+  // The words each page draws ("word" records), where they were asked for.
+  std::vector<test::TDrawnPage> Drawn;
 };
 
 TLines ParseLines(const std::string &AText) {
   TLines out;
   std::istringstream in(AText);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("page ", 0) == 0) {
-      ++out.Pages;
+    if (line.rfind("page ", 0) == 0) ++out.Pages;
+    if (test::ReadDrawnRecord(line, out.Drawn) && line.rfind("outside ", 0) != 0) {
     } else if (line.rfind("line ", 0) == 0 || line.rfind("beside ", 0) == 0) {
       out.Keys.push_back(line);
       out.PageKeys.push_back(std::to_string(out.Pages) + " " + line);
@@ -128,9 +142,14 @@ size_t CommonLines(const std::vector<std::string> &A, const std::vector<std::str
 
 // A file's (or a format's) lines alike, of the reference's lines, and of them those alike on the
 // page of the same number; and the pages of ours and of the reference (none where not recorded).
+// Also what we draw that LibreOffice does not: our lines that are not among its (a line of ours
+// set elsewhere, or one it does not have at all: hidden text drawn, a note's text twice), and the
+// words our PDF draws over words and off its page (none recorded where the record has no such
+// figures).
 struct TShare {
   size_t Common = 0, Total = 0, OnPage = 0, Pages = 0, RefPages = 0;
-  bool HasPages = false;
+  size_t Added = 0, Overprints = 0, Outside = 0;
+  bool HasPages = false, HasAdded = false, HasDrawn = false;
   double Value() const { return Total ? static_cast<double>(Common) / static_cast<double>(Total) : 1.0; }
   double PageValue() const { return Total ? static_cast<double>(OnPage) / static_cast<double>(Total) : 1.0; }
   size_t PagesApart() const { return Pages > RefPages ? Pages - RefPages : RefPages - Pages; }
@@ -144,6 +163,12 @@ TShare ShareOf(const TLines &AReference, const TLines &AOurs) {
   s.Pages = AOurs.Pages;
   s.RefPages = AReference.Pages;
   s.HasPages = true;
+  s.Added = AOurs.Keys.size() - s.Common;
+  s.HasAdded = true;
+  const test::TDrawnCounts drawn = test::CountDrawn(AOurs.Drawn);
+  s.Overprints = drawn.Overprints;
+  s.Outside = drawn.Outside;
+  s.HasDrawn = true;
   return s;
 }
 
@@ -193,14 +218,52 @@ TDistinctFiles DistinctFiles(const std::vector<fs::path> &AFiles) {
 }
 
 // The faults of a format's run against its record: a format's share, its lines on their page, its
-// files at kFileAlike and their mean fallen below the record; a recorded file not measured; a
-// file's pages unlike LibreOffice's without a listed cause, or listed and alike now.
+// files at kFileAlike and their mean fallen below the record, and the lines we add risen above it;
+// a recorded file not measured; a file's pages unlike LibreOffice's without a listed cause, or
+// listed and alike now; a file's lines we add risen (as a share of its reference's lines) more than
+// kFileSlack above its record; words drawn over words or off the page in a file not listed, or more
+// of them than recorded.
 std::vector<std::string> RecordFaults(const TShare &ARecordedFormat, const TFileMeasure &ARecordedFiles,
                                       const std::map<std::string, TShare> &ARecorded, const TShare &AFormat,
                                       const std::map<std::string, TShare> &AShares,
-                                      const std::map<std::string, std::string> &AKnownPages) {
+                                      const std::map<std::string, std::string> &AKnownPages,
+                                      const std::map<std::string, std::string> &AKnownDrawn) {
   std::vector<std::string> out;
   char text[320];
+  // Held exactly: a few lines drawn that LibreOffice does not have (hidden text in two files) cost no
+  // share at all, so no slack hides them.
+  if (ARecordedFormat.HasAdded && AFormat.Added > ARecordedFormat.Added) {
+    std::snprintf(text, sizeof text, "we add lines: %zu lines of ours LibreOffice does not have, recorded %zu",
+                  AFormat.Added, ARecordedFormat.Added);
+    out.push_back(text);
+  }
+  for (const auto &[name, s] : AShares) {
+    const auto was = ARecorded.find(name);
+    if (was != ARecorded.end() && was->second.HasAdded && s.Total &&
+        static_cast<double>(s.Added) >
+            static_cast<double>(was->second.Added) + kFileSlack * static_cast<double>(s.Total)) {
+      std::snprintf(text, sizeof text, ": %zu lines of ours LibreOffice does not have, recorded %zu (of its %zu)",
+                    s.Added, was->second.Added, s.Total);
+      out.push_back(name + text);
+    }
+    if (!s.HasDrawn) continue;
+    if ((s.Overprints || s.Outside) && !AKnownDrawn.count(name)) {
+      std::snprintf(text, sizeof text,
+                    ": %zu pairs of words drawn over each other and %zu words off the page, and no "
+                    "cause is listed",
+                    s.Overprints, s.Outside);
+      out.push_back(name + text);
+    }
+    const size_t overprints = was != ARecorded.end() && was->second.HasDrawn ? was->second.Overprints : 0;
+    const size_t outside = was != ARecorded.end() && was->second.HasDrawn ? was->second.Outside : 0;
+    if (s.Overprints > overprints || s.Outside > outside) {
+      std::snprintf(text, sizeof text,
+                    ": %zu pairs of words drawn over each other and %zu words off the page, "
+                    "recorded %zu and %zu",
+                    s.Overprints, s.Outside, overprints, outside);
+      out.push_back(name + text);
+    }
+  }
   if (AFormat.Value() < ARecordedFormat.Value() - kFloorSlack) {
     std::snprintf(text, sizeof text, "lines moved: %.4f of the format's lines alike, recorded %.4f", AFormat.Value(),
                   ARecordedFormat.Value());
@@ -239,6 +302,38 @@ std::vector<std::string> RecordFaults(const TShare &ARecordedFormat, const TFile
   return out;
 }
 
+// The files whose record a new recording would lower without a cause listed in ALowered: a share
+// of lines (or of lines on their page) fallen, lines we add or words drawn over words or off the
+// page risen, or the file gone from the record. A file new to the record lowers nothing.
+std::vector<std::string> RecordingFaults(const std::map<std::string, TShare> &ARecorded,
+                                         const std::map<std::string, TShare> &AShares,
+                                         const std::map<std::string, std::string> &ALowered) {
+  std::vector<std::string> out;
+  for (const auto &[name, s] : ARecorded)
+    if (!AShares.count(name) && !ALowered.count(name))
+      out.push_back(name + ": recorded anew it would leave the record (not converted or not measured)");
+  for (const auto &[name, s] : AShares) {
+    const auto was = ARecorded.find(name);
+    if (was == ARecorded.end() || ALowered.count(name)) continue;
+    const TShare &w = was->second;
+    // As fractions, exactly: the counts are whole.
+    const bool fell = uint64_t{s.Common} * w.Total < uint64_t{w.Common} * s.Total ||
+                      (w.HasPages && uint64_t{s.OnPage} * w.Total < uint64_t{w.OnPage} * s.Total);
+    const bool added = w.HasAdded && s.Added > w.Added;
+    const bool drawn = w.HasDrawn && (s.Overprints > w.Overprints || s.Outside > w.Outside);
+    if (!fell && !added && !drawn) continue;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  ": recorded anew it would go from %zu to %zu of %zu lines alike (%zu to %zu on their page), "
+                  "from %zu to %zu lines added, from %zu to %zu pairs of words drawn over each other and from %zu "
+                  "to %zu words off the page; list it with the cause to record it so",
+                  w.Common, s.Common, s.Total, w.OnPage, s.OnPage, w.Added, s.Added, w.Overprints, s.Overprints,
+                  w.Outside, s.Outside);
+    out.push_back(name + text);
+  }
+  return out;
+}
+
 // What a command printed (standard output and error) and how it ended.
 struct TRun {
   int Status = -1;
@@ -263,7 +358,7 @@ std::string Quoted(const fs::path &APath) {
 // The lines of a PDF, read by the script that made the references.
 TLines LinesOfPdf(const fs::path &APdf) {
   return ParseLines(test::CommandOutput("/usr/bin/python3 " + Quoted(test::DataFile("layout-lines/lines.py")) +
-                                        " lines " + Quoted(APdf) + " 2>/dev/null"));
+                                        " lines --words " + Quoted(APdf) + " 2>/dev/null"));
 }
 
 bool HaveLineTools() {
@@ -275,12 +370,17 @@ bool HaveLineTools() {
 struct TPlaced {
   double X, Y, Size;
   std::string Text;
+  // A clip it is drawn in: left, bottom, width, height; none when the width is 0.
+  double ClipX = 0, ClipY = 0, ClipW = 0, ClipH = 0;
 };
 
 std::string HandMadePdf(double AWidth, double AHeight, const std::vector<TPlaced> &AWords) {
   std::ostringstream content;
-  for (const TPlaced &w : AWords)
+  for (const TPlaced &w : AWords) {
+    if (w.ClipW > 0) content << "q " << w.ClipX << " " << w.ClipY << " " << w.ClipW << " " << w.ClipH << " re W n\n";
     content << "BT /F1 " << w.Size << " Tf " << w.X << " " << w.Y << " Td (" << w.Text << ") Tj ET\n";
+    if (w.ClipW > 0) content << "Q\n";
+  }
   std::ostringstream box;
   box << "[0 0 " << AWidth << " " << AHeight << "]";
   const std::vector<std::string> objects = {
@@ -411,22 +511,135 @@ TEST(CorpusLines, TheScriptGroupsWordsIntoLines) {
   EXPECT_EQ(records, want) << got;
 }
 
+// The words a page draws: those its clip hides are not listed, those it cuts are cut to it, and a
+// word after a clip drawn whole.
+TEST(CorpusLines, TheScriptListsTheWordsDrawnCutToTheirClips) {
+  KDN_REQUIRE_TOOL(HaveLineTools(), "python3, poppler-utils and qpdf");
+  const fs::path dir = test::FreshTestFolder("quorvel-words-");
+  const fs::path pdf = dir / "page.pdf";
+  std::ofstream(pdf, std::ios::binary) << HandMadePdf(612, 792,
+                                                      {{72, 700, 12, "Whole"},
+                                                       {72, 680, 12, "Hidden", 0, 700, 612, 92},
+                                                       {200, 680, 12, "Cut", 0, 684, 612, 108},
+                                                       {72, 660, 12, "After"},
+                                                       {640, 640, 12, "Off"}});
+  const TLines got =
+      ParseLines(test::CommandOutput("/usr/bin/python3 " + Quoted(test::DataFile("layout-lines/lines.py")) +
+                                     " lines --words " + Quoted(pdf) + " 2>&1"));
+  fs::remove_all(dir);
+  ASSERT_EQ(got.Drawn.size(), 1u);
+  std::map<std::string, test::TDrawnWord> words;
+  for (const test::TDrawnWord &w : got.Drawn[0].Words) words[w.Text] = w;
+  EXPECT_EQ(words.count("Hidden"), 0u) << "a word its clip hides is drawn";
+  ASSERT_EQ(words.count("Whole") + words.count("Cut") + words.count("After") + words.count("Off"), 4u);
+  // Cut at the clip's bottom, 792 - 684 = 108 points from the top; the word above it stands whole.
+  EXPECT_NEAR(words["Cut"].Y1, 108, 0.2);
+  EXPECT_GT(words["Cut"].Y1 - words["Cut"].Y0, 1);
+  EXPECT_GT(words["Whole"].Y1, 92.5);
+  EXPECT_GT(words["After"].Y1 - words["After"].Y0, words["Cut"].Y1 - words["Cut"].Y0);
+  EXPECT_EQ(test::CountDrawn(got.Drawn).Outside, 1u);
+  EXPECT_EQ(test::CountDrawn(got.Drawn).Overprints, 0u);
+}
+
+// Words drawn over words: a word over another, and a cut line's remains over the row below it,
+// are; lines set closer than their size, a raised number after its word and words side by side are
+// not.
+TEST(CorpusLines, TheMeasureFindsWordsDrawnOverWords) {
+  // A word of 12 points on the baseline Y from X, as wide as AWidth.
+  auto word = [](double X, double Y, double AWidth, const char *AText, double ASize = 12) {
+    return test::TDrawnWord{X, Y - 0.95 * ASize, X + AWidth, Y + 0.35 * ASize, AText};
+  };
+  const struct {
+    const char *what;
+    std::vector<test::TDrawnWord> words;
+    size_t overprints;
+  } cases[] = {
+      {"a word drawn over another", {word(72, 100, 50, "Fredericson"), word(80, 103, 40, "Eva")}, 1},
+      {"the same word drawn again in its place", {word(72, 100, 50, "twice"), word(72, 100, 50, "twice")}, 0},
+      {"another word drawn in its place", {word(72, 100, 50, "one"), word(72, 100, 50, "two")}, 1},
+      {"lines set at their size", {word(72, 100, 50, "upper"), word(72, 112, 50, "lower")}, 0},
+      {"lines set at 0.8 of their size", {word(72, 100, 50, "upper"), word(72, 109.6, 50, "lower")}, 0},
+      {"words side by side", {word(72, 100, 50, "left"), word(122, 100, 50, "right")}, 0},
+      {"kerned words touching", {word(72, 100, 50, "left"), word(121.5, 100, 50, "right")}, 0},
+      {"a raised number after its word", {word(72, 100, 50, "note"), word(122, 96, 4, "1", 7)}, 0},
+      {"a line cut at a row's bottom, its remains above the row below",
+       {test::TDrawnWord{72, 99, 122, 104, "cut"}, word(72, 116, 50, "below")},
+       0},
+      {"a line not cut, over the row below", {word(72, 110, 50, "uncut"), word(72, 116, 50, "below")}, 1},
+  };
+  for (const auto &c : cases) {
+    test::TDrawnPage page;
+    page.Width = 612;
+    page.Height = 792;
+    page.Words = c.words;
+    EXPECT_EQ(test::CountDrawn({page}).Overprints, c.overprints) << c.what;
+    EXPECT_EQ(test::CountDrawn({page}).Outside, 0u) << c.what;
+  }
+  for (const auto &[w, off] : std::vector<std::pair<test::TDrawnWord, bool>>{
+           {word(600, 100, 30, "past"), true}, {word(72, 790, 20, "below"), true}, {word(72, 700, 20, "in"), false}})
+    EXPECT_EQ(test::OffThePage(w, 612, 792), off) << w.Text;
+}
+
+// A new record lowers no file's figures unseen: a share fallen, lines added or words drawn over
+// words risen needs its cause listed; a file new to the record, or as recorded, needs none.
+TEST(CorpusLines, RecordingAnewLowersNoShareUnseen) {
+  auto share = [](size_t ACommon, size_t AOnPage, size_t AAdded, size_t AOverprints) {
+    TShare s;
+    s.Common = ACommon;
+    s.OnPage = AOnPage;
+    s.Total = 100;
+    s.Added = AAdded;
+    s.Overprints = AOverprints;
+    s.HasPages = s.HasAdded = s.HasDrawn = true;
+    return s;
+  };
+  const std::map<std::string, TShare> recorded = {{"a", share(90, 80, 5, 0)}, {"b", share(50, 50, 0, 2)}};
+  const struct {
+    const char *what;
+    std::map<std::string, TShare> now;
+    std::map<std::string, std::string> listed;
+    std::vector<std::string> faulty;
+  } cases[] = {
+      {"as recorded, and a new file",
+       {{"a", share(90, 80, 5, 0)}, {"b", share(50, 50, 0, 2)}, {"new", share(1, 1, 50, 9)}},
+       {},
+       {}},
+      {"better", {{"a", share(95, 90, 2, 0)}, {"b", share(60, 60, 0, 0)}}, {}, {}},
+      {"a share fallen", {{"a", share(89, 80, 5, 0)}, {"b", share(50, 50, 0, 2)}}, {}, {"a"}},
+      {"lines fallen off their page", {{"a", share(90, 79, 5, 0)}, {"b", share(50, 50, 0, 2)}}, {}, {"a"}},
+      {"lines added", {{"a", share(90, 80, 6, 0)}, {"b", share(50, 50, 0, 2)}}, {}, {"a"}},
+      {"words drawn over words", {{"a", share(90, 80, 5, 0)}, {"b", share(50, 50, 0, 3)}}, {}, {"b"}},
+      {"fallen with its cause listed", {{"a", share(80, 70, 9, 0)}, {"b", share(40, 50, 0, 2)}}, {{"a", "why"}}, {"b"}},
+      {"gone from the record", {{"b", share(50, 50, 0, 2)}}, {}, {"a"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> faulty;
+    for (const std::string &f : RecordingFaults(recorded, c.now, c.listed)) faulty.push_back(f.substr(0, f.find(':')));
+    EXPECT_EQ(faulty, c.faulty) << c.what;
+  }
+}
+
 // A format's run held against its record: its share and its files' (how many are alike, their
-// mean), every recorded file measured, and pages unlike LibreOffice's only with a listed cause.
+// mean), the lines we add, every recorded file measured, pages unlike LibreOffice's only with a
+// listed cause, and words drawn over words only where listed and no more than recorded.
 TEST(CorpusLines, TheRecordHoldsEveryFileAndItsPages) {
-  auto share = [](size_t ACommon, size_t ATotal, size_t APages = 1, size_t ARefPages = 1) {
+  auto share = [](size_t ACommon, size_t ATotal, size_t APages = 1, size_t ARefPages = 1, size_t AAdded = 0,
+                  size_t AOverprints = 0) {
     TShare s;
     s.Common = s.OnPage = ACommon;
     s.Total = ATotal;
     s.Pages = APages;
     s.RefPages = ARefPages;
-    s.HasPages = true;
+    s.HasPages = s.HasAdded = s.HasDrawn = true;
+    s.Added = AAdded;
+    s.Overprints = AOverprints;
     return s;
   };
   auto sum = [](const std::map<std::string, TShare> &AShares) {
     TShare f;
-    f.HasPages = true;
-    for (const auto &[name, s] : AShares) f.Common += s.Common, f.Total += s.Total, f.OnPage += s.OnPage;
+    f.HasPages = f.HasAdded = true;
+    for (const auto &[name, s] : AShares)
+      f.Common += s.Common, f.Total += s.Total, f.OnPage += s.OnPage, f.Added += s.Added;
     return f;
   };
   // One large file and two small ones, all alike.
@@ -460,10 +673,32 @@ TEST(CorpusLines, TheRecordHoldsEveryFileAndItsPages) {
       {"a listed file's pages alike now",
        {{"large", share(900, 1000)}, {"small-a", share(20, 20)}, {"small-b", share(20, 20)}, {"listed", share(5, 5)}},
        {"listed: its pages are LibreOffice's now"}},
+      {"the large file draws two lines LibreOffice does not have (hidden text drawn): every share as recorded",
+       {{"large", share(900, 1000, 1, 1, 2)}, {"small-a", share(20, 20)}, {"small-b", share(20, 20)}},
+       {"we add lines: 2 lines of ours"}},
+      {"a small file draws its note's text twice",
+       {{"large", share(900, 1000)}, {"small-a", share(20, 20, 1, 1, 4)}, {"small-b", share(20, 20)}},
+       {"we add lines: 4", "small-a: 4 lines of ours LibreOffice does not have, recorded 0"}},
+      {"a file draws words over words and is not listed",
+       {{"large", share(900, 1000, 1, 1, 0, 3)}, {"small-a", share(20, 20)}, {"small-b", share(20, 20)}},
+       {"large: 3 pairs of words drawn over each other and 0 words off the page, and no cause",
+        "large: 3 pairs of words drawn over each other and 0 words off the page, recorded 0"}},
+      {"a listed file draws words over words as recorded",
+       {{"large", share(900, 1000)},
+        {"small-a", share(20, 20)},
+        {"small-b", share(20, 20)},
+        {"listed", share(5, 5, 2, 1, 0, 0)}},
+       {}},
+      {"a listed file draws more words over words than recorded",
+       {{"large", share(900, 1000)},
+        {"small-a", share(20, 20)},
+        {"small-b", share(20, 20)},
+        {"listed", share(5, 5, 2, 1, 0, 2)}},
+       {"listed: 2 pairs of words drawn over each other and 0 words off the page, recorded 0"}},
   };
   for (const auto &c : cases) {
     const std::vector<std::string> faults =
-        RecordFaults(sum(recorded), MeasureOf(recorded), recorded, sum(c.now), c.now, known);
+        RecordFaults(sum(recorded), MeasureOf(recorded), recorded, sum(c.now), c.now, known, known);
     std::string all;
     for (const std::string &f : faults) all += "\n  " + f;
     EXPECT_EQ(faults.size(), c.faults.size()) << c.what << ":" << all;
@@ -609,9 +844,17 @@ const std::map<std::string, std::string> &KnownPages() {
   return known;
 }
 
-// name -> (common, total[, on page, pages, reference's pages]) of a shares file; the format's line
-// "*" gives its common, total and on page lines, and its files measured, those alike and their
-// mean share.
+// Files whose record may be lowered when the shares are recorded again, with the cause (a change
+// that set more of LibreOffice's lines elsewhere for the worse in this file: say why it is right).
+const std::map<std::string, std::string> &LoweredOnRecording() {
+  static const std::map<std::string, std::string> lowered = {};
+  return lowered;
+}
+
+// name -> (common, total[, on page, pages, reference's pages[, lines we add[, pairs of words drawn
+// over each other, words off the page]]]) of a shares file; the format's line "*" gives its common,
+// total and on page lines, its files measured, those alike and their mean share, and the lines we
+// add.
 std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat, TFileMeasure &AFiles) {
   std::map<std::string, TShare> out;
   std::ifstream in(APath);
@@ -623,11 +866,14 @@ std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat,
     if (!(s >> name >> share.Common >> share.Total)) continue;
     if (name == "*") {
       share.HasPages = static_cast<bool>(s >> share.OnPage);
-      AFormat = share;
       AFiles.Recorded = static_cast<bool>(s >> AFiles.Files >> AFiles.Alike >> AFiles.Mean);
+      share.HasAdded = static_cast<bool>(s >> share.Added);
+      AFormat = share;
       continue;
     }
     if (s >> share.OnPage) share.HasPages = static_cast<bool>(s >> share.Pages >> share.RefPages);
+    share.HasAdded = static_cast<bool>(s >> share.Added);
+    share.HasDrawn = static_cast<bool>(s >> share.Overprints >> share.Outside);
     out[name] = share;
   }
   return out;
@@ -644,7 +890,17 @@ std::map<std::string, std::string> ReadRefused(const fs::path &APath) {
 void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AExtensions) {
   const fs::path refDir = test::DataFile("layout-lines/" + AFormat);
   const fs::path sharesFile = test::DataFile("layout-lines/shares-" + AFormat + ".txt");
-  const TDistinctFiles distinct = DistinctFiles(test::CorpusFiles(AFormat, AExtensions));
+  // The corpus's files, and those of ours made for the format where the corpus holds too little of
+  // it (Tests/data/layout-lines/FORMAT-made, made by the script beside it).
+  std::vector<fs::path> all = test::CorpusFiles(AFormat, AExtensions);
+  if (const fs::path made = test::DataFile("layout-lines/" + AFormat + "-made"); fs::is_directory(made)) {
+    std::vector<fs::path> ours;
+    for (const auto &e : fs::directory_iterator(made))
+      if (e.is_regular_file()) ours.push_back(e.path());
+    std::sort(ours.begin(), ours.end());
+    all.insert(all.end(), ours.begin(), ours.end());
+  }
+  const TDistinctFiles distinct = DistinctFiles(all);
   const std::vector<fs::path> &files = distinct.Files;
   ASSERT_FALSE(files.empty());
   for (const auto &[twin, first] : distinct.Twins)
@@ -657,7 +913,7 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
   TShare format;
   format.HasPages = true;
   std::map<std::string, TShare> shares;
-  std::string fell, rose;
+  std::string fell, rose, added;
   for (const fs::path &f : files) {
     const std::string name = f.filename().string();
     SCOPED_TRACE(name);
@@ -702,21 +958,31 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
     format.Common += s.Common;
     format.Total += s.Total;
     format.OnPage += s.OnPage;
-    std::printf("%-72s %5zu of %5zu lines %.3f, on their page %.3f, pages %zu of %zu\n", name.c_str(), s.Common,
-                s.Total, s.Value(), s.PageValue(), s.Pages, s.RefPages);
+    format.Added += s.Added;
+    std::printf(
+        "%-72s %5zu of %5zu lines %.3f, on their page %.3f, pages %zu of %zu, %zu lines added, %zu words "
+        "over words, %zu off the page\n",
+        name.c_str(), s.Common, s.Total, s.Value(), s.PageValue(), s.Pages, s.RefPages, s.Added, s.Overprints,
+        s.Outside);
+    if (const test::TDrawnCounts drawn = test::CountDrawn(ours.Drawn); drawn.Overprints || drawn.Outside)
+      std::printf("%-72s first drawn over: %s; first off the page: %s\n", "", drawn.FirstOverprint.c_str(),
+                  drawn.FirstOutside.c_str());
     if (const auto was = recorded.find(name); was != recorded.end() && !std::getenv("QUORVEL_LINES_RECORD")) {
       EXPECT_GE(s.Value(), was->second.Value() - kFileSlack)
-          << "its lines moved: " << s.Common << " of " << s.Total << " alike, recorded " << was->second.Common
-          << " of " << was->second.Total;
+          << "its lines moved: " << s.Common << " of " << s.Total << " alike, recorded " << was->second.Common << " of "
+          << was->second.Total;
       if (was->second.HasPages) {
         EXPECT_GE(s.PageValue(), was->second.PageValue() - kFileSlack)
             << "its lines left their pages: " << s.OnPage << " of " << s.Total << " on their page, recorded "
             << was->second.OnPage;
         EXPECT_LE(s.PagesApart(), was->second.PagesApart())
-            << "its pages moved away from LibreOffice's: " << s.Pages << " against its " << s.RefPages
-            << ", recorded " << was->second.Pages;
+            << "its pages moved away from LibreOffice's: " << s.Pages << " against its " << s.RefPages << ", recorded "
+            << was->second.Pages;
       }
     }
+    if (const auto was = recorded.find(name);
+        was != recorded.end() && was->second.HasAdded && s.Added > was->second.Added)
+      added += "\n  " + name + " " + std::to_string(was->second.Added) + " -> " + std::to_string(s.Added);
     if (const auto was = recorded.find(name); was != recorded.end()) {
       // Compared as fractions, exactly: both counts are whole.
       const uint64_t now = uint64_t{s.Common} * was->second.Total, then = uint64_t{was->second.Common} * s.Total;
@@ -727,37 +993,62 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
     }
   }
   fs::remove_all(dir);
-  std::printf("%s: %zu of %zu lines of LibreOffice's set alike (%.4f), recorded %.4f; on their page %.4f, recorded "
-              "%.4f\n",
-              AFormat.c_str(), format.Common, format.Total, format.Value(), recordedFormat.Value(), format.PageValue(),
-              recordedFormat.PageValue());
+  std::printf(
+      "%s: %zu of %zu lines of LibreOffice's set alike (%.4f), recorded %.4f; on their page %.4f, recorded "
+      "%.4f\n",
+      AFormat.c_str(), format.Common, format.Total, format.Value(), recordedFormat.Value(), format.PageValue(),
+      recordedFormat.PageValue());
   const TFileMeasure measure = MeasureOf(shares);
   std::printf("%s: %zu of %zu files at %.2f or more, recorded %zu; mean share of a file %.4f, recorded %.4f\n",
               AFormat.c_str(), measure.Alike, measure.Files, kFileAlike, recordedFiles.Alike, measure.Mean,
               recordedFiles.Mean);
+  size_t overprints = 0, outside = 0, drawnFiles = 0;
+  for (const auto &[name, s] : shares) {
+    overprints += s.Overprints;
+    outside += s.Outside;
+    if (s.Overprints || s.Outside) ++drawnFiles;
+  }
+  std::printf(
+      "%s: %zu lines of ours LibreOffice does not have, recorded %zu; %zu pairs of words drawn over each "
+      "other and %zu words off the page, in %zu files\n",
+      AFormat.c_str(), format.Added, recordedFormat.Added, overprints, outside, drawnFiles);
   if (!fell.empty()) std::printf("fell below their recorded share:%s\n", fell.c_str());
   if (!rose.empty()) std::printf("rose above their recorded share:%s\n", rose.c_str());
+  if (!added.empty()) std::printf("add more lines than recorded:%s\n", added.c_str());
   ::testing::Test::RecordProperty("lines_alike", std::to_string(format.Common));
   ::testing::Test::RecordProperty("lines", std::to_string(format.Total));
   if (std::getenv("QUORVEL_LINES_RECORD")) {
+    // A record is not lowered unseen: a file whose share falls, or whose lines added or words drawn
+    // over words rise, is recorded so only with its cause listed.
+    const std::vector<std::string> lowered = RecordingFaults(recorded, shares, LoweredOnRecording());
+    for (const std::string &fault : lowered) ADD_FAILURE() << fault;
+    // Nor is a run that failed recorded.
+    if (!lowered.empty() || ::testing::Test::HasFailure()) {
+      std::printf("%s: not recorded\n", sharesFile.c_str());
+      return;
+    }
     std::ofstream out(sharesFile);
     out << "# The lines test's shares (Tests/vcl/test_CorpusLines.cpp), recorded with QUORVEL_LINES_RECORD=1:\n"
-           "# a file's lines set alike, its reference's lines, those alike on the page of the same number, and\n"
-           "# its pages and the reference's; \"*\" the whole format's, then its files measured, those alike\n"
-           "# (a share of 0.95 or more) and the mean of their shares.\n";
+           "# a file's lines set alike, its reference's lines, those alike on the page of the same number, its\n"
+           "# pages and the reference's, our lines that LibreOffice does not have, and the pairs of words our\n"
+           "# PDF draws over each other and its words off the page; \"*\" the whole format's, then its files\n"
+           "# measured, those alike (a share of 0.95 or more), the mean of their shares, and our lines that\n"
+           "# LibreOffice does not have.\n";
     char mean[32];
     std::snprintf(mean, sizeof mean, "%.4f", measure.Mean);
     out << "* " << format.Common << " " << format.Total << " " << format.OnPage << " " << measure.Files << " "
-        << measure.Alike << " " << mean << "\n";
+        << measure.Alike << " " << mean << " " << format.Added << "\n";
     for (const auto &[name, s] : shares)
-      out << name << " " << s.Common << " " << s.Total << " " << s.OnPage << " " << s.Pages << " " << s.RefPages
-          << "\n";
+      out << name << " " << s.Common << " " << s.Total << " " << s.OnPage << " " << s.Pages << " " << s.RefPages << " "
+          << s.Added << " " << s.Overprints << " " << s.Outside << "\n";
     return;
   }
   ASSERT_GT(recordedFormat.Total, 0u) << "no shares recorded in " << sharesFile;
   EXPECT_TRUE(recordedFiles.Recorded) << "no files' measures recorded in " << sharesFile;
-  for (const std::string &fault : RecordFaults(recordedFormat, recordedFiles, recorded, format, shares, KnownPages()))
-    ADD_FAILURE() << fault << (fault.rfind("lines moved", 0) == 0 ? fell : "");
+  for (const std::string &fault :
+       RecordFaults(recordedFormat, recordedFiles, recorded, format, shares, KnownPages(), test::KnownDrawnOver()))
+    ADD_FAILURE() << fault << (fault.rfind("lines moved", 0) == 0 ? fell : "")
+                  << (fault.rfind("we add lines", 0) == 0 ? "; the files that add more:" + added : "");
 }
 
 void CheckCorpusFormat(const std::string &AFormat, const std::vector<std::string> &AExtensions) {

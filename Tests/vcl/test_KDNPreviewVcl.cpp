@@ -120,7 +120,9 @@ TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   EXPECT_FALSE(q.Editor()->Dirty());
   const double ph = v.Preview->PaintDocument()->Area()->Height();
   EXPECT_NEAR(ph, 1123, 0.5);
-  EXPECT_EQ(v.Preview->VScroll()->Max(), static_cast<Integer>(std::nearbyint(3 * ph - 600)));
+  // Three pages and the gap of 20 points above each and below the last.
+  const double gap = 20.0 * 96 / 72;
+  EXPECT_EQ(v.Preview->VScroll()->Max(), static_cast<Integer>(std::ceil(3 * ph + 4 * gap - 600 - 1e-6)));
   EXPECT_EQ(v.Preview->GetVertScroll()->Max(), v.Preview->VScroll()->Max());
   // Two notches towards the user: 30 pixels down; at the end the view stays there.
   v.Preview->WMMouseWheel(-240, {}, 0, 0);
@@ -137,6 +139,39 @@ TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   v.Form.SetBounds(0, 0, 617, 817);
   v.Preview->SetBounds(0, 0, 617, 817);
   EXPECT_EQ(v.Preview->VScroll()->Max(), max - 200);
+}
+
+// At the end of both ranges the view shows the last page's bottom and the gap below it, and the
+// right edge of the widest page: an A3 section after a Letter one, and a landscape page in a view
+// narrower than it.
+TEST_F(PreviewTest, TheScrollRangesReachEveryPagesEnd) {
+  for (const char *name : {"a3_after_letter", "landscape_letter"}) {
+    SCOPED_TRACE(name);
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("print-sheets/") + name + ".docx").string()));
+    View v(600, 500);
+    v.Preview->SetDocument(q.Editor());
+    ASSERT_NE(v.Preview->PaintSurface(), nullptr);
+    TKDNPhyPages *pages = q.Editor()->Pages();
+    ASSERT_GT(pages->Count(), 0);
+    // The sizes the file gives its pages, at 96 pixels to the inch, and 20 points between pages.
+    const double px = 96.0 / 72, gap = 20 * px;
+    double height = gap, widest = 0;
+    for (Integer i = 0; i < pages->Count(); ++i) {
+      TKDNSEP *sep = pages->GetItems(i)->SEP() ? pages->GetItems(i)->SEP() : q.Editor()->SEP();
+      height += sep->GetPageHeight() * px + gap;
+      widest = std::max(widest, sep->GetPageWidth() * px);
+    }
+    EXPECT_NEAR(v.Preview->VScroll()->Max(), height - 500, 1);
+    EXPECT_NEAR(v.Preview->HScroll()->Max(), widest - 600, 1);
+    v.Preview->VScroll()->SetPosition(v.Preview->VScroll()->Max());
+    v.Preview->HScroll()->SetPosition(v.Preview->HScroll()->Max());
+    const TKDNPhyPage *last = pages->GetItems(pages->Count() - 1);
+    EXPECT_NEAR(last->FAbsY2 + gap, 500, 1);
+    double right = 0;
+    for (Integer i = 0; i < pages->Count(); ++i) right = std::max(right, pages->GetItems(i)->FAbsX2);
+    EXPECT_NEAR(right, 600, 1);
+  }
 }
 
 TEST_F(PreviewTest, ShowMarginsPaintsAtOnceButNotWhileLoading) {
@@ -351,6 +386,99 @@ TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
   TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
   print.Print();
   EXPECT_EQ(printer->WrittenFiles().size(), 3u);
+}
+
+// A printer whose sheets are A4 portrait whatever is printed on them, as the printing system's
+// are: it writes them into a PDF file through a file printer it holds.
+struct FixedSheets : TKDNPrinter {
+  TKDNPrinterFile File;
+  explicit FixedSheets(const fs::path &APdf) { File.SetFileName(UTF8ToString(APdf.string())); }
+  Integer GetPageHeight() override { return File.GetPageHeight(); }
+  Integer GetPageNumber() override { return File.GetPageNumber(); }
+  Integer GetPageWidth() override { return File.GetPageWidth(); }
+  bool GetPortrait() override { return true; }
+  String GetTitle() override { return File.GetTitle(); }
+  void SetPageHeight(Integer) override {}
+  void SetPageNumber(Integer) override {}
+  void SetPageWidth(Integer) override {}
+  void SetPortrait(bool) override {}
+  void SetTitle(const String &AValue) override { File.SetTitle(AValue); }
+  void Abort() override { File.Abort(); }
+  void BeginDoc() override { File.BeginDoc(); }
+  void EndDoc() override { File.EndDoc(); }
+  void NewPage(TObject *ASEP) override { File.NewPage(ASEP); }
+  void Refresh() override {}
+  bool Aborted() override { return File.Aborted(); }
+  Integer Copies() override { return 1; }
+  Integer Count() override { return 0; }
+  TStringList *Fonts() override { return File.Fonts(); }
+  bool Printing() override { return File.Printing(); }
+  void *Handle() override { return File.Handle(); }
+  String OutputFile() override { return File.OutputFile(); }
+};
+
+// The sizes "W x H" in points pdfinfo gives the pages of a PDF, rounded.
+std::vector<std::string> PdfPageSizes(const std::string &APdf) {
+  const std::string info = test::CommandOutput("pdfinfo -f 1 -l 9999 '" + APdf + "'");
+  std::vector<std::string> sizes;
+  std::istringstream in(info);
+  for (std::string line; std::getline(in, line);) {
+    double w = 0, h = 0;
+    int page = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &w, &h) == 3)
+      sizes.push_back(std::to_string(static_cast<int>(std::floor(w + 0.5))) + " x " +
+                      std::to_string(static_cast<int>(std::floor(h + 0.5))));
+  }
+  return sizes;
+}
+
+// Pages larger than the sheet, or lying the other way, show all of themselves when printed: into
+// a file, each page on a sheet of its own size; on a printer's fixed A4 portrait sheets, turned
+// and made smaller. Every word the fixture's script wrote is in pdftotext's reading of the job
+// (it leaves out what lies past a sheet's edge).
+TEST_F(PrintTest, EveryPageShowsAllOfItselfOnItsSheet) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo") && test::HaveCommand("pdftotext"), "poppler-utils");
+  const struct {
+    const char *Name;
+    std::vector<std::string> OwnSizes;
+  } cases[] = {{"landscape_letter", {"792 x 612"}}, {"a3_after_letter", {"612 x 792", "842 x 1191"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string base = std::string("print-sheets/") + c.Name;
+    std::vector<std::string> want = Words(test::ReadFileBytes(test::DataFile(base + ".words")));
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(base + ".docx").string()));
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(fixed ? "A4 portrait sheets" : "a file");
+      const fs::path pdf = Dir / (std::string(c.Name) + (fixed ? "-fixed.pdf" : ".pdf"));
+      if (fixed)
+        Printer()->SetBackEnd(std::make_unique<FixedSheets>(pdf));
+      else
+        UseFilePrinter(kpoPDF, pdf.filename().string());
+      TKDNPrintVcl print(nullptr);
+      print.SetDocument(q.Editor());
+      print.Print();
+      const std::vector<std::string> sizes = PdfPageSizes(pdf.string());
+      ASSERT_FALSE(sizes.empty());
+      if (fixed) {
+        // A4 at the printer's 96 pixels to the inch: 794 x 1123 pixels.
+        for (const std::string &size : sizes) EXPECT_EQ(size, "596 x 842");
+      } else {
+        // The distinct sizes, in order.
+        std::vector<std::string> own;
+        for (const std::string &size : sizes)
+          if (own.empty() || own.back() != size) own.push_back(size);
+        EXPECT_EQ(own, c.OwnSizes);
+      }
+      std::vector<std::string> got = Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
+      std::sort(got.begin(), got.end());
+      std::vector<std::string> missing;
+      for (const std::string &w : want)
+        if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
+      EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
+                                   << " words missing: " << ::testing::PrintToString(missing);
+    }
+  }
 }
 
 // The export entry paints on the given device and starts each further page through the printer.

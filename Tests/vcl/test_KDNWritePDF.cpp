@@ -113,6 +113,55 @@ TEST(QuorvelPdf, PicturesAreImages) {
     EXPECT_TRUE(q.Editor()->Pictures()->GetItems(i)->TempName().empty());
 }
 
+// A JPEG that does not decode is left out of the PDF and counted as a picture not shown, as the
+// page pictures leave it out: a header that claims 61,695 x 4,095 pixels over no data, and a sound
+// picture cut short. A sound one beside them still goes in with its own bytes.
+TEST(QuorvelPdf, AJpegThatDoesNotDecodeIsLeftOutAndSaid) {
+  const std::string sound = test::ReadFileBytes(test::DataFile("images/baseline.jpg"));
+  // SOI; SOF0 of 8 bits, 4,095 rows of 61,695 pixels, one component; SOS of it; EOI.
+  const std::string liar(
+      "\xFF\xD8\xFF\xC0\x00\x0B\x08\x0F\xFF\xF0\xFF\x01\x01\x11\x00"
+      "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\xFF\xD9",
+      36);
+  const struct {
+    const char *what;
+    std::string bytes;
+  } cases[] = {{"a header of 61,695 x 4,095 pixels over no data", liar},
+               {"a sound picture cut short", sound.substr(0, sound.size() / 2)}};
+  for (const auto &c : cases) {
+    TQuorvel q;
+    q.Editor()->SetFileText(u"Pictures");
+    auto *para = dynamic_cast<TKDNLogPara *>(q.Editor()->Paras()->GetItems(0));
+    ASSERT_NE(para, nullptr);
+    TKDNPictures *store = q.Editor()->Pictures();
+    TMemoryStream broken, good;
+    broken.WriteBuffer(c.bytes.data(), static_cast<Integer>(c.bytes.size()));
+    broken.SetPosition(0);
+    good.WriteBuffer(sound.data(), static_cast<Integer>(sound.size()));
+    good.SetPosition(0);
+    TKDNPicture *bad = store->AddPicture(&broken, u".jpg"), *fine = store->AddPicture(&good, u".jpg");
+    ASSERT_NE(bad, nullptr) << c.what;
+    ASSERT_NE(fine, nullptr) << c.what;
+    ASSERT_NE(para->AppendPicture(bad), nullptr);
+    ASSERT_NE(para->AppendPicture(fine), nullptr);
+    const std::string pdf = Export(q);
+    size_t images = 0;
+    for (size_t at = pdf.find("/Subtype/Image"); at != std::string::npos; at = pdf.find("/Subtype/Image", at + 1))
+      ++images;
+    EXPECT_EQ(images, 1u) << c.what;
+    EXPECT_EQ(store->NotShown(), 1) << c.what << ": the export does not say it left a picture out";
+    if (test::HaveCommand("qpdf")) {
+      const std::filesystem::path dir = test::FreshTestFolder("quorvel-jpeg-");
+      std::ofstream(dir / "out.pdf", std::ios::binary) << pdf;
+      const std::string check =
+          test::CommandOutput("qpdf --check '" + (dir / "out.pdf").string() + "' 2>&1; echo \"exit $?\"");
+      std::filesystem::remove_all(dir);
+      EXPECT_NE(check.find("exit 0"), std::string::npos) << c.what << ": " << check;
+    }
+  }
+}
+
 // Text in a symbol font shows as the characters its codes stand for: a Symbol bullet is a bullet.
 TEST(QuorvelPdf, SymbolFontCodesShowAsTheirCharacters) {
   TQuorvel q;

@@ -26,10 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "DrawnWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "ZipPackage.h"
 #include "component/KDNPagePictures.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNDocData.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/KDNVCL.h"
@@ -191,7 +196,106 @@ std::string PageDifference(const TInk &A, const TInk &B, size_t *ATiles = nullpt
 
 struct TPages {
   std::vector<TInk> Pages;
+  // The words the painter drew on each page, where they were asked for.
+  std::vector<test::TDrawnPage> Words;
 };
+
+// The raster device the page pictures draw with, noting the words of the text the painter hands it
+// as it draws them: each word's box as the PDF's words are read (0.95 of the size above the
+// baseline, 0.35 below, its advances wide), in points, cut to the clip in force; a word the clip
+// hides is not drawn.
+class TWordsGDI : public TKDNGDIWin {
+ public:
+  std::vector<test::TDrawnPage> Pages;
+  void StartPage(Integer AWidth, Integer AHeight) {
+    test::TDrawnPage page;
+    page.Width = AWidth * Pt();
+    page.Height = AHeight * Pt();
+    Pages.push_back(page);
+  }
+  void SetFont(TKDNFontData *AData) override {
+    TKDNGDIWin::SetFont(AData);
+    if (AData) FRaise = AData->FSubSuperOffs;
+  }
+  double SetTextJustificationF(const double ABreakExtra, const Integer ACount) override {
+    FBreakExtra = ABreakExtra;
+    return TKDNGDIWin::SetTextJustificationF(ABreakExtra, ACount);
+  }
+  // Text set right (a list's number before its item) or centred ends at, or stands about, its x.
+  void SetTextAlign(TXGDIHorizTextAlign AHorz, TXGDIVertTextAlign AVert) override {
+    TKDNGDIWin::SetTextAlign(AHorz, AVert);
+    FAlign = AHorz == xhtaRight ? 1.0 : AHorz == xhtaCenter ? 0.5 : 0.0;
+  }
+  void BeginClip(double AX1, double AY1, double AX2, double AY2) override {
+    TKDNGDIWin::BeginClip(AX1, AY1, AX2, AY2);
+    FClipped = true;
+    FClip = {AX1 * Pt(), AY1 * Pt(), AX2 * Pt(), AY2 * Pt(), {}};
+  }
+  void EndClip() override {
+    TKDNGDIWin::EndClip();
+    FClipped = false;
+  }
+  void TextOutF(double AX, double AY, const String &AText) override {
+    // Small capitals come back here part by part.
+    if (!FSmallCaps && !Pages.empty()) Note(AX + RowCRWidths(), AY, AText);
+    TKDNGDIWin::TextOutF(AX, AY, AText);
+  }
+
+ private:
+  double Pt() { return 72.0 / PixelsPerInchX(); }
+  void Note(double AX, double AY, const String &AText) {
+    const double size = CurrPixSize() * Pt(), base = AY * Pt() + FRaise;
+    AX -=
+        FAlign * (TextWidthF(AText) + FBreakExtra * static_cast<double>(std::count(AText.begin(), AText.end(), u' ')));
+    size_t at = 0;
+    while (at < AText.size()) {
+      const size_t start = AText.find_first_not_of(u' ', at);
+      if (start == String::npos) break;
+      size_t end = AText.find(u' ', start);
+      if (end == String::npos) end = AText.size();
+      const String word = AText.substr(start, end - start);
+      const double x0 = (AX + TextWidthF(AText.substr(0, start)) +
+                         FBreakExtra * static_cast<double>(std::count(AText.begin(), AText.begin() + start, u' '))) *
+                        Pt();
+      test::TDrawnWord w{x0, base - 0.95 * size, x0 + TextWidthF(word) * Pt(), base + 0.35 * size, StringToUTF8(word)};
+      if (test::OffThePage(w, Pages.back().Width, Pages.back().Height)) Pages.back().Off.push_back(w);
+      if (FClipped) {
+        w.X0 = std::max(w.X0, FClip.X0), w.Y0 = std::max(w.Y0, FClip.Y0);
+        w.X1 = std::min(w.X1, FClip.X1), w.Y1 = std::min(w.Y1, FClip.Y1);
+      }
+      if (w.X1 - w.X0 >= 0.5 && w.Y1 - w.Y0 >= 0.5) Pages.back().Words.push_back(w);
+      at = end;
+    }
+  }
+  double FRaise = 0, FBreakExtra = 0, FAlign = 0;
+  bool FClipped = false;
+  test::TDrawnWord FClip;
+};
+
+// The pages painted by the device the page pictures paint with, and the words drawn on each.
+TPages PicturesAndWordsOf(TQuorvelVcl &AQ, int ADpi = kDpi) {
+  TPages out;
+  TKDNLogDocEditor *doc = AQ.Editor();
+  TWordsGDI gdi;
+  gdi.SetZoom(ADpi / 96.0);
+  doc->SetDirty(true);
+  const Integer count = KDNPaginateForPaint(doc, &gdi);
+  for (Integer i = 0; i < count; ++i) {
+    Integer w = 0, h = 0;
+    KDNPagePixelSize(doc, &gdi, i, w, h);
+    gdi.SetSize(w, h);
+    gdi.StartPage(w, h);
+    KDNPaintPage(doc, &gdi, i);
+    const uint32_t *bits = gdi.GetBitmap();
+    out.Pages.push_back(InkOfPixels(bits ? std::vector<uint32_t>(bits, bits + static_cast<size_t>(w) * h)
+                                         : std::vector<uint32_t>(static_cast<size_t>(w) * h, 0xFFFFFFFF),
+                                    w, h));
+  }
+  out.Words = gdi.Pages;
+  doc->SetDirty(true);
+  doc->SetRepaint(true);
+  return out;
+}
 
 TPages PicturesOf(TQuorvelVcl &AQ, int ADpi = kDpi) {
   TPages out;
@@ -225,12 +329,15 @@ TPages PdfPagesOf(TQuorvelVcl &AQ, const fs::path &ADir, int ADpi = kDpi) {
 // tiles that differ over the pages both have.
 struct TMeasure {
   size_t PagesApart = 0, Tiles = 0;
+  // Words the pictures draw over words and off their page.
+  test::TDrawnCounts Drawn;
 };
 
 // Where the PDF and the pictures of a loaded document part: "" when every page is alike.
-std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir, TMeasure *AMeasure = nullptr) {
-  const TPages pdf = PdfPagesOf(AQ, ADir), pictures = PicturesOf(AQ);
+std::string OutputsDiffer(TQuorvelVcl &AQ, const fs::path &ADir, TMeasure *AMeasure = nullptr, int ADpi = kDpi) {
+  const TPages pdf = PdfPagesOf(AQ, ADir, ADpi), pictures = PicturesAndWordsOf(AQ, ADpi);
   TMeasure m;
+  m.Drawn = test::CountDrawn(pictures.Words);
   std::string first;
   if (pdf.Pages.size() != pictures.Pages.size()) {
     m.PagesApart = pdf.Pages.size() > pictures.Pages.size() ? pdf.Pages.size() - pictures.Pages.size()
@@ -501,6 +608,31 @@ TEST_F(PdfMatchesPicturesTest, ThinLinesCoverTheSamePixelsInBoth) {
   }
 }
 
+// Text its place cuts is cut in the PDF as in the pictures: the lines a row of exact height has no
+// room for, and those that run past the bottom of their text box, are not drawn over the row, box
+// or paragraph below (Tests/data/pdf-pictures/make_clipped.py makes the fixtures), at the
+// resolution the corpus is compared at and at a finer one.
+TEST_F(PdfMatchesPicturesTest, TextItsPlaceCutsIsCutInBoth) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  const bool words = test::HaveCommand("python3") && test::HaveCommand("pdftotext") && test::HaveCommand("qpdf");
+  for (const char *name :
+       {"exact_row_table.docx", "exact_row_narrow.docx", "textbox_overflow.docx", "textbox_overflow_dml.docx"}) {
+    for (int dpi : {kDpi, 72, 96}) {
+      TQuorvelVcl q;
+      q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
+      TMeasure m;
+      EXPECT_EQ(OutputsDiffer(q, Dir, &m, dpi), "") << name << " at " << dpi << " dpi";
+      // No word is drawn over another in the pictures, nor in the PDF as its words are read.
+      EXPECT_EQ(m.Drawn.Overprints, 0u) << name << ": " << m.Drawn.FirstOverprint;
+      if (!words || dpi != kDpi) continue;
+      const test::TDrawnCounts pdf = test::CountDrawn(test::ReadDrawnWords(
+          test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
+                              "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null")));
+      EXPECT_EQ(pdf.Overprints, 0u) << name << ": " << pdf.FirstOverprint;
+    }
+  }
+}
+
 // Files whose PDF still differs from their pictures, with the cause (seen on both at 60 ppi).
 const std::map<std::string, std::string> &KnownDifferences() {
   const std::string word95 = "a Word 6/95 file, which the DOC reader does not read";
@@ -572,12 +704,44 @@ void RecordDifferences(const std::string &ASub, const std::map<std::string, TMea
   for (const auto &[name, m] : AMeasures) out << name << " " << m.PagesApart << " " << m.Tiles << "\n";
 }
 
+// One file a format: the words each file's pictures draw over words and off the page, for the files
+// that draw any.
+fs::path WordsFile(const std::string &ASub) {
+  return test::DataFile("pdf-pictures/words-" + ASub + ".txt");
+}
+
+std::map<std::string, std::pair<size_t, size_t>> ReadWords(const std::string &ASub) {
+  std::map<std::string, std::pair<size_t, size_t>> out;
+  std::ifstream in(WordsFile(ASub));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name;
+    size_t over = 0, outside = 0;
+    if (s >> name >> over >> outside) out[name] = {over, outside};
+  }
+  return out;
+}
+
+void RecordWords(const std::string &ASub, const std::map<std::string, std::pair<size_t, size_t>> &AWords) {
+  std::ofstream out(WordsFile(ASub));
+  out << "# The words our page pictures draw over words and off their page (Tests/vcl/test_PdfMatchesPictures.cpp),\n"
+         "# recorded with QUORVEL_OUTPUTS_RECORD=1: a file's pairs of words drawn over each other and its words\n"
+         "# off the page, for each file that draws any (the cause listed in Tests/vcl/DrawnWords.h).\n";
+  for (const auto &[name, w] : AWords)
+    if (w.first || w.second) out << name << " " << w.first << " " << w.second << "\n";
+}
+
 // The files of a corpus folder whose PDF and pictures are compared: every one; the files that
 // differ must be those listed above, each by no more than recorded, and at least AFloor files must
-// be alike.
+// be alike. The words the pictures draw over words and off the page are held too: a file that draws
+// any is listed with the cause, and draws no more than recorded.
 void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType AType, int AFloor) {
   const bool record = std::getenv("QUORVEL_OUTPUTS_RECORD") != nullptr;
   const std::map<std::string, TMeasure> recorded = ReadDifferences(ASub);
+  const std::map<std::string, std::pair<size_t, size_t>> recordedWords = ReadWords(ASub);
+  std::map<std::string, std::pair<size_t, size_t>> words;
+  size_t overprints = 0, outside = 0;
   std::map<std::string, TMeasure> measured;
   std::vector<fs::path> list;
   for (const auto &e : fs::directory_iterator(test::CorpusDir() / ASub))
@@ -601,6 +765,28 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
     ++files;
     if (why.empty()) ++alike;
     std::printf("%-70s %s\n", name.c_str(), why.empty() ? "alike" : why.c_str());
+    if (loaded) {
+      words[name] = {m.Drawn.Overprints, m.Drawn.Outside};
+      overprints += m.Drawn.Overprints;
+      outside += m.Drawn.Outside;
+      if (m.Drawn.Overprints || m.Drawn.Outside) {
+        std::printf("%-70s %zu pairs of words drawn over each other (first %s), %zu words off the page (first %s)\n",
+                    "", m.Drawn.Overprints, m.Drawn.FirstOverprint.c_str(), m.Drawn.Outside,
+                    m.Drawn.FirstOutside.c_str());
+        EXPECT_TRUE(test::KnownDrawnOver().count(name))
+            << name << ": the pictures draw " << m.Drawn.Overprints << " pairs of words over each other ("
+            << m.Drawn.FirstOverprint << ") and " << m.Drawn.Outside << " words off the page (" << m.Drawn.FirstOutside
+            << "), and no cause is listed";
+      }
+      const auto was = recordedWords.find(name);
+      const std::pair<size_t, size_t> held = was == recordedWords.end() ? std::pair<size_t, size_t>{0, 0} : was->second;
+      if (!record) {
+        EXPECT_LE(m.Drawn.Overprints, held.first) << name << ": more words drawn over words in the pictures than "
+                                                  << "recorded (" << m.Drawn.FirstOverprint << ")";
+        EXPECT_LE(m.Drawn.Outside, held.second)
+            << name << ": more words off the page in the pictures than recorded (" << m.Drawn.FirstOutside << ")";
+      }
+    }
     const auto known = KnownDifferences().find(name);
     if (known == KnownDifferences().end()) {
       EXPECT_EQ(why, "") << name;
@@ -628,6 +814,9 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
         << known->second << ")";
   }
   if (record) RecordDifferences(ASub, measured);
+  if (record) RecordWords(ASub, words);
+  std::printf("%s: the pictures draw %zu pairs of words over each other and %zu words off the page\n", ASub.c_str(),
+              overprints, outside);
   std::printf("%s: PDF alike with the pictures in %d of %d files (%.3f)\n", ASub.c_str(), alike, files,
               files ? static_cast<double>(alike) / files : 0.0);
   ::testing::Test::RecordProperty("files_alike", std::to_string(alike));
@@ -635,8 +824,9 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
   EXPECT_GE(alike, AFloor);
 }
 
-// Recorded on the whole corpus: 288 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 61 of 65,
-// doc 24 of 30, html 36 of 40), after HTML pages took centimetre margins (thin rules between pixel
+// Recorded on the whole corpus: 289 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 61 of 65,
+// doc 25 of 30, html 36 of 40), after the PDF clipped as the pictures do (a DOC file alike since);
+// 288 after HTML pages took centimetre margins (thin rules between pixel
 // rows), DOC pictures stood as empty frames and RTF lines took their fallback font's height; 292
 // before them; 254 before objects placed on the page were drawn whole in the
 // pictures, the PDF's line width ended with an object, its thin underlines stood where the screen's
@@ -665,13 +855,13 @@ TEST_F(PdfMatchesPicturesOdt, CorpusPdfMatchesThePictures) {
 TEST_F(PdfMatchesPicturesRtf, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "rtf", aftRTF, 60);
+  CheckCorpus(Dir, "rtf", aftRTF, 61);
 }
 
 TEST_F(PdfMatchesPicturesDoc, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "doc", aftDOC, 24);
+  CheckCorpus(Dir, "doc", aftDOC, 25);
 }
 
 TEST_F(PdfMatchesPicturesHtml, CorpusPdfMatchesThePictures) {

@@ -1,12 +1,16 @@
 // Opens a document in the preview control in a window: the wheel and the scroll bars scroll it,
-// P prints it (to the default printer, or to FILE.pdf when one is given), Esc closes the window.
+// P prints it (to the default printer, or into FILE.pdf or page pictures PAGE-1.png, ... when
+// one is named), Esc closes the window.
 //
-//   quorvel-preview DOCUMENT [FILE.pdf]
+//   quorvel-preview DOCUMENT [FILE.pdf | PAGE.png]
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNSafeFile.h"
+#include "frontend/KDNPrintCore.h"
 #include "layout/KDNLogEditor.h"
 #include "rtl/Exception.h"
 #include "rtl/StringList.h"
@@ -41,17 +45,43 @@ struct Viewer : kdn::TKDNPreviewVcl {
 
 int main(int argc, char **argv) {
   using namespace kdn;
+  const char *usage = "usage: %s DOCUMENT [FILE.pdf | PAGE.png]\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(usage, argv[0]);
+    std::puts(
+        "Shows DOCUMENT in a window; P prints it to the default printer, or into FILE.pdf, or as page\n"
+        "pictures PAGE-1.png, PAGE-2.png, ...; Esc closes the window.");
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != 0) {
+      std::fprintf(stderr, "quorvel-preview: unknown option %s\n", argv[i]);
+      std::fprintf(stderr, usage, argv[0]);
+      return 2;
+    }
   if (argc < 2 || argc > 3) {
     if (argc > 3) std::fprintf(stderr, "quorvel-preview: too many arguments (from \"%s\" on)\n", argv[3]);
-    std::fprintf(stderr, "usage: %s DOCUMENT [FILE.pdf]\n", argv[0]);
+    std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
-  // Printing into the document shown would write the PDF over it: refused before anything opens.
+  // The printer writes a PDF file or page pictures: any other name would get a PDF under it, and
+  // printing into the document shown would write over it. Both are refused before anything opens.
   if (argc > 2) {
+    const String out = UTF8ToString(argv[2]);
+    const std::string ext = std::filesystem::path(argv[2]).extension().string();
+    const bool pdf = ext.size() == 4 && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'f';
     try {
-      KDNRefuseSameFile(UTF8ToString(argv[1]), UTF8ToString(argv[2]));
+      KDNRefuseSameFile(UTF8ToString(argv[1]), out);
+      KDNRefusePrintOver(UTF8ToString(argv[1]), out, !pdf);
     } catch (const Exception &e) {
       std::fprintf(stderr, "quorvel-preview: %s\n", e.what());
+      return 2;
+    }
+    if (!pdf && !KDNPrintsPictures(out)) {
+      std::fprintf(stderr,
+                   "quorvel-preview: %s: the window prints into a PDF file (.pdf) or page pictures (.png); name "
+                   "such a file\n",
+                   argv[2]);
       return 2;
     }
   }

@@ -1,12 +1,14 @@
 #!/bin/sh
 # The preview's use, as a new user meets it: a print file that is the document shown (by its name,
 # a symbolic link or a hard link) is refused before any window opens, with exit code 2 and the
-# document left as it was; so are arguments past the print file.
+# document left as it was; so are arguments past the print file, a print file that is no PDF
+# file nor page pictures, a page picture's name that is the document's, and unknown options.
 #   preview_use.sh PREVIEW SAMPLE.docx DIR
 preview=$1 sample=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" || exit 2
 cd "$dir" || exit 2
 cp "$sample" self.docx && cp self.docx kept.docx && ln -s self.docx link.docx && ln self.docx hard.docx || exit 2
+cp self.docx other.docx && ln self.docx q-2.png || exit 2
 status=0
 # case NAME SAYS ARGS...: exit code 2, a message holding SAYS, the document unchanged.
 case_() {
@@ -26,5 +28,18 @@ case_ same-through-a-path "the output is the input" self.docx ./self.docx
 case_ symbolic-link "the output is the input" self.docx link.docx
 case_ hard-link "the output is the input" hard.docx self.docx
 case_ too-many "too many arguments" self.docx out.pdf extra
+case_ not-a-print-file "prints into a PDF file" self.docx other.docx
+case_ no-extension "prints into a PDF file" self.docx out
+case_ page-picture-is-the-document "the output is the input" q-2.png q.png
+case_ page-picture-through-a-path "the output is the input" ./q-2.png ../$(basename "$dir")/q.png
+case_ unknown-option "unknown option --zoom" --zoom self.docx
+cmp -s other.docx kept.docx || { echo "other.docx changed"; status=1; }
+# Help is no file name: said on the standard output, exit 0, no window.
+if DISPLAY= WAYLAND_DISPLAY= "$preview" --help >out 2>err && grep -q "^usage:" out; then
+  echo "help: exit 0"
+else
+  echo "help: exit $?, said: $(cat out err)"
+  status=1
+fi
 cd / && [ $status -eq 0 ] && rm -rf "$dir" && echo "every use answered as it should"
 exit $status

@@ -2,7 +2,8 @@
 # The program's use, as a new user meets it: an output that is the input (by its name, a symbolic
 # link or a hard link) is refused with exit code 2 and the input left as it was; options stand
 # before the file names as well as after them; what is wrong with the arguments is said; a page
-# larger than any page is bounded to the largest, with a warning.
+# larger than any page is bounded to the largest, with a warning; a page number's width pads it with
+# zeros.
 #   program_use.sh QUORVEL DIR
 quorvel=$1 dir=$2
 rm -rf "$dir" && mkdir -p "$dir" || exit 2
@@ -41,9 +42,14 @@ case_ option-of-the-other-command 2 "--dpi is an option of render, not of conver
 case_ empty-owner-password 2 "--owner-password takes a password that is not empty" convert --owner-password '' in.txt empty.pdf
 case_ unknown-command 2 'unknown command "convret"' convret in.txt out.pdf
 case_ huge-page 0 "beyond what a page holds, bounded" render huge.rtf 'huge-%d.png'
+case_ width-without-zero 0 "" render in.txt 'wide-%5d.png'
+case_ width-with-zero 0 "" render in.txt 'zero-%03d-%%.png'
 grep -q pdfaid first.pdf || { echo "options-first: first.pdf is no PDF/A file"; status=1; }
 grep -q /Encrypt between.pdf || { echo "options-between: between.pdf is not encrypted"; status=1; }
 [ -s first-1.png ] || { echo "render-options-first: no page picture"; status=1; }
 [ -s huge-1.png ] || { echo "huge-page: the page bounded to the largest page was not rendered"; status=1; }
+# A width pads the page number with zeros, never with blanks.
+[ -s wide-00001.png ] || { echo "width-without-zero: no wide-00001.png but: $(ls wide-* 2>&1)"; status=1; }
+[ -s zero-001-%.png ] || { echo "width-with-zero: no zero-001-%.png but: $(ls zero-* 2>&1)"; status=1; }
 cd / && [ $status -eq 0 ] && rm -rf "$dir" && echo "every use answered as it should"
 exit $status

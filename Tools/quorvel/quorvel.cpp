@@ -101,7 +101,9 @@ int Guarded(const String &AFile, const F &step) {
   }
 }
 
-bool SameFile(const String &AIn, const String &AOut) { return KDNSameFile(AIn, AOut); }
+bool SameFile(const String &AIn, const String &AOut) {
+  return KDNSameFile(AIn, AOut);
+}
 
 bool RefuseSameFile(const String &AIn, const String &AOut) {
   try {
@@ -270,15 +272,18 @@ int Convert(const String &in, const String &out, const std::vector<std::string> 
 }
 
 // The page-name pattern of render: one printf-style page number (%d, %3d, %03d), "%%" for a
-// percent sign, nothing else after a '%'.
+// percent sign, nothing else after a '%'. A width pads with zeros whether or not it says so: %3d
+// gives 001 as %03d does, never blanks in a file's name.
 struct PageNames {
-  std::string Pattern;  // UTF-8, as given
+  std::string Pattern;  // UTF-8, as given, with a width's '0'
   bool Parse(const std::string &AOut) {
     int numbers = 0;
+    std::string pattern;
     for (size_t i = 0; i < AOut.size(); ++i) {
+      pattern += AOut[i];
       if (AOut[i] != '%') continue;
       if (i + 1 < AOut.size() && AOut[i + 1] == '%') {
-        ++i;
+        pattern += AOut[++i];
         continue;
       }
       size_t j = i + 1;
@@ -286,10 +291,12 @@ struct PageNames {
       const size_t width = j;
       while (j < AOut.size() && AOut[j] >= '0' && AOut[j] <= '9') ++j;
       if (j >= AOut.size() || AOut[j] != 'd' || j - width > 2) return false;
+      if (j > width && width == i + 1) pattern += '0';
+      pattern += AOut.substr(i + 1, j - i);
       ++numbers;
       i = j;
     }
-    Pattern = AOut;
+    Pattern = pattern;
     return numbers == 1;
   }
   String Name(int APage) const {
@@ -469,13 +476,13 @@ int main(int argc, char **argv) {
     }
     // What is wrong is said before the usage: an option of the other command, a file name that
     // an option took as its value, a count of names that is not two.
-    const std::vector<std::string> other = cmd == "convert" ? std::vector<std::string>{"--dpi"}
-                                                            : std::vector<std::string>{"--pdfa", "--user-password",
-                                                                                       "--owner-password", "--permissions"};
+    const std::vector<std::string> other =
+        cmd == "convert" ? std::vector<std::string>{"--dpi"}
+                         : std::vector<std::string>{"--pdfa", "--user-password", "--owner-password", "--permissions"};
     for (const std::string &o : options)
       if (std::find(other.begin(), other.end(), o) != other.end()) {
-        Say(Format(u"%s is an option of %s, not of %s", {UTF8ToString(o), String(cmd == "convert" ? u"render" : u"convert"),
-                                                         UTF8ToString(cmd)}));
+        Say(Format(u"%s is an option of %s, not of %s",
+                   {UTF8ToString(o), String(cmd == "convert" ? u"render" : u"convert"), UTF8ToString(cmd)}));
         return Usage();
       }
     if (files.size() == 2) {

@@ -372,6 +372,7 @@ void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
 
 void TQuorvelCore::SaveToFile(const String &AFilename) {
   if (AFilename.empty()) throw Exception(String(u"Filename is missing"));
+  KDNRefuseSameFile(FMadeFrom, AFilename);
   TKDNFileType type = GetFiletype(AFilename);
   const TKDNLoadBudget budget(AFilename);  // a save decodes pictures: held as a load, naming the file
   std::vector<String> written;

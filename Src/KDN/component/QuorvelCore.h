@@ -63,6 +63,10 @@ class TQuorvelCore : public TObject {
     return FEditor.get();
   }
   const String &Filename() const { return FFilename; }
+  // The file the document was made from and a save must never replace (a report's template): a
+  // save into it, by any of its names, is refused before anything is written.
+  const String &MadeFrom() const { return FMadeFrom; }
+  void SetMadeFrom(const String &AFilename) { FMadeFrom = AFilename; }
   String GetComponentVersion() const;
   // Accepted and ignored, so the value may be stored with a form without effect.
   void SetComponentVersion(const String &) {}
@@ -79,6 +83,7 @@ class TQuorvelCore : public TObject {
   // loaded at once (a conversion) never reads them.
   mutable bool FStylesPending = true;
   String FFilename;
+  String FMadeFrom;
   String FLoadingFile;  // the file LoadFromFile is reading, for the reader and the messages
   std::unique_ptr<TKDNSaveTarget> FSaveTarget;
   std::unique_ptr<TKDNLoadBudget> FConversion;

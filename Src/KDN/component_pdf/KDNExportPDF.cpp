@@ -78,7 +78,15 @@ void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {
     if (!bmp) continue;
     std::string name;
     TMemoryStream *orig = bmp->OrigData();
+    const bool held = bmp->Decoded();
     if (bmp->OrigType() == aptJPG && orig && orig->Size() > 0) {
+      // A JPEG goes in with its own bytes, and only when they decode: one the pictures leave out
+      // (damaged, cut short, or too large to draw) is left out here too, and counted so that the
+      // export says so, as a render does; a reader would show it as a broken image or not at all.
+      TKDNBitmap *pixels = bmp->Bitmap();
+      const bool decodes = pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0;
+      if (!held) bmp->FreePixels();
+      if (!decodes) continue;
       const Int64 at = orig->Position();
       try {
         orig->SetPosition(0);
@@ -93,7 +101,6 @@ void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {
     }
     // Only a picture that is not a JPEG needs its pixels; decoded here, they go once written, so
     // that the document holds one decoded picture at a time (pages draw the image by its name).
-    const bool held = bmp->Decoded();
     if (TKDNBitmap *pixels = name.empty() ? bmp->Bitmap() : nullptr;
         pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0)
       name = FPDF->CreateOrGetImage(pixels);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -351,6 +353,17 @@ void TKDNReadDOC::Load() {
   ReadFIB();
   FStreams->OpenTable((FFIB.FibBase.wFlags1 & kFibWhichTblStm) != 0);
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
+  // The tables the formatting comes from that the file names but does not hold whole: a file cut
+  // short still loads, and says what of it was not read.
+  std::vector<String> lost;
+  const uint64_t tableSize = static_cast<uint64_t>(FStreams->TblStream()->Size());
+  const auto pastEnd = [&](uint64_t AFc, uint64_t ALcb) { return ALcb != 0 && AFc + ALcb > tableSize; };
+  if (pastEnd(f.fcStshf(), f.lcbStshf())) lost.push_back(u"its style sheet (styles dropped)");
+  if (pastEnd(f.fcSttbfffn(), f.lcbSttbfffn())) lost.push_back(u"its font table (fonts dropped)");
+  if (pastEnd(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx()))
+    lost.push_back(u"its table of character property pages (character formatting dropped)");
+  if (pastEnd(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx()))
+    lost.push_back(u"its table of paragraph property pages (paragraph formatting dropped)");
   if (f.lcbSttbfffn() != 0) FFonts->Read(f.fcSttbfffn(), f.lcbSttbfffn(), FStreams->TblStream()->Stream());
   // The authors of tracked changes, by the index the character properties give.
   if (const uint64_t fc = f.fcSttbfRMark(), lcb = f.lcbSttbfRMark();
@@ -360,6 +373,16 @@ void TKDNReadDOC::Load() {
   ReadText();
   ReadPlcBte(f.fcPlcfbteChpx(), f.lcbPlcfbteChpx(), false, FChpx);
   ReadPlcBte(f.fcPlcfbtePapx(), f.lcbPlcfbtePapx(), true, FPapx);
+  if (FPagesPastEnd > 0)
+    lost.push_back(IntToStr(static_cast<int>(FPagesPastEnd)) +
+                   (FPagesPastEnd == 1 ? String(u" property page (its formatting dropped)")
+                                       : String(u" property pages (their formatting dropped)")));
+  if (!lost.empty() && FDoc->Errors()) {
+    String text = u"the Word 97-2003 file is cut short; not read, as it lies past the file's end: ";
+    for (size_t i = 0; i < lost.size(); ++i)
+      text += (i == 0 ? String() : i + 1 == lost.size() ? String(u" and ") : String(u", ")) + lost[i];
+    FDoc->Errors()->Warning(text, 3601);
+  }
   if (FDoc->Numberings()) ReadLists();
   ReadStyles();
   MakeStyles();
@@ -505,7 +528,10 @@ void TKDNReadDOC::ReadPlcBte(uint32_t AFc, uint32_t ALcb, bool APapx, std::vecto
   for (size_t i = 0; i < n; ++i) {
     const uint64_t page = static_cast<uint64_t>(Get32(plc + 4 * (n + 1) + 4 * i) & 0x3FFFFF) * kPage;
     // A page outside the stream, or whose counts do not fit it, gives no properties.
-    if (page + kPage > docSize) continue;
+    if (page + kPage > docSize) {
+      ++FPagesPastEnd;
+      continue;
+    }
     const uint8_t *fkp = d->Memory() + page;
     const size_t count = fkp[kPage - 1];
     const size_t entry = APapx ? 13 : 1;
@@ -1203,6 +1229,115 @@ void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
     ASEP->AddCols(columns, columnSpace);
 }
 
+namespace {
+
+// Text for XML: markup characters escaped, characters XML cannot hold left out.
+void XmlText(std::string &AOut, const String &AText) {
+  String kept;
+  kept.reserve(AText.size());
+  for (Char c : AText)
+    if (c >= 0x20 || c == u'\t') kept.push_back(c);
+  for (char c : StringToUTF8(kept)) {
+    switch (c) {
+      case '&':
+        AOut += "&amp;";
+        break;
+      case '<':
+        AOut += "&lt;";
+        break;
+      case '>':
+        AOut += "&gt;";
+        break;
+      case '"':
+        AOut += "&quot;";
+        break;
+      default:
+        AOut.push_back(c);
+    }
+  }
+}
+
+// A run's own look as WordprocessingML run properties.
+std::string RunProps(const TKDNCHPX *AChpx) {
+  if (!AChpx) return std::string();
+  std::string out;
+  if (AChpx->Find(kdciFontName) >= 0) {
+    std::string name;
+    XmlText(name, AChpx->GetAsString(kdciFontName));
+    out += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\" w:cs=\"" + name + "\"/>";
+  }
+  if (AChpx->Find(kdciBold) >= 0) out += AChpx->GetBold() ? "<w:b/>" : "<w:b w:val=\"0\"/>";
+  if (AChpx->Find(kdciItalic) >= 0) out += AChpx->GetItalic() ? "<w:i/>" : "<w:i w:val=\"0\"/>";
+  if (AChpx->Find(kdciColor) >= 0 && AChpx->GetColor() <= 0xFFFFFF) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(AChpx->GetColor()));
+    out += std::string("<w:color w:val=\"") + hex + "\"/>";
+  }
+  if (AChpx->Find(kdciSize) >= 0 && AChpx->GetSize() > 0) {
+    const std::string half = std::to_string(RoundHalfAway(AChpx->GetSize() * 2));
+    out += "<w:sz w:val=\"" + half + "\"/><w:szCs w:val=\"" + half + "\"/>";
+  }
+  if (AChpx->Find(kdciUnderline) >= 0 && AChpx->GetUnderline() != kdcuNone) out += "<w:u w:val=\"single\"/>";
+  return out.empty() ? out : "<w:rPr>" + out + "</w:rPr>";
+}
+
+// The paragraphs of AParas (those of table cells one after another) as WordprocessingML.
+void StoryParas(std::string &AOut, TKDNLogParas *AParas, int ADepth) {
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->Items(i);
+    if (item->Type_() != alptPara) {
+      if (ADepth > 8) continue;
+      TKDNTableRows *rows = static_cast<TKDNTable *>(item)->Rows();
+      for (int r = 0; r < rows->Count(); ++r)
+        for (int c = 0; c < rows->Items(r)->Count(); ++c)
+          StoryParas(AOut, rows->Items(r)->Cells(c)->Paras(), ADepth + 1);
+      continue;
+    }
+    auto *para = static_cast<TKDNLogPara *>(item);
+    AOut += "<w:p>";
+    if (const TKDNPAPX *papx = para->PAPX(); papx && papx->Find(kdpiAlignment) >= 0) {
+      static constexpr const char *kJc[] = {"left", "center", "right", "both"};
+      const auto align = static_cast<size_t>(papx->GetAlignment());
+      if (align < std::size(kJc)) AOut += std::string("<w:pPr><w:jc w:val=\"") + kJc[align] + "\"/></w:pPr>";
+    }
+    const TKDNSimpleField *field = nullptr;
+    for (int k = 0; k < para->Runs()->Count(); ++k) {
+      TKDNCharRun *run = para->Runs()->Items(k);
+      const TKDNSimpleField *own =
+          run->Type_() == acrtSimpleField ? static_cast<TKDNCharRunSimpleField *>(run)->SimpField() : nullptr;
+      if (own != field) {
+        if (field) AOut += "</w:fldSimple>";
+        field = own;
+        if (field) {
+          AOut += "<w:fldSimple w:instr=\"";
+          XmlText(AOut, field->InstrText());
+          AOut += "\">";
+        }
+      }
+      const std::string props = RunProps(run->FCHPX.get());
+      switch (run->Type_()) {
+        case acrtTab:
+          AOut += "<w:r>" + props + "<w:tab/></w:r>";
+          break;
+        case acrtBreak:
+          AOut += "<w:r>" + props + "<w:br/></w:r>";
+          break;
+        default: {
+          const String text = run->GetPlainText();
+          if (text.empty()) break;
+          AOut += "<w:r>" + props + "<w:t xml:space=\"preserve\">";
+          XmlText(AOut, text);
+          AOut += "</w:t></w:r>";
+        }
+      }
+    }
+    if (field) AOut += "</w:fldSimple>";
+    AOut += "</w:p>";
+  }
+}
+
+}  // namespace
+
 void TKDNReadDOC::BuildHeadersFooters() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
@@ -1216,19 +1351,23 @@ void TKDNReadDOC::BuildHeadersFooters() {
   const size_t stories = kSeparators + (hdd.Cps.size() - 1 - kSeparators) / kPerSection * kPerSection;
   std::array<int32_t, kPerSection> from{}, to{};
   std::array<bool, kPerSection> found{};
-  // Which stories each section has of its own.
-  std::vector<std::array<bool, kPerSection>> own;
+  // Which stories each section has of its own, and their ranges.
+  struct TOwn {
+    bool Has = false;
+    int32_t From = 0, To = 0;
+  };
+  std::vector<std::array<TOwn, kPerSection>> own;
   for (size_t i = kSeparators; i < stories; ++i) {
     const size_t slot = (i - kSeparators) % kPerSection;
     if (slot == 0) own.emplace_back();
     const int32_t a = InStory(FStory[2], FStory[3], hdd.Cps[i]), b = InStory(FStory[2], FStory[3], hdd.Cps[i + 1]);
     // A story is its text and a paragraph mark that ends it.
     if (b - a <= 1) continue;
-    own.back()[slot] = true;
+    own.back()[slot] = {true, a, FindText(b - 1, b) == u"\r" ? b - 1 : b};
     if (found[slot]) continue;
     found[slot] = true;
     from[slot] = a;
-    to[slot] = FindText(b - 1, b) == u"\r" ? b - 1 : b;
+    to[slot] = own.back()[slot].To;
   }
   // Even pages have headers and footers of their own only where the document properties ask for
   // them (their first bit); the first page only in a section whose setup asks for it.
@@ -1269,13 +1408,42 @@ void TKDNReadDOC::BuildHeadersFooters() {
     for (const auto &r : kRefs) {
       TKDNHeadersFooters *set = r.Header ? headers : footers;
       TKDNLogDocEditor *sub = r.Type == ashfEven ? set->Even() : r.Type == ashfFirst ? set->First() : set->Default_();
-      if (!own[s][r.Slot] || !sub) continue;
+      const TOwn &story = own[s][r.Slot];
+      if (!story.Has || !sub) continue;
       TKDNSEPHdrFtr ref;
       ref.Header = r.Header;
       ref.Type = ref.SetType = r.Type;
+      // The model holds one story of each kind, the first section's that has it: another
+      // section's own is kept as the part a package would hold it in, for a save to give back.
+      if (story.From != from[r.Slot]) ref.Parts = StoryPart(story.From, story.To, r.Header, s, r.Slot);
       sep->FHdrFtrs.push_back(ref);
     }
   }
+}
+
+std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
+                                                                           size_t ASection, size_t ASlot) {
+  // The story is built as a header of its own, its paragraphs then written as the part's.
+  TKDNHeadersFooters scratch(FDoc, AHeader ? aldtHeader : aldtFooter);
+  TKDNLogDocEditor *sub = scratch.AddDefault();
+  sub->Paras()->Clear();
+  BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, nullptr);
+  std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+                    (AHeader ? "<w:hdr" : "<w:ftr") +
+                    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+  StoryParas(xml, sub->Paras(), 0);
+  // A story is at least one paragraph.
+  if (sub->Paras()->Count() == 0) xml += "<w:p/>";
+  xml += AHeader ? "</w:hdr>" : "</w:ftr>";
+  const String kind = AHeader ? String(u"header") : String(u"footer");
+  TKDNPackagePart part;
+  part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
+  part.Name = u"word/" + kind + u"-section" + IntToStr(static_cast<int>(ASection + 1)) + u"-" +
+              IntToStr(static_cast<int>(ASlot)) + u".xml";
+  part.Target = part.Name.substr(5);
+  part.ContentType = u"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + u"+xml";
+  part.Data = std::move(xml);
+  return std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
 }
 
 namespace {
@@ -2209,6 +2377,123 @@ void TKDNReadDOC::ReadLists() {
   }
 }
 
+namespace {
+
+// The standard names of the built-in styles, by their built-in identifier: a file names them in
+// its writer's language ("Überschrift 7" for "heading 7"); the identifier says which they are.
+constexpr const char16_t *kBuiltInStyleNames[] = {
+    u"Normal",
+    u"heading 1",
+    u"heading 2",
+    u"heading 3",
+    u"heading 4",
+    u"heading 5",
+    u"heading 6",
+    u"heading 7",
+    u"heading 8",
+    u"heading 9",
+    u"index 1",
+    u"index 2",
+    u"index 3",
+    u"index 4",
+    u"index 5",
+    u"index 6",
+    u"index 7",
+    u"index 8",
+    u"index 9",
+    u"toc 1",
+    u"toc 2",
+    u"toc 3",
+    u"toc 4",
+    u"toc 5",
+    u"toc 6",
+    u"toc 7",
+    u"toc 8",
+    u"toc 9",
+    u"Normal Indent",
+    u"footnote text",
+    u"annotation text",
+    u"header",
+    u"footer",
+    u"index heading",
+    u"caption",
+    u"table of figures",
+    u"envelope address",
+    u"envelope return",
+    u"footnote reference",
+    u"annotation reference",
+    u"line number",
+    u"page number",
+    u"endnote reference",
+    u"endnote text",
+    u"table of authorities",
+    u"macro",
+    u"toa heading",
+    u"List",
+    u"List Bullet",
+    u"List Number",
+    u"List 2",
+    u"List 3",
+    u"List 4",
+    u"List 5",
+    u"List Bullet 2",
+    u"List Bullet 3",
+    u"List Bullet 4",
+    u"List Bullet 5",
+    u"List Number 2",
+    u"List Number 3",
+    u"List Number 4",
+    u"List Number 5",
+    u"Title",
+    u"Closing",
+    u"Signature",
+    u"Default Paragraph Font",
+    u"Body Text",
+    u"Body Text Indent",
+    u"List Continue",
+    u"List Continue 2",
+    u"List Continue 3",
+    u"List Continue 4",
+    u"List Continue 5",
+    u"Message Header",
+    u"Subtitle",
+    u"Salutation",
+    u"Date",
+    u"Body Text First Indent",
+    u"Body Text First Indent 2",
+    u"Note Heading",
+    u"Body Text 2",
+    u"Body Text 3",
+    u"Body Text Indent 2",
+    u"Body Text Indent 3",
+    u"Block Text",
+    u"Hyperlink",
+    u"FollowedHyperlink",
+    u"Strong",
+    u"Emphasis",
+    u"Document Map",
+    u"Plain Text",
+    u"E-mail Signature",
+    u"HTML Top of Form",
+    u"HTML Bottom of Form",
+    u"Normal (Web)",
+    u"HTML Acronym",
+    u"HTML Address",
+    u"HTML Cite",
+    u"HTML Code",
+    u"HTML Definition",
+    u"HTML Keyboard",
+    u"HTML Preformatted",
+    u"HTML Sample",
+    u"HTML Typewriter",
+    u"HTML Variable",
+    u"Normal Table",
+    u"annotation subject",
+    u"No List",
+};
+
+}  // namespace
+
 void TKDNReadDOC::ReadStyles() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   TKdMSWordStream *t = FStreams->TblStream();
@@ -2228,6 +2513,7 @@ void TKDNReadDOC::ReadStyles() {
     if (cbStd >= cbBase && cbBase >= 10 && at + cbStd <= lcb) {
       const uint8_t *std = p + at;
       const unsigned stk = Get16(std + 2) & 0x0F;
+      style.Sti = static_cast<uint16_t>(Get16(std) & 0x0FFF);
       style.Base = static_cast<uint16_t>(Get16(std + 2) >> 4);
       style.Kind = static_cast<uint8_t>(stk);
       // The name (a length, the text, a terminator), then the style's property lists, each at an
@@ -2272,7 +2558,8 @@ void TKDNReadDOC::MakeStyles() {
   TKDNStyles *styles = FDoc->Styles();
   if (!styles) return;
   for (TStyleList &style : FStyleLists) {
-    const String name = Trim(style.Name);
+    const String name =
+        style.Sti < std::size(kBuiltInStyleNames) ? String(kBuiltInStyleNames[style.Sti]) : Trim(style.Name);
     if ((style.Kind != 1 && style.Kind != 2) || name.empty()) continue;
     const bool para = style.Kind == 1;
     TKDNStyle *model = styles->FindByName(name, para ? astPara : astCharRun);
@@ -2386,6 +2673,18 @@ void TKDNReadDOC::ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd
     });
   }
   if (std::unique_ptr<TKDNRevisionData> revision = MakeRevision(rmark)) ARun->AddRevision(std::move(revision));
+  // A tracked change of the run's look: by whom and when (the properties before it are not read).
+  if (rmark.Formatted && FDoc->Revision()) {
+    const String name = rmark.AuthorFmt < FRMarkAuthors.size() ? FRMarkAuthors[rmark.AuthorFmt] : String();
+    std::unique_ptr<TKDNRevisionData> data =
+        FDoc->Revision()->FileAdd(++FRevisionId, DttmDate(rmark.DateFmt), name, artFormatCHPX);
+    if (auto *revision = dynamic_cast<TKDNRevisionDataCHPX *>(data.get())) {
+      data.release();
+      std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
+      owned->AddCHPX(FDoc->MasterCHP());
+      ARun->AddCHPX()->AddRevision(std::move(owned));
+    }
+  }
 }
 
 std::unique_ptr<TKDNRevisionData> TKDNReadDOC::MakeRevision(const TRMark &AMark) {
@@ -2487,11 +2786,11 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
   for (size_t t = 0; t < kToggleCount; ++t)
     if (styleValue(t)) setToggle(t, true);
   // The tracked change the run belongs to: inserted, deleted, each with its author and date.
-  bool inserted = false, deleted = false;
-  uint16_t authorIns = 0, authorDel = 0;
-  uint32_t dateIns = 0, dateDel = 0;
+  bool inserted = false, deleted = false, formatted = false;
+  uint16_t authorIns = 0, authorDel = 0, authorFmt = 0;
+  uint32_t dateIns = 0, dateDel = 0, dateFmt = 0;
   if (p)
-    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t) {
+    ForEachSprm(p, len, [&](uint16_t code, const uint8_t *op, size_t size) {
       if (const auto t = std::find(std::begin(kToggleCodes), std::end(kToggleCodes), code);
           t != std::end(kToggleCodes)) {
         const size_t toggle = static_cast<size_t>(t - std::begin(kToggleCodes));
@@ -2516,6 +2815,17 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
           break;
         case 0x6864:  // sprmCDttmRMarkDel
           dateDel = Get32(op);
+          break;
+        case 0xCA57:  // sprmCPropRMark90: the properties were changed, by whom and when
+        case 0xCA89:  // sprmCPropRMark
+          if (size >= 7 && (op[0] & 1) != 0) {
+            formatted = true;
+            authorFmt = Get16(op + 1);
+            dateFmt = Get32(op + 3);
+          }
+          break;
+        case 0x2A0C:  // sprmCHighlight: a colour index, 0 for none
+          if (op[0] >= 1 && op[0] <= 16) AAdd()->SetHighlightColor(static_cast<TKDNHighlighColor>(op[0] - 1));
           break;
         case 0x2A3E: {  // sprmCKul
           bool known;
@@ -2556,7 +2866,7 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
           break;
       }
     });
-  return {inserted, deleted, authorIns, authorDel, dateIns, dateDel};
+  return {inserted, deleted, authorIns, authorDel, dateIns, dateDel, formatted, authorFmt, dateFmt};
 }
 
 bool TKDNReadDOC::PictureSize(uint32_t AChpx, double &AWidth, double &AHeight) const {

@@ -5,7 +5,8 @@
 // style gives stands in the paragraphs and runs themselves), bookmarks and the ranges comments are
 // about; the notes, headers, footers and comments of their own stories where the model holds them
 // (notes at their marks, each header and footer story the first section that has it gives, each
-// section naming those it has of its own, comments at their marks); the text boxes anchored in the
+// section naming those it has of its own, other sections' own kept as the parts a DOCX save
+// writes for them, comments at their marks); the text boxes anchored in the
 // main text as text-box shapes at their anchors, of their size, place, outline and fill, holding
 // their text; the text of other text boxes (those of headers, and any without an anchor) as
 // paragraphs after the main text. Fields show their stored results; page numbers, page counts and
@@ -43,6 +44,7 @@ class TKDNBookmark;
 class TKDNComment;
 class TKDNRevisionData;
 class TKdMSWordStreams;
+struct TKDNPackagePart;
 
 struct TKDNTextChunk {
   int32_t CP = 0;
@@ -122,6 +124,10 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
+  // The story [AFrom, ATo) of a section's header or footer as the package part a DOCX save writes
+  // for a section's own (its section's number and its kind's slot name it).
+  std::shared_ptr<const std::vector<TKDNPackagePart>> StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
+                                                                size_t ASection, size_t ASlot);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
   // Each section's page setup: the last section's into the document's; every other kept by the
@@ -173,11 +179,16 @@ class TKDNReadDOC : public TObject {
   const uint8_t *ChpxCodes(uint32_t AOffs, size_t &ALen) const;
   // The character properties at AOffs of a run in a paragraph of the style AParaIstd.
   void ReadChpx(TKDNCharRun *ARun, uint32_t AOffs, uint16_t AParaIstd);
-  // The tracked change character properties mark: inserted or deleted, by whom and when.
+  // The tracked change character properties mark: inserted or deleted, or their look changed, by
+  // whom and when.
   struct TRMark {
     bool Inserted = false, Deleted = false;
     uint16_t AuthorIns = 0, AuthorDel = 0;
     uint32_t DateIns = 0, DateDel = 0;
+    // Its properties changed: by whom and when.
+    bool Formatted = false;
+    uint16_t AuthorFmt = 0;
+    uint32_t DateFmt = 0;
   };
   // The same into the properties AAdd gives (made when first asked for), and its tracked change.
   TRMark ReadCharProps(const std::function<TKDNCHPX *()> &AAdd, uint32_t AOffs, uint16_t AParaIstd) const;
@@ -212,6 +223,8 @@ class TKDNReadDOC : public TObject {
   std::vector<TKDNSEP *> FSections;
   // The file holds pictures, which are not read.
   bool FHoldsPictures = false;
+  // Property pages the bin tables name past the end of the file.
+  size_t FPagesPastEnd = 0;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
   // header text boxes) and where the last ends.
   std::array<int32_t, 8> FStory{};
@@ -267,7 +280,8 @@ class TKDNReadDOC : public TObject {
   static constexpr size_t kToggleCount = 13;
   struct TStyleList {
     uint16_t Base = 0xFFF;
-    uint8_t Kind = 0;  // 1 paragraph style, 2 character style
+    uint16_t Sti = 0xFFE;  // its built-in identifier (FFE hex: none, a style of the file's own)
+    uint8_t Kind = 0;      // 1 paragraph style, 2 character style
     // The style's own operand of each switch (FF hex: it sets none).
     std::array<uint8_t, kToggleCount> Toggles{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

@@ -1,6 +1,7 @@
 #include "formats/KDNReadHTML.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
@@ -12,6 +13,7 @@
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
@@ -391,6 +393,16 @@ void TKDNReadHTML::ReadHead(TXsbHtmlDOMNode *AHead) {
         FTitle = t;
         break;
       }
+      case kdtMETA: {
+        std::string name = AttrValue(n, kdaName);
+        for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        String *into = name == "author"        ? &FAuthor
+                       : name == "description" ? &FDescription
+                       : name == "keywords"    ? &FKeywords
+                                               : nullptr;
+        if (into) *into = Trim(U(AttrValue(n, kdaContent)));
+        break;
+      }
       default:
         break;
     }
@@ -412,6 +424,15 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   TKDNLogDocEditor *doc = Doc();
   const bool own = FParas == doc->Paras();
   if (!AAppend && own) doc->Clear();
+  // A page read as the whole document gives it its title and the head's meta data; text added
+  // to a document leaves the document's own.
+  if (!AAppend && own && !doc->ParentDoc())
+    if (TKDNDocumentProperties *props = doc->DocumentProps()) {
+      props->FTitle = FTitle;
+      props->FAuthor = FAuthor;
+      props->FComment = FDescription;
+      props->FTags = FKeywords;
+    }
   // A page has no paper of its own: it is printed with a word processor's margins, whatever
   // margins its body has on a screen.
   if (!AAppend && own && ModifyLayout())
@@ -448,6 +469,7 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
   FBoxPara = nullptr;
   FNotFound = TMissing();
   FUnreadable = TMissing();
+  FRadios = 0;
   doc->BeginUpdate();
   // The update ends also after a failure, as a step of the load rather than from a destructor: it
   // can raise too (the load's budget), and then that error ends the load.
@@ -460,15 +482,20 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
     // Targets after the last text lead to the end of the page.
     if (!FPendingTargets.empty()) PlaceTargets(CurrentPara());
     FinishNotes();
-    if (FNotFound.Count > 0 && doc->Errors())
-      doc->Errors()->Warning(Format(u"pictures not found: %s of the page, shown as empty frames (the first: \"%s\")",
-                                    {KDNCounted(FNotFound.Count, u"picture", u"pictures"), FNotFound.First}),
-                             3601);
+    // "1 picture ..., shown as an empty frame", "2 pictures ..., shown as empty frames".
+    auto shown = [](const TMissing &AMissing) {
+      return Format(u"%s of the page, shown as %s (the first: \"%s\")",
+                    {KDNCounted(AMissing.Count, u"picture", u"pictures"),
+                     String(AMissing.Count == 1 ? u"an empty frame" : u"empty frames"), AMissing.First});
+    };
+    if (FNotFound.Count > 0 && doc->Errors()) doc->Errors()->Warning(u"pictures not found: " + shown(FNotFound), 3601);
     if (FUnreadable.Count > 0 && doc->Errors())
-      doc->Errors()->Warning(
-          Format(u"pictures that cannot be read: %s of the page, shown as empty frames (the first: \"%s\")",
-                 {KDNCounted(FUnreadable.Count, u"picture", u"pictures"), FUnreadable.First}),
-          3600);
+      doc->Errors()->Warning(u"pictures that cannot be read: " + shown(FUnreadable), 3600);
+    if (FRadios > 0 && doc->Errors())
+      doc->Errors()->Warning(Format(u"radio buttons read as check boxes: %s of the page (the document has no radio "
+                                    u"buttons; each keeps its name and whether it is chosen)",
+                                    {KDNCounted(FRadios, u"radio button", u"radio buttons")}),
+                             3601);
     if (own) {
       FParas->Validate();
     } else if (!FParas->Empty() && FParas->_Last()->Type_() == alptPara) {
@@ -688,6 +715,9 @@ bool TKDNReadHTML::EnterLeaf(TXsbHtmlDOMNode *ANode) {
     }
     case kdtIMG:
       DoIMG(ANode);
+      return true;
+    case kdtINPUT:
+      DoInput(ANode);
       return true;
     case kdtBASE:
       FBaseURL.SetAsString(U(AttrValue(ANode, kdaHref)));
@@ -1451,8 +1481,9 @@ void TKDNReadHTML::StartContent(TXsbHtmlDOMNode *ANode, bool AAddPara, const Str
   }
   // The element's text starts here, in its own paragraph: its targets stand here even when it has
   // no text of its own.
-  if (!FPendingTargets.empty() && !FAddParaOnCR && !Dest()->Empty() && Dest()->_Last()->Type_() == alptPara)
-    PlaceTargets(static_cast<TKDNLogPara *>(Dest()->_Last()));
+  // A table just opened has no cell yet: its targets wait for the first cell's paragraph.
+  TKDNLogParas *d = FPendingTargets.empty() || FAddParaOnCR ? nullptr : OpenDest();
+  if (d && !d->Empty() && d->_Last()->Type_() == alptPara) PlaceTargets(static_cast<TKDNLogPara *>(d->_Last()));
   if (!FValues.FirstLetter.empty()) {
     AddFirstLetter(ANode, AContent);
     return;
@@ -1500,6 +1531,19 @@ void TKDNReadHTML::AddContent(const String &AText) {
   if (FAddParaOnCR && !HtmlIsOnlyWhitespaceOrCRLF(AText)) AddPara();
   FCurrText += AText;
   Flush();
+}
+
+String TKDNReadHTML::LinkAddress() const {
+  if (FCurrURL.empty() || FCurrURL[0] == u'#') return FCurrURL;
+  String url;
+  return MakeURL(FCurrURL, url) ? url : FCurrURL;
+}
+
+TKDNLogParas *TKDNReadHTML::OpenDest() {
+  if (FTableStack.Count() == 0) return FParas;
+  TKDNTable *t = FTableStack.Peek();
+  if (t->Count() == 0 || t->LastRow()->Count() == 0) return nullptr;
+  return t->LastCell()->Paras();
 }
 
 TKDNLogParas *TKDNReadHTML::Dest() {
@@ -2464,8 +2508,34 @@ void TKDNReadHTML::MissingPicture(TXsbHtmlDOMNode *ANode) {
   frame->FWidth = std::min(w > 0 ? w : kMissingSide, kMostPixels) * 72.0 / 96;
   frame->FHeight = std::min(h > 0 ? h : kMissingSide, kMostPixels) * 72.0 / 96;
   frame->FTitle = Trim(U(AttrValue(ANode, kdaAlt)));
+  // Its address stays, for a save to point at it again; picture data in the page that could not
+  // be read is no address.
+  const String source = Trim(U(AttrValue(ANode, kdaSrc)));
+  if (!IsDataAddress(source)) frame->FSource = source;
+  frame->FURL = LinkAddress();
   frame->FWrap = agowInLine;
   CurrentPara()->Runs()->AddGraphic(std::move(frame));
+}
+
+// A choice of a form (a check box, a radio button) is the document's check-box form field, with
+// its name and whether it is chosen; the document has no radio button, so a radio button is a
+// check box, said once a load. Other inputs (text, buttons) are not read.
+void TKDNReadHTML::DoInput(TXsbHtmlDOMNode *ANode) {
+  std::string type = AttrValue(ANode, kdaType);
+  for (char &c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  while (!type.empty() && IsWsChar(static_cast<Char>(type.back()))) type.pop_back();
+  while (!type.empty() && IsWsChar(static_cast<Char>(type.front()))) type.erase(0, 1);
+  if (type == "checkbox" || type == "radio") {
+    if (type == "radio") ++FRadios;
+    Flush();
+    if (FAddParaOnCR) AddPara();
+    if (!FPendingTargets.empty()) PlaceTargets(CurrentPara());
+    const bool checked = FindHtmlAttr(ANode, kdaChecked) != nullptr;
+    TKDNComplexField *field =
+        CurrentPara()->AppendFormFieldCheckBox(FCurrCHPX.get(), Trim(U(AttrValue(ANode, kdaName))), checked);
+    if (TKDNComplexFieldCheckBox *box = field ? field->AsCheckBox() : nullptr) box->SetChecked(checked);
+  }
+  AddContent(U(ANode->FContent));
 }
 
 void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
@@ -2559,6 +2629,8 @@ void TKDNReadHTML::DoIMG(TXsbHtmlDOMNode *ANode) {
     // The picture's text is its description, which the saves write again.
     const String alt = Trim(U(AttrValue(ANode, kdaAlt)));
     graphic->FTitle = alt;
+    // A picture in a link leads where the link does.
+    graphic->FURL = LinkAddress();
     if (!alt.empty() && picture->Description().empty()) picture->SetUserName(alt);
     if (auto *pic = dynamic_cast<TKDNGraphicPicture *>(graphic)) {
       int32_t hs = 0, vs = 0;

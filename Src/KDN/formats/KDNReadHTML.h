@@ -161,6 +161,12 @@ class TKDNReadHTML : public TKDNImportDoc {
 
   // Paragraphs and text.
   TKDNLogParas *Dest();
+  // The address of the link the text stands in ("#name" for a place in the page), empty outside
+  // one.
+  String LinkAddress() const;
+  // The destination when it is there already; none in a table that has no cell yet (asking
+  // Dest() there would open a row).
+  TKDNLogParas *OpenDest();
   TKDNLogPara *AddPara();
   // Gives the last paragraph of the destination, when it has text and no room below it, the room
   // a block of text leaves below it: a paragraph, a heading, a list or preformatted text that
@@ -187,6 +193,7 @@ class TKDNReadHTML : public TKDNImportDoc {
   void SizeColumns(TKDNTable *ATable);
   TKDNHtmlCSSValues::TListStyle GetNumberingStyle(TXsbHtmlDOMNode *ANode) const;
   void DoIMG(TXsbHtmlDOMNode *ANode);
+  void DoInput(TXsbHtmlDOMNode *ANode);
   void MissingPicture(TXsbHtmlDOMNode *ANode);
   TKDNPicture *PagePicture(std::string_view AAddress);
   struct TMissing;
@@ -239,6 +246,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   // An element asked for a page break before it: the next paragraph added takes it.
   bool FPageBreakDue = false;
   String FTitle;
+  // The head's "author", "description" and "keywords" meta elements.
+  String FAuthor, FDescription, FKeywords;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list
@@ -267,6 +276,7 @@ class TKDNReadHTML : public TKDNImportDoc {
     String First;
   };
   TMissing FNotFound, FUnreadable;
+  int FRadios = 0;  // radio buttons read as check boxes
 };
 
 }  // namespace kdn

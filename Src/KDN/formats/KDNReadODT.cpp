@@ -339,8 +339,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNFootnoteItem *Note = nullptr;
     bool Endnote = false;
     bool NoteMarked = false;
-    // kBlocks of a text box's text.
+    // kBlocks of a text box's text; of a shape's text (which stands in the shape itself, so that
+    // its end ends the shape too).
     bool TextBox = false;
+    bool ShapeText = false;
     // kTable of a table's header rows (table:table-header-rows) and the frames within.
     bool HeaderRows = false;
     // kChanges: what the text read here is (0 nothing, 1 author, 2 date, 3 deleted text).
@@ -358,6 +360,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNRevisionType Kind{};
     std::string Author, Date;
     std::string Deleted;
+    // The deleted text paragraph by paragraph, where it holds paragraphs: two or more hold the
+    // marks between them.
+    std::vector<std::string> DeletedParas;
     Integer Id = 0;
   };
   // The paragraph being read when a note's body starts, taken up again after it.
@@ -377,6 +382,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     f.Note = nullptr;
     f.NoteMarked = false;
     f.TextBox = false;
+    f.ShapeText = false;
     f.NumberRef = false;
     f.RefSeparator = nullptr;
     FStack.push_back(f);
@@ -390,6 +396,11 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // and for a number the page's own field cannot show.
   bool BeginPageField(std::string_view AName, TKDNAutoTextStyle *AInherited);
   void BeginChange(std::string_view AName);
+  // Deleted text that held paragraph marks, at its place in the paragraph read: the paragraph ends
+  // there with its mark deleted, each paragraph deleted whole follows, and the text after the
+  // change goes on in a paragraph of its own (so that rejecting the change gives the paragraphs
+  // back).
+  void DeleteParaMarks(const std::string &AId, const std::vector<std::string> &AParas);
   void AddChangeText(const std::string &AText);
   // The revision of a tracked change of the record, nil when it is not recorded.
   std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
@@ -399,10 +410,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // blank rule's state it is taken up again with), and taken up again after it.
   void SaveOuterPara(bool AAfterBlank);
   void RestoreOuterPara();
-  // A frame: its attributes are kept until its text box (if it has one) is met.
-  void BeginFrame();
+  // A frame, or a shape (which holds its text itself): its attributes are kept until its text box
+  // (if it has one), or the shape's first paragraph or table, is met.
+  void BeginFrame(bool AShape);
   // A child of a frame: its first text box becomes a shape at the frame's anchor, whose text is
-  // read next; anything else is skipped.
+  // read next; so does a shape's text from its first paragraph or table on; anything else is
+  // skipped.
   void BeginFrameChild(std::string_view AName);
   void EndTextBox();
   // Frames become text boxes here, and this one is not nested too deep.
@@ -471,14 +484,16 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool AfterBlank = true;
   };
   TCommentRead FComment;
-  // The insertion whose text is being read, empty outside one.
+  // The insertion whose text is being read, empty outside one; so the formatting change.
   std::string FInsertion;
+  std::string FFormatChange;
   std::vector<TParaState> FOuterParas;
   // The frames open around the element read, innermost last, and whether each one's text box was
   // read (only the first counts).
   struct TFrameRecord {
     TKDNOdtFrame Attrs;
     bool Read = false;
+    bool Shape = false;  // a drawing shape, whose text stands in it without a text box
   };
   std::vector<TFrameRecord> FFrames;
   TKDNLogDocEditor *FBoxes = nullptr;
@@ -512,6 +527,12 @@ TKDNAutoTextStyle *TKDNODTBodyReader::StyleOf(TKDNAutoTextStyle *AInherited) con
 
 void TKDNODTBodyReader::BeginTag() {
   std::string_view name = QNameView();
+  // The tables of shapes' text come in the extension's names, the same elements as the format's.
+  std::string extension;
+  if (name.substr(0, 11) == "loext:table") {
+    extension = "table:" + std::string(name.substr(6));
+    name = extension;
+  }
   TKind kind = FStack.empty() ? kOutside : Top().Kind;
   switch (kind) {
     case kOutside:
@@ -684,8 +705,8 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       Push(kBlocks);
       return;
     }
-    if (AName == "draw:frame" && TakesFrame()) {
-      BeginFrame();
+    if ((AName == "draw:frame" || AName == "draw:custom-shape") && TakesFrame()) {
+      BeginFrame(AName == "draw:custom-shape");
       return;
     }
     if (IsBlockContainer(AName) || IsRowGroup(AName) || AName == "table:table-row" || AName == "table:table-cell") {
@@ -752,6 +773,10 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       Push(kSkip);
       const std::string id = AttributeValue("text:change-id");
       auto it = FChanges.find(id);
+      if (it != FChanges.end() && it->second.Kind == artDelete && it->second.DeletedParas.size() >= 2) {
+        DeleteParaMarks(id, it->second.DeletedParas);
+        return;
+      }
       if (it == FChanges.end() || it->second.Kind != artDelete || it->second.Deleted.empty()) return;
       CloseRun();
       TKDNCharRun *run = FPara->Runs()->Add();
@@ -765,10 +790,16 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       CloseRun();
       const std::string id = AttributeValue("text:change-id");
       auto it = FChanges.find(id);
-      if (AName == "text:change-end")
-        FInsertion.clear();
-      else if (it != FChanges.end() && it->second.Kind == artInsert)
+      if (AName == "text:change-end") {
+        if (id == FFormatChange)
+          FFormatChange.clear();
+        else
+          FInsertion.clear();
+      } else if (it != FChanges.end() && it->second.Kind == artInsert) {
         FInsertion = id;
+      } else if (it != FChanges.end() && it->second.Kind == artFormatCHPX) {
+        FFormatChange = id;
+      }
       return;
     }
   }
@@ -787,8 +818,8 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       return;
     }
   }
-  if (AName == "draw:frame" && TakesFrame()) {
-    BeginFrame();
+  if ((AName == "draw:frame" || AName == "draw:custom-shape") && TakesFrame()) {
+    BeginFrame(AName == "draw:custom-shape");
     return;
   }
   if (BeginPageField(AName, inherited)) return;
@@ -861,7 +892,7 @@ void TKDNODTBodyReader::BeginChange(std::string_view AName) {
   } else if (AName == "text:deletion" || AName == "text:insertion" || AName == "text:format-change") {
     FChanges[FChangeId].Kind = AName == "text:deletion"    ? artDelete
                                : AName == "text:insertion" ? artInsert
-                                                           : artUnknown;
+                                                           : artFormatCHPX;
     top.ChangeField = AName == "text:deletion" ? 3 : 0;
   } else if (AName == "office:change-info") {
     top.ChangeField = 0;
@@ -870,6 +901,10 @@ void TKDNODTBodyReader::BeginChange(std::string_view AName) {
   } else if (field == 3 && (AName == "text:s" || AName == "text:tab" || AName == "text:line-break" ||
                             AName == "text:p" || AName == "text:h")) {
     // Blanks, and paragraphs one after the other, part the deleted words.
+    if (AName == "text:p" || AName == "text:h")
+      FChanges[FChangeId].DeletedParas.emplace_back();
+    else if (!FChanges[FChangeId].DeletedParas.empty())
+      FChanges[FChangeId].DeletedParas.back() += ' ';
     AddChangeText(" ");
   } else if (field == 3 && IsSkipped(AName)) {
     top.ChangeField = 0;
@@ -900,6 +935,8 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
     FComment = TCommentRead();
     FComment.Comment = comment;
     FComment.Name = AttributeValue("office:name");
+    // Settled, as the format's extension says.
+    comment->SetDone(AttributeValue("loext:resolved") == "true");
     Push(kComment);
     Top().CommentField = 0;
     return true;
@@ -1047,11 +1084,14 @@ void TKDNODTBodyReader::AddChangeText(const std::string &AText) {
       break;
     case 3:
       // Runs of blanks are one blank, as in the text.
-      for (char c : AText) {
-        if (IsOdfBlank(c)) {
-          if (!change.Deleted.empty() && change.Deleted.back() != ' ') change.Deleted += ' ';
-        } else {
-          change.Deleted += c;
+      for (std::string *to : {&change.Deleted, change.DeletedParas.empty() ? nullptr : &change.DeletedParas.back()}) {
+        if (!to) continue;
+        for (char c : AText) {
+          if (IsOdfBlank(c)) {
+            if (!to->empty() && to->back() != ' ') *to += ' ';
+          } else {
+            *to += c;
+          }
         }
       }
       break;
@@ -1110,9 +1150,10 @@ void TKDNODTBodyReader::EndNoteBody() {
   RestoreOuterPara();
 }
 
-void TKDNODTBodyReader::BeginFrame() {
+void TKDNODTBodyReader::BeginFrame(bool AShape) {
   CloseRun();
   TFrameRecord &frame = FFrames.emplace_back();
+  frame.Shape = AShape;
   frame.Attrs.AnchorType = AttributeValue("text:anchor-type");
   frame.Attrs.StyleName = AttributeValue("draw:style-name");
   frame.Attrs.X = AttributeValue("svg:x");
@@ -1134,14 +1175,20 @@ TKDNLogPara *TKDNODTBodyReader::BlockAnchor(TKDNLogParas *AParas) {
 
 void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TFrameRecord &frame = FFrames.back();
-  if (AName != "draw:text-box" || frame.Read) {
-    // Pictures, objects and their descriptions are not read; a second text box is not shown.
+  // A shape's text is its paragraphs, lists and tables themselves.
+  const bool shapeText = frame.Shape && (AName == "text:p" || AName == "text:h" || AName == "text:list" ||
+                                         AName == "table:table" || IsBlockContainer(AName));
+  if ((AName != "draw:text-box" && !shapeText) || frame.Read) {
+    // Pictures, objects, a shape's geometry and descriptions are not read; a second text box is
+    // not shown.
     Push(kSkip);
     return;
   }
   frame.Read = true;
-  frame.Attrs.MinWidth = AttributeValue("fo:min-width");
-  frame.Attrs.MinHeight = AttributeValue("fo:min-height");
+  if (!shapeText) {
+    frame.Attrs.MinWidth = AttributeValue("fo:min-width");
+    frame.Attrs.MinHeight = AttributeValue("fo:min-height");
+  }
   std::unique_ptr<TKDNGraphicShape> shape =
       KDNMakeOdtTextFrame(frame.Attrs, FLocalStyles, FSharedStyles, FBoxes->ShapeTypes(), FBoxes->Width());
   TKDNLogPara *para = FPara ? FPara : BlockAnchor(Top().Paras);
@@ -1162,9 +1209,12 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TFrame &top = Top();
   top.Paras = sub->Paras();
   top.TextBox = true;
+  top.ShapeText = shapeText;
   top.Style = nullptr;
   top.TableDepth = 0;
   top.List = top.ListLevel = top.Item = -1;
+  // The shape's first block is read as the text box's.
+  if (shapeText) BeginBlock(AName);
 }
 
 void TKDNODTBodyReader::EndTextBox() {
@@ -1204,7 +1254,13 @@ void TKDNODTBodyReader::EndTag() {
   if (kind == kRow && Top().Row->Count() == 0) Top().Row->Add()->Paras()->_Add()->Runs()->Add();
   if (kind == kTable && (FStack.size() < 2 || FStack[FStack.size() - 2].Kind != kTable) && Top().Table->Count() == 0)
     Top().Table->Add()->Add()->Paras()->_Add()->Runs()->Add();
+  const bool shapeText = kind == kBlocks && Top().ShapeText;
   FStack.pop_back();
+  // The end of a shape's text is the shape's own.
+  if (shapeText && !FStack.empty() && Top().Kind == kFrame) {
+    FFrames.pop_back();
+    FStack.pop_back();
+  }
   // The text after the end tag belongs to the element around it.
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
@@ -1311,6 +1367,17 @@ void TKDNODTBodyReader::CloseRun() {
   }
   if (!FInsertion.empty())
     if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion)) FRun->AddRevision(std::move(revision));
+  if (!FFormatChange.empty()) {
+    // The format does not say what the text looked like before: the change names its author and
+    // time, with no properties of the text as it was.
+    std::unique_ptr<TKDNRevisionData> data = ChangeRevision(FFormatChange);
+    if (auto *revision = dynamic_cast<TKDNRevisionDataCHPX *>(data.get())) {
+      data.release();
+      std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
+      owned->AddCHPX(FRevisionDoc->MasterCHP());
+      FRun->AddCHPX()->AddRevision(std::move(owned));
+    }
+  }
   FRun = nullptr;
   FRunStyle = nullptr;
 }
@@ -1318,7 +1385,33 @@ void TKDNODTBodyReader::CloseRun() {
 void TKDNODTBodyReader::EndPara() {
   CloseRun();
   if (FPara && FPara->Runs()->Count() == 0) FPara->Runs()->Add();
+  // An insertion that goes on past the paragraph's end inserted its mark.
+  if (FPara && !FInsertion.empty() && !FPara->MarkRevision())
+    if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion))
+      FPara->SetMarkRevision(std::move(revision));
   FPara = nullptr;
+}
+
+void TKDNODTBodyReader::DeleteParaMarks(const std::string &AId, const std::vector<std::string> &AParas) {
+  CloseRun();
+  TKDNLogParas *paras = nullptr;
+  for (auto f = FStack.rbegin(); f != FStack.rend() && !paras; ++f)
+    if (f->Kind == kPara) paras = f->Paras;
+  for (size_t i = 0; i < AParas.size(); ++i) {
+    if (!AParas[i].empty()) {
+      TKDNCharRun *run = FPara->Runs()->Add();
+      run->SetText(UTF8ToString(AParas[i]));
+      if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(AId)) run->AddRevision(std::move(revision));
+    }
+    // The last part goes on in the paragraph that follows the change.
+    if (i + 1 == AParas.size() || !paras) break;
+    if (FPara->Runs()->Count() == 0) FPara->Runs()->Add();
+    if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(AId)) FPara->SetMarkRevision(std::move(revision));
+    FPara = paras->_Add();
+    FRun = nullptr;
+    FRunText.clear();
+  }
+  FAfterBlank = !AParas.back().empty() ? AParas.back().back() == ' ' : true;
 }
 
 }  // namespace
@@ -1478,11 +1571,11 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
     sep->SetPageWidth(width.Value);
     sep->SetPageHeight(height.Value);
     if ((width.Bounded || height.Bounded) && FDoc->Errors())
-      FDoc->Errors()->Warning(u"page values out of range: " +
-                                  KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size",
-                                             u"page sizes") +
-                                  u" of the document beyond what a page holds, bounded there",
-                              3601);
+      FDoc->Errors()->Warning(
+          u"page values out of range: " +
+              KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size", u"page sizes") +
+              u" of the document beyond what a page holds, bounded there",
+          3601);
     sep->FMargLeft = layout->MargLeft;
     sep->FMargRight = layout->MargRight;
     // The page's margins hold the header and footer: the text starts below the header's room.

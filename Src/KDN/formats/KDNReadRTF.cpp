@@ -10,6 +10,7 @@
 #include "foundation/KDNUtils.h"
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
+#include "layout/KDNSymbolFonts.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
@@ -64,7 +65,14 @@ void TRtfDecoder::SetCodePage(Cardinal ACodePage) {
   if (!tables) {
     tables = std::make_unique<TTables>();
     const bool dbcs = IsDoubleByteCodePage(ACodePage);
-    for (int b = 0; b < 256; ++b) {
+    for (int b = 0; b < 256 && ACodePage == CP_SYMBOL; ++b) {
+      // A symbol font's sign as its Unicode character where it has one, else at the font's own
+      // place in the private area; the bytes below 0x80 stay as written.
+      tables->Chars[b] = b < 0x80 ? static_cast<Char>(b) : static_cast<Char>(0xF000 + b);
+      for (const TKDNSymbolMap &m : KDNSymbolFontMap)
+        if (b >= 0x80 && m.Code == b) tables->Chars[b] = m.Unicode;
+    }
+    for (int b = 0; b < 256 && ACodePage != CP_SYMBOL; ++b) {
       tables->IsLead[b] = dbcs && IsLeadByte(ACodePage, static_cast<uint8_t>(b));
       if (b < 0x80 && !dbcs) {
         tables->Chars[b] = static_cast<Char>(b);
@@ -163,6 +171,9 @@ EKDNReadRTF RtfError(int ACode) {
       break;
     case ecBadNumber:
       why = u"a number is outside the 32-bit range";
+      break;
+    case ecBinPastEnd:
+      why = u"a block of binary data (\\bin) runs past the end of the file";
       break;
     default:
       break;
@@ -467,6 +478,11 @@ void TRtfReader::WarnAtEnd() {
                                    {KDNCounted(FObjects, u"embedded object", u"embedded objects")}),
                             3601);
   FObjects = 0;
+  if (FEquations > 0 && FDoc->Errors())
+    FDoc->Errors()->Warning(Format(u"RTF: %s not kept as equations: each is read as its text",
+                                   {KDNCounted(FEquations, u"equation", u"equations")}),
+                            3603);
+  FEquations = 0;
 }
 
 int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam) {
@@ -478,7 +494,13 @@ int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AH
     row = RtfFindKeyword(std::string_view(lower, AWord.size()));
   }
   if (!row) {
-    if (FSkipDestIfUnk) FRDS = rdsSkip;
+    // In an equation, the groups of its parts (runs, fractions, scripts ...) hold its text, which
+    // is read; those of their properties are not, nor a picture the file gives of the equation for
+    // readers without equations (it would show it twice).
+    const bool mathText = FMathDepth > 0 && AWord.size() > 1 && AWord[0] == 'm' && AWord != "mmathPict" &&
+                          !(AWord.size() > 3 && (AWord.ends_with("Pr") || AWord.ends_with("pr")));
+    if (mathText && AWord == "moMath") ++FEquations;
+    if (FSkipDestIfUnk && !mathText) FRDS = rdsSkip;
     FSkipDestIfUnk = false;
     FSkipCount = 0;
     return 0;
@@ -508,8 +530,10 @@ int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AH
 int TRtfReader::ParseSpecial(TRtfIPFN AFunc, int32_t AParam) {
   switch (AFunc) {
     case ipfnBin: {
-      // The next bytes are data: a picture takes them, elsewhere they pass as characters.
-      const size_t count = std::min<size_t>(AParam > 0 ? static_cast<size_t>(AParam) : 0, FData.size() - FPos);
+      // The next bytes are data: a picture takes them, elsewhere they pass as characters. A count
+      // beyond the input is what is wrong with the file, not the groups left open by it.
+      if (AParam > 0 && static_cast<size_t>(AParam) > FData.size() - FPos) return ecBinPastEnd;
+      const size_t count = AParam > 0 ? static_cast<size_t>(AParam) : 0;
       const auto *bytes = reinterpret_cast<const uint8_t *>(FData.data() + FPos);
       if (FRDS == rdsNorm && FCurrDest && FCurrDest->TakesRaw()) {
         FCurrDest->WriteRaw(bytes, count);
@@ -618,6 +642,7 @@ int TRtfReader::PopState() {
   TRtfDestination *dest = item.Dest;
   item.Dest = nullptr;
   --FDepth;
+  if (FDepth < FMathDepth) FMathDepth = 0;
   // A border being filled may belong to the records just restored.
   FCurrBorder = nullptr;
   if (dest) dest->EndDest();
@@ -695,6 +720,8 @@ void TRtfReader::SymbolChar(Char AChar) {
 void TRtfReader::AddText() {
   if (FText.empty()) return;
   TKDNLogPara *para = GetPara();
+  // Text after a note's mark that no note took: the mark was no note's.
+  FMarkProps.reset();
   TKDNCharRuns *runs = para->Runs();
   const TKDNCHPX *chpx = FCHP->Count() ? FCHP.get() : nullptr;
   TRtfFieldState &field = FS.Field;
@@ -770,6 +797,8 @@ TKDNLogPara *TRtfReader::GetPara() {
     FMarkNote = nullptr;
     note->FNeedsMark = false;
     TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
+    if (FMarkProps) mark->SetCHPX(FMarkProps.get());
+    FMarkProps.reset();
     mark->MakeEndnote(note->FEndnote);
     mark->SetFootnote(note->FItem);
     note->FItem->SetFNotePara(para);
@@ -802,8 +831,11 @@ void TRtfDestStory::EndDest() {
 void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   ++FStoryDepth;
   if (ADest->FType == idestFootnote) {
-    // The mark in the text now; the note itself when its content starts (\ftnalt may come first).
+    // The mark in the text now, as the mark's words before the note gave it; the note itself when
+    // its content starts (\ftnalt may come first).
     ADest->FRef = GetPara()->Runs()->AddFootnoteRef();
+    if (FMarkProps) ADest->FRef->SetCHPX(FMarkProps.get());
+    FMarkProps.reset();
   } else if (ADest->FType == idestShpTxt) {
     // The box stands where the shape does; its text is a sub-document of the main document,
     // wherever the shape lies.
@@ -914,6 +946,37 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       SetTOSDest(p, std::move(d));
       return 0;
     }
+  // A field inside another's instruction is part of that instruction; a field inside a comment or
+  // an entry gives that text its result.
+  if (ADest == idestField && FCurrDest && !FCurrDest->HasDocText()) {
+    TRtfDestField::TPlace place = TRtfDestField::fpText;
+    if (auto *outer = dynamic_cast<TRtfDestField *>(FCurrDest)) {
+      if (outer->FType != idestFieldResult && !outer->FInstrDone)
+        place = TRtfDestField::fpInstruction;
+      else if (outer->FPlace == TRtfDestField::fpValue)
+        place = TRtfDestField::fpValue;
+    } else if (dynamic_cast<TRtfDestComment *>(FCurrDest) || dynamic_cast<TRtfDestEntry *>(FCurrDest)) {
+      place = TRtfDestField::fpValue;
+    }
+    if (place != TRtfDestField::fpText) {
+      auto d = std::make_unique<TRtfDestField>(this, ADest, FCurrDest, place);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      return 0;
+    }
+  }
+  // Bookmarks in a table-of-contents or index entry hold the entry's field: they start before it
+  // and end after it.
+  if ((ADest == idestBkmkStart || ADest == idestBkmkEnd) && dynamic_cast<TRtfDestEntry *>(FCurrDest)) {
+    std::unique_ptr<TRtfDestination> d;
+    if (ADest == idestBkmkStart)
+      d = std::make_unique<TRtfDestBookmark>(this, ADest);
+    else
+      d = std::make_unique<TRtfDestStringParam>(this, ADest, FCurrDest);
+    TRtfDestination *p = d.get();
+    SetTOSDest(p, std::move(d));
+    return 0;
+  }
   // Within a destination that is no document text, nothing that makes runs opens.
   if (FCurrDest && !FCurrDest->HasDocText()) switch (ADest) {
       case idestField:
@@ -927,6 +990,8 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       case idestListTable:
       case idestListOverrideTable:
       case idestShpInst:
+      case idestTocEntry:
+      case idestIndexEntry:
         FRDS = rdsSkip;
         return 0;
       default:
@@ -1092,6 +1157,53 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       SetTOSDest(p, std::move(d));
       break;
     }
+    case idestTocEntry:
+    case idestIndexEntry: {
+      auto d = std::make_unique<TRtfDestEntry>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestIndexText:
+    case idestIndexRange:
+      // An index entry's own text and range; elsewhere nothing.
+      if (dynamic_cast<TRtfDestEntry *>(FCurrDest) && FCurrDest->FType == idestIndexEntry) {
+        auto d = std::make_unique<TRtfDestStringParam>(this, ADest, FCurrDest);
+        TRtfDestination *p = d.get();
+        SetTOSDest(p, std::move(d));
+      } else {
+        FRDS = rdsSkip;
+      }
+      break;
+    case idestInfo:
+      // The information of the whole document, once; in a note or a destination it is no text.
+      if (FDepth > 0) {
+        auto d = std::make_unique<TRtfDestination>(this, ADest);
+        TRtfDestination *p = d.get();
+        SetTOSDest(p, std::move(d));
+      }
+      break;
+    case idestInfoTitle:
+    case idestInfoSubject:
+    case idestInfoAuthor:
+    case idestInfoManager:
+    case idestInfoCompany:
+    case idestInfoOperator:
+    case idestInfoCategory:
+    case idestInfoKeywords:
+    case idestInfoComment:
+    case idestInfoLinkBase:
+    case idestInfoCreated:
+    case idestInfoRevised:
+    case idestInfoPrinted:
+      if (FCurrDest && FCurrDest->FType == idestInfo) {
+        auto d = std::make_unique<TRtfDestInfoEntry>(this, ADest);
+        TRtfDestination *p = d.get();
+        SetTOSDest(p, std::move(d));
+      } else {
+        FRDS = rdsSkip;
+      }
+      break;
     case idestNil:
     case idestSkip:
     case idestNoNestTables:

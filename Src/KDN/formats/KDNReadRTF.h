@@ -26,7 +26,8 @@ class EKDNReadRTF : public Exception {
 // the end, 4 a character after \' that is not a hex digit, 5 a table row of an unknown kind,
 // 6 an impossible input state, 7 the input ends inside a control word, 8 groups or tables nested
 // beyond what the reader accepts. 9 (a number beyond 32 bits) stops no load: the number takes the
-// nearest end of the range, with a warning.
+// nearest end of the range, with a warning. 10 a block of binary data (\bin) counts more bytes than
+// the input holds.
 enum TRtfErrorCode : int {
   ecStackUnderflow = 1,
   ecNotRtf = 2,
@@ -36,7 +37,8 @@ enum TRtfErrorCode : int {
   ecAssertion = 6,
   ecEndOfFile = 7,
   ecTooDeep = 8,
-  ecBadNumber = 9
+  ecBadNumber = 9,
+  ecBinPastEnd = 10
 };
 
 class TKDNReadRTF : public TKDNImportDoc {

@@ -11,6 +11,7 @@
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "rtl/CodePages.h"
+#include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -20,8 +21,12 @@ namespace {
 
 // A shape's or picture's side and its distance from where it is anchored, points: none is larger
 // than the largest page, nor stands further off than that.
-double ShapeSide(double APoints) { return std::clamp(APoints, 0.0, KDN_PAGE_SIDE_MAX); }
-double ShapeOffset(double APoints) { return std::clamp(APoints, -KDN_PAGE_SIDE_MAX, KDN_PAGE_SIDE_MAX); }
+double ShapeSide(double APoints) {
+  return std::clamp(APoints, 0.0, KDN_PAGE_SIDE_MAX);
+}
+double ShapeOffset(double APoints) {
+  return std::clamp(APoints, -KDN_PAGE_SIDE_MAX, KDN_PAGE_SIDE_MAX);
+}
 
 }  // namespace
 
@@ -71,8 +76,9 @@ void TRtfDestFontTable::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
       FCjk.insert(FCurrId);
     else
       FCjk.erase(FCurrId);
-    const Cardinal cp = CharsetCodePage(AValue);
-    if (cp && IsCodePageSupported(cp)) {
+    // A symbol font's bytes are its own signs, not letters of any code page.
+    const Cardinal cp = AValue == 2 ? CP_SYMBOL : CharsetCodePage(AValue);
+    if (cp == CP_SYMBOL || (cp && IsCodePageSupported(cp))) {
       FCodePages[FCurrId] = cp;
       FDecoder.SetCodePage(cp);
     } else {
@@ -264,17 +270,22 @@ void TRtfDestStylesheet::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
 // Fields
 // ---------------------------------------------------------------------------------------------
 
-TRtfDestField::TRtfDestField(TRtfReader *AReader, TRtfIDEST AType)
-    : TRtfDestination(AReader, AType), FSaved(AReader->FieldState()) {}
+TRtfDestField::TRtfDestField(TRtfReader *AReader, TRtfIDEST AType, TRtfDestination *AParent, TPlace APlace)
+    : TRtfDestination(AReader, AType, AParent), FPlace(APlace), FSaved(AReader->FieldState()) {}
 
 TRtfDestField::~TRtfDestField() = default;
 
 void TRtfDestField::ChangeType(TRtfIDEST ANewType) {
-  if (FType == idestFieldInstr && ANewType == idestFieldResult) ReadInstruction(true);
+  if (FType == idestFieldInstr && ANewType == idestFieldResult && FPlace == fpText) ReadInstruction(true);
   TRtfDestination::ChangeType(ANewType);
 }
 
 void TRtfDestField::EndDest() {
+  // A field inside an instruction or a value is its parent's: the parent takes what it holds.
+  if (FPlace != fpText) {
+    TRtfDestination::EndDest();
+    return;
+  }
   // A field without a result (a page count that writers leave to the reader) is a field with an
   // empty result, which layout fills in; a link without text has nothing to show.
   // An empty result is the same; a field that a result run took is done.
@@ -283,6 +294,8 @@ void TRtfDestField::EndDest() {
   FReader->FieldState() = FSaved;
   if (FFormKind >= 0)
     EndForm();
+  else if (FRaw)
+    EndRaw();
   else if (FComplex)
     EndComplex();
   // Only a field that layout fills in shows anything without a result.
@@ -294,6 +307,41 @@ void TRtfDestField::EndDest() {
 void TRtfDestField::ChildEndDest(TRtfDestination *AChild) {
   if (auto *form = dynamic_cast<TRtfDestFormField *>(AChild))
     FForm = std::make_unique<TRtfFormData>(std::move(form->FData));
+  else if (auto *inner = dynamic_cast<TRtfDestField *>(AChild); inner && inner->FPlace == fpInstruction && !FInstrDone)
+    FText += KInnerBegin + Trim(inner->FText) + KInnerEnd;
+}
+
+void TRtfDestField::BeginRaw(const String &AInstr, bool AHasResult) {
+  TKDNLogPara *para = FReader->GetPara();
+  TKDNCharRuns *runs = para->Runs();
+  auto add = [&](std::unique_ptr<TKDNCharRun> ARun) { FReader->MarkRevision(runs->Add(std::move(ARun))); };
+  auto fieldChar = [&](TKDNCharRunFldCharType AType) { add(std::make_unique<TKDNCharRunFldChar>(runs, AType)); };
+  fieldChar(acrfctBegin);
+  size_t from = 0;
+  auto instr = [&](size_t ATo) {
+    if (ATo <= from) return;
+    auto run = std::make_unique<TKDNCharRunInstrText>(runs);
+    run->SetInstrText(AInstr.substr(from, ATo - from));
+    add(std::move(run));
+  };
+  for (size_t i = 0; i < AInstr.size(); ++i)
+    if (AInstr[i] == KInnerBegin || AInstr[i] == KInnerEnd) {
+      instr(i);
+      from = i + 1;
+      fieldChar(AInstr[i] == KInnerBegin ? acrfctBegin : acrfctEnd);
+    }
+  instr(AInstr.size());
+  if (AHasResult) fieldChar(acrfctSeparate);
+  FRaw = true;
+}
+
+void TRtfDestField::EndRaw() {
+  // A result that ended its paragraph ends in it, as a complex field's does.
+  TRtfStory &story = FReader->FS;
+  TKDNLogPara *para = story.CurrPara ? story.CurrPara : story.LastPara ? story.LastPara : FReader->GetPara();
+  TKDNCharRuns *runs = para->Runs();
+  FReader->MarkRevision(runs->Add(std::make_unique<TKDNCharRunFldChar>(runs, acrfctEnd)));
+  FField.reset();
 }
 
 void TRtfDestField::BeginComplex(const String &AInstr, bool AHasResult) {
@@ -466,14 +514,27 @@ void TRtfDestFormField::EndGroup() {
 }
 
 void TRtfDestField::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
-  if (FType != idestFieldResult && !FInstrDone) TRtfDestination::ParseChar(ARIS, AByte);
+  if (FType == idestFieldResult) {
+    // The result of a field in a value is that value's text.
+    if (FPlace == fpValue && FParentDest) FParentDest->ParseChar(ARIS, AByte);
+    return;
+  }
+  if (!FInstrDone) TRtfDestination::ParseChar(ARIS, AByte);
 }
 
 void TRtfDestField::ParseUnicode(Char AChar) {
-  if (FType != idestFieldResult && !FInstrDone) FText.push_back(AChar);
+  if (FType == idestFieldResult) {
+    if (FPlace == fpValue && FParentDest) FParentDest->ParseUnicode(AChar);
+    return;
+  }
+  if (!FInstrDone) FText.push_back(AChar);
 }
 
-void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t) {
+void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (FType == idestFieldResult && FPlace == fpValue && FParentDest) {
+    FParentDest->ApplyKeyword(AProp, AValue);
+    return;
+  }
   if (AProp == ipropDataField) FInstrDone = true;
 }
 
@@ -523,6 +584,13 @@ constexpr const char16_t *KFormWords[] = {u"FORMTEXT", u"FORMCHECKBOX", u"FORMDR
 
 void TRtfDestField::ReadInstruction(bool AHasResult) {
   const String instr = Trim(FText);
+  // Fields inside the instruction: the field is kept as field characters and instruction runs,
+  // whatever its kind, so that each inner field stands where it stood.
+  if (instr.find(KInnerBegin) != String::npos) {
+    BeginRaw(instr, AHasResult);
+    FReader->FieldState() = TRtfFieldState();
+    return;
+  }
   const std::vector<TInstrWord> words = InstructionWords(instr);
   if (words.empty() || words[0].Text.empty()) return;
   const String name = UpperCase(words[0].Text);
@@ -626,6 +694,148 @@ void TRtfDestBookmark::EndDest() {
       para->Runs()->GetItems(para->Runs()->Count() - 1) == sel->FirstRun())
     return;
   para->EndBookmark(bm);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table-of-contents and index entries
+// ---------------------------------------------------------------------------------------------
+
+void TRtfReader::AddFieldWithoutResult(const String &AInstr) {
+  AddText();
+  TKDNLogPara *para = GetPara();
+  auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+  TKDNFieldSelectionImpl *range = owned.get();
+  auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+  field->SetInstrText(AInstr);
+  // The begin marker owns the field; the end marker follows it at once.
+  TKDNCharRunLinked *begin = para->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+  MarkRevision(begin);
+  TKDNCharRunLinked *end = begin->AddNext(nullptr, para->Runs());
+  MarkRevision(end);
+  range->SetFirstPara(para);
+  range->SetLastPara(para);
+  range->SetFirstRun(end);
+  range->SetLastRun(end);
+}
+
+void TRtfDestEntry::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropEntryKind:
+      FKind = AValue;
+      break;
+    case ipropEntryLevel:
+      FLevel = AValue;
+      break;
+    case ipropEntrySwitch:
+      if (AValue == 1) FNoPage = true;
+      if (AValue == 2) FBold = true;
+      if (AValue == 3) FItalic = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void TRtfDestEntry::ChildEndDest(TRtfDestination *AChild) {
+  if (AChild->FType == idestIndexText) FSee = Trim(AChild->FText);
+  if (AChild->FType == idestIndexRange) FRange = Trim(AChild->FText);
+  if (AChild->FType == idestBkmkEnd && FBookmarkEnds.size() < 1000) FBookmarkEnds.push_back(AChild->FText);
+}
+
+namespace {
+
+// A text as a quoted argument of an instruction.
+String Quoted(const String &AText) {
+  String quoted = u"\"";
+  for (Char c : AText) {
+    if (c == u'"') quoted += u'\\';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
+
+}  // namespace
+
+void TRtfDestEntry::EndDest() {
+  TRtfDestination::EndDest();
+  String text = Trim(FText);
+  // Kinds are letters; a kind of C is the default of a table of contents.
+  const bool toc = FType == idestTocEntry;
+  String instr = (toc ? u"TC " : u"XE ") + Quoted(text);
+  if (FKind > u' ' && FKind < 0x7F && !(toc && FKind == u'C')) instr += Format(u" \\f %s", {String(1, Char(FKind))});
+  if (toc && FLevel > 0) instr += Format(u" \\l %d", {std::min(FLevel, 9)});
+  if (toc && FNoPage) instr += u" \\n";
+  if (!toc && FBold) instr += u" \\b";
+  if (!toc && FItalic) instr += u" \\i";
+  if (!toc && !FSee.empty()) instr += u" \\t " + Quoted(FSee);
+  if (!toc && !FRange.empty()) instr += u" \\r " + Quoted(FRange);
+  FReader->AddFieldWithoutResult(instr);
+  for (const String &name : FBookmarkEnds) {
+    TRtfDestBookmark end(FReader, idestBkmkEnd);
+    end.FText = name;
+    end.EndDest();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document's information
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestInfoEntry::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (AProp >= ipropYear && AProp <= ipropSecond) FTime[AProp - ipropYear] = AValue;
+}
+
+void TRtfDestInfoEntry::EndDest() {
+  TRtfDestination::EndDest();
+  // Only a whole document has properties of its own: a part read into another keeps that one's.
+  TKDNDocumentProperties *props = FReader->FWholeDocument ? FReader->Doc()->DocumentProps() : nullptr;
+  if (!props) return;
+  if (FType >= idestInfoCreated) {
+    TDateTime when = 0;
+    auto part = [this](size_t AIndex, int32_t AMost) { return static_cast<Word>(std::clamp(FTime[AIndex], 0, AMost)); };
+    if (!TryEncodeDateTime(part(0, 9999), part(1, 12), part(2, 31), part(3, 23), part(4, 59), part(5, 59), 0, when))
+      return;
+    (FType == idestInfoCreated   ? props->FCreated
+     : FType == idestInfoRevised ? props->FLastModified
+                                 : props->FLastPrinted) = when;
+    return;
+  }
+  String *to = nullptr;
+  switch (FType) {
+    case idestInfoTitle:
+      to = &props->FTitle;
+      break;
+    case idestInfoSubject:
+      to = &props->FSubject;
+      break;
+    case idestInfoAuthor:
+      to = &props->FAuthor;
+      break;
+    case idestInfoManager:
+      to = &props->FManager;
+      break;
+    case idestInfoCompany:
+      to = &props->FCompany;
+      break;
+    case idestInfoOperator:
+      to = &props->FLastModifiedBy;
+      break;
+    case idestInfoCategory:
+      to = &props->FCategories;
+      break;
+    case idestInfoKeywords:
+      to = &props->FTags;
+      break;
+    case idestInfoComment:
+      to = &props->FComment;
+      break;
+    case idestInfoLinkBase:
+      to = &props->FHyperlinkBase;
+      break;
+    default:
+      return;
+  }
+  *to = Trim(FText);
 }
 
 // ---------------------------------------------------------------------------------------------

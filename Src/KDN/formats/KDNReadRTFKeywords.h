@@ -51,7 +51,28 @@ enum TRtfIDEST : uint8_t {
   // The authors of tracked changes (\revtbl).
   idestRevTbl,
   // A form field's data, in its field's instruction.
-  idestFormField
+  idestFormField,
+  // Table-of-contents and index entries (\tc, \xe), and an index entry's own text and page range
+  // (\txe, \rxe).
+  idestTocEntry,
+  idestIndexEntry,
+  idestIndexText,
+  idestIndexRange,
+  // The document's information (\info) and its entries, texts then times, in this order.
+  idestInfo,
+  idestInfoTitle,
+  idestInfoSubject,
+  idestInfoAuthor,
+  idestInfoManager,
+  idestInfoCompany,
+  idestInfoOperator,
+  idestInfoCategory,
+  idestInfoKeywords,
+  idestInfoComment,
+  idestInfoLinkBase,
+  idestInfoCreated,
+  idestInfoRevised,
+  idestInfoPrinted
 };
 
 // The effects a property word names.
@@ -299,7 +320,46 @@ enum TRtfIPROP : uint8_t {
   // The size, bold and italic of right-to-left and complex-script text (\afs, \ab, \ai).
   ipropFontSizeCs,
   ipropBoldCs,
-  ipropItalicCs
+  ipropItalicCs,
+  // A cell in a horizontal merge: its first (1, \clmgf) or one that continues it (2, \clmrg).
+  ipropClHMerge,
+  // A column break (\column).
+  ipropColumnBreak,
+  // A table-of-contents or index entry's words: its kind (a letter's code: \tcf, \xef), its
+  // level (\tcl), and its switches (\tcn 1 no page number, \bxe 2 bold, \ixe 3 italic).
+  ipropEntryKind,
+  ipropEntryLevel,
+  ipropEntrySwitch,
+  // A time's parts in the document's information (\yr \mo \dy \hr \min \sec).
+  ipropYear,
+  ipropMonth,
+  ipropDay,
+  ipropHour,
+  ipropMinute,
+  ipropSecond,
+  // A section's page numbers: their kind (\pgndec ...), a restart (\pgnrestart) and its first
+  // number (\pgnstarts); its text's vertical alignment (\vertalt ...).
+  ipropPgnFormat,
+  ipropPgnRestart,
+  ipropPgnStart,
+  ipropVertAlign,
+  // A note's mark (\chftn).
+  ipropNoteMark,
+  // A group of equations (\mmath).
+  ipropMath,
+  // The document: tracked changes on (\revisions), its protection (\readprot 1, \annotprot 2,
+  // \formprot 3, \revprot 4: the editing each allows), mirrored margins (\margmirror).
+  ipropTrackChanges,
+  ipropProtection,
+  ipropMirrorMargins,
+  // A row kept on one page (\trkeep); a cell's text direction (\cltxlrtb 0, \cltxtbrl 1,
+  // \cltxbtlr 2).
+  ipropTrKeep,
+  ipropClTextDir,
+  // A frame's alignment across (\posxl 0, \posxc 1, \posxr 2, \posxi 3, \posxo 4) and down
+  // (\posyil 0, \posyt 1, \posyc 2, \posyb 3, \posyin 4, \posyout 5).
+  ipropPosXAlign,
+  ipropPosYAlign
 };
 
 struct TRtfKeyword {

@@ -223,9 +223,12 @@ class TRtfDestFormField : public TRtfDestination {
 
 class TRtfDestField : public TRtfDestination {
  public:
-  TRtfDestField(TRtfReader *AReader, TRtfIDEST AType);
+  // Where the field stands: in the text; inside another field's instruction, which keeps it; or
+  // inside a destination whose text is one value (a comment's), which takes its result as text.
+  enum TPlace : uint8_t { fpText, fpInstruction, fpValue };
+  TRtfDestField(TRtfReader *AReader, TRtfIDEST AType, TRtfDestination *AParent = nullptr, TPlace APlace = fpText);
   ~TRtfDestField() override;
-  bool HasDocText() const override { return FType == idestFieldResult; }
+  bool HasDocText() const override { return FType == idestFieldResult && FPlace == fpText; }
   void ChangeType(TRtfIDEST ANewType) override;
   void EndDest() override;
   void ChildEndDest(TRtfDestination *AChild) override;
@@ -236,7 +239,14 @@ class TRtfDestField : public TRtfDestination {
   // field or a field that keeps its instruction and shows its result (markers around the result).
   void ReadInstruction(bool AHasResult);
 
+  // In an instruction, a field inside it stands between these two characters (the instruction's
+  // own, then its result is left out: the outer field computes it again).
+  static constexpr Char KInnerBegin = 0x13, KInnerEnd = 0x15;
+  TPlace FPlace = fpText;
   bool FInstrDone = false;
+  // A field holding fields in its instruction: field characters and instruction runs around its
+  // result, as the model holds such a field.
+  bool FRaw = false;
   std::unique_ptr<TKDNSimpleField> FField;
   TRtfFieldState FSaved;
   // A field kept with its instruction: its markers before the result; nil until made.
@@ -253,6 +263,33 @@ class TRtfDestField : public TRtfDestination {
   void BeginComplex(const String &AInstr, bool AHasResult);
   void EndComplex();
   void EndForm();
+  void BeginRaw(const String &AInstr, bool AHasResult);
+  void EndRaw();
+};
+
+// A table-of-contents or index entry (\tc, \xe): a field without a result, of its text and
+// switches. Its text may hold bookmarks, which stand before it.
+class TRtfDestEntry : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void ChildEndDest(TRtfDestination *AChild) override;
+  void EndDest() override;
+
+  int32_t FKind = 0, FLevel = 0;
+  bool FNoPage = false, FBold = false, FItalic = false;
+  String FSee, FRange;                // an index entry's own text (\txe) and page range (\rxe)
+  std::vector<String> FBookmarkEnds;  // bookmarks that end in the entry, ended after its field
+};
+
+// The document's information (\info): each entry a text or a time of the document's properties.
+class TRtfDestInfoEntry : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndDest() override;
+
+  std::array<int32_t, 6> FTime{0, 0, 0, 0, 0, 0};  // year, month, day, hour, minute, second
 };
 
 class TRtfDestBookmark : public TRtfDestination {
@@ -462,7 +499,9 @@ struct TRtfCellDef {
   int32_t CellX = 0;
   int32_t Shading = -1;
   int32_t VAlign = -1;
-  int32_t VMerge = 0;  // 1 the first cell of a vertical merge, 2 a cell that continues it
+  int32_t VMerge = 0;   // 1 the first cell of a vertical merge, 2 a cell that continues it
+  int32_t HMerge = 0;   // the same across: 1 the first cell, 2 a cell that continues it
+  int32_t TextDir = 0;  // 0 left to right, 1 top to bottom, 2 bottom to top
   // Its own margins, left, top, right and bottom, in twips; each counts only in twips (unit 3).
   std::array<int32_t, 4> Pad{-1, -1, -1, -1};
   std::array<int32_t, 4> PadUnit{0, 0, 0, 0};
@@ -481,6 +520,7 @@ struct TRtfRowDef {
   int32_t Gap = -1;
   bool PaddLeft = false, PaddRight = false;
   bool Header = false;  // \trhdr
+  bool Keep = false;    // \trkeep
   void Clear();
   void Assign(const TRtfRowDef &ASource);
 };
@@ -558,6 +598,9 @@ class TRtfReader {
   void AddText();
   // A field run without text, for a field whose result layout makes.
   void AddFieldRun(std::unique_ptr<TKDNSimpleField> AField);
+  // A field that keeps its instruction and has no result (an entry of a table of contents or an
+  // index), where text now goes.
+  void AddFieldWithoutResult(const String &AInstr);
   // The character properties text now takes; nil for none.
   TKDNCHPX *RunProps() { return FCHP->Count() ? FCHP.get() : nullptr; }
   // Gives ARun the tracked change the character words say, if any.
@@ -633,6 +676,9 @@ class TRtfReader {
   void UpdateListNumbering();
 
   int ParseKeyword();
+  // Merges a horizontal run of cells (\clmgf then \clmrg) into its first cell, which takes their
+  // widths; AWidths the widths read for the row's cells.
+  void MergeAcross(TKDNTableRow *ARow, const std::vector<double> &AWidths);
   // Says, once a load, that a number beyond 32 bits was clamped (AWord as written, its last
   // ADigits characters the number's digits).
   void WarnNumber(std::string_view AWord, size_t ADigits);
@@ -645,6 +691,10 @@ class TRtfReader {
   std::vector<TRtfBounded> FBounded;
   // Embedded objects met: each is read as the picture of its result, the object itself is lost.
   Integer FObjects = 0;
+  // The group depth of the equation group (\mmath) being read, 0 outside one; the equations met,
+  // each read as its text.
+  int FMathDepth = 0;
+  Integer FEquations = 0;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();
@@ -724,6 +774,8 @@ class TRtfReader {
   int FHexValue = 0;
   int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard
   int FListGiven = 0;          // bit 1: \ls came, bit 2: \ilvl came
+  // The character properties of a note's mark (\chftn) read before its note opens.
+  std::unique_ptr<TKDNCHPX> FMarkProps;
   // A drop cap's kind and lines since \pard, and the group depth that gave them.
   int32_t FDropCap = 0, FDropCapLines = 0;
   int FDropCapDepth = -1;
@@ -741,6 +793,10 @@ class TRtfReader {
     double Width = 612, Height = 792, Left = 72, Right = 72, Top = 72, Bottom = 72;
   } FDocPage;
   bool FSectd = false;  // a \sectd came: the document's page words no longer change the section
+  // The section's page numbers (their kind, -1 none given; a restart and its first number) and its
+  // text's vertical alignment (0 top).
+  int32_t FPgnFormat = -1, FPgnStart = 1, FVertAlign = 0;
+  bool FPgnRestart = false;
   bool FSectLandscape = false;
   int32_t FColCount = 1;
   double FColSpace = 36;

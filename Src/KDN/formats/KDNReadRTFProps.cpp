@@ -2,14 +2,17 @@
 // margins, paragraph ends and breaks, and tables with their nesting.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "formats/KDNReadRTFPriv.h"
+#include "foundation/xsbKDNCommon.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
 
@@ -248,7 +251,13 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
 
 void TRtfReader::EndDropCap(TKDNLogPara *APara) {
   if (APara && APara->Count() > 0) {
-    TKDNParaFrame *frame = APara->Frame() ? APara->Frame() : APara->AddFrame();
+    TKDNParaFrame *frame = APara->Frame();
+    if (!frame) {
+      // A drop cap stands at its paragraph's start: it has no alignment of its own.
+      frame = APara->AddFrame();
+      frame->FXAlign = XSB_ABSENT_ENUM;
+      frame->FYAlign = XSB_ABSENT_ENUM;
+    }
     frame->FDropCap = FDropCap;
     if (FDropCapLines > 0) frame->FLines = FDropCapLines;
     // The letters of a numbered paragraph carry no label of their own.
@@ -317,6 +326,8 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
     frame->FY = FFrame->FY;
     frame->FHAnchor = FFrame->FHAnchor;
     frame->FVAnchor = FFrame->FVAnchor;
+    frame->FXAlign = FFrame->FXAlign;
+    frame->FYAlign = FFrame->FYAlign;
   }
 }
 
@@ -336,6 +347,8 @@ bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
     case ipropPvMrg:
     case ipropPvPg:
     case ipropPvPara:
+    case ipropPosXAlign:
+    case ipropPosYAlign:
       break;
     default:
       return false;
@@ -347,6 +360,10 @@ bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
     FFrame = std::make_unique<TKDNParaFrame>();
     FFrame->FVAnchor = 0;
     FFrame->FHAnchor = 2;
+    // No alignment until a word gives one: the frame stands where its position says (the frame
+    // keeps alignments as the ordinals of a package's, and none as a package's absent value).
+    FFrame->FXAlign = XSB_ABSENT_ENUM;
+    FFrame->FYAlign = XSB_ABSENT_ENUM;
   }
   TKDNParaFrame *frame = FFrame.get();
   switch (AProp) {
@@ -379,6 +396,12 @@ bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
       break;
     case ipropPosY:
       frame->FY = AValue;
+      break;
+    case ipropPosXAlign:
+      frame->FXAlign = std::clamp(AValue, 0, 4);
+      break;
+    case ipropPosYAlign:
+      frame->FYAlign = std::clamp(AValue, 0, 5);
       break;
     default:
       break;
@@ -593,6 +616,10 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropColsX:
     case ipropSbk:
     case ipropTitlePg:
+    case ipropPgnFormat:
+    case ipropPgnRestart:
+    case ipropPgnStart:
+    case ipropVertAlign:
       break;
     case ipropSect:
       EndSection();
@@ -656,6 +683,22 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
       FSectLandscape = false;
       FColCount = 1;
       FColSpace = 36;
+      FPgnFormat = -1;
+      FPgnRestart = false;
+      FPgnStart = 1;
+      FVertAlign = 0;
+      break;
+    case ipropPgnFormat:
+      FPgnFormat = std::clamp(AValue, 0, 4);
+      break;
+    case ipropPgnRestart:
+      FPgnRestart = AValue != 0;
+      break;
+    case ipropPgnStart:
+      FPgnStart = std::clamp(AValue, 0, 32767);
+      break;
+    case ipropVertAlign:
+      FVertAlign = std::clamp(AValue, 0, 3);
       break;
     case ipropSectLandscape:
       FSectLandscape = AValue != 0;
@@ -680,10 +723,43 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
   return true;
 }
 
+namespace {
+
+// AXml without its element of that name (one written as an empty element, as kept sections hold
+// page numbers and alignment).
+void DropKeptElement(std::string &AXml, std::string_view AName) {
+  const std::string open = "<w:" + std::string(AName);
+  for (size_t at = AXml.find(open); at != std::string::npos; at = AXml.find(open, at)) {
+    const char after = at + open.size() < AXml.size() ? AXml[at + open.size()] : '\0';
+    if (after != ' ' && after != '/' && after != '>') {
+      at += open.size();
+      continue;
+    }
+    const size_t end = AXml.find("/>", at);
+    if (end == std::string::npos) return;
+    AXml.erase(at, end + 2 - at);
+  }
+}
+
+}  // namespace
+
 void TRtfReader::CompleteSection() {
   TKDNSEP *sep = FDoc->SEP();
   if (FSectLandscape) sep->SetLandscape(true);
   sep->AddCols(FColCount, FColSpace);
+  // Page numbers and the text's vertical alignment are kept with the section as a package holds
+  // them, so that every save gives them back.
+  DropKeptElement(sep->FKeptXml, "pgNumType");
+  DropKeptElement(sep->FKeptXml, "vAlign");
+  static constexpr const char *formats[] = {"decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter"};
+  if (FPgnFormat > 0 || FPgnRestart) {
+    sep->FKeptXml += "<w:pgNumType";
+    if (FPgnFormat > 0) sep->FKeptXml += std::string(" w:fmt=\"") + formats[FPgnFormat] + "\"";
+    if (FPgnRestart) sep->FKeptXml += " w:start=\"" + std::to_string(FPgnStart) + "\"";
+    sep->FKeptXml += "/>";
+  }
+  static constexpr const char *aligns[] = {"top", "center", "bottom", "both"};
+  if (FVertAlign > 0) sep->FKeptXml += std::string("<w:vAlign w:val=\"") + aligns[FVertAlign] + "\"/>";
 }
 
 void TRtfReader::EndSection() {
@@ -747,8 +823,12 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FPAP->FRTL = false;
       FPAP->FDistributed = false;
       FPAP->FAutoSpacing = 0;
-      FInTable = false;
-      FNesting = 1;
+      // A row whose end (\row) has not come goes on: the paragraph a bare \pard starts between its
+      // cells is the next cell's, as word processors read it.
+      if (!FS.Row) {
+        FInTable = false;
+        FNesting = 1;
+      }
       FFrame.reset();
       FCurrBorder = nullptr;
       FBoxBorder = nullptr;
@@ -791,9 +871,14 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     }
     case ipropLine:
-    case ipropPage: {
+    case ipropPage:
+    case ipropColumnBreak: {
+      // A row is not broken over pages where its text says so: a page break in a cell is none.
+      if (AProp == ipropPage && FInTable) return true;
       // A break is as high as the text it ends.
-      TKDNCharRun *run = GetPara()->Runs()->AddBreak(AProp == ipropLine ? acrbtLineBreak : acrbtPageBreak);
+      TKDNCharRun *run = GetPara()->Runs()->AddBreak(AProp == ipropLine   ? acrbtLineBreak
+                                                     : AProp == ipropPage ? acrbtPageBreak
+                                                                          : acrbtColumn);
       if (FCHP->Count()) run->SetCHPX(FCHP.get());
       MarkRevision(run);
       return true;
@@ -807,6 +892,19 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
                                                              CreateSimpleField(u"PAGE").release(), true);
         run->SetText(u"1");
         MarkRevision(run);
+      }
+      return true;
+    case ipropMath:
+      // The equations of the group are read as their text (see TranslateKeyword).
+      if (FMathDepth == 0) FMathDepth = FDepth;
+      return true;
+    case ipropNoteMark:
+      // A note's mark is raised and small as its words say: the mark the note that follows makes in
+      // the text, or the one its first paragraph begins with, takes them.
+      FMarkProps.reset();
+      if (FCHP->Count()) {
+        FMarkProps = NewCHPX();
+        FMarkProps->Assign(FCHP.get(), nullptr);
       }
       return true;
     case ipropRevised:
@@ -826,6 +924,20 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropRevDttmDel:
       FRev.DttmDel = AValue;
+      return true;
+    case ipropTrackChanges:
+      if (FWholeDocument && FDoc->Revision()) FDoc->Revision()->SetTrackChanges(AValue != 0);
+      return true;
+    case ipropProtection:
+      // The protection is enforced; the kind is the editing it still allows.
+      if (FWholeDocument && FDoc->DOP() && FDoc->DOP()->FProtection && AValue >= 1 && AValue <= 4) {
+        static constexpr TKDNDOPProtectionEditing kinds[] = {adpeReadOnly, adpeComments, adpeForms, adpeTrackChanges};
+        FDoc->DOP()->FProtection->Protect(kinds[AValue - 1]);
+        FDoc->DOP()->FProtection->FEnforcement = true;
+      }
+      return true;
+    case ipropMirrorMargins:
+      if (FWholeDocument && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = AValue != 0;
       return true;
     case ipropDefTab:
       // The document's default tab stops; a width of none or beyond a page's keeps the one there.
@@ -915,6 +1027,15 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropClVMerge:
       FS.RowDef.Pending.VMerge = std::clamp(AValue, 0, 2);
       return true;
+    case ipropClHMerge:
+      FS.RowDef.Pending.HMerge = std::clamp(AValue, 0, 2);
+      return true;
+    case ipropClTextDir:
+      FS.RowDef.Pending.TextDir = std::clamp(AValue, 0, 2);
+      return true;
+    case ipropTrKeep:
+      FS.RowDef.Keep = AValue != 0;
+      return true;
     case ipropTrRh: {
       // Negative: the row's whole height (exact); positive: its least height. No row is higher
       // than the highest page.
@@ -984,6 +1105,8 @@ void TRtfCellDef::Assign(const TRtfCellDef &ASource) {
   Shading = ASource.Shading;
   VAlign = ASource.VAlign;
   VMerge = ASource.VMerge;
+  HMerge = ASource.HMerge;
+  TextDir = ASource.TextDir;
   Pad = ASource.Pad;
   PadUnit = ASource.PadUnit;
   Borders.reset();
@@ -1002,6 +1125,7 @@ void TRtfRowDef::Clear() {
   Gap = -1;
   PaddLeft = PaddRight = false;
   Header = false;
+  Keep = false;
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -1016,6 +1140,35 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   PaddLeft = ASource.PaddLeft;
   PaddRight = ASource.PaddRight;
   Header = ASource.Header;
+  Keep = ASource.Keep;
+}
+
+void TRtfReader::MergeAcross(TKDNTableRow *ARow, const std::vector<double> &AWidths) {
+  const TRtfRowDef &def = FS.RowDef;
+  const int n = static_cast<int>(AWidths.size());
+  // From the right, so that the indexes of the cells still to merge stay as read. A cell that
+  // continues a merge has no width of its own where writers give it its first cell's edge: the
+  // first cell spans them all, as wide as they are together.
+  for (int last = n - 1; last > 0; --last) {
+    if (def.Cells[static_cast<size_t>(last)].HMerge != 2) continue;
+    int first = last;
+    while (first > 0 && def.Cells[static_cast<size_t>(first)].HMerge == 2) --first;
+    if (def.Cells[static_cast<size_t>(first)].HMerge != 1) {
+      last = first + 1;
+      continue;
+    }
+    double width = 0;
+    for (int i = first; i <= last; ++i) width += AWidths[static_cast<size_t>(i)];
+    // What the merged cells hold joins the first's; the empty paragraph each is made with does not.
+    for (int i = first + 1; i <= last; ++i) {
+      TKDNLogParas *paras = ARow->Cells(i)->Paras();
+      auto *only = paras->Count() == 1 ? dynamic_cast<TKDNLogPara *>(paras->GetItems(0)) : nullptr;
+      if (only && only->Empty()) paras->Clear();
+    }
+    ARow->MergeCells(first, last);
+    if (width > 0) ARow->Cells(first)->SetWidth(width);
+    last = first;
+  }
 }
 
 TKDNDocPropBorders *TRtfReader::PendingCellBorders() {
@@ -1130,12 +1283,14 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     for (int k = 0; k < 2; ++k)
       if (const size_t side = k == 0 ? 1 : 3; def.Cells[i].PadUnit[side] == 3)
         rowPad[k] = std::max(rowPad[k], def.Cells[i].Pad[side]);
+  std::vector<double> widths(static_cast<size_t>(n), 0.0);
   for (int i = 0; i < n; ++i) {
     const TRtfCellDef &cd = def.Cells[i];
     TKDNTableCell *cell = ARow->Cells(i);
     // In twips as doubles: edges far apart do not overflow.
     const double width = (cd.CellX - prev) * scale / 20.0;
     prev = cd.CellX;
+    widths[static_cast<size_t>(i)] = std::max(width, 0.0);
     if (width > 0) cell->SetWidth(width);
     if (cd.Shading >= 0) cell->SetFillColor(Color(cd.Shading, KDN_NO_COLOR));
     if (cd.Borders && cd.Borders->Assigned()) {
@@ -1144,6 +1299,7 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
       props->FBorders->Assign(cd.Borders.get());
     }
     if (cd.VAlign >= 0) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(cd.VAlign));
+    cell->Props()->FTextDirection = static_cast<uint8_t>(cd.TextDir);
     // A left or right margin of the cell's own, over the table's; a top or bottom one is the whole
     // row's (the largest its cells give), as word processors set it. One in other units than
     // twips is not used.
@@ -1165,11 +1321,13 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
       }
     }
   }
+  MergeAcross(ARow, widths);
   if (def.Height > 0) {
     ARow->SetAHeight(def.Height);
     ARow->SetExactHeight(def.Exact);
   }
   if (def.Header) ARow->SetHeader(true);
+  ARow->FCantSplit = def.Keep;
   // Half the room between cells (none where \trgaph does not give it) is each cell's margin on
   // either side, where \trpaddl and \trpaddr do not say otherwise; the table's indent is where
   // its first cell's text stands (as a table read from DOC holds it), none left of the margin.

@@ -221,7 +221,9 @@ std::string KDNHTMLEncodeAttr(const String &AText) {
   return out;
 }
 
-std::string KDNHTMLEncodeURL(const String &AAddress) {
+namespace {
+
+std::string EncodeAddress(const String &AAddress, std::string_view AKept) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   // Each character as UTF-8 (a lone surrogate as U+FFFD), then byte by byte.
@@ -237,7 +239,7 @@ std::string KDNHTMLEncodeURL(const String &AAddress) {
   }
   for (unsigned char b : StringToUTF8(clean)) {
     const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                      std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(b)) != std::string_view::npos;
+                      AKept.find(static_cast<char>(b)) != std::string_view::npos;
     if (keep) {
       out += static_cast<char>(b);
     } else {
@@ -247,6 +249,16 @@ std::string KDNHTMLEncodeURL(const String &AAddress) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string KDNHTMLEncodeURL(const String &AAddress) {
+  return EncodeAddress(AAddress, "-._~:/?#[]@!$&'()*+,;=%");
+}
+
+std::string KDNHTMLEncodePath(const String &APath) {
+  return EncodeAddress(APath, "-._~:/[]@!$&'()*+,;=");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,7 +289,9 @@ void TKDNWriteHTML::SaveToFile(const String &AFilename) {
   if (folder.empty()) folder = u"./";
   if (FTempPath.empty()) FTempPath = KDNHTMLPictureFolder(AFilename);
   if (FPageFolder.empty()) FPageFolder = folder;
-  if (FTitle.empty()) FTitle = ExtractFileName(AFilename);
+  // A page needs a title: the document's own, else the file's name.
+  const TKDNDocumentProperties *props = FDoc ? FDoc->DocumentProps() : nullptr;
+  if (FTitle.empty() && (!props || props->FTitle.empty())) FTitle = ExtractFileName(AFilename);
   std::vector<String> made;
   std::vector<String> *const callers = FWrittenFiles;
   if (!FWrittenFiles) FWrittenFiles = &made;
@@ -634,9 +648,23 @@ void TKDNWriteHTML::DoDocument() {
   WAttr("name", std::string("Generator"));
   WAttr("content", std::string("Quorvel 2.00.49"));
   WTagCR("meta");
-  if (!FTitle.empty()) {
+  // The document's properties are the page's title and meta data; a title the program set
+  // comes first.
+  const TKDNDocumentProperties *props = FDoc->DocumentProps();
+  const String title = !FTitle.empty() || !props ? FTitle : props->FTitle;
+  if (props) {
+    const std::pair<const char *, const String *> metas[] = {
+        {"author", &props->FAuthor}, {"description", &props->FComment}, {"keywords", &props->FTags}};
+    for (const auto &[name, value] : metas)
+      if (!value->empty()) {
+        WAttr("name", std::string(name));
+        WAttr("content", *value);
+        WTagCR("meta");
+      }
+  }
+  if (!title.empty()) {
     WTag("title");
-    WStr(KDNHTMLEncodeText(FTitle));
+    WStr(KDNHTMLEncodeText(title));
     WEndTag("title");
   }
   WTagCR("style");

@@ -245,5 +245,8 @@ std::string KDNHTMLEncodeAttr(const String &AText);
 // An address with every byte of its UTF-8 form that may not stand in an address percent-encoded
 // ("%" itself stays: an address may already be encoded).
 std::string KDNHTMLEncodeURL(const String &AAddress);
+// A relative address of a file by its path: as KDNHTMLEncodeURL, and "#", "?" and "%" encoded too,
+// which in a file's name are characters of the name, not an address's fragment, query or escape.
+std::string KDNHTMLEncodePath(const String &APath);
 
 }  // namespace kdn

@@ -730,10 +730,14 @@ String TKDNWriteHTML::PictureAddress(const String &AFileName) const {
   const String page = WithSlash(FPageFolder);
   // Beside the page, below it or under a relative prefix: an address relative to the page, which
   // still holds when the page and its pictures move together.
-  if (prefix.empty() || (!page.empty() && WithSlash(prefix) == page)) return UTF8ToString(KDNHTMLEncodeURL(AFileName));
+  // A folder's or file's name may hold "#" or "?" (a page saved as "a#b.html" has its pictures in
+  // "a#b_files"): encoded, they are no fragment or query of the address.
+  if (prefix.empty() || (!page.empty() && WithSlash(prefix) == page)) return UTF8ToString(KDNHTMLEncodePath(AFileName));
   if (!page.empty() && prefix.rfind(page, 0) == 0)
-    return UTF8ToString(KDNHTMLEncodeURL(prefix.substr(page.size()) + AFileName));
-  if (!IsAbsolutePath(prefix) || HasScheme(prefix)) return UTF8ToString(KDNHTMLEncodeURL(prefix + AFileName));
+    return UTF8ToString(KDNHTMLEncodePath(prefix.substr(page.size()) + AFileName));
+  // A prefix the program gave as an address is one already.
+  if (HasScheme(prefix)) return UTF8ToString(KDNHTMLEncodeURL(prefix) + KDNHTMLEncodePath(AFileName));
+  if (!IsAbsolutePath(prefix)) return UTF8ToString(KDNHTMLEncodePath(prefix + AFileName));
   // Elsewhere on this machine: only a file address reaches it.
   KDNPlatformStartup();
   const String url = KDNPathToUrl ? KDNPathToUrl(prefix + AFileName) : prefix + AFileName;
@@ -859,6 +863,12 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
   // The further objects one drawing was read as are counted with it.
   const bool kept = AGraphic->FKept && (!AGraphic->FKept->Whole || !AGraphic->FKept->Xml.empty());
   bool written = false;
+  // A picture in a link: the link around it (no text link is open where a graphic is written).
+  const bool linked = !AGraphic->FURL.empty() && AGraphic->Type_() != agtHorizLine;
+  if (linked) {
+    WAttr("href", UTF8ToString(KDNHTMLEncodeURL(AGraphic->FURL)));
+    WTag("a");
+  }
   if (AGraphic->Type_() == agtPicture) {
     auto *graphic = static_cast<TKDNGraphicPicture *>(AGraphic);
     const double crop[4] = {graphic->FCropLeft, graphic->FCropTop, graphic->FCropRight, graphic->FCropBottom};
@@ -873,7 +883,11 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
     // An empty frame stands where a picture was not there: a picture of no data, whose text is the
     // frame's title, as the page it came from had it. A reader finds no picture and makes the frame
     // again; a browser shows the text in its place.
-    WAttr("src", std::string("data:,"));
+    // Its address, when it had one, is kept: the picture shows where it is found again.
+    if (AGraphic->FSource.empty())
+      WAttr("src", std::string("data:,"));
+    else
+      WAttr("src", UTF8ToString(KDNHTMLEncodeURL(AGraphic->FSource)));
     WAttr("alt", AGraphic->FTitle);
     WAttr("width", ToPixels(AGraphic->FWidth, false));
     WAttr("height", ToPixels(AGraphic->FHeight, true));
@@ -897,6 +911,7 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
     WEndTagCR("span");
     FTextWritten = true;
   }
+  if (linked) WEndTag("a");
   if (kept) ++(written ? FDrawingsAsPictures : FDrawingsLeftOut);
 }
 

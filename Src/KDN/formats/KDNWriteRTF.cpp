@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "formats/KDNSaveWarnings.h"
 #include "formats/KDNWriteRTFPriv.h"
@@ -22,7 +24,9 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogSelection.h"
 #include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
 #include "rtl/CodePages.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
@@ -140,6 +144,7 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   DoColorTable();
   DoStyles();
   WStr("{\\*\\generator Quorvel_2.00.49}");
+  if (main && !FSelection) DoInfo();
   if (FHasNumbering) DoNumberings();
   if (!FRevAuthors.empty()) DoRevTable();
   // A copied selection is only the selected text: the headers, footers and sections stay behind.
@@ -350,6 +355,16 @@ const TKDNNumberingsList *TKDNWriteRTF::CountsWith(const TKDNNumberingsList *ALi
 void TKDNWriteRTF::DoHeader() {
   WStr("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\fet2");
   DoSEP(FDoc->SEP());
+  // The document's settings: mirrored margins, changes tracked, the protection enforced by the
+  // editing it allows.
+  if (const TKDNDOP *dop = FDoc->DOP(); dop && !FSelection) {
+    if (dop->FMirrorMargins) WStr("\\margmirror");
+    if (const TKDNDOPProtection *p = dop->FProtection.get(); p && p->FEnforcement) {
+      static constexpr const char *words[] = {nullptr, "\\readprot", "\\annotprot", "\\formprot", "\\revprot"};
+      if (p->FEditing < std::size(words) && words[p->FEditing]) WStr(words[p->FEditing]);
+    }
+  }
+  if (FDoc->Revision() && FDoc->Revision()->TrackChanges() && !FSelection) WStr("\\revisions");
   // The first page's own headers and footers are shown (sections written one by one say it again).
   if (FDoc->SEP() && FDoc->SEP()->FTitlePg) WStr("\\titlepg");
   // Even pages show their own header and footer: a document setting, which readers take only
@@ -396,7 +411,8 @@ void TKDNWriteRTF::CollectSections(TKDNLogParas *AParas) {
         sections.push_back(para->SEP());
   sections.push_back(last && last->SEP() ? last->SEP() : FDoc->SEP());
   // One section of one column is the document's page, which the header gives.
-  if (sections.size() == 1 && (!sections.front() || !sections.front()->FCols || sections.front()->FCols->Count() < 2))
+  if (sections.size() == 1 && (!sections.front() || !sections.front()->FCols || sections.front()->FCols->Count() < 2) &&
+      !HasSectionKept(sections.front()))
     return;
   FSections = std::move(sections);
   FBody = AParas;
@@ -434,6 +450,101 @@ void TKDNWriteRTF::DoSection(const TKDNSEP *ASEP) {
     WProp("cols", ASEP->FCols->Count());
     WPropTwips("colsx", ASEP->FCols->AverageColSpace());
   }
+  DoSectionKept(ASEP);
+}
+
+namespace {
+
+// The value of attribute AAttr of the first element AElement in a section's kept XML; empty when
+// there is none.
+std::string KeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr) {
+  const std::string open = "<w:" + std::string(AElement);
+  size_t at = AXml.find(open);
+  while (at != std::string::npos && at + open.size() < AXml.size() && AXml[at + open.size()] != ' ' &&
+         AXml[at + open.size()] != '/' && AXml[at + open.size()] != '>')
+    at = AXml.find(open, at + open.size());
+  if (at == std::string::npos) return std::string();
+  const size_t end = AXml.find('>', at);
+  const std::string element = AXml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  const std::string name = " " + std::string(AAttr) + "=";
+  const size_t attr = element.find(name);
+  if (attr == std::string::npos || attr + name.size() >= element.size()) return std::string();
+  const char quote = element[attr + name.size()];
+  const size_t from = attr + name.size() + 1;
+  const size_t to = element.find(quote, from);
+  return to == std::string::npos ? std::string() : element.substr(from, to - from);
+}
+
+}  // namespace
+
+bool TKDNWriteRTF::HasSectionKept(const TKDNSEP *ASEP) {
+  return ASEP && (ASEP->FKeptXml.find("<w:pgNumType") != std::string::npos ||
+                  ASEP->FKeptXml.find("<w:vAlign") != std::string::npos);
+}
+
+void TKDNWriteRTF::DoSectionKept(const TKDNSEP *ASEP) {
+  if (!HasSectionKept(ASEP)) return;
+  const std::string &xml = ASEP->FKeptXml;
+  static constexpr std::pair<const char *, const char *> formats[] = {{"upperRoman", "\\pgnucrm"},
+                                                                      {"lowerRoman", "\\pgnlcrm"},
+                                                                      {"upperLetter", "\\pgnucltr"},
+                                                                      {"lowerLetter", "\\pgnlcltr"}};
+  const std::string format = KeptValue(xml, "pgNumType", "w:fmt");
+  for (const auto &[name, word] : formats)
+    if (format == name) WStr(word);
+  // A first number restarts the numbering there.
+  if (const std::string start = KeptValue(xml, "pgNumType", "w:start"); !start.empty()) {
+    WStr("\\pgnrestart");
+    WProp("pgnstarts", std::clamp<int64_t>(StrToInt64Def(String(start.begin(), start.end()), 1), 0, 32767));
+  }
+  const std::string align = KeptValue(xml, "vAlign", "w:val");
+  if (align == "center") WStr("\\vertalc");
+  if (align == "bottom") WStr("\\vertalb");
+  if (align == "both") WStr("\\vertalj");
+}
+
+void TKDNWriteRTF::DoInfo() {
+  const TKDNDocumentProperties *props = FDoc->DocumentProps();
+  if (!props) return;
+  const std::pair<const char *, const String *> texts[] = {{"title", &props->FTitle},
+                                                           {"subject", &props->FSubject},
+                                                           {"author", &props->FAuthor},
+                                                           {"*\\manager", &props->FManager},
+                                                           {"*\\company", &props->FCompany},
+                                                           {"operator", &props->FLastModifiedBy},
+                                                           {"*\\category", &props->FCategories},
+                                                           {"keywords", &props->FTags},
+                                                           {"doccomm", &props->FComment},
+                                                           {"*\\hlinkbase", &props->FHyperlinkBase}};
+  const std::pair<const char *, TDateTime> times[] = {
+      {"creatim", props->FCreated}, {"revtim", props->FLastModified}, {"printim", props->FLastPrinted}};
+  bool open = false;
+  auto begin = [&] {
+    if (!open) WStr("{\\info");
+    open = true;
+  };
+  for (const auto &[word, text] : texts) {
+    if (text->empty()) continue;
+    begin();
+    WStr(std::string("{\\") + word + " ");
+    WStrUC(*text);
+    WEndGroup();
+  }
+  for (const auto &[word, when] : times) {
+    if (when <= 0) continue;
+    Word year, month, day, hour, minute, second, msec;
+    DecodeDateTime(when, year, month, day, hour, minute, second, msec);
+    begin();
+    WStr(std::string("{\\") + word);
+    WProp("yr", year);
+    WProp("mo", month);
+    WProp("dy", day);
+    WProp("hr", hour);
+    WProp("min", minute);
+    WProp("sec", second);
+    WEndGroup();
+  }
+  if (open) WEndGroup();
 }
 
 void TKDNWriteRTF::DoSEP(const TKDNSEP *ASEP) {

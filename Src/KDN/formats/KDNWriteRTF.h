@@ -76,6 +76,12 @@ class TKDNWriteRTF : public TObject {
   void CollectSections(TKDNLogParas *AParas);
   // \\sectd and a section's page size, orientation, margins, columns and break.
   void DoSection(const TKDNSEP *ASEP);
+  // The section's page numbers and its text's vertical alignment, as the section keeps them;
+  // whether it has any (a document of one section then writes it as a section).
+  void DoSectionKept(const TKDNSEP *ASEP);
+  static bool HasSectionKept(const TKDNSEP *ASEP);
+  // The document's information: its properties' texts and times.
+  void DoInfo();
   void DoFontTable();
   void DoColorTable();
   void DoStyles();
@@ -106,7 +112,9 @@ class TKDNWriteRTF : public TObject {
   void DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun);
   // AStyleFont: the font of the paragraph's style, whose letter effects the run switches off
   // where it does not show them.
-  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont = nullptr);
+  // ARightToLeft: the run's text reads right to left, and so is marked last.
+  void DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont = nullptr,
+                  bool ARightToLeft = false);
   // The paragraph style a reader gives the paragraph (nil: none written).
   const TKDNStyle *WrittenParaStyle(const TKDNLogPara *APara) const;
   // The font a paragraph style shows (nil for nil), made once a style.

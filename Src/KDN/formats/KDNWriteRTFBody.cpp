@@ -553,11 +553,23 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   return AIndex;
 }
 
+namespace {
+
+// Text of a right-to-left script (Hebrew, Arabic, Syriac, Thaana, N'Ko and their presentation forms).
+bool RightToLeftText(const String &AText) {
+  return std::any_of(AText.begin(), AText.end(), [](Char c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+  });
+}
+
+}  // namespace
+
 void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
   TRtfFont font;
   font.Setup(FDoc, APara->PAPX(), ARun);
   // A reader gives the run its paragraph style's letters: what the run does not show says "off".
-  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)));
+  DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)),
+             RightToLeftText(ARun->RawText()));
   DoRevision(ARun);
 }
 
@@ -642,7 +654,8 @@ void TKDNWriteRTF::DoComment(const TKDNCharRunLinked *AMarker) {
   WEndGroup();
 }
 
-void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont) {
+void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle, const TRtfFont *AStyleFont,
+                              bool ARightToLeft) {
   // A character style comes first and what the run sets follows it, an "off" included, so that a
   // reader that applies the style's formatting at \cs keeps the run's own.
   const int charStyle = ACharStyle ? StyleRef(ACharStyle) : -1;
@@ -651,15 +664,9 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
   auto off = [&](bool AStyleOn) { return charStyle >= 0 || (AStyleFont && AStyleOn); };
   const TRtfFont none;
   const TRtfFont &base = AStyleFont ? *AStyleFont : none;
-  if (AFont.FBold)
-    WStr("\\b");
-  else if (off(base.FBold))
-    WStr("\\b0");
-  if (AFont.FItalic)
-    WStr("\\i");
-  else if (off(base.FItalic))
-    WStr("\\i0");
-  // Right-to-left and complex-script text's own bold and italic.
+  // Right-to-left and complex-script text's own bold, italic and size come after \rtlch, the
+  // others' after \ltrch: a reader that is not told whose they are gives them to any text.
+  WStr("\\rtlch");
   if (AFont.BoldCs())
     WStr("\\ab");
   else if (off(base.BoldCs()))
@@ -668,6 +675,17 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\ai");
   else if (off(base.ItalicCs()))
     WStr("\\ai0");
+  // Always, as with \fs: a reader takes its own default for a size not given.
+  WProp("afs", Round(AFont.SizeCs() * 2));
+  WStr("\\ltrch");
+  if (AFont.FBold)
+    WStr("\\b");
+  else if (off(base.FBold))
+    WStr("\\b0");
+  if (AFont.FItalic)
+    WStr("\\i");
+  else if (off(base.FItalic))
+    WStr("\\i0");
   if (AFont.FStrikeOut)
     WStr("\\strike");
   else if (off(base.FStrikeOut))
@@ -726,9 +744,9 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\up0");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
-  // Always, as with \fs: a reader takes its own default for a size not given.
-  WProp("afs", Round(AFont.SizeCs() * 2));
   WProp("f", FontRef(AFont.FName));
+  // A run of right-to-left text is marked so last, as its text is.
+  if (ARightToLeft) WStr("\\rtlch");
 }
 
 int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
@@ -788,10 +806,14 @@ void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
   const TKDNCharRunLinkedPos pos = marker->Position();
   if (pos == acrlpFirst || pos == acrlpSingle) {
     const TKDNComplexField *field = first->AsComplex();
-    open(first, false);
+    // A field without a result (an entry of a table of contents or an index: its end marker
+    // follows its begin) is written without one.
+    const TKDNCharRunLinked *next = pos == acrlpFirst ? first->LinkedNext() : nullptr;
+    const bool result = !next || next->Position() != acrlpLast;
+    open(first, !result);
     WStrUC(u" " + (field ? field->InstrText() : String()));
     if (field) DoFormField(field);
-    WStr("}{\\fldrslt ");
+    if (result) WStr("}{\\fldrslt ");
   }
   if (pos == acrlpLast || pos == acrlpSingle) {
     // A field whose groups were closed already (at a table or a section's end) ends nowhere.
@@ -804,8 +826,9 @@ void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
 }
 
 void TKDNWriteRTF::CloseFields(size_t ADepth) {
+  // A field still in its instruction has no result: its groups end there.
   while (FFields.size() > ADepth) {
-    WStr(FFields.back().InInstr ? "}{\\fldrslt }}" : "}}");
+    WStr("}}");
     FFields.pop_back();
   }
 }
@@ -862,11 +885,25 @@ void TKDNWriteRTF::DoFormField(const TKDNComplexField *AField) {
 
 void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   auto *mark = static_cast<const TKDNCharRunFootnote *>(ARun);
-  WPlain();
-  WStr("\\super\\chftn");
+  // A mark raised by its own words (written with the run's) keeps them, in the note too; any
+  // other is superscript.
+  const TKDNCHPX *own = ARun->CHPX();
+  std::string words = "\\super";
+  if (own && (own->Assigned(kdciPosition) || own->Assigned(kdciSubSuperscript))) {
+    const TKDNChpSubSuperscript sub = own->Assigned(kdciSubSuperscript) ? own->GetSubSuperscript() : kdcssNone;
+    const int64_t halves = own->Assigned(kdciPosition) ? Round(own->GetPosition() * 2) : 0;
+    words = sub == kdcssSuperscript ? "\\super" : sub == kdcssSubscript ? "\\sub" : "";
+    if (halves != 0) words += (halves > 0 ? "\\up" : "\\dn") + std::to_string(halves > 0 ? halves : -halves);
+    if (own->Assigned(kdciSize)) words += "\\fs" + std::to_string(Round(own->GetSize() * 2));
+  } else {
+    WPlain();
+    WStr(words);
+  }
+  WStr("\\chftn");
   FSubSuper = true;
   // An endnote is a footnote group marked \ftnalt.
-  WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}\\super\\chftn" : "{\\footnote{}\\super\\chftn");
+  WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}" : "{\\footnote{}");
+  WStr(words + "\\chftn");
   auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
   TKDNLogDocEditor *sub = mark->FIsEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
   const size_t fields = FFields.size();
@@ -960,6 +997,7 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
     }
   }
   if (ARow->Header()) WStr("\\trhdr");
+  if (ARow->FCantSplit) WStr("\\trkeep");
   WProp("trftsWidth", 3);
   WPropTwips("trwWidth", ARow->GetWidth());
   // An exact height is written negative, a least height positive.
@@ -998,6 +1036,10 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
       WStr("\\clvertalc");
     else if (cell->AlignVert() == atcavBottom)
       WStr("\\clvertalb");
+    if (const uint8_t direction = cell->Props() ? cell->Props()->FTextDirection : 0; direction == 1)
+      WStr("\\cltxtbrl");
+    else if (direction == 2)
+      WStr("\\cltxbtlr");
     if (cell->GetFillColor() != KDN_NO_COLOR) WProp("clcbpat", ColorRef(cell->GetFillColor()));
     // A cell's own margins. Word processors write and read the left one as \clpadt and the top
     // one as \clpadl.
@@ -1095,6 +1137,13 @@ void TKDNWriteRTF::DoFrame(const TKDNParaFrame *AFrame) {
   if (AFrame->FW != unset && AFrame->FW > 0) WProp("absw", AFrame->FW);
   if (AFrame->FX != unset) WProp(AFrame->FX >= 0 ? "posx" : "posnegx", AFrame->FX);
   if (AFrame->FY != unset) WProp(AFrame->FY >= 0 ? "posy" : "posnegy", AFrame->FY);
+  // An alignment stands for the position; one at the start edge (left, in the line) only where no
+  // position is given, as frames made without alignment hold that value.
+  static constexpr const char *xaligns[] = {"\\posxl", "\\posxc", "\\posxr", "\\posxi", "\\posxo"};
+  static constexpr const char *yaligns[] = {"\\posyil", "\\posyt", "\\posyc", "\\posyb", "\\posyin", "\\posyout"};
+  if (AFrame->FXAlign > 0 && AFrame->FXAlign < 5) WStr(xaligns[AFrame->FXAlign]);
+  if (AFrame->FXAlign == 0 && AFrame->FX == unset) WStr(xaligns[0]);
+  if (AFrame->FYAlign > 0 && AFrame->FYAlign < 6) WStr(yaligns[AFrame->FYAlign]);
   if (AFrame->FHSpace != unset && AFrame->FHSpace > 0) WProp("dxfrtext", AFrame->FHSpace);
   static constexpr const char *wraps[] = {"\\wrapdefault", "\\overlay",     "\\wraparound",
                                           "\\wraptight",   "\\wrapthrough", "\\nowrap"};

@@ -1,6 +1,7 @@
 #include "frontend/KDNPreviewCore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/KDNUtils.h"
 #include "frontend/KDNPrintCore.h"
@@ -109,13 +110,26 @@ void TKDNPreviewCore::UpdateUI() {
 
 void TKDNPreviewCore::CalcScrollMax() {
   if (!FDocument || !FPaintDoc) return;
-  const TKDNClientArea *page = FPaintDoc->Area();
-  const double ph = page->Height(), pw = page->Width();
-  const Integer n = FDocument->Pages() ? FDocument->Pages()->Count() : 0;
+  TKDNPhyPages *pages = FDocument->Pages();
+  const Integer n = pages ? pages->Count() : 0;
   // The scroll area's own size, right and bottom edges left out.
   const double areaH = FView->Y2() - FView->Y1(), areaW = FView->X2() - FView->X1();
-  FV->SetMax(std::max<Integer>(0, RoundInt((FPgExtraPix + ph) * n + FPgExtraPix - areaH)));
-  FH->SetMax(std::max<Integer>(0, RoundInt(pw - areaW)));
+  if (n == 0) {
+    FV->SetMax(0);
+    FH->SetMax(0);
+    return;
+  }
+  // The range is where the painter places the pages, each in its own section's size with the gap
+  // above it, and the gap below the last: taken from the pages as placed, not from the first
+  // page's size times their count.
+  FPaintDoc->CalcPagesScroll();
+  const double top = FView->Y1() - FPaintDoc->ScrollY();
+  const double gap = pages->GetItems(0)->FAbsY1 - top;
+  const double bottom = pages->GetItems(n - 1)->FAbsY2 - top + gap;
+  double widest = 0;
+  for (Integer i = 0; i < n; ++i) widest = std::max(widest, pages->GetItems(i)->FAbsX2 - pages->GetItems(i)->FAbsX1);
+  FV->SetMax(std::max<Integer>(0, static_cast<Integer>(std::ceil(bottom - areaH - 1e-6))));
+  FH->SetMax(std::max<Integer>(0, static_cast<Integer>(std::ceil(widest - areaW - 1e-6))));
 }
 
 void TKDNPreviewCore::SetScroll(Integer AX, Integer AY) {

@@ -12,10 +12,22 @@ class TKDNGDI;
 class TKDNClientArea;
 class TKDNLogDocEditor;
 class TKDNPaintDoc;
+class TKDNSEP;
 
 // Lays the whole document out for the device within the page area AArea, at the text width of
 // the first section (the page area a printer or an export sets spans the whole sheet).
 void KDNPaginateOn(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, TKDNClientArea *AArea);
+
+// The section of the first page, known before the layout: the one the first section-ending
+// paragraph closes, else the document's own.
+TKDNSEP *KDNFirstSEP(TKDNLogDocEditor *ADoc);
+
+// Refuses a print job of the document in file ADocument into AOutput that would write over the
+// document: the very file, or, for a job of page pictures (APictures), one of the pictures it
+// writes ("out.png" writes "out-1.png", "out-2.png", ...).
+void KDNRefusePrintOver(const String &ADocument, const String &AOutput, bool APictures);
+// Whether a job into AName makes page pictures (a name ending in ".png", any case).
+bool KDNPrintsPictures(const String &AName);
 
 class TKDNPrintCore {
  public:

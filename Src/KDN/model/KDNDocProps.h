@@ -1078,6 +1078,9 @@ class TKDNTableRowProps : public TKDNTableBorderProps {
 
 class TKDNTableCellProps : public TKDNTableBorderProps {
  public:
+  // The direction of the cell's text: 0 left to right in lines from the top, 1 from the top down in
+  // lines from the right, 2 from the bottom up in lines from the left.
+  uint8_t FTextDirection = 0;
   std::unique_ptr<TKDNDocPropBorder> FBorderTl2br;
   std::unique_ptr<TKDNDocPropBorder> FBorderTr2bl;
   uint32_t FFillColor = KDN_NO_COLOR;
@@ -1351,6 +1354,8 @@ class TKDNDOP {
   // space before (how DOCX packages with settings and Word 97-2003 files are spaced unless their
   // options ask for the sum).
   bool FCollapseAllParaSpacing = false;
+  // Left and right margins are inside and outside ones, mirrored on facing pages.
+  bool FMirrorMargins = false;
 
   TKDNDOP();
   ~TKDNDOP();

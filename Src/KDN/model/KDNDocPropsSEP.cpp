@@ -354,6 +354,7 @@ void TKDNDOP::Clear() {
   FWebLayout = false;
   FCollapseParaSpacing = false;
   FCollapseAllParaSpacing = false;
+  FMirrorMargins = false;
 }
 
 void TKDNDOP::SetTabWidth(double AValue) {

@@ -396,6 +396,7 @@ void TKDNTableCellProps::Assign(const TKDNTableCellProps *AProps) {
   FMargTop = AProps->FMargTop;
   FMargRight = AProps->FMargRight;
   FMargBottom = AProps->FMargBottom;
+  FTextDirection = AProps->FTextDirection;
 }
 
 bool TKDNTableCellProps::HasBorders() const {

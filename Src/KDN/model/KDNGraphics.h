@@ -622,6 +622,9 @@ class TKDNGraphicObj : public TObject {
   TKDNGrEdityStyle FEditSyle = agesNormal;
   String FURL;
   String FTitle;
+  // Where a picture that could not be shown was to come from (a page's address of it): a save
+  // writes the address again rather than losing it.
+  String FSource;
   double FPixAbsX = 0, FPixAbsY = 0;
   double FPixRotWidth = 0, FPixRotHeight = 0;
   bool FDoNotCopy = false;

@@ -692,6 +692,7 @@ void TKDNTableRow::Assign(const TKDNTableRow *ARow, bool AAssignText) {
   FAHeight = ARow->FAHeight;
   FExactHeight = ARow->FExactHeight;
   FHeader = ARow->FHeader;
+  FCantSplit = ARow->FCantSplit;
   Clear();
   for (int i = 0; i < ARow->Count(); ++i) Add()->Assign(ARow->GetCells(i), AAssignText);
 }

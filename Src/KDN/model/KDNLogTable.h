@@ -194,6 +194,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   // A header row of the table: repeated atop each page the table goes on to, and kept so that
   // saving gives it back.
   bool FHeader = false;
+  // The row is not broken over two pages.
+  bool FCantSplit = false;
 
   explicit TKDNTableRow(TKDNTable *ATable);
   ~TKDNTableRow() override;

@@ -158,6 +158,8 @@ void TKDNReport::Clear() {
   FGarbage.clear();
   FDOCX->Clear();
   FTemplate->Clear();
+  FTemplateFile.clear();
+  FDOCX->SetMadeFrom(String());
   FUsedAggs->Clear();
   FUnknownSymbols->Clear();
   FUserDataSets->Clear();
@@ -173,11 +175,19 @@ void TKDNReport::Clear() {
 
 void TKDNReport::LoadFromFile(const String &AFilename) {
   TFileStream stream(AFilename, fmOpenRead | fmShareDenyNone);
-  LoadFromStream(&stream);
+  LoadTemplate(&stream, AFilename);
 }
 
 void TKDNReport::LoadFromStream(TStream *AStream) {
+  LoadTemplate(AStream, String());
+}
+
+void TKDNReport::LoadTemplate(TStream *AStream, const String &AFilename) {
   Clear();
+  // Known before the scan, whose errors name it; the result is made from it and never saved over
+  // it.
+  FTemplateFile = AFilename;
+  FDOCX->SetMadeFrom(AFilename);
   FTemplate->LoadFromStream(AStream, aftDOCX);
   // Band heights are measured from the template's laid-out rows.
   Paginate(FTemplate->Editor());
@@ -331,7 +341,8 @@ void TKDNReport::CreateTemplate() {
 
 String TKDNReport::BandContext(const String &ABandName) const {
   String text = ABandName.empty() ? String(u"a band without a name") : u"band \"" + ABandName + u"\"";
-  if (FTemplate && !FTemplate->Filename().empty()) text += u" of template \"" + FTemplate->Filename() + u"\"";
+  const String &file = !FTemplateFile.empty() ? FTemplateFile : FTemplate ? FTemplate->Filename() : FTemplateFile;
+  if (!file.empty()) text += u" of template \"" + file + u"\"";
   return text;
 }
 

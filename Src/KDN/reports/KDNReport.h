@@ -435,8 +435,11 @@ class TKDNReport : public TComponent {
   ~TKDNReport() override;
 
   void Clear();
+  // The template's file is named in the report's messages, and the result is never saved over it.
   void LoadFromFile(const String &AFilename);
   void LoadFromStream(TStream *AStream);
+  // The file the template was loaded from; empty for a template from a stream or built in code.
+  const String &TemplateFile() const { return FTemplateFile; }
   // Scans the template document (loaded, or filled by the program) into bands and fields.
   void CreateTemplate();
   // Fills the result document; raises "Can not create report, there are errors: " followed by
@@ -485,6 +488,7 @@ class TKDNReport : public TComponent {
   std::unique_ptr<TKDNGDI> FGDI;
   std::unique_ptr<TQuorvelCore> FDOCX;
   std::unique_ptr<TQuorvelCore> FTemplate;
+  String FTemplateFile;
   std::unique_ptr<TKDNFieldNameSplitter> FFldSplitter;
   std::unique_ptr<TKDNStringDictionaryLC> FAlias;
   std::unique_ptr<TKDNReportData> FData;
@@ -517,6 +521,7 @@ class TKDNReport : public TComponent {
   TImageList *FImageList = nullptr;
   std::vector<std::unique_ptr<TKDNFieldSelectionImpl>> FGarbage;
 
+  void LoadTemplate(TStream *AStream, const String &AFilename);
   // The scan (used by the band key lines and the field scan).
   void DoTemplateBand(TKDNReportBand *ABand, const std::vector<String> &ALines);
   void DoTemplateParas(TKDNLogParas *AParas, Integer AFirst, Integer ALast, TKDNTableCell *ACell,

@@ -80,10 +80,14 @@ const TPruvFormulaValue &TKDNReportFormula::Evaluate() {
     } catch (const EKDNMemoryBudget &) {
       throw;
     } catch (const Exception &e) {
-      // Code the engine compiled but cannot evaluate ("Empty stack", "Illegal ptgs" are its own
-      // words) is a formula of the template: the message names it and where it stands.
+      // Code the engine compiled but cannot evaluate is a formula of the template: the message
+      // names it and where it stands, and says what is wrong in the template's terms, not in the
+      // engine's ("Empty stack", "Illegal ptgs").
+      String why = e.Message();
+      if (why == u"Empty stack") why = u"an operator or function lacks a value";
+      if (why == u"Illegal ptgs") why = u"its parts do not make one expression (an operator missing?)";
       throw Exception(Format(u"Error in formula: %s%s: it cannot be evaluated (%s)",
-                             {FFormula, FContext.empty() ? String() : u" (" + FContext + u")", e.Message()}));
+                             {FFormula, FContext.empty() ? String() : u" (" + FContext + u")", why}));
     }
   }
   return FEvalRes;

@@ -17,6 +17,7 @@
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"

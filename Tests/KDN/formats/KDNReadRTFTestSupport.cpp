@@ -34,7 +34,25 @@ std::string DumpRun(TKDNCharRun *ARun) {
     case acrtTab:
       return "<tab>";
     case acrtBreak:
-      return static_cast<TKDNCharRunBreak *>(ARun)->FBreakType == acrbtPageBreak ? "<page>" : "<line>";
+      switch (static_cast<TKDNCharRunBreak *>(ARun)->FBreakType) {
+        case acrbtPageBreak:
+          return "<page>";
+        case acrbtColumn:
+          return "<column>";
+        default:
+          return "<line>";
+      }
+    case acrtFldChar:
+      switch (static_cast<TKDNCharRunFldChar *>(ARun)->FldCharType()) {
+        case acrfctBegin:
+          return "<{";
+        case acrfctSeparate:
+          return "|";
+        default:
+          return "}>";
+      }
+    case acrtInstrText:
+      return "[" + U8(Trim(static_cast<TKDNCharRunInstrText *>(ARun)->InstrText())) + "]";
     case acrtGraphic: {
       TKDNGraphicObj *g = static_cast<TKDNCharRunGraphic *>(ARun)->Graphic();
       return "<img " + Num(g ? g->Width() : 0) + "x" + Num(g ? g->Height() : 0) + ">";

@@ -18,10 +18,11 @@ namespace kdn::test {
 std::string U8(const String &AText);
 
 // Paragraphs joined by '\n'; runs in order: text as it is, <tab>, <line>, <page>,
-// <a ADDR>text</a> (<a #NAME> for a link to a bookmark), <f INSTRUCTION>text</f> for a field
+// <column>, <a ADDR>text</a> (<a #NAME> for a link to a bookmark), <f INSTRUCTION>text</f> for a field
 // whose result layout makes, <F INSTRUCTION>|result</F> for one kept with its result, <img WxH>,
 // <fnref>/<enref> for a note's mark in the text, <fn>/<en> for it in the note, <bm NAME> for a
-// bookmark marker, <c> for a comment marker; a table is [cell|cell;next row] with the paragraphs
+// bookmark marker, <c> for a comment marker; field characters <{, | and }> around [INSTRUCTION]
+// pieces for a field held in pieces; a table is [cell|cell;next row] with the paragraphs
 // of a cell joined by '/'.
 std::string DumpParas(TKDNLogParas *AParas, const char *ASeparator = "\n");
 

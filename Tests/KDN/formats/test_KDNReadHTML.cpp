@@ -851,7 +851,7 @@ TEST_F(ReadHTML, PicturesInThePageAreReadAndMissingOnesSaid) {
   Errors.GetWarnings(warnings);
   ASSERT_EQ(warnings.Count(), 1);
   EXPECT_EQ(StringToUTF8(warnings[0]),
-            "pictures that cannot be read: 1 picture of the page, shown as empty frames (the first: \"bad.png\")");
+            "pictures that cannot be read: 1 picture of the page, shown as an empty frame (the first: \"bad.png\")");
   // Each stands as the empty frame the message says, also where the application names a file that
   // is not there.
   auto frames = [this] {
@@ -1096,6 +1096,77 @@ TEST_F(ReadHTML, TitleAndUtf8WithoutMeta) {
   Load("<html><head><title> The  Title </title></head><body><p>caf\xC3\xA9</p></body></html>");
   EXPECT_EQ(StringToUTF8(Reader->Title()), "The Title");
   EXPECT_EQ(Texts(), "caf\xC3\xA9");
+}
+
+// The choices of a form are the document's check-box form fields, with their names and whether
+// they are chosen: a radio button too (the document has none), which a warning says once.
+TEST_F(ReadHTML, RadioButtonsAndCheckBoxesAreCheckBoxFields) {
+  const struct {
+    const char *Html;
+    std::vector<std::pair<std::string, bool>> Fields;  // name, chosen
+    std::string Warning;
+  } cases[] = {
+      {"<p>Size: <input type=\"radio\" name=\"size\" value=\"s\"> S <input type=radio name=size value=m "
+       "checked=\"checked\"> M</p>",
+       {{"size", false}, {"size", true}},
+       "radio buttons read as check boxes: 2 radio buttons of the page (the document has no radio buttons; each "
+       "keeps its name and whether it is chosen)"},
+      {"<form><p><INPUT TYPE=\" Radio \" NAME=\"ok\" CHECKED=\"\">Yes <input type=\"checkbox\" name=\"news\">News "
+       "<input "
+       "type=\"text\" value=\"typed\"></p></form>",
+       {{"ok", true}, {"news", false}},
+       "radio buttons read as check boxes: 1 radio button of the page (the document has no radio buttons; each "
+       "keeps its name and whether it is chosen)"},
+      {"<p><input type=checkbox name=a checked=checked>A</p>", {{"a", true}}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Html);
+    Errors.Clear();
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    std::vector<std::pair<std::string, bool>> fields;
+    for (int i = 0; i < Para(0)->Count(); ++i)
+      if (auto *link = dynamic_cast<TKDNCharRunLinked *>(Para(0)->GetItems(i)))
+        if (TKDNComplexField *f = link->LinkedType() == acrltComplexField ? link->AsComplex() : nullptr)
+          if (link->Position() == acrlpFirst)
+            if (TKDNComplexFieldCheckBox *box = f->AsCheckBox())
+              fields.emplace_back(StringToUTF8(f->FName), box->Checked());
+    EXPECT_EQ(fields, c.Fields);
+    TStringList warnings;
+    Errors.GetWarnings(warnings);
+    EXPECT_EQ(warnings.Count() > 0 ? StringToUTF8(warnings[0]) : std::string(), c.Warning);
+  }
+}
+
+// A page's title and its "author", "description" and "keywords" meta elements are the document's
+// properties (any case of the names); a page appended to a document leaves the document's own.
+TEST_F(ReadHTML, TitleAndMetaDataAreTheDocumentsProperties) {
+  const struct {
+    const char *Html, *Title, *Author, *Comment, *Tags;
+  } cases[] = {
+      {"<html><head><title>Annual\n  report &amp; more</title><meta name=\"author\" content=\"Eva Carter\">"
+       "</head><body><p>x</p></body></html>",
+       "Annual report & more", "Eva Carter", "", ""},
+      {"<HTML><HEAD><META NAME=\"Author\" CONTENT=\" O&#39;Brien \"><META name=\"Description\" content=\"What it "
+       "is\"><meta name=\"KEYWORDS\" content=\"one, two\"><meta name=\"generator\" content=\"Other\"><TITLE>Caf\xC3\xA9"
+       "</TITLE></HEAD><BODY><P>x</P></BODY></HTML>",
+       "Caf\xC3\xA9", "O'Brien", "What it is", "one, two"},
+  };
+  for (const auto &c : cases) {
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(c.Html);
+    const TKDNDocumentProperties *props = Doc->DocumentProps();
+    EXPECT_EQ(StringToUTF8(props->FTitle), c.Title) << c.Html;
+    EXPECT_EQ(StringToUTF8(props->FAuthor), c.Author) << c.Html;
+    EXPECT_EQ(StringToUTF8(props->FComment), c.Comment) << c.Html;
+    EXPECT_EQ(StringToUTF8(props->FTags), c.Tags) << c.Html;
+  }
+  Doc->DocumentProps()->FTitle = u"Own";
+  Load("<html><head><title>Other</title><meta name=\"author\" content=\"Someone\"></head><body>y</body></html>", true);
+  EXPECT_EQ(StringToUTF8(Doc->DocumentProps()->FTitle), "Own");
+  EXPECT_EQ(StringToUTF8(Doc->DocumentProps()->FAuthor), "O'Brien");
 }
 
 // The document's text save (list labels as the page shows them, a paragraph a line) of pages with

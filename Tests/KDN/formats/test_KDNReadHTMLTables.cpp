@@ -148,5 +148,31 @@ TEST_F(HtmlTableWidths, ColumnHoldsItsLongestWord) {
   EXPECT_DOUBLE_EQ(Width(Table(), 0, 1), 30);
 }
 
+// An id on a table, its row or its first cell is a place a link leads to: the place is the first
+// cell's text, and it adds no row nor takes a column's width.
+TEST_F(HtmlTableWidths, IdOfATableAddsNoRow) {
+  const char *cases[] = {
+      "<table id=\"top\" "
+      "style=\"width:400pt\"><tr><td>Name</td><td>Value</td></tr><tr><td>a</td><td>b</td></tr></table>",
+      "<table style=\"width:400pt\"><tbody id=\"top\"><tr id=\"r\"><td>Name</td><td>Value</td></tr><tr><td>a</td>"
+      "<td>b</td></tr></tbody></table>",
+      "<p>Before</p><table id=\"top\" style=\"width:400pt\"><tr><td id=\"c\">Name</td><td>Value</td></tr><tr><td>a</td>"
+      "<td>b</td></tr></table>",
+  };
+  for (const char *html : cases) {
+    Load(html);
+    TKDNTable *t = nullptr;
+    for (int i = 0; !t && i < Doc->Paras()->Count(); ++i)
+      if (Doc->Paras()->Items(i)->Type_() == alptTable) t = static_cast<TKDNTable *>(Doc->Paras()->Items(i));
+    ASSERT_NE(t, nullptr) << html;
+    ASSERT_EQ(t->Count(), 2) << html;
+    EXPECT_EQ(t->GetRows(0)->Count(), 2) << html;
+    EXPECT_DOUBLE_EQ(Width(t, 0, 0), 200) << html;
+    EXPECT_DOUBLE_EQ(Width(t, 1, 0), 200) << html;
+    EXPECT_NE(Doc->Bookmarks()->Find(u"top"), nullptr) << html;
+    EXPECT_TRUE(HasWord(PdfText(), "Name")) << html;
+  }
+}
+
 }  // namespace
 }  // namespace kdn

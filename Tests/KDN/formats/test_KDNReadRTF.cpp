@@ -227,6 +227,11 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
       {R"({\rtf1 \intbl\itap65 x\cell})",
        "Error while reading RTF document (8): groups or tables are nested deeper than the reader accepts"},
       {"x{\\rtf1}", R"(Error while reading RTF document (2): the file does not begin with {\rtf)"},
+      // Binary data that counts more bytes than follow, in a picture and in the text.
+      {R"({\rtf1 {\pict\pngblip\bin100 ab}})",
+       R"(Error while reading RTF document (10): a block of binary data (\bin) runs past the end of the file)"},
+      {R"({\rtf1 x\bin50 abc})",
+       R"(Error while reading RTF document (10): a block of binary data (\bin) runs past the end of the file)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -1017,15 +1022,13 @@ TEST_F(RtfRead, RowHeightsAreLeastOrExact) {
     double Height;
     bool Exact;
   } cases[] = {
-      {"\\trrh400", 20, false},
-      {"\\trrh-400", 20, true},
-      {"\\trrh0", 0, false},
-      {"\\trrh-400\\trrh300", 15, false},
-      {"\\trrh-2147483648", 1584, true},
+      {"\\trrh400", 20, false},           {"\\trrh-400", 20, true},          {"\\trrh0", 0, false},
+      {"\\trrh-400\\trrh300", 15, false}, {"\\trrh-2147483648", 1584, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Word);
-    Load(std::string("{\\rtf1\\trowd") + c.Word + "\\cellx1000\\intbl a\\cell\\row\\trowd\\cellx1000\\intbl b\\cell\\row}");
+    Load(std::string("{\\rtf1\\trowd") + c.Word +
+         "\\cellx1000\\intbl a\\cell\\row\\trowd\\cellx1000\\intbl b\\cell\\row}");
     auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->Rows()->Count(), 2);

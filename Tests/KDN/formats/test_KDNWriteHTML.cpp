@@ -194,6 +194,52 @@ TEST_F(HtmlWrite, SaveToFileTitlesThePageWithTheFileName) {
   fs::remove_all(dir);
 }
 
+// The document's properties are the page's title and meta data, through a file too (its name is
+// the title only when the document has none); a page read back, and pandoc, find them again.
+TEST_F(HtmlWrite, TheDocumentsPropertiesAreThePagesTitleAndMetaData) {
+  Para(u"x");
+  const struct {
+    String Title, Author, Comment, Tags;
+    std::string Head;
+  } cases[] = {
+      {u"Annual report", u"Eva Carter", u"", u"",
+       "<meta name=\"author\" content=\"Eva Carter\">\r\n<title>Annual report</title>"},
+      {u"a<b & \u00e9", u"O'Brien & \"Sons\"", u"What it is", u"one, two",
+       "<meta name=\"author\" content=\"O'Brien &amp; &quot;Sons&quot;\">\r\n<meta name=\"description\" content=\"What "
+       "it is\">\r\n<meta name=\"keywords\" content=\"one, two\">\r\n<title>a&lt;b &amp; &eacute;</title>"},
+  };
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-props");
+  for (const auto &c : cases) {
+    TKDNDocumentProperties *props = Doc->DocumentProps();
+    props->FTitle = c.Title;
+    props->FAuthor = c.Author;
+    props->FComment = c.Comment;
+    props->FTags = c.Tags;
+    const fs::path file = dir / "page.html";
+    TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString(file.string()));
+    const std::string html = test::ReadFileBytes(file);
+    EXPECT_NE(html.find(c.Head), std::string::npos) << html;
+    EXPECT_EQ(html.find("page.html"), std::string::npos) << html;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    TKDNReadHTML reader(&back);
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    reader.LoadFromStream(&in, false);
+    EXPECT_EQ(back.DocumentProps()->FTitle, c.Title);
+    EXPECT_EQ(back.DocumentProps()->FAuthor, c.Author);
+    EXPECT_EQ(back.DocumentProps()->FComment, c.Comment);
+    EXPECT_EQ(back.DocumentProps()->FTags, c.Tags);
+    if (test::HaveCommand("pandoc")) {
+      std::ofstream(dir / "meta.plain") << "$title$|$author$\n";
+      std::string meta = test::CommandOutput("pandoc -f html -t plain --template='" + (dir / "meta.plain").string() +
+                                             "' '" + file.string() + "'");
+      while (!meta.empty() && (meta.back() == '\n' || meta.back() == '\r')) meta.pop_back();
+      EXPECT_EQ(meta, StringToUTF8(c.Title + u"|" + c.Author));
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(HtmlWrite, BodyStyleFollowsTheOptions) {
   Para(u"x");
   Doc->AppendFootnote()->AppendPlainText(u"note");
@@ -912,6 +958,78 @@ TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
   const std::string streamOnly = Save();
   EXPECT_NE(streamOnly.find("<img src=\"Pict1.png\" "), std::string::npos);
   EXPECT_FALSE(fs::exists("Pict1.png"));
+}
+
+// A picture in a link, found or not, is read with the link and written inside it again; a picture
+// not found keeps its address (not "data:,"). pandoc's reading of the saved page finds the links
+// and the addresses.
+TEST_F(HtmlWrite, PicturesKeepTheirLinksAndTheAddressesOfMissingOnes) {
+  // Two red pixels side by side, as PNG.
+  const std::string png =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4z8AARAAI/gH/xp559wAAAABJRU5ErkJggg==";
+  const struct {
+    std::string Src, Href, WantSrc, WantHref;
+  } cases[] = {
+      {png, "http://example.org/a?b=1&c=2", "Pict1.png", "http://example.org/a?b=1&amp;c=2"},
+      {png, "#top", "Pict1.png", "#top"},
+      {"missing pic.png", "http://example.org/", "missing%20pic.png", "http://example.org/"},
+      {"img/absent.gif", "#top", "img/absent.gif", "#top"},
+      {"http://example.org/logo.png", "", "http://example.org/logo.png", ""},
+  };
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-linked-pictures");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Src.substr(0, 30) + " " + c.Href);
+    const std::string img = "<img src=\"" + c.Src + "\" alt=\"Logo\">";
+    const std::string page =
+        "<p id=\"top\">x " + (c.Href.empty() ? img : "<a href=\"" + c.Href + "\">" + img + "</a>") + " y</p>";
+    { std::ofstream(dir / "in.html") << page; }
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    TKDNReadHTML reader(Doc.get());
+    reader.LoadFromFile(UTF8ToString((dir / "in.html").string()));
+    const fs::path out = dir / "out.html";
+    TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString(out.string()));
+    const std::string html = test::ReadFileBytes(out);
+    const std::string src = c.WantSrc == "Pict1.png" ? "out_files/Pict1.png" : c.WantSrc;
+    const std::string want =
+        (c.Href.empty() ? "" : "<a href=\"" + c.WantHref + "\">") + "<img src=\"" + src + "\" alt=\"Logo\"";
+    EXPECT_NE(html.find(want), std::string::npos) << html;
+    EXPECT_EQ(html.find("data:,"), std::string::npos) << html;
+    if (test::HaveCommand("pandoc")) {
+      // The image, its address and (in a link) the link's target, as pandoc's document tree has them.
+      const std::string tree = test::CommandOutput("pandoc -f html -t json '" + out.string() + "'");
+      const std::string image = "[{\"t\":\"Str\",\"c\":\"Logo\"}],[\"" + src + "\",\"\"]]}";
+      EXPECT_NE(tree.find(c.Href.empty() ? image : image + "],[\"" + c.Href + "\""), std::string::npos) << tree;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// A page saved under a name holding "#" or "?" points at its pictures with those characters
+// encoded: unencoded they would be the address's fragment or query, and a browser would find none.
+TEST_F(HtmlWrite, PictureAddressesEncodeTheFoldersName) {
+  TKDNLogPara *p = Para(u"x");
+  p->Runs()->AddGraphic(Picture())->Graphic()->FWrap = agowInLine;
+  const struct {
+    const char *Page, *Src, *Folder;
+  } cases[] = {{"a#b.html", "a%23b_files/Pict1.png", "a#b_files"},
+               {"what? 100%.html", "what%3F%20100%25_files/Pict1.png", "what? 100%_files"}};
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-odd-names");
+  for (const auto &c : cases) {
+    const fs::path page = dir / c.Page;
+    TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString(page.string()));
+    const std::string html = test::ReadFileBytes(page);
+    EXPECT_NE(html.find(std::string("<img src=\"") + c.Src + "\""), std::string::npos) << html;
+    EXPECT_TRUE(fs::exists(dir / c.Folder / "Pict1.png")) << c.Folder;
+    // What the address names, decoded by python's URL library, is the picture's file.
+    const std::string decoded = test::CommandOutput(
+        "/usr/bin/python3 -c 'import sys, urllib.parse; "
+        "print(urllib.parse.unquote(urllib.parse.urlsplit(sys.argv[1]).path), "
+        "end=\"\")' '" +
+        std::string(c.Src) + "'");
+    EXPECT_TRUE(fs::exists(dir / decoded)) << decoded;
+  }
+  fs::remove_all(dir);
 }
 
 // A page saved by its file name keeps its pictures in the folder named after it; a failed save

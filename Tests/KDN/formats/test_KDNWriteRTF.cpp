@@ -302,7 +302,9 @@ TEST_F(RtfWrite, SizesInHalfPoints) {
   for (const auto &[size, kw] : cases) {
     Doc->Paras()->Clear();
     Para(u"x")->Items(0)->AddCHPX()->SetSize(size);
-    EXPECT_NE(Body(Save()).find(kw + "\\a" + kw.substr(1) + "\\f0 x"), std::string::npos) << size << " " << Save();
+    // The complex-script size is marked as such (\rtlch), the others' as theirs (\ltrch).
+    EXPECT_NE(Body(Save()).find("\\rtlch\\a" + kw.substr(1) + "\\ltrch\\cf0" + kw + "\\f0 x"), std::string::npos)
+        << size << " " << Save();
   }
 }
 
@@ -398,7 +400,8 @@ TEST_F(RtfWrite, RunFormattingKeywords) {
   chpx->SetSubSuperscript(kdcssSuperscript);
   chpx->SetSize(20);
   // The size of superscript text is the size as set, not as painted.
-  EXPECT_NE(Body(Save()).find("\\plain\\b\\i\\ab\\ai\\strike\\cf0\\uldb\\super\\fs40\\afs40\\f0 x"), std::string::npos)
+  EXPECT_NE(Body(Save()).find("\\plain\\rtlch\\ab\\ai\\afs40\\ltrch\\b\\i\\strike\\cf0\\uldb\\super\\fs40\\f0 x"),
+            std::string::npos)
       << Save();
 }
 
@@ -707,7 +710,8 @@ TEST_F(RtfWrite, SimpleFields) {
       nullptr, std::make_unique<TKDNSimpleField>(u"NUMPAGES {x}", asftNumpages).release(), true);
   two->SetText(u"9");
   const std::string body = Body(Save());
-  EXPECT_NE(body.find("{\\field{\\*\\fldinst  PAGE}{\\fldrslt {\\plain\\cf0\\fs20\\afs20\\f0 1}}}"), std::string::npos)
+  EXPECT_NE(body.find("{\\field{\\*\\fldinst  PAGE}{\\fldrslt {\\plain\\rtlch\\afs20\\ltrch\\cf0\\fs20\\f0 1}}}"),
+            std::string::npos)
       << body;
   EXPECT_NE(body.find("{\\field{\\*\\fldinst  NUMPAGES \\{x\\}}{\\fldrslt {\\plain"), std::string::npos) << body;
 }
@@ -968,7 +972,8 @@ TEST_F(RtfWrite, RowHeightsLeastAndExactReadBack) {
   auto back = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
   ReadInto(back.get(), rtf);
   TKDNTable *read = nullptr;
-  for (int i = 0; i < back->Paras()->Count() && !read; ++i) read = dynamic_cast<TKDNTable *>(back->Paras()->GetItems(i));
+  for (int i = 0; i < back->Paras()->Count() && !read; ++i)
+    read = dynamic_cast<TKDNTable *>(back->Paras()->GetItems(i));
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->Count(), 3);
   const struct {
@@ -1232,7 +1237,7 @@ TEST_F(RtfWrite, ListsThatCountTogetherShareTheirListId) {
                      "{\\listoverride\\listid1000\\listoverridecount0\\ls3}"
                      "{\\listoverride\\listid1000\\listoverridecount1{\\lfolevel\\listoverrideformat1{\\listlevel"
                      "\\levelnfc0\\li0\\fi0\\jclisttab\\tx0\\levelstartat1{\\leveltext\\'03(\\'00);}"
-                     "{\\levelnumbers\\'02;}\\cf0\\fs20\\afs20\\f0}}\\ls4}}"),
+                     "{\\levelnumbers\\'02;}\\rtlch\\afs20\\ltrch\\cf0\\fs20\\f0}}\\ls4}}"),
             std::string::npos)
       << rtf;
   const char *written[] = {"1.\\tab}\\ls1", "2.\\tab}\\ls1", "3.\\tab}\\ls1", "1.\\tab}\\ls2",
@@ -1286,9 +1291,10 @@ TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
   const std::string body = Body(rtf);
   EXPECT_EQ(CountWord(body, "par"), 1) << body;
   EXPECT_EQ(CountWord(body, "wraparound"), 0) << body;
-  EXPECT_NE(
-      body.find("{\\dropcapli3\\dropcapt1\\plain\\cf0\\fs56\\afs56\\f0 D}\\plain\\cf0\\fs20\\afs20\\f0 rop cap.\\par"),
-      std::string::npos)
+  EXPECT_NE(body.find("{\\dropcapli3\\dropcapt1\\plain\\rtlch\\afs56\\ltrch\\cf0\\fs56\\f0 "
+                      "D}\\plain\\rtlch\\afs20\\ltrch\\cf0\\fs20\\f0 rop "
+                      "cap.\\par"),
+            std::string::npos)
       << body;
   TKDNErrorManager errors;
   TKDNLogDocEditor back(aldtMain, &errors, nullptr);
@@ -1304,7 +1310,7 @@ TEST_F(RtfWrite, ADropCapBeginsItsParagraph) {
   // A drop cap with no paragraph after it stays a frame of its own.
   Doc->Paras()->Clear();
   Para(u"D")->AddFrame()->FDropCap = 1;
-  EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\cf0\\fs20\\afs20\\f0 D}"),
+  EXPECT_NE(Body(Save()).find("\\wrapdefault\\ql\\sl259\\slmult1\\sa160\\plain\\rtlch\\afs20\\ltrch\\cf0\\fs20\\f0 D}"),
             std::string::npos)
       << Save();
 }

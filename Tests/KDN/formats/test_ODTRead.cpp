@@ -295,17 +295,24 @@ TEST(ODTRead, TrackedChangesKeepTheDeletedText) {
                  "</office:change-info></text:insertion></text:changed-region></text:tracked-changes>"
                  "<text:p>Some <text:change text:change-id=\"d1\"/>text <text:change-start text:change-id=\"i1\"/>new "
                  "<text:change-end text:change-id=\"i1\"/>end<text:change text:change-id=\"none\"/>.</text:p>"));
-  ASSERT_EQ(l.Doc.Paras()->Count(), 1);
-  EXPECT_EQ(l.Runs(0), "Some |gone words and more|text |new |end.");
+  // The deleted text held a paragraph mark: the paragraph ends there with its mark deleted, and
+  // the text after the deletion goes on in the next.
+  ASSERT_EQ(l.Doc.Paras()->Count(), 2);
+  EXPECT_EQ(l.Runs(0), "Some |gone words");
+  EXPECT_EQ(l.Runs(1), "and more|text |new |end.");
+  const TKDNRevisionData *mark = l.Para(0)->MarkRevision();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->FRevType, artDelete);
+  EXPECT_EQ(l.Para(1)->MarkRevision(), nullptr);
   struct {
-    int Run;
+    int Para, Run;
     TKDNRevisionType Type;
     const char *Author;
-  } expected[] = {
-      {0, artUnknown, ""}, {1, artDelete, "Ann"}, {2, artUnknown, ""}, {3, artInsert, "Bob"}, {4, artUnknown, ""}};
+  } expected[] = {{0, 0, artUnknown, ""}, {0, 1, artDelete, "Ann"}, {1, 0, artDelete, "Ann"},
+                  {1, 1, artUnknown, ""}, {1, 2, artInsert, "Bob"}, {1, 3, artUnknown, ""}};
   for (const auto &e : expected) {
     SCOPED_TRACE(e.Run);
-    const TKDNRevisionData *r = l.Para(0)->Runs()->GetItems(e.Run)->FRevision.get();
+    const TKDNRevisionData *r = l.Para(e.Para)->Runs()->GetItems(e.Run)->FRevision.get();
     EXPECT_EQ(r ? r->FRevType : artUnknown, e.Type);
     EXPECT_EQ(r ? StringToUTF8(r->FAuthor) : "", e.Author);
   }
@@ -1192,4 +1199,86 @@ TEST(ODTRead, MarksKeepToTheirStories) {
     EXPECT_EQ(StringToUTF8(d.Doc.Bookmarks()->Find(u"Cell")->Selection()->GetPlainText()), "x");
     EXPECT_EQ(d.Text(1), "Abcd");
   }
+}
+
+namespace {
+
+// The paragraphs' texts of AParas, a table's cells' in order, joined by " | ".
+std::string StoryLine(TKDNLogParas *AParas) {
+  std::string out;
+  for (int i = 0; i < AParas->Count(); ++i) {
+    TKDNLogParaItem *item = AParas->GetItems(i);
+    std::string text;
+    if (auto *para = dynamic_cast<TKDNLogPara *>(item)) {
+      text = StringToUTF8(para->GetPlainText());
+    } else if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Rows()->Count(); ++r)
+        for (int c = 0; c < table->Rows()->Items(r)->Count(); ++c) {
+          const std::string cell = StoryLine(table->Rows()->Items(r)->Cells(c)->Paras());
+          text += (text.empty() ? "" : " | ") + cell;
+        }
+    }
+    out += (out.empty() ? "" : " | ") + text;
+  }
+  return out;
+}
+
+}  // namespace
+
+// LibreOffice writes a word processor's text box as a custom shape holding its text (paragraphs,
+// and tables in its extension's names) without a text box element: each is a text box of its own
+// text at its anchor, as LibreOffice reads it (before, their text and tables were lost). The files
+// are LibreOffice's of a DOCX (Tests/data/odt/fixtures/make_from_docx.py).
+TEST(ODTRead, CustomShapesAreTextBoxesOfTheirText) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/shapes.odt").string()));
+  std::string ours;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) {
+    TKDNLogPara *p = doc.Paras()->GetParas(i);
+    for (int k = 0; p->Graphics() && k < p->Graphics()->Count(); ++k)
+      if (TKDNLogDocEditor *box = BoxDoc(p->Graphics()->GetItems(k))) ours += StoryLine(box->Paras()) + "\n";
+  }
+  EXPECT_EQ(ours, kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/shapes.lo.txt")));
+  // The shapes' text is no text of the body, which keeps the anchors' words.
+  std::string body;
+  for (int i = 0; i < doc.Paras()->Count(); ++i)
+    if (TKDNLogPara *p = doc.Paras()->GetParas(i)) body += StringToUTF8(p->GetPlainText()) + "\n";
+  EXPECT_EQ(body.find("Box"), std::string::npos) << body;
+  EXPECT_NE(body.find("Anchor one"), std::string::npos) << body;
+  EXPECT_NE(body.find("Anchor two"), std::string::npos) << body;
+}
+
+// Tracked changes of paragraph marks and of formatting are the file's as LibreOffice reads them
+// (Tests/data/odt/fixtures/make_from_docx.py): an insertion going on past a paragraph's end inserted
+// its mark, a deletion holding paragraphs deleted the marks between them, and a formatting change
+// marks its runs (before, the marks were taken as they stand, so rejecting all no longer gave the
+// original, and formatting changes were dropped); a comment the file says is resolved is so.
+TEST(ODTRead, TrackedMarksAndFormattingAreTheFilesChanges) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/tracked.odt").string()));
+  std::string paras, formats;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) {
+    TKDNLogPara *p = doc.Paras()->GetParas(i);
+    paras += "para " + StringToUTF8(p->GetPlainText());
+    if (TKDNRevisionData *mark = p->MarkRevision())
+      paras += std::string(": mark ") + (mark->FRevType == artInsert ? "inserted" : "deleted") + " by " +
+               StringToUTF8(mark->FAuthor);
+    paras += "\n";
+    for (int r = 0; r < p->Runs()->Count(); ++r) {
+      TKDNCharRun *run = p->Runs()->GetItems(r);
+      if (TKDNRevisionDataCHPX *change = run->FCHPX ? run->FCHPX->GetRevision() : nullptr)
+        formats += "format " + StringToUTF8(run->GetPlainText()) + " by " + StringToUTF8(change->FAuthor) + "\n";
+    }
+  }
+  // Each comment, and whether it is resolved (before, none was).
+  std::string comments;
+  for (int i = 0; i < doc.Comments()->Count(); ++i) {
+    TKDNComment *c = doc.Comments()->GetItems(i);
+    std::string text = StringToUTF8(c->Text()->Text());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    comments += "comment " + text + (c->Done() ? " resolved" : "") + "\n";
+  }
+  EXPECT_EQ(paras + formats + comments, kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/tracked.lo.txt")));
 }

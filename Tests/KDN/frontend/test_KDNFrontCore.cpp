@@ -103,6 +103,44 @@ TEST_F(FrontCoreTest, PrintingIntoTheDocumentsOwnFileIsRefused) {
   EXPECT_EQ(test::ReadFileBytes(dir / "printed.pdf").substr(0, 5), "%PDF-");
 }
 
+// A job of page pictures writes NAME-1.png, NAME-2.png, ...: a document whose file is one of them
+// is refused as its own name is, whatever the job's name says of the kind (a job made to write
+// pictures under a name without ".png" writes NAME-1.png too).
+TEST_F(FrontCoreTest, PrintingPagePicturesOverTheDocumentIsRefused) {
+  const std::filesystem::path dir = test::FreshTestFolder("print-pictures-over-document");
+  const std::filesystem::path own = dir / "q-1.png";
+  {
+    std::ofstream out(own, std::ios::binary);
+    out << "the document's bytes";
+  }
+  Document doc;
+  doc.Editor.DocumentProps()->FFilename = UTF8ToString(own.string());
+  TKDNGDIWin gdi;
+  Printing print(&gdi);
+  print.SetDocument(&doc.Editor);
+  for (const char *name : {"q.png", "q.PNG", "q"}) {
+    SCOPED_TRACE(name);
+    auto file = std::make_unique<TKDNPrinterFile>();
+    file->SetFileName(UTF8ToString((dir / name).string()));
+    file->SetOutput(kpoPNG);
+    Printer()->SetBackEnd(std::move(file));
+    const std::string said = test::ThrownMessage([&] { print.Print(); });
+    if (std::string(name) == "q.PNG") {
+      // Another file on a system that tells case: printed.
+      EXPECT_EQ(said, "no exception");
+      continue;
+    }
+    EXPECT_NE(said.find("the output is the input file"), std::string::npos) << said;
+    EXPECT_FALSE(G_KDNPrinter->Printing());
+    EXPECT_EQ(test::ReadFileBytes(own), "the document's bytes");
+  }
+  // Names that only look alike are no page of the job.
+  for (const char *doc : {"q-01.png", "q-1.pdf", "r-1.png", "q-x.png", "q-99999999999.png"})
+    EXPECT_NO_THROW(
+        KDNRefusePrintOver(UTF8ToString((dir / doc).string()), UTF8ToString((dir / "q.png").string()), true))
+        << doc;
+}
+
 TEST_F(FrontCoreTest, AnExportsNextSheetStartsItsPageAtTheLeftEdge) {
   Document doc;
   TKDNGDIWin gdi;

@@ -2,11 +2,14 @@
 // multi-line values, and the mends of the run's faults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogTable.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
 using namespace kdn;
@@ -225,7 +228,8 @@ TEST(ReportRun, WhatTheTemplateNamesAndTheDataLacksIsNamed) {
 
 // A band's expression that the engine cannot read, cannot evaluate, or that is no condition stops
 // the run with a message that says what is wrong and names the formula and the band (before: the
-// engine's "Error 4007", "Empty stack", "Illegal ptgs", or an empty report for a number).
+// engine's "Error 4007", "Empty stack", "Illegal ptgs", or an empty report for a number): no
+// word of the engine's own stands in it.
 TEST(ReportRun, ABandExpressionThatIsWrongIsNamedWithItsBand) {
   struct Case {
     const char16_t *expression;
@@ -233,9 +237,13 @@ TEST(ReportRun, ABandExpressionThatIsWrongIsNamedWithItsBand) {
   } cases[] = {
       {u"amount >> (",
        "Can not create report, there are errors: Missing closing parenthesis in formula: amount >> ( (band \"b\")"},
-      {u"'abc", "Can not create report, there are errors: Missing closing quote of a sheet name in formula: 'abc (band \"b\")"},
-      {u"amount = = 1", "Error in formula: amount = = 1 (band \"b\"): it cannot be evaluated (Empty stack)"},
-      {u"amount > 1 1", "Error in formula: amount > 1 1 (band \"b\"): it cannot be evaluated (Illegal ptgs)"},
+      {u"'abc",
+       "Can not create report, there are errors: Missing closing quote of a sheet name in formula: 'abc (band \"b\")"},
+      {u"amount = = 1",
+       "Error in formula: amount = = 1 (band \"b\"): it cannot be evaluated (an operator or function lacks a value)"},
+      {u"amount > 1 1",
+       "Error in formula: amount > 1 1 (band \"b\"): it cannot be evaluated (its parts do not make one expression (an "
+       "operator missing?))"},
       {u"amount", "The expression of band \"b\" is not a condition: amount gives a number, not true or false"},
       {u"name", "The expression of band \"b\" is not a condition: name gives a text, not true or false"},
   };
@@ -246,6 +254,61 @@ TEST(ReportRun, ABandExpressionThatIsWrongIsNamedWithItsBand) {
     f.t.Band(0, 0, u"-band\nname: b\ndataset: people\nexpression: " + String(c.expression));
     f.report->CreateTemplate();
     EXPECT_EQ(ThrownMessage([&] { f.report->CreateReport(); }), c.thrown);
+  }
+}
+
+// A report made from a template file is never saved over that file (by its name, another path to
+// it or a hard link): the save is refused before anything is written, the template keeps its
+// bytes, and the same report saves under another name. A formula the run cannot evaluate names
+// the template's file with its band.
+TEST(ReportRun, TheResultIsNeverSavedOverItsTemplate) {
+  const std::filesystem::path dir = FreshTestFolder("report-over-template");
+  const std::filesystem::path tmpl = dir / "tpl.docx";
+  {
+    Fixture made;
+    made.t.Para(u"{name}");
+    made.t.Band(0, 0, u"-band\nname: b\ndataset: people");
+    made.report->Template()->SaveToFile(UTF8ToString(tmpl.string()));
+  }
+  std::filesystem::create_hard_link(tmpl, dir / "hard.docx");
+  const std::string bytes = ReadFileBytes(tmpl);
+  Fixture f;
+  f.report->LoadFromFile(UTF8ToString(tmpl.string()));
+  f.report->CreateReport();
+  EXPECT_EQ(ResultLines(f.report), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
+  for (const std::filesystem::path &out : {tmpl, dir / "." / "tpl.docx", dir / "hard.docx", dir / "tpl.DOCX"}) {
+    SCOPED_TRACE(out.string());
+    const std::string said = ThrownMessage([&] { f.report->DOCX()->SaveToFile(UTF8ToString(out.string())); });
+    if (out.filename() == "tpl.DOCX") {
+      // Another file where names tell case.
+      EXPECT_EQ(said, "no exception");
+      continue;
+    }
+    EXPECT_NE(said.find("the output is the input file"), std::string::npos) << said;
+    EXPECT_EQ(ReadFileBytes(tmpl), bytes);
+  }
+  f.report->DOCX()->SaveToFile(UTF8ToString((dir / "out.docx").string()));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.docx"));
+  // A template from a stream has no file to keep: its result saves anywhere.
+  {
+    Fixture s;
+    TFileStream stream(UTF8ToString(tmpl.string()), fmOpenRead);
+    s.report->LoadFromStream(&stream);
+    s.report->CreateReport();
+    EXPECT_EQ(ThrownMessage([&] { s.report->DOCX()->SaveToFile(UTF8ToString((dir / "again.docx").string())); }),
+              "no exception");
+  }
+  // The template's file is named where a formula fails, at the scan and at the run.
+  for (const char16_t *expression : {u"amount>1)", u"amount > 1 1"}) {
+    Fixture made;
+    made.t.Para(u"{name}");
+    made.t.Band(0, 0, u"-band\nname: b\ndataset: people\nexpression: " + String(expression));
+    const std::filesystem::path bad = dir / "bad.docx";
+    made.report->Template()->SaveToFile(UTF8ToString(bad.string()));
+    Fixture g;
+    g.report->LoadFromFile(UTF8ToString(bad.string()));
+    const std::string said = ThrownMessage([&] { g.report->CreateReport(); });
+    EXPECT_NE(said.find("(band \"b\" of template \"" + bad.string() + "\")"), std::string::npos) << said;
   }
 }
 

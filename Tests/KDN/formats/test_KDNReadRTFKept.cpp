@@ -1,0 +1,505 @@
+// What an RTF file says that the reader must keep, each on two small fixtures made by
+// Tests/data/rtf/kept/make_kept.py: rows whose cells start with a bare \pard, cells merged across,
+// fields inside instructions, fields in comments, table-of-contents and index entries, column
+// breaks, the document's information, the older code pages and symbol fonts, page breaks in
+// cells, note marks and section page numbers. Each is read, saved as RTF and read back, and where
+// DOCX holds it saved as DOCX and read back; LibreOffice's reading of the fixtures and of our
+// saves says the same where it can tell.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KDNReadRTFTestSupport.h"
+#include "RequireTool.h"
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
+#include "formats/KDNReadRTF.h"
+#include "formats/KDNWriteRTF.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNListLabels.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
+#include "model/KDNRevision.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace rtf_kept {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DumpParas;
+using test::U8;
+
+struct Doc {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
+};
+
+fs::path Fixture(const std::string &AName) {
+  return test::DataFile("rtf/kept/" + AName);
+}
+
+void LoadFixture(TKDNLogDocEditor *ADoc, const std::string &AName) {
+  TKDNReadRTF(ADoc).LoadFromFile(UTF8ToString(Fixture(AName).string()));
+}
+
+std::string SaveRtf(TKDNLogDocEditor *ADoc) {
+  TMemoryStream out;
+  TKDNWriteRTF(ADoc).SaveToStream(&out);
+  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+}
+
+void ReadRtf(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
+  TMemoryStream in;
+  in.WriteBuffer(ARtf.data(), static_cast<Int64>(ARtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
+}
+
+void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
+  TMemoryStream docx;
+  TKDNWriteDOCX(AFrom).SaveToStream(&docx);
+  docx.SetPosition(0);
+  TKDNReadDOCX(ATo).LoadFromStream(&docx);
+}
+
+// A fixture's reading as ASignature gives it: as read, after an RTF save read back and, with
+// ADocx, after a DOCX save read back. Each differing reading is named in the failure.
+void ExpectKept(const std::string &AName, const std::string &AWant,
+                const std::function<std::string(TKDNLogDocEditor *)> &ASignature, bool ADocx) {
+  SCOPED_TRACE(AName);
+  Doc first, again, docx;
+  LoadFixture(&first.Editor, AName);
+  EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
+  const std::string saved = SaveRtf(&first.Editor);
+  ReadRtf(&again.Editor, saved);
+  EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
+  if (!ADocx) return;
+  ThroughDocx(&first.Editor, &docx.Editor);
+  EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
+}
+
+std::string Body(TKDNLogDocEditor *ADoc) {
+  return DumpParas(ADoc->Paras());
+}
+
+// ---- tables
+
+TEST(RtfKept, CellsAfterABarePardStayInTheirRow) {
+  // A bare \pard between the cells of a row does not end the table: one table, every cell in it.
+  ExpectKept("bare_pard_row.rtf", "Before\n[Alpha|Beta|Gamma|Delta]\nAfter", Body, true);
+  ExpectKept("bare_pard_rows.rtf", "[One|Two|Three;Four|Five|Six]\nAfter", Body, true);
+}
+
+// Per row, each cell's text and width in whole points (an RTF save writes edges at whole points).
+std::string CellWidths(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *table = dynamic_cast<TKDNTable *>(paras->GetItems(i)))
+      for (int r = 0; r < table->Count(); ++r) {
+        TKDNTableRow *row = table->GetRows(r);
+        for (int c = 0; c < row->Count(); ++c) {
+          char width[32];
+          std::snprintf(width, sizeof width, "%.0f", row->GetCells(c)->Width());
+          out += (c ? " | " : "") + DumpParas(row->GetCells(c)->Paras(), "/") + " " + width;
+        }
+        out += "\n";
+      }
+  return out;
+}
+
+TEST(RtfKept, CellsMergedAcrossSpanTheWidthOfTheCellsTheyJoin) {
+  // Edges in twips: 7272 and 9000 (the merged cell repeats its first's edge); 2000, 4000 to 8000
+  // in three cells, 9000.
+  ExpectKept("merged_same_edge.rtf", "Merged 364 | Last 86\n", CellWidths, true);
+  ExpectKept("merged_own_edge.rtf", "First 100 | Wide 300 | Last 50\n", CellWidths, true);
+}
+
+TEST(RtfKept, APageBreakInACellBreaksNothing) {
+  ExpectKept("page_in_cell.rtf", "[TopBottom|Other]\nAfter", Body, true);
+  ExpectKept("page_in_cells.rtf", "[AB|CD|E]\nAfter", Body, true);
+}
+
+// ---- fields
+
+TEST(RtfKept, FieldsInsideAnInstructionStayFields) {
+  // The inner field stands in the outer's instruction; its own result is no part of the text.
+  ExpectKept("nested_if.rtf", "<{[IF]<{[MERGEFIELD Gender]}>[= \"F\" \"Dear Madam\" \"Dear Sir\"]|Dear Madam}>", Body,
+             false);
+  ExpectKept("nested_formula.rtf", "Page <{[=]<{[PAGE]}>[+ 1]|2}> follows", Body, false);
+}
+
+std::string CommentTexts(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TKDNComments *comments = ADoc->Comments();
+  for (int i = 0; comments && i < comments->Count(); ++i)
+    out += U8(Trim(comments->Items(i)->Text()->Text())) + (i + 1 < comments->Count() ? "|" : "");
+  return out;
+}
+
+TEST(RtfKept, AFieldInACommentGivesTheCommentItsResult) {
+  ExpectKept("comment_link.rtf", "Before linkword after", CommentTexts, true);
+  ExpectKept("comment_field.rtf", "Dated 2024 here", CommentTexts, true);
+}
+
+TEST(RtfKept, TableOfContentsAndIndexEntriesAreFields) {
+  // Each entry is a field of its text and switches, without a result; the bookmarks in its text
+  // hold it.
+  ExpectKept("toc_entries.rtf",
+             "One<bm TocA><F TC \"Entry one\" \\l 1></F><bm TocA>\n"
+             "Two<bm TocB><F TC \"Entry two\" \\l 2></F><bm TocB>\n"
+             "Three<F TC \"Entry three\" \\l 3 \\n></F>",
+             Body, true);
+  ExpectKept("index_entries.rtf",
+             "Apples<F XE \"Apple\" \\b></F>\n"
+             "Pears<F XE \"Pear\" \\i \\t \"See fruit\"></F>",
+             Body, true);
+}
+
+// ---- text
+
+TEST(RtfKept, ColumnBreaksAreBreaks) {
+  ExpectKept("column_break.rtf", "Left words<column>Right words", Body, true);
+  ExpectKept("column_breaks.rtf", "One<column>Two<column>Three", Body, true);
+}
+
+TEST(RtfKept, TheOlderCodePagesAndSymbolFontsAreRead) {
+  // The PC's code page 437 and the Macintosh's give the same signs for their own bytes; the PC's
+  // multilingual page 850 others for the same bytes.
+  ExpectKept("pc.rtf", "Signs ±≥≤ café", Body, true);
+  ExpectKept("mac.rtf", "Signs ±≥≤ café", Body, true);
+  ExpectKept("pca.rtf", "Signs ±‗¾ café", Body, true);
+  // A symbol font's byte is its sign, whatever the document's code page.
+  ExpectKept("symbol.rtf", "Sum ⊕ and ⊗ end", Body, true);
+  ExpectKept("symbol_1250.rtf", "Sum ⊕ and ⊗ end", Body, true);
+}
+
+// The marks of the notes, in the text and in the notes: raised as superscript or by points.
+std::string NoteMarks(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  auto marks = [&](TKDNLogParas *AParas) {
+    for (int i = 0; i < AParas->Count(); ++i)
+      if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i)))
+        for (int r = 0; r < para->Runs()->Count(); ++r) {
+          TKDNCharRun *run = para->Runs()->GetItems(r);
+          if (run->Type_() != acrtFootnote && run->Type_() != acrtFootnoteRef) continue;
+          const TKDNCHPX *chpx = run->CHPX();
+          const bool super =
+              chpx && chpx->Assigned(kdciSubSuperscript) && chpx->GetSubSuperscript() == kdcssSuperscript;
+          const double up = chpx && chpx->Assigned(kdciPosition) ? chpx->GetPosition() : 0;
+          out += std::string(run->Type_() == acrtFootnote ? "note" : "text") + (super ? " super" : "") +
+                 (up > 0 ? " up" + std::to_string(static_cast<int>(up)) : "") + ";";
+        }
+  };
+  marks(ADoc->Paras());
+  marks(ADoc->Footnotes()->Paras());
+  return out;
+}
+
+TEST(RtfKept, ANoteMarkKeepsItsRaisedLetters) {
+  ExpectKept("note_mark.rtf", "text super;note super;", NoteMarks, true);
+  ExpectKept("note_mark_up.rtf", "text up3;note up3;", NoteMarks, true);
+}
+
+std::string Warnings(const TKDNErrorManager &AErrors) {
+  std::string out;
+  for (const TKDNErrorEntry &e : AErrors.Entries())
+    if (e.Number >= 3000 && e.Number <= 3999) out += U8(e.Text) + "\n";
+  return out;
+}
+
+TEST(RtfKept, EquationsAreReadAsTheirTextAndTheLoadSaysSo) {
+  // The text of the equations' runs stays where they stood; the equations themselves are not
+  // kept, and the load says so.
+  ExpectKept("math_display.rtf", "Before\nE=mc2\nAfter", Body, true);
+  ExpectKept("math_inline.rtf", "Ratio ab end", Body, true);
+  for (const char *name : {"math_display.rtf", "math_inline.rtf"}) {
+    Doc doc;
+    LoadFixture(&doc.Editor, name);
+    EXPECT_EQ(Warnings(doc.Errors), "RTF: 1 equation not kept as equations: each is read as its text\n") << name;
+  }
+}
+
+// Each paragraph's label and text, as the layout numbers them.
+std::string Labels(TKDNLogDocEditor *ADoc) {
+  TKDNListLabels(ADoc, ADoc).NumberAll(ADoc->Paras());
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i))) {
+      const std::string text = U8(para->GetPlainText());
+      if (text.empty()) continue;
+      out += U8(para->NumbText()) + " " + text + "\n";
+    }
+  return out;
+}
+
+TEST(RtfKept, AListsLastItemKeepsItsLevel) {
+  const std::string want = "1. One\n1.1. One one\n1.2. One two\n1.3. One three\n2. Two\n";
+  ExpectKept("list_last.rtf", want, Labels, true);
+  ExpectKept("list_last_par.rtf", want, Labels, true);
+}
+
+// The marks of the notes as shown, in the text then in the notes, each list joined by spaces.
+std::string NoteNumbers(TKDNLogDocEditor *ADoc) {
+  std::string text, notes;
+  auto marks = [](TKDNLogParas *AParas, TKDNCharRunType AType, std::string &AOut) {
+    for (int i = 0; AParas && i < AParas->Count(); ++i)
+      if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i)))
+        for (int r = 0; r < para->Runs()->Count(); ++r)
+          if (TKDNCharRun *run = para->Runs()->GetItems(r); run->Type_() == AType)
+            AOut += (AOut.empty() ? "" : " ") + U8(run->GetText());
+  };
+  marks(ADoc->Paras(), acrtFootnoteRef, text);
+  marks(ADoc->Footnotes()->Paras(), acrtFootnote, notes);
+  marks(ADoc->Endnotes()->Paras(), acrtFootnote, notes);
+  return text + " / " + notes;
+}
+
+TEST(RtfKept, NoteMarksOfSeveralCharactersAreWhole) {
+  const std::string decimal = "1 2 3 4 5 6 7 8 9 10 11 12";
+  ExpectKept("notes_twelve.rtf", decimal + " / " + decimal, NoteNumbers, true);
+  const std::string roman = "i ii iii iv v vi vii viii ix x xi xii";
+  ExpectKept("endnotes_twelve.rtf", roman + " / " + roman, NoteNumbers, true);
+}
+
+// ---- the document and its sections
+
+// The texts of the document's properties, and its creation time with ACreated.
+std::string InfoText(TKDNLogDocEditor *ADoc, bool ACreated) {
+  const TKDNDocumentProperties *p = ADoc->DocumentProps();
+  if (!p) return "none";
+  std::string out = "title=" + U8(p->FTitle) + ";subject=" + U8(p->FSubject) + ";author=" + U8(p->FAuthor) +
+                    ";keywords=" + U8(p->FTags) + ";company=" + U8(p->FCompany) + ";manager=" + U8(p->FManager) +
+                    ";operator=" + U8(p->FLastModifiedBy) + ";comment=" + U8(p->FComment) +
+                    ";category=" + U8(p->FCategories);
+  if (ACreated) {
+    Word y, m, d, h, mi, s, ms;
+    DecodeDateTime(p->FCreated, y, m, d, h, mi, s, ms);
+    out += ";created=" + std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d) + " " +
+           std::to_string(h) + ":" + std::to_string(mi);
+  }
+  return out;
+}
+
+TEST(RtfKept, TheDocumentsInformationIsItsProperties) {
+  ExpectKept(
+      "info_texts.rtf",
+      "title=Report title;subject=The subject;author=Ann Author;keywords=alpha beta;company=;manager=;"
+      "operator=;comment=;category=;created=2021-3-4 5:6",
+      [](TKDNLogDocEditor *ADoc) { return InfoText(ADoc, true); }, true);
+  ExpectKept(
+      "info_more.rtf",
+      "title=;subject=;author=;keywords=;company=Firm Ltd;manager=Mia Manager;operator=Otto;"
+      "comment=A comment;category=Letters",
+      [](TKDNLogDocEditor *ADoc) { return InfoText(ADoc, false); }, true);
+}
+
+// The document section's page numbers and vertical alignment, as kept with the section.
+std::string PageNumbers(TKDNLogDocEditor *ADoc) {
+  const std::string &xml = ADoc->SEP()->FKeptXml;
+  auto attr = [&](const std::string &AElement, const std::string &AName) {
+    const size_t at = xml.find("<w:" + AElement + " ");
+    if (at == std::string::npos) return std::string("-");
+    const size_t end = xml.find('>', at);
+    const size_t a = xml.find(AName + "=\"", at);
+    if (a == std::string::npos || a > end) return std::string("-");
+    const size_t from = a + AName.size() + 2;
+    return xml.substr(from, xml.find('"', from) - from);
+  };
+  return "format " + attr("pgNumType", "w:fmt") + " start " + attr("pgNumType", "w:start") + " align " +
+         attr("vAlign", "w:val");
+}
+
+TEST(RtfKept, ASectionKeepsItsPageNumbersAndAlignment) {
+  ExpectKept("pgn_roman.rtf", "format lowerRoman start 7 align center", PageNumbers, true);
+  ExpectKept("pgn_letters.rtf", "format upperLetter start 1 align bottom", PageNumbers, true);
+}
+
+// The document's settings: mirrored margins, changes tracked, the protection and the editing it
+// allows.
+std::string Settings(TKDNLogDocEditor *ADoc) {
+  const TKDNDOP *dop = ADoc->DOP();
+  const TKDNDOPProtection *p = dop ? dop->FProtection.get() : nullptr;
+  static const char *const kinds[] = {"none", "read-only", "comments", "forms", "tracked changes"};
+  return std::string(dop && dop->FMirrorMargins ? "mirrored" : "plain") + " margins; changes " +
+         (ADoc->Revision() && ADoc->Revision()->TrackChanges() ? "tracked" : "not tracked") + "; protection " +
+         (p && p->FEnforcement ? kinds[p->FEditing] : "none");
+}
+
+TEST(RtfKept, TheDocumentsSettingsAreReadAndSaved) {
+  ExpectKept("settings_forms.rtf", "mirrored margins; changes tracked; protection forms", Settings, false);
+  ExpectKept("settings_tracked.rtf", "plain margins; changes tracked; protection tracked changes", Settings, false);
+}
+
+// Per row, whether it is kept on one page, then each cell's text direction.
+std::string RowsKept(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  static const char *const directions[] = {"lrTb", "tbRl", "btLr"};
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *table = dynamic_cast<TKDNTable *>(paras->GetItems(i)))
+      for (int r = 0; r < table->Count(); ++r) {
+        TKDNTableRow *row = table->GetRows(r);
+        out += row->FCantSplit ? "kept" : "free";
+        for (int c = 0; c < row->Count(); ++c)
+          out += std::string(" ") + directions[row->GetCells(c)->Props()->FTextDirection % 3];
+        out += "\n";
+      }
+  return out;
+}
+
+TEST(RtfKept, RowsKeptTogetherAndCellTextDirectionsAreReadAndSaved) {
+  ExpectKept("row_keep.rtf", "kept lrTb btLr\n", RowsKept, false);
+  ExpectKept("row_keep_down.rtf", "kept tbRl lrTb\nfree lrTb lrTb\n", RowsKept, false);
+}
+
+// The first framed paragraph's place: position and alignment across and down ("-" none).
+std::string FramePlace(TKDNLogDocEditor *ADoc) {
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i)); para && para->Frame()) {
+      const TKDNParaFrame *f = para->Frame();
+      static const char *const across[] = {"left", "center", "right", "inside", "outside"};
+      static const char *const down[] = {"inline", "top", "center", "bottom", "inside", "outside"};
+      auto pos = [](Integer AValue) {
+        return AValue == TKDNParaFrame::KDN_FRAME_UNSET ? std::string("-") : std::to_string(AValue);
+      };
+      return "x " + pos(f->FX) + " " + (f->FXAlign >= 0 && f->FXAlign < 5 ? across[f->FXAlign] : "-") + ", y " +
+             pos(f->FY) + " " + (f->FYAlign >= 0 && f->FYAlign < 6 ? down[f->FYAlign] : "-");
+    }
+  return "no frame";
+}
+
+TEST(RtfKept, AFramesPlaceIsItsPositionUnlessItIsAligned) {
+  // A frame without alignment stands where its position says, also after a DOCX save (which wrote
+  // an alignment at the left and in the line over it).
+  ExpectKept("frame_placed.rtf", "x 2880 -, y 4320 -", FramePlace, true);
+  ExpectKept("frame_centred.rtf", "x - center, y - center", FramePlace, true);
+}
+
+// ---- LibreOffice's reading of the fixtures and of our saves
+
+TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-kept");
+  const char *const originals[] = {"bare_pard_row.rtf",
+                                   "bare_pard_rows.rtf",
+                                   "merged_same_edge.rtf",
+                                   "merged_own_edge.rtf",
+                                   "page_in_cell.rtf",
+                                   "page_in_cells.rtf",
+                                   "pc.rtf",
+                                   "mac.rtf",
+                                   "pca.rtf",
+                                   "column_break.rtf",
+                                   "column_breaks.rtf",
+                                   "toc_entries.rtf"};
+  for (const char *name : originals) fs::copy_file(Fixture(name), dir / name);
+  // Our saves of the fixtures whose words only a save of ours can show LibreOffice wrong.
+  auto save = [&](const char *AFrom, const std::string &ATo) {
+    Doc doc;
+    LoadFixture(&doc.Editor, AFrom);
+    std::ofstream(dir / ATo, std::ios::binary) << SaveRtf(&doc.Editor);
+  };
+  save("pgn_roman.rtf", "ours_pgn_roman.rtf");
+  save("pgn_letters.rtf", "ours_pgn_letters.rtf");
+  save("info_texts.rtf", "ours_info_texts.rtf");
+  save("column_break.rtf", "ours_column_break.rtf");
+  save("toc_entries.rtf", "ours_toc_entries.rtf");
+  save("settings_forms.rtf", "ours_settings_forms.rtf");
+  save("row_keep.rtf", "ours_row_keep.rtf");
+  // Latin text of 12 points beside complex-script values of their own: bold and 18 points.
+  {
+    Doc doc;
+    ReadRtf(&doc.Editor,
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\rtlch\\ab\\afs36\\ltrch\\fs24 Latin words\\par}");
+    std::ofstream(dir / "ours_complex.rtf", std::ios::binary) << SaveRtf(&doc.Editor);
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'docx:MS Word 2007 XML' --outdir lo *.rtf >/dev/null 2>&1");
+  auto part = [&](const std::string &AName, const char *APart) {
+    return test::CommandOutput("unzip -p '" + (dir / "lo" / (AName + ".docx")).string() + "' " + APart +
+                               " 2>/dev/null");
+  };
+  auto count = [](const std::string &AXml, const std::string &ANeedle) {
+    size_t n = 0;
+    for (size_t at = AXml.find(ANeedle); at != std::string::npos; at = AXml.find(ANeedle, at + 1)) ++n;
+    return n;
+  };
+  // The text of the body's w:t elements.
+  auto text = [](const std::string &AXml) {
+    std::string out;
+    for (size_t at = AXml.find("<w:t"); at != std::string::npos; at = AXml.find("<w:t", at + 1)) {
+      const size_t gt = AXml.find('>', at);
+      if (gt == std::string::npos || (AXml[at + 4] != '>' && AXml[at + 4] != ' ')) continue;
+      out += AXml.substr(gt + 1, AXml.find('<', gt) - gt - 1);
+    }
+    return out;
+  };
+  struct TTable {
+    const char *Name;
+    size_t Tables, Cells;
+  };
+  // Ours: one table of the cells as read; merged cells are one.
+  for (const TTable &t :
+       {TTable{"bare_pard_row", 1, 4}, TTable{"bare_pard_rows", 1, 6}, TTable{"merged_same_edge", 1, 2},
+        TTable{"merged_own_edge", 1, 3}, TTable{"page_in_cell", 1, 2}, TTable{"page_in_cells", 1, 3}}) {
+    const std::string xml = part(t.Name, "word/document.xml");
+    ASSERT_FALSE(xml.empty()) << "LibreOffice made no DOCX of " << t.Name;
+    EXPECT_EQ(count(xml, "<w:tbl>"), t.Tables) << t.Name;
+    EXPECT_EQ(count(xml, "<w:tc>"), t.Cells) << t.Name;
+    EXPECT_EQ(count(xml, "w:type=\"page\""), 0u) << t.Name;
+  }
+  EXPECT_NE(text(part("pc", "word/document.xml")).find("Signs ±≥≤ café"), std::string::npos);
+  EXPECT_NE(text(part("mac", "word/document.xml")).find("Signs ±≥≤ café"), std::string::npos);
+  EXPECT_NE(text(part("pca", "word/document.xml")).find("Signs ±‗¾ café"), std::string::npos);
+  EXPECT_EQ(count(part("column_break", "word/document.xml"), "w:type=\"column\""), 1u);
+  EXPECT_EQ(count(part("column_breaks", "word/document.xml"), "w:type=\"column\""), 2u);
+  EXPECT_EQ(count(part("ours_column_break", "word/document.xml"), "w:type=\"column\""), 1u);
+  for (const char *name : {"toc_entries", "ours_toc_entries"}) {
+    const std::string xml = part(name, "word/document.xml");
+    EXPECT_EQ(count(xml, "TC &quot;Entry"), 3u) << name;
+    EXPECT_EQ(count(xml, "w:name=\"TocA\"") + count(xml, "w:name=\"TocB\""), 2u) << name;
+  }
+  EXPECT_NE(part("ours_pgn_roman", "word/document.xml").find("w:fmt=\"lowerRoman\""), std::string::npos);
+  EXPECT_NE(part("ours_pgn_letters", "word/document.xml").find("w:fmt=\"upperLetter\""), std::string::npos);
+  const std::string settings = part("ours_settings_forms", "word/settings.xml");
+  EXPECT_NE(settings.find("<w:mirrorMargins"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("<w:trackRevisions"), std::string::npos) << settings;
+  const std::string rows = part("ours_row_keep", "word/document.xml");
+  EXPECT_NE(rows.find("<w:cantSplit"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("<w:textDirection w:val=\"btLr\"/>"), std::string::npos) << rows;
+  const std::string core = part("ours_info_texts", "docProps/core.xml");
+  for (const char *said : {"Report title", "The subject", "Ann Author", "alpha beta"})
+    EXPECT_NE(core.find(said), std::string::npos) << said << " in " << core;
+  // The complex-script bold and size are not the Latin text's.
+  const std::string complex = part("ours_complex", "word/document.xml");
+  const size_t run = complex.find("Latin words");
+  ASSERT_NE(run, std::string::npos) << complex;
+  const std::string props = complex.substr(complex.rfind("<w:r>", run), run - complex.rfind("<w:r>", run));
+  EXPECT_EQ(props.find("<w:b/>"), std::string::npos) << props;
+  EXPECT_EQ(props.find("<w:sz w:val=\"36\"/>"), std::string::npos) << props;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rtf_kept
+}  // namespace kdn

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""Re-makes the Word 97-2003 fixtures of the DOC reader's tests of each section's own headers and
+footers: small DOCX documents of several sections, each converted to a .doc by LibreOffice (its
+default Word 97-2003 filter), and beside each .doc the headers and footers LibreOffice reads of it
+(NAME.sections.txt: one line a section and kind, "section N header default: text", the text each
+section shows, its own or the one it goes on with; first-page ones of sections with a title page).
+
+two.doc    two sections, each with a header and a footer of its own
+three.doc  three sections: the first with a header and a footer, the second a title page with a
+           first-page footer and a footer of its own (its header goes on), the third a header of
+           its own
+
+Usage: make_sections.py   (writes beside itself; needs LibreOffice headless and python3-docx)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import docx  # python-docx; before the fixtures' folder, which holds a folder of that name, is on the path
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+
+PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
+        'w:header="720" w:footer="720" w:gutter="0"/>')
+
+
+def para(text, ppr=''):
+    return f'<w:p><w:pPr>{ppr}</w:pPr><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'
+
+
+# Each kind: per section, its words and its own stories (kind, type, text); titlePg where asked.
+KINDS = {
+    'two': [('Section one words', [('header', 'default', 'HeadOne'), ('footer', 'default', 'FootOne')], False),
+            ('Section two words', [('header', 'default', 'HeadTwo'), ('footer', 'default', 'FootTwo')], False)],
+    'three': [('Section one words', [('header', 'default', 'HeadOne'), ('footer', 'default', 'FootOne')], False),
+              ('Section two words', [('footer', 'first', 'FirstFootTwo'), ('footer', 'default', 'FootTwo')], True),
+              ('Section three words', [('header', 'default', 'HeadThree')], False)],
+}
+
+
+def package(kind):
+    parts = first_parts()
+    rels, types, body = '', '', ''
+    n = 0
+    sections = KINDS[kind]
+    for i, (words, stories, title) in enumerate(sections):
+        refs = ''
+        for part, type_, text in stories:
+            n += 1
+            tag = 'hdr' if part == 'header' else 'ftr'
+            parts[f'word/{part}{n}.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                                             f'<w:{tag} xmlns:w="{W}">{para(text)}</w:{tag}>')
+            rels += f'<Relationship Id="rIdS{n}" Type="{OD}{part}" Target="{part}{n}.xml"/>'
+            types += (f'<Override PartName="/word/{part}{n}.xml" ContentType="application/'
+                      f'vnd.openxmlformats-officedocument.wordprocessingml.{part}+xml"/>')
+            refs += f'<w:{part}Reference w:type="{type_}" r:id="rIdS{n}"/>'
+        sect = f'<w:sectPr>{refs}{PAGE}{"<w:titlePg/>" if title else ""}</w:sectPr>'
+        if i + 1 < len(sections):
+            body += para(words, sect)
+        else:
+            body += para(words) + sect
+    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document '
+                                  f'xmlns:w="{W}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/'
+                                  f'relationships"><w:body>{body}</w:body></w:document>')
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', types + '</Types>')
+    parts['word/_rels/document.xml.rels'] = (
+        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">{rels}'
+        '</Relationships>')
+    return parts
+
+
+def listing(path):
+    """The headers and footers each section of the DOCX at path shows, by python-docx."""
+    lines = []
+    for i, s in enumerate(docx.Document(path).sections, 1):
+        stories = [('header default', s.header), ('footer default', s.footer)]
+        if s.different_first_page_header_footer:
+            stories += [('header first', s.first_page_header), ('footer first', s.first_page_footer)]
+        for name, story in stories:
+            text = ' '.join(p.text for p in story.paragraphs if p.text.strip())
+            if text:
+                lines.append(f'section {i} {name}: {text}')
+    return '\n'.join(lines) + '\n'
+
+
+def main():
+    soffice = shutil.which('soffice')
+    if not soffice:
+        sys.exit('needs soffice')
+    with tempfile.TemporaryDirectory() as tmp:
+        profile = f'-env:UserInstallation=file://{tmp}/profile'
+        for name in KINDS:
+            src = os.path.join(tmp, name + '.docx')
+            write_package(src, package(name))
+            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
+                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
+            # LibreOffice's reading of the .doc itself: the file our reader reads.
+            out = os.path.join(tmp, 'lo')
+            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'docx', '--outdir', out,
+                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
+            with open(os.path.join(HERE, name + '.sections.txt'), 'w') as f:
+                f.write(listing(os.path.join(out, name + '.docx')))
+
+
+if __name__ == '__main__':
+    main()
