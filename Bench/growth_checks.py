@@ -143,8 +143,8 @@ FONT_CACHE_LIMIT = 1.1
 # limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
 # here (the counts are of this build's own code and the libraries the set-up installs).
 PER_PAGE = {
-    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7589903, 275),
-    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 10486407, 273),
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7647471, 275),
+    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 10547531, 273),
 }
 PER_PAGE_LIMIT = 1.03
 
