@@ -81,24 +81,45 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
   // model holds one story of each kind: a section whose own part is none of them shows the
   // document's. Sections made here, and the last of a package, show the document's own.
   if (!sep || !sep->FHdrFtrsRead) return story(kind);
-  // The section each paragraph that ends one holds; the page's section ends at its paragraph, or
-  // past the last item for the document's own.
-  TKDNLogParas *paras = ADoc->Paras();
-  auto ending = [&](int AAt) -> const TKDNSEP * {
-    TKDNLogParaItem *item = paras->Items(AAt);
-    return item->Type_() == alptPara ? static_cast<TKDNLogPara *>(item)->SEP() : nullptr;
+  auto &shown = ADoc->Pages()->FHdrFtrShown;
+  // What a section shows of each kind, given what the section before it shows (nil for the first).
+  auto resolve = [](const TKDNSEP *ASection, const std::array<int8_t, 6> *ABefore) {
+    std::array<int8_t, 6> result{};
+    for (int slot = 0; slot < 6; ++slot) {
+      const bool footer = slot >= 3;
+      const auto type = static_cast<TKDNSEPHdrFtrType>(slot % 3 == 0   ? ashfFirst
+                                                       : slot % 3 == 1 ? ashfEven
+                                                                       : ashfDefault);
+      int8_t what = ABefore ? (*ABefore)[static_cast<size_t>(slot)] : int8_t{-1};
+      if (!ASection->FHdrFtrsRead) {
+        what = static_cast<int8_t>(type);
+      } else {
+        for (const TKDNSEPHdrFtr &ref : ASection->FHdrFtrs)
+          if (ref.Header != footer && ref.Type == type) {
+            what = static_cast<int8_t>(ref.Parts ? type : ref.SetType);
+            break;
+          }
+      }
+      result[static_cast<size_t>(slot)] = what;
+    }
+    return result;
   };
-  int at = paras->Count();
-  if (sep != ADoc->SEP())
-    for (--at; at >= 0 && ending(at) != sep;) --at;
-  for (const TKDNSEP *section = sep; section;) {
-    if (!section->FHdrFtrsRead) return story(kind);
-    for (const TKDNSEPHdrFtr &ref : section->FHdrFtrs)
-      if (ref.Header != AFooter && ref.Type == kind) return story(ref.Parts ? kind : ref.SetType);
-    section = nullptr;
-    while (!section && --at >= 0) section = ending(at);
+  if (shown.empty()) {
+    // Each paragraph that ends a section holds it; the document's own section comes last.
+    const std::array<int8_t, 6> *before = nullptr;
+    TKDNLogParas *paras = ADoc->Paras();
+    for (int i = 0; i < paras->Count(); ++i)
+      if (paras->Items(i)->Type_() == alptPara)
+        if (const TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP())
+          before = &(shown[own] = resolve(own, before));
+    if (ADoc->SEP()) shown[ADoc->SEP()] = resolve(ADoc->SEP(), before);
   }
-  return nullptr;
+  auto found = shown.find(sep);
+  // A section no paragraph holds has nothing before it.
+  if (found == shown.end()) found = shown.emplace(sep, resolve(sep, nullptr)).first;
+  const int slot = (AFooter ? 3 : 0) + (kind == ashfFirst ? 0 : kind == ashfEven ? 1 : 2);
+  const int8_t what = found->second[static_cast<size_t>(slot)];
+  return what < 0 ? nullptr : story(static_cast<TKDNSEPHdrFtrType>(what));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -632,6 +653,43 @@ double TKDNPaginatorDoc::SectionWidth(TKDNLogParas *AParas, int AIndex, double A
   return sep && first && sep != first ? AWidth + width(sep) - width(first) : AWidth;
 }
 
+double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const TKDNSEP *ASEP) const {
+  const TKDNTAPX *tapx = ATable->TAPX();
+  if (!tapx) return 0;
+  double width = 0;  // the widest row, from the table's left edge
+  for (int r = 0; r < ATable->Count(); ++r) {
+    const TKDNTableRow *row = ATable->GetRows(r);
+    width = std::max(width, row->SkippedWidthBefore() + row->GetWidth());
+  }
+  // The text of the first cell starts its left margin in from the table's edge.
+  const double margin = tapx->GetCellMargLeft();
+  // A floating table of the body stands where the file places it across the page, its margins or
+  // its column (the file's values: left, centre, right; text, margin, page).
+  if (const TTAPXFloating *fl = tapx->FFloating.get(); fl && ASEP) {
+    constexpr int32_t kCentre = 1, kRight = 2, kPage = 2;
+    const bool page = fl->FHorzAnchor == kPage;
+    const double start = page ? -ASEP->GetMargLeft() : 0;
+    const double room = page ? ASEP->GetPageWidth() : AAreaWidth;
+    double edge = start + fl->FTblpX / 20.0;
+    if (fl->FTblpXSpec == kCentre)
+      edge = start + (room - width) / 2;
+    else if (fl->FTblpXSpec == kRight)  // clear of the room it keeps from the text at its right
+      edge = start + room - width - fl->FRightFromText / 20.0;
+    else if (fl->FTblpXSpec != KDN_TBLP_NOT_SET)
+      edge = start;
+    return edge + margin;
+  }
+  // A table centred or set at the right stands so by its widest row; its indent counts for nothing.
+  switch (tapx->GetAlignment()) {
+    case kdptaCenter:
+      return (AAreaWidth - width) / 2 + margin;
+    case kdptaRight:
+      return AAreaWidth - width + margin;
+    default:
+      return tapx->GetIndent();
+  }
+}
+
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
   TKDNPhyPages *pages = FDoc->Pages();
   if (APage == pages->Last()) {
@@ -848,14 +906,22 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
     }
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
-      double x = AX + FGDI->PtToPixXF(table->TAPX() ? table->TAPX()->GetIndent() : 0);
+      const TKDNSEP *sep =
+          sections && i < static_cast<int>(FSectionOf.size()) ? FSectionOf[static_cast<size_t>(i)] : nullptr;
+      const double room =
+          AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, i, FDoc->Pages()->GetPaginateWidth());
+      double x = AX + FGDI->PtToPixXF(TableShift(table, room, sep));
       started = DoTableHeight(APage, table, AY, x) || started;
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).
       if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) AY += FGDI->PtToPixYF(SpaceOf(item, true));
       double x = AX;
+      // An empty paragraph that closes a section before a new page starts none of its own: it
+      // stays below the last line of a full page, where it shows nothing.
+      FHangs = sectionBreak && static_cast<TKDNLogPara *>(item)->Empty();
       started = DoParaHeight(APage, static_cast<TKDNLogPara *>(item), AY, x) || started;
+      FHangs = false;
     }
   }
   return started;
@@ -911,7 +977,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     const double rowH = row->FAscent + row->FDescent;
     // A page break in the row before ends the page wherever it stood in the paragraph.
     bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
-    if (!breakPage && APage->Rows()->Count() > 0) {
+    if (!breakPage && APage->Rows()->Count() > 0 && !FHangs) {
       double extraNotes = 0;
       if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? SeparatorHeight() : 0);
       breakPage = BodyHeight(APage) - extraNotes + Slack() < AY + rowH;

@@ -116,6 +116,10 @@ class TKDNPaginatorDoc : public TObject {
   // The text width in points of the item AIndex of AParas: its section's for the main body,
   // else AWidth.
   double SectionWidth(TKDNLogParas *AParas, int AIndex, double AWidth) const;
+  // How far right of its area's left edge the text of a table's first cell starts, in points: at
+  // its indent, or where its alignment (a floating table's: its position) puts its widest row.
+  // ASEP: the section of a table of the main body, else nil.
+  double TableShift(TKDNTable *ATable, double AAreaWidth, const TKDNSEP *ASEP) const;
   // The document's endnotes after the body: in the notes area of its last page while they fit
   // below AY, then of pages of their own.
   void PlaceEndnotes(TKDNPhyPage *&APage, double &AY);
@@ -128,6 +132,7 @@ class TKDNPaginatorDoc : public TObject {
   bool FindPlacedBeside(TKDNLogDocEditor *ADoc);
 
   TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
+  bool FHangs = false;               // the paragraph being placed starts no page
   // The counts of each list in document order.
   TKDNListLabels FListLabels{FMainDoc, this};
   // The endnotes the main text refers to, in the order of their references, and the same as a set

@@ -503,6 +503,54 @@ TEST_F(DocTest, EndnotesFollowTheTextAndGoOnToPagesOfTheirOwn) {
   EXPECT_EQ(items[1]->FNotePara()->Rows()->Items(0)->FY - row0->FY, row0->FAscent + row0->FDescent);
 }
 
+// A note's marks, in the text and in the notes area, are made before the notes are numbered (a
+// reader makes them as it meets them): each shows its whole number once laid out, "10" to "12" of
+// footnotes and "ii", "iii" of lower-roman endnotes (before: they kept the length of the "1" they
+// were made with, and showed "1" and "i").
+TEST_F(DocTest, NoteMarksShowTheirWholeNumbers) {
+  Area.SetCY2(100000);
+  struct Kind {
+    TKDNLogDocEditor *notes;
+    TKDNFootnotesList *list;
+    int count;
+    TKDNNumberingStyleType style;
+    std::vector<std::string> shown;
+  };
+  std::vector<std::string> decimals;
+  for (int n = 1; n <= 12; ++n) decimals.push_back(std::to_string(n));
+  Kind kinds[] = {{Doc.Footnotes(), Doc.FootnotesList(), 12, anstDecimal, decimals},
+                  {Doc.Endnotes(), Doc.EndnotesList(), 3, anstLowerRoman, {"i", "ii", "iii"}}};
+  std::vector<std::pair<TKDNLogPara *, TKDNLogPara *>> made;  // the referring paragraph, the note's
+  for (Kind &k : kinds) {
+    k.notes->Paras()->Clear();
+    for (int i = 0; i < k.count; ++i) {
+      TKDNFootnoteItem *item = k.list->Add();
+      item->FNumStyle = k.style;
+      TKDNLogPara *notePara = k.notes->Paras()->AppendPara();
+      notePara->Runs()->AddFootnote()->SetFootnote(item);
+      notePara->Runs()->Add()->SetText(u" note");
+      item->SetFNotePara(notePara);
+      TKDNLogPara *body = Para(u"body");
+      TKDNCharRunFootnote *ref = body->Runs()->AddFootnoteRef();
+      ref->MakeEndnote(k.list == Doc.EndnotesList());
+      ref->SetFootnote(item);
+      made.emplace_back(body, notePara);
+    }
+    k.list->Reindex();
+  }
+  Run();
+  size_t at = 0;
+  for (const Kind &k : kinds)
+    for (const std::string &number : k.shown) {
+      SCOPED_TRACE(number);
+      auto [body, note] = made[at++];
+      ASSERT_EQ(body->Rows()->Count(), 1);
+      ASSERT_EQ(note->Rows()->Count(), 1);
+      EXPECT_EQ(U8(body->Rows()->Items(0)->PlainText()), "body" + number);
+      EXPECT_EQ(U8(note->Rows()->Items(0)->PlainText()), number + " note");
+    }
+}
+
 TEST_F(DocTest, FootnotesTakeRoomFromTheBodyForTheDeviceAtHand) {
   TKDNLogDocEditor *notes = Doc.Footnotes();
   ASSERT_NE(notes, nullptr);
