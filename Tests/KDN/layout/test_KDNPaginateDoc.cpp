@@ -503,6 +503,70 @@ TEST_F(DocTest, EndnotesFollowTheTextAndGoOnToPagesOfTheirOwn) {
   EXPECT_EQ(items[1]->FNotePara()->Rows()->Items(0)->FY - row0->FY, row0->FAscent + row0->FDescent);
 }
 
+// A table of two 100 pt cells in a 400 pt column, with 6 pt cell margins, stands where its
+// alignment or (floating) its place puts its left edge: centred, at the right, at its indent (which
+// counts to the text of its first cell) when aligned left; a floating one by the file's values, in
+// its column, the margins or the page (612 pt wide, 72 pt margins), clear of the room it keeps at
+// its right. In a cell the cell's text width is the room. Before: every table stood at its indent.
+TEST_F(DocTest, TablesStandWhereTheirAlignmentPutsThem) {
+  constexpr int32_t kNot = KDN_TBLP_NOT_SET, kLeft = 0, kCentre = 1, kRight = 2, kText = 0, kPage = 2;
+  struct Case {
+    const char *what;
+    TKDNPapTextAlign align;
+    double indent;
+    bool floating;
+    int32_t spec, anchor, x, rightFromText;
+    double left;  // the table's left edge, points from the column's
+  };
+  const Case cases[] = {
+      {"left", kdptaLeft, 0, false, kNot, kNot, 0, 0, -6},
+      {"left, indented", kdptaLeft, 36, false, kNot, kNot, 0, 0, 30},
+      {"centred", kdptaCenter, 36, false, kNot, kNot, 0, 0, 100},
+      {"right", kdptaRight, 0, false, kNot, kNot, 0, 0, 200},
+      {"floating at the right of the column", kdptaLeft, 0, true, kRight, kText, 0, 180, 191},
+      {"floating centred on the page", kdptaLeft, 0, true, kCentre, kPage, 0, 0, 134},
+      {"floating at the left", kdptaCenter, 0, true, kLeft, kText, 0, 0, 0},
+      {"floating 72 pt in", kdptaLeft, 0, true, kNot, kText, 1440, 0, 72},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Doc.Paras()->Clear();
+    Para(u"p");
+    TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) table->GetRows(r)->GetCells(col)->SetWidth(100);
+    table->TAPX()->SetCellMargLeft(6);
+    table->TAPX()->SetCellMargRight(6);
+    table->TAPX()->SetAlignment(c.align);
+    table->TAPX()->SetIndent(c.indent);
+    if (c.floating) {
+      TTAPXFloating *fl = table->TAPX()->CreateFloating();
+      fl->FTblpXSpec = c.spec;
+      fl->FHorzAnchor = c.anchor;
+      fl->FTblpX = c.x;
+      fl->FRightFromText = c.rightFromText;
+    }
+    Run();
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_NEAR(table->GetRows(r)->GetCells(0)->FPixX1, c.left * 96 / 72, 0.01) << r;
+      EXPECT_NEAR(table->GetRows(r)->GetCells(1)->FPixX1, (c.left + 100) * 96 / 72, 0.01) << r;
+    }
+  }
+  // A table centred in a cell of 212 pt (200 pt of text between its margins).
+  Doc.Paras()->Clear();
+  TKDNTable *outer = test::AddTable(Doc.Paras(), 1, 1);
+  TKDNTableCell *cell = outer->GetRows(0)->GetCells(0);
+  cell->SetWidth(212);
+  outer->TAPX()->SetCellMargLeft(6);
+  outer->TAPX()->SetCellMargRight(6);
+  TKDNTable *inner = test::AddTable(cell->Paras(), 1, 1);
+  inner->GetRows(0)->GetCells(0)->SetWidth(100);
+  inner->TAPX()->SetAlignment(kdptaCenter);
+  Run();
+  // The outer cell's text starts at 0; the inner table's edge 50 pt in.
+  EXPECT_NEAR(inner->GetRows(0)->GetCells(0)->FPixX1, 50 * 96.0 / 72, 0.01);
+}
+
 // A note's marks, in the text and in the notes area, are made before the notes are numbered (a
 // reader makes them as it meets them): each shows its whole number once laid out, "10" to "12" of
 // footnotes and "ii", "iii" of lower-roman endnotes (before: they kept the length of the "1" they
