@@ -411,20 +411,31 @@ std::vector<Page> OurPagesOf(const std::filesystem::path &AFile) {
 }
 
 // Of LibreOffice's words with one of the texts given, those we do not draw on the same page within
-// 2 pt across of where it draws them (each of ours answers one of its), in its reading order.
+// 2 pt across of where it draws them (each of ours answers one of its), in its reading order. A
+// text ending in "*" stands for the words it begins, whose right ends must agree too (a word that
+// runs on in dots to a tab stop).
 std::vector<std::string> WordsAstray(const std::vector<Page> &AReference, const std::vector<Page> &AOurs,
                                      const std::vector<std::string> &ATexts) {
+  auto pattern = [&](const std::string &AWord) -> const std::string * {
+    for (const std::string &t : ATexts)
+      if (t == AWord || (!t.empty() && t.back() == '*' && AWord.rfind(t.substr(0, t.size() - 1), 0) == 0)) return &t;
+    return nullptr;
+  };
   std::vector<std::string> astray;
   for (size_t p = 0; p < AReference.size(); ++p) {
     std::vector<bool> used(p < AOurs.size() ? AOurs[p].Words.size() : 0, false);
     for (const Word &w : AReference[p].Words) {
-      if (std::find(ATexts.begin(), ATexts.end(), w.Text) == ATexts.end()) continue;
+      const std::string *text = pattern(w.Text);
+      if (!text) continue;
+      const bool prefix = text->back() == '*';
       bool found = false;
       for (size_t k = 0; !found && k < used.size(); ++k) {
         const Word &o = AOurs[p].Words[k];
-        if (!used[k] && o.Text == w.Text && std::abs(o.X0 - w.X0) <= 2) found = used[k] = true;
+        if (!used[k] && pattern(o.Text) == text && (prefix || o.Text == w.Text) && std::abs(o.X0 - w.X0) <= 2 &&
+            (!prefix || std::abs(o.X1 - w.X1) <= 2))
+          found = used[k] = true;
       }
-      if (!found) astray.push_back(w.Text + "@" + std::to_string(p + 1));
+      if (!found) astray.push_back((prefix ? *text : w.Text) + "@" + std::to_string(p + 1));
     }
   }
   return astray;
@@ -433,14 +444,17 @@ std::vector<std::string> WordsAstray(const std::vector<Page> &AReference, const 
 // Words that were drawn astray, each where LibreOffice draws it, in DOCX and RTF fixtures: tables
 // centred and at the right (they stood at the left margin), and note numbers of two and more
 // characters, 10 to 12 and the lower-case roman ii and iii (the notes area showed "1" and "i" for
-// them, and RTF's body marks too). Words still astray for a cause outside layout are listed with it:
-// the test fails when they come right, to take them off the list.
+// them, and RTF's body marks too), paragraphs in frames placed on the page, at the right of the
+// margins and two in one frame (they stood in the text, full width). Words still astray for a cause outside layout are
+// listed with it: the test fails when they come right, to take them off the list.
 TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
   KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
   KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
   const std::vector<std::string> tables = {"CentreA", "CentreB", "RightA", "RightB", "LeftA",
                                            "LeftB",   "FloatA",  "FloatB", "Before", "Closing"};
   const std::vector<std::string> notes = {"10", "11", "12", "i", "ii", "iii", "Endnote3"};
+  const std::vector<std::string> frames = {"Opening", "Boxed", "text", "Body", "Righted", "Under", "Closing"};
+  const std::vector<std::string> leaders = {"Chapter*", "Closing"};
   const struct {
     const char *file, *words;
     const std::vector<std::string> &texts;
@@ -469,6 +483,18 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
        {"10@1", "11@1", "12@1", "i@1", "ii@1", "iii@1", "i@2", "ii@2", "iii@2", "Endnote3@2"},
        "the RTF reader sets {\\super\\chftn} on the baseline: a body mark joins its word; LibreOffice sets the "
        "endnotes on a page of their own"},
+      {"frames.docx", "frames.words", frames, {}, ""},
+      {"frames.rtf", "frames-rtf.words", frames, {}, ""},
+      {"leaders.docx",
+       "leaders.words",
+       leaders,
+       {"Chapter*@1"},
+       "the row painter draws no tab that ends its row, so no leader of a tab that ends its paragraph"},
+      {"leaders.rtf",
+       "leaders-rtf.words",
+       leaders,
+       {"Chapter*@1"},
+       "the row painter draws no tab that ends its row, so no leader of a tab that ends its paragraph"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);

@@ -253,6 +253,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
     FPlaced.clear();
     FPlacedIn.clear();
   }
+  if (ADoc == FMainDoc) FFrames.clear();
   TKDNLogDocEditor *outerDoc = FDoc;
   // Headers, footers and notes are laid out in the middle of the body's run: the body's sections
   // must outlive theirs.
@@ -510,6 +511,53 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
+    if (const TKDNParaFrame *frame = para->Frame(); frame && SetApart(frame)) {
+      // A framed paragraph is broken at its frame's width (the column's when it has none), with
+      // nothing beside it; the frame is as wide as its widest row then.
+      const double column = SectionWidth(AParas, i, AWidth);
+      const bool wide = frame->FW != TKDNParaFrame::KDN_FRAME_UNSET && frame->FW > 0;
+      FPaginator->SetPixGrWidthL(0);
+      FPaginator->SetPixGrHeightL(0);
+      FPaginator->SetPixGrWidthR(0);
+      FPaginator->SetPixGrHeightR(0);
+      FPaginator->SetPixGrStart(0, 0);
+      FPaginator->SetPixGrBoth(0, 0, 0, 0);
+      FPaginator->Paginate(FGDI, para, ppx * (wide ? frame->FW / 20.0 : column));
+      TFrameBox box;
+      for (int r = 0; r < para->Rows()->Count(); ++r) {
+        TKDNPhyRow *row = para->Rows()->Items(r);
+        box.Width = std::max(box.Width, static_cast<double>(row->FXOffset + row->FWidth));
+        box.Height += KDNRowAdvance(row, para->Rows()->ParaData(), FGDI);
+      }
+      if (wide) box.Width = ppx * frame->FW / 20.0;
+      // A height of the rule exact, or at least (the file's 1, 2; else the text's own).
+      if (frame->FH != TKDNParaFrame::KDN_FRAME_UNSET && frame->FH > 0 &&
+          (frame->FHRule == 1 || (frame->FHRule == 2 && FGDI->PtToPixYF(frame->FH / 20.0) > box.Height)))
+        box.Height = FGDI->PtToPixYF(frame->FH / 20.0);
+      FFrames[para] = box;
+      // The text after it goes around a frame set beside it in the text, on the side of the column
+      // with more room. Frames placed from the page or its margins, and frames with no text beside
+      // them, leave the text as it is.
+      const double hspace =
+          frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? ppx * std::max(0, frame->FHSpace) / 20.0 : 0;
+      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0;
+      const bool beside = frame->FWrap != kNotBeside && frame->FWrap != kNone && frame->FVAnchor == kText &&
+                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET;
+      if (beside) {
+        const double left = FrameLeft(frame, box.Width, column, nullptr);
+        const double columnPx = ppx * column;
+        if (left + box.Width / 2 <= columnPx / 2) {
+          carryWL = std::max(carryHL > 0 ? carryWL : 0.0, left + box.Width + hspace);
+          carryHL = std::max(carryHL, box.Height);
+          carrySL = 0;
+        } else {
+          carryWR = std::max(carryHR > 0 ? carryWR : 0.0, columnPx - left + hspace);
+          carryHR = std::max(carryHR, box.Height);
+          carrySR = 0;
+        }
+      }
+      continue;
+    }
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
     // A list goes on counting after paragraphs of other kinds, as the word processor that wrote
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
@@ -688,6 +736,87 @@ double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const 
     default:
       return tapx->GetIndent();
   }
+}
+
+bool TKDNPaginatorDoc::SetApart(const TKDNParaFrame *AFrame) {
+  constexpr Integer kUnset = TKDNParaFrame::KDN_FRAME_UNSET;
+  // A drop cap (the file's 1 or 2; an absent value reads as none) stays in the text: the reference
+  // sets the letter on its paragraph's line.
+  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return false;
+  return AFrame->FW != kUnset || AFrame->FX != kUnset || AFrame->FY != kUnset || AFrame->FXAlign != 0 ||
+         AFrame->FYAlign != 0 || AFrame->FHAnchor != 0 || AFrame->FVAnchor != 0 || AFrame->FH != kUnset;
+}
+
+double TKDNPaginatorDoc::FrameLeft(const TKDNParaFrame *AFrame, double AWidth, double AColumn,
+                                   const TKDNSEP *ASEP) const {
+  // The file's values: anchors text (the column), margin, page; alignments left, centre, right,
+  // inside, outside; offsets in twips.
+  constexpr Integer kPage = 2, kCentre = 1, kRight = 2, kOutside = 4;
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  const bool page = AFrame->FHAnchor == kPage && ASEP;
+  const double start = page ? -ppx * ASEP->GetMargLeft() : 0;
+  const double room = page ? ppx * ASEP->GetPageWidth() : ppx * AColumn;
+  switch (AFrame->FXAlign) {
+    case kCentre:
+      return start + (room - AWidth) / 2;
+    case kRight:
+    case kOutside:
+      return start + room - AWidth;
+    default:
+      break;
+  }
+  return AFrame->FX != TKDNParaFrame::KDN_FRAME_UNSET ? start + ppx * AFrame->FX / 20.0 : start;
+}
+
+void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, TKDNLogPara *APara, double &AY,
+                                  double AX) {
+  const TKDNParaFrame *frame = APara->Frame();
+  const TFrameBox box = FFrames[APara];
+  const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
+  const double column = SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
+  constexpr Integer kMargin = 1, kPage = 2, kCentre = 2, kBottom = 3, kNotBeside = 1, kNone = 5;
+  double x = 0, y = AY;
+  // Paragraphs one after the other with the same frame share it, one under the other.
+  const auto same = [](const TKDNParaFrame *A, const TKDNParaFrame *B) {
+    return A && B && A->FW == B->FW && A->FX == B->FX && A->FY == B->FY && A->FXAlign == B->FXAlign &&
+           A->FYAlign == B->FYAlign && A->FHAnchor == B->FHAnchor && A->FVAnchor == B->FVAnchor;
+  };
+  if (same(FLastFrame, frame)) {
+    x = FLastFrameX;
+    y = FLastFrameBottom;
+  } else {
+    x = FrameLeft(frame, box.Width, column, sep);
+    if (sep && (frame->FVAnchor == kMargin || frame->FVAnchor == kPage)) {
+      // From the page's or its margins' top, down the body from its top (pixels).
+      const double top = frame->FVAnchor == kPage ? -FGDI->PtToPixYF(sep->GetMargTop()) : 0;
+      const double room = frame->FVAnchor == kPage
+                              ? FGDI->PtToPixYF(sep->GetPageHeight())
+                              : FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom());
+      y = frame->FYAlign == kCentre                     ? top + (room - box.Height) / 2
+          : frame->FYAlign == kBottom                   ? top + room - box.Height
+          : frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? top + FGDI->PtToPixYF(frame->FY / 20.0)
+                                                        : top;
+      y -= APage->HeaderExHeight();  // the body starts below a header that overflows its room
+    } else if (frame->FY != TKDNParaFrame::KDN_FRAME_UNSET) {
+      y = AY + FGDI->PtToPixYF(frame->FY / 20.0);
+    }
+  }
+  TKDNPhyRows *rows = APara->Rows();
+  double ry = y;
+  for (int r = 0; r < rows->Count(); ++r) {
+    TKDNPhyRow *row = rows->Items(r);
+    row->FY = static_cast<float>(ry + KDNRowBaseline(row, rows->ParaData(), FGDI));
+    row->FXOffset += static_cast<float>(AX + x);
+    APage->Rows()->Add(row);
+    ry += KDNRowAdvance(row, rows->ParaData(), FGDI);
+  }
+  rows->SetHeight(box.Height);
+  FLastFrame = frame;
+  FLastFrameX = x;
+  FLastFrameBottom = y + box.Height;
+  // A frame that lets no text beside it, set in the text, pushes the text below it.
+  if ((frame->FWrap == kNotBeside || frame->FWrap == kNone) && frame->FVAnchor == 0)
+    AY = std::max(AY, FLastFrameBottom);
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -916,6 +1045,11 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).
       if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) AY += FGDI->PtToPixYF(SpaceOf(item, true));
+      if (FFrames.contains(static_cast<TKDNLogPara *>(item))) {
+        PlaceFrame(APage, AParas, i, static_cast<TKDNLogPara *>(item), AY, AX);
+        continue;
+      }
+      FLastFrame = nullptr;
       double x = AX;
       // An empty paragraph that closes a section before a new page starts none of its own: it
       // stays below the last line of a full page, where it shows nothing.

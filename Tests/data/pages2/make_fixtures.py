@@ -50,7 +50,22 @@ section_end_full.docx: a first section of 46 paragraphs "FullN" of exactly 14 pt
 648), closed by an empty paragraph of its own, and a second section starting a new page ("NextN").
 trailing_empty.docx: 46 paragraphs "FullN" of exactly 14 pt, then three empty ones.
 heading_foot.docx: 45 paragraphs "FootN" of exactly 14 pt, then a heading "Heading" of exactly 18 pt
-(down to 648 pt, the body's foot), then "AfterN"."""
+(down to 648 pt, the body's foot), then "AfterN".
+
+leaders.docx and leaders.rtf: "Chapter" then a tab to a right stop at 450 pt with a dot leader,
+ending the paragraph; "Name" then a tab to a left stop at 300 pt with an underline leader, then
+"Date"; a table of one row of two 150 pt cells whose first holds "Item", a tab to a right stop at
+200 pt with a dot leader (past the cell) and "5".
+
+formfields.rtf: a table of one row of three 100 pt cells: "Pick" and a drop-down form field showing
+"textfield" in the first, "Next" in the second; then "Tick", a check box form field of 20 pt
+(\\ffhps40) and "Label" in a paragraph of 12 pt text; then a check box of the text's size
+(\\ffsize0 and no \\ffhps) and "Plain".
+
+frames.docx and frames.rtf: "Opening", then a paragraph "Boxed text" in a frame 144 pt wide placed
+216 pt from the page's left edge and 144 pt from its top, then "Body", then two paragraphs "Righted"
+and "Under" in one frame 100 pt wide at 288 pt from the page's top, at the right of the margins (the
+RTF file: 150 pt from the left margin), then "Closing"."""
 import os
 import re
 import subprocess
@@ -273,6 +288,73 @@ def page_ends():
     package(os.path.join(HERE, 'heading_foot.docx'), body)
 
 
+def leaders():
+    def tabs(kind, leader, pos):
+        return f'<w:tabs><w:tab w:val="{kind}" w:leader="{leader}" w:pos="{pos}"/></w:tabs>'
+
+    def tabbed(before, after, ppr):
+        tail = f'<w:r><w:t>{after}</w:t></w:r>' if after else ''
+        return f'<w:p><w:pPr>{ppr}</w:pPr><w:r><w:t>{before}</w:t></w:r><w:r><w:tab/></w:r>{tail}</w:p>'
+
+    row = ('<w:tbl><w:tblPr><w:tblW w:w="6000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="3000"/>'
+           '<w:gridCol w:w="3000"/></w:tblGrid><w:tr>' +
+           cell([tabbed('Item', '5', tabs('right', 'dot', 4000))]) + cell([para('Other')]) + '</w:tr></w:tbl>')
+    body = (tabbed('Chapter', '', tabs('right', 'dot', 9000)) + tabbed('Name', 'Date', tabs('left', 'underscore', 6000)) +
+            row + para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'leaders.docx'), body)
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\pard\\plain\\tqr\\tldot\\tx9000\\f0\\fs24 Chapter\\tab\\par\n'
+           '\\pard\\plain\\tlul\\tx6000\\f0\\fs24 Name\\tab Date\\par\n'
+           '\\trowd\\trgaph108\\trleft-108\\cellx2892\\cellx5892\\pard\\plain\\intbl\\tqr\\tldot\\tx4000\\f0\\fs24 '
+           'Item\\tab 5\\cell\\pard\\plain\\intbl\\f0\\fs24 Other\\cell\\row\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'leaders.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
+def formfields():
+    drop = ('{\\field{\\*\\fldinst{ FORMDROPDOWN {\\*\\formfield{\\fftype2\\ffres0\\ffhaslistbox\\ffdefres0'
+            '{\\*\\ffname Drop1}{\\*\\ffl textfield}{\\*\\ffl other}}}}}{\\fldrslt textfield}}')
+
+    def check(size):
+        return ('{\\field{\\*\\fldinst{ FORMCHECKBOX {\\*\\formfield{\\fftype1\\ffres25\\fftypetxt0'
+                f'{size}\\ffdefres0{{\\*\\ffname Check{len(size)}}}}}}}}}}}{{\\fldrslt }}}}')
+
+    big, plain = '\\ffsize1\\ffhps40', '\\ffsize0'
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\trowd\\trgaph108\\trleft-108\\cellx1892\\cellx3892\\cellx5892\\pard\\plain\\intbl\\f0\\fs24 '
+           f'Pick {drop}\\cell\\pard\\plain\\intbl\\f0\\fs24 Next\\cell\\pard\\plain\\intbl\\f0\\fs24 '
+           'Last\\cell\\row\n'
+           '\\pard\\plain\\f0\\fs24 Tick ' + check(big) + ' Label\\par\n'
+           '\\pard\\plain\\f0\\fs24 Box ' + check(plain) + ' Plain\\par\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'formfields.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
+def frames():
+    def framed(text, pr):
+        return f'<w:p><w:pPr><w:framePr {pr}/></w:pPr><w:r><w:t>{text}</w:t></w:r></w:p>'
+
+    boxed = 'w:w="2880" w:wrap="around" w:hAnchor="page" w:vAnchor="page" w:x="4320" w:y="2880"'
+    right = 'w:w="2000" w:wrap="around" w:hAnchor="margin" w:vAnchor="page" w:xAlign="right" w:y="5760"'
+    body = (para('Opening') + framed('Boxed text', boxed) + para('Body') + framed('Righted', right) +
+            framed('Under', right) + para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'frames.docx'), body)
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\pard\\plain\\f0\\fs24 Opening\\par\n'
+           '\\pard\\plain\\phpg\\posx4320\\pvpg\\posy2880\\absw2880\\f0\\fs24 Boxed text\\par\n'
+           '\\pard\\plain\\f0\\fs24 Body\\par\n'
+           '\\pard\\plain\\phmrg\\posx3000\\pvpg\\posy5760\\absw2000\\f0\\fs24 Righted\\par\n'
+           '\\pard\\plain\\phmrg\\posx3000\\pvpg\\posy5760\\absw2000\\f0\\fs24 Under\\par\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'frames.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
 def reference(name):
     """LibreOffice's PDF of a fixture, its words read with pdftotext -bbox."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -306,10 +388,15 @@ def main():
     aligned_tables()
     notes()
     page_ends()
+    leaders()
+    formfields()
+    frames()
     if '--reference' in sys.argv:
         for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx',
                      'bare_first_section.docx', 'cover_section.docx', 'aligned_tables.docx', 'aligned_tables.rtf',
-                     'notes.docx', 'notes.rtf', 'section_end_full.docx', 'trailing_empty.docx', 'heading_foot.docx'):
+                     'notes.docx', 'notes.rtf', 'section_end_full.docx', 'trailing_empty.docx', 'heading_foot.docx',
+                     'leaders.docx', 'leaders.rtf', 'formfields.rtf',
+                     'frames.docx', 'frames.rtf'):
             reference(name)
 
 
