@@ -567,6 +567,37 @@ TEST_F(DocTest, TablesStandWhereTheirAlignmentPutsThem) {
   EXPECT_NEAR(inner->GetRows(0)->GetCells(0)->FPixX1, 50 * 96.0 / 72, 0.01);
 }
 
+// A paragraph in a frame set in the text (its place across the column, none down it) stands at the
+// top of the paragraph after it and takes no room in the text; the text after it goes beside it
+// while the frame goes down, or below it when the frame lets nothing beside it (before: the framed
+// paragraph was set full width in the text, pushing the text down).
+TEST_F(DocTest, TextGoesAroundAFrameSetInIt) {
+  constexpr Integer kNotBeside = 1;
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside);
+    Doc.Paras()->Clear();
+    Para(u"before");
+    TKDNLogPara *framed = Para(u"boxed");
+    TKDNParaFrame *frame = framed->AddFrame();
+    frame->FW = 2000;  // 100 pt, 133 pixels
+    if (!beside) frame->FWrap = kNotBeside;
+    TKDNLogPara *after = Para(u"after");
+    Run();
+    ASSERT_EQ(framed->Rows()->Count(), 1);
+    ASSERT_EQ(after->Rows()->Count(), 1);
+    TKDNPhyRow *box = framed->Rows()->Items(0), *next = after->Rows()->Items(0);
+    EXPECT_FLOAT_EQ(box->FXOffset, 0);
+    EXPECT_FLOAT_EQ(box->FY, 20 + 12);  // at the top of the text below "before"
+    if (beside) {
+      EXPECT_FLOAT_EQ(next->FY, box->FY);
+      EXPECT_GE(next->FXOffset, 2000 / 20.0 * 96 / 72 - 0.01);
+    } else {
+      EXPECT_FLOAT_EQ(next->FY, box->FY + 20);
+      EXPECT_FLOAT_EQ(next->FXOffset, 0);
+    }
+  }
+}
+
 // A note's marks, in the text and in the notes area, are made before the notes are numbered (a
 // reader makes them as it meets them): each shows its whole number once laid out, "10" to "12" of
 // footnotes and "ii", "iii" of lower-roman endnotes (before: they kept the length of the "1" they
