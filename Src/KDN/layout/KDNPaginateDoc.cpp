@@ -511,7 +511,10 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    if (const TKDNParaFrame *frame = para->Frame(); frame && SetApart(frame)) {
+    // Frames stand apart in the main text only: in a cell, a header or a box the paragraph stays in
+    // its text (the page's place of a frame means nothing there).
+    if (const TKDNParaFrame *frame = para->Frame();
+        frame && FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras() && SetApart(frame)) {
       // A framed paragraph is broken at its frame's width (the column's when it has none), with
       // nothing beside it; the frame is as wide as its widest row then.
       const double column = SectionWidth(AParas, i, AWidth);
