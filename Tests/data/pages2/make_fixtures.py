@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Re-makes the fixtures of Tests/KDN/layout/test_KDNPagesAsLibreOffice.cpp (run from any folder).
+"""Re-makes the fixtures of Tests/KDN/layout/test_KDNPagesAsLibreOffice.cpp and of the fixture words
+test of Tests/vcl/test_PageFidelity.cpp (run from any folder).
 Letter pages with 1 in margins (a body 648 pt high), header and footer 0.5 in from the edges,
 Liberation Serif 12 pt, no space after paragraphs; with --reference also the words of LibreOffice's
 PDF of each (pdftotext -bbox), one "page N" line per page and "X0 Y0 X1 Y1 WORD" lines, as
-<name>.words.
+<name>.words (<name>-<extension>.words for a file that is not DOCX).
 
 exact_rows.docx: "Opening", then a table of two columns and 60 rows "RowN ValueN", every row exactly
 14.2 pt high (hRule exact, 284 twips) with single borders; every fifth row's second cell holds a
