@@ -204,6 +204,11 @@ TKDNLogPos *TKDNLogParas::GetLastPos() {
   return FLastPos.get();
 }
 
+TKDNLogParas::TTabsInForce &TKDNLogParas::TabsInForce() const {
+  if (!FTabsInForce) FTabsInForce = std::make_unique<TTabsInForce>();
+  return *FTabsInForce;
+}
+
 TKDNTabStop *TKDNLogParas::TempTab() const {
   if (!FTempTab) FTempTab = std::make_unique<TKDNTabStop>(nullptr);
   return FTempTab.get();
