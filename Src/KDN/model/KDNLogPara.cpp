@@ -1412,6 +1412,9 @@ void TKDNLogPara::DeleteText(Integer ACharPos1, Integer ACharPos2, TKDNRevisionD
         FCharRuns->Delete(i);
     }
   }
+  // A paragraph whose text is all deleted is an empty paragraph, which keeps a run: its end is
+  // position 1, where a position moved into it stands and text typed there lands.
+  if (FCharRuns->Count() == 0) DoInheritCHPX(FCharRuns->Add());
   FCharRuns->Combine2();
   Changed();
 }
