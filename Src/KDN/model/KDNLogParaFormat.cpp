@@ -105,7 +105,8 @@ void TKDNLogPara::ApplyFormat(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharP
 }
 
 void TKDNLogPara::FormatRange(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2) {
-  ApplyFormat(ACHPX, ACharPos1, ACharPos2);
+  CheckedTextRange(ACharPos1, ACharPos2);
+  ApplyFormat(ACHPX, CheckedTextPos(ACharPos1), CheckedTextPos(ACharPos2));
 }
 
 void TKDNLogPara::FormatAll(TKDNCHPX *ACHPX) {
@@ -132,6 +133,9 @@ void TKDNLogPara::FormatAllUncond(TKDNCHPX *ACHPX) {
 }
 
 void TKDNLogPara::FormatRangeUncond(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2) {
+  CheckedTextRange(ACharPos1, ACharPos2);
+  ACharPos1 = CheckedTextPos(ACharPos1);
+  ACharPos2 = CheckedTextPos(ACharPos2);
   if (!HasCharProps(ACHPX)) return;
   if (!FCharRuns->FindAbsolute(ACharPos1, true) || !FCharRuns->FindAbsolute(ACharPos2, true)) return;
   TKDNCharRun *r1 = MakeInsertionPoint(ACharPos1, false);
@@ -147,6 +151,7 @@ void TKDNLogPara::FormatRangeUncond(TKDNCHPX *ACHPX, Integer ACharPos1, Integer 
 }
 
 bool TKDNLogPara::FormatWord(TKDNCHPX *ACHPX, Integer ACharPos) {
+  ACharPos = CheckedTextPos(ACharPos);
   Integer p1 = ACharPos;
   Integer p2 = ACharPos;
   TKDNCharRun *cr1 = nullptr;
@@ -168,6 +173,9 @@ void TKDNLogPara::ApplyRevision(TKDNRevisionData *ARevision) {
 }
 
 void TKDNLogPara::ApplyRevision(TKDNRevisionData *ARevision, Integer ACharPos1, Integer ACharPos2) {
+  CheckedTextRange(ACharPos1, ACharPos2);
+  ACharPos1 = CheckedTextPos(ACharPos1);
+  ACharPos2 = CheckedTextPos(ACharPos2);
   if (!ARevision) return;
   TKDNCharRun *r1 = MakeInsertionPoint(ACharPos1, false);
   TKDNCharRun *r2 = MakeInsertionPoint(ACharPos2, true);
@@ -514,6 +522,7 @@ bool TKDNLogPara::WordAtPos(Integer CP, Integer &CP1, Integer &CP2) {
 // ---------------------------------------------------------------------------------------------
 
 void TKDNLogPara::BeginFindText(const String &AText, Integer ACharPos, TKDNFindTextOptions AOptions) {
+  ACharPos = CheckedTextPos(ACharPos);
   FFind = std::make_unique<KDNLogParaFindData>(this);
   FFind->BeginFind(AText, ACharPos, AOptions);
 }
@@ -561,6 +570,7 @@ TKDNSEP *TKDNLogPara::FindPrevSEP() {
 }
 
 TKDNCharRunFootnote *TKDNLogPara::FindNextFootnoteRef(Integer ACP, bool AEndnote) {
+  ACP = CheckedTextPos(ACP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(ACP, true);
   if (!cr) return nullptr;
   auto scan = [AEndnote](TKDNCharRuns *ARuns, Integer AFrom) -> TKDNCharRunFootnote * {

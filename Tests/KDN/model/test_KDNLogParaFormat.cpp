@@ -6,6 +6,7 @@
 
 #include "model/KDNDocData.h"
 #include "model/KDNLogParas.h"
+#include "rtl/Exception.h"
 #include "test_KDNLogParaSupport.h"
 
 using namespace kdn;
@@ -434,7 +435,7 @@ TEST(LogParaFormat, SectionsAndNotes) {
   TKDNCharRunFootnote *ref = c->InsertFootnoteRef(1);
   EXPECT_EQ(a->FindNextFootnoteRef(1, false), ref);
   EXPECT_EQ(a->FindNextFootnoteRef(1, true), nullptr);
-  EXPECT_EQ(a->FindNextFootnoteRef(9, false), ref);  // the position past the end finds the last run
+  EXPECT_THROW(a->FindNextFootnoteRef(9, false), Exception);  // a position past the paragraph is refused
   TKDNLogPara *empty = t.Add();
   EXPECT_EQ(empty->FindNextFootnoteRef(1, false), nullptr);
 }
