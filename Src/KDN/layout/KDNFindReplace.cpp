@@ -1,5 +1,7 @@
 #include "layout/KDNFindReplace.h"
 
+#include <algorithm>
+
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNSelections.h"
@@ -25,7 +27,8 @@ void TKDNFindReplaceText::BeginParaFind(Integer ACharPos) {
   TKDNLogPara *LPara = FCurrPos->Para();
   if (!LPara) return;
   if (FCurrPos->CharPos() < 1 || FCurrPos->CharPos() > FCurrPos->EndOfParaPos()) return;
-  LPara->BeginFindText(FCurrFind, ACharPos, FOptions);
+  LPara->BeginFindText(FCurrFind, std::clamp<Integer>(ACharPos, 1, std::max<Integer>(LPara->EndOfParaPos(), 1)),
+                       FOptions);
 }
 
 void TKDNFindReplaceText::BeginParaFind() {

@@ -127,7 +127,15 @@ TKDNLogDocument::~TKDNLogDocument() {
   FreeDocumentParts();
 }
 
+void TKDNLogDocument::ReleaseMarkedRanges() {
+  if (!FOwned) return;
+  FBookmarks->ReleaseMarked();
+  FComments->Release();
+  FPermissions->Clear();
+}
+
 void TKDNLogDocument::FreeDocumentParts() {
+  ReleaseMarkedRanges();
   if (FLogParas) {
     if (!FParentDoc) FLogParas->SetDeleteCREvent(nullptr);
     FLogParas.reset();
@@ -178,6 +186,7 @@ void TKDNLogDocument::SetDirty(bool Value) {
 }
 
 void TKDNLogDocument::Clear() {
+  ReleaseMarkedRanges();
   TNotifyEvent deleteEvent = FLogParas->GetDeleteCREvent();
   FLogParas->SetDeleteCREvent(nullptr);
   FLogParas->Clear();
@@ -186,7 +195,8 @@ void TKDNLogDocument::Clear() {
   if (FParentDoc) return;
   FStyles->Clear();
   FNumberings->Clear();
-  FBookmarks->Clear();
+  // What is left the store alone owns: its markers are gone with the paragraphs.
+  FBookmarks->FreeAll();
   FPermissions->Clear();
   FComments->Clear();
   FPictures->Clear();
@@ -351,6 +361,7 @@ TKDNLogDocEditor::~TKDNLogDocEditor() {
   FFindReplace.reset();
   FRestriction.reset();
   if (!FParentDoc) {
+    ReleaseMarkedRanges();
     FRevision->Clear();
     FHeaders.reset();
     FFooters.reset();
@@ -397,6 +408,7 @@ void TKDNLogDocEditor::HookFormatRevisions() {
 void TKDNLogDocEditor::Clear() {
   // Sub-documents first: their paragraphs hold uses of the stores cleared below.
   if (!FParentDoc) {
+    ReleaseMarkedRanges();
     FHeaders->Clear();
     FFooters->Clear();
     FTextBoxes->Clear();

@@ -191,6 +191,10 @@ class TKDNLogDocument : public TKDNLogParaIterator {
   // Frees the body, then (a main document) the stores, paragraphs always first: runs give up
   // their uses of pictures, hyperlinks and bookmarks when freed.
   void FreeDocumentParts();
+  // Before the paragraphs of a main document and its sub-documents are freed or cleared together:
+  // the marked ranges their marker runs free leave the stores in one pass instead of each
+  // searching its store as it goes.
+  void ReleaseMarkedRanges();
 
  private:
   struct TOwnedStores;

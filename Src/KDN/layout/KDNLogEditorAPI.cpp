@@ -311,7 +311,8 @@ TKDNLogPara *TKDNLogDocEditor::InsertNote(TKDNLogPos *APos, bool AEndnote) {
   // document order.
   TKDNFootnoteItem *LNext = nullptr;
   TKDNFootnoteItem *LItem = nullptr;
-  if (TKDNCharRunFootnote *LRef = LPara->FindNextFootnoteRef(APos->CharPos(), AEndnote);
+  if (TKDNCharRunFootnote *LRef = LPara->FindNextFootnoteRef(
+          std::clamp<Integer>(APos->CharPos(), 1, std::max<Integer>(LPara->EndOfParaPos(), 1)), AEndnote);
       LRef && LRef->Footnote() && LList->IndexOf(static_cast<TKDNFootnoteItem *>(LRef->Footnote())) >= 0) {
     LNext = static_cast<TKDNFootnoteItem *>(LRef->Footnote());
     LItem = LList->Insert(LList->IndexOf(LNext));

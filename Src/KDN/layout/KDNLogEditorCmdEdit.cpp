@@ -134,17 +134,21 @@ void TKDNLogDocEditor::FormatRange(TKDNCHPX *ACHPX, TKDNLogPos *LPP1, TKDNLogPos
   if (!ACHPX || !LPara1 || !LPara2) return;
   // The paragraph's range formatting stops before its second position, so LPP2 itself is passed
   // (one less would leave the range's last character out).
+  // The paragraph refuses positions past its text: a selection's pilcrow end (the mark) formats
+  // to the end of the text.
+  auto LEnd = [](TKDNLogPara *APara) { return std::max<Integer>(APara->EndOfParaPos(), 1); };
+  auto LIn = [&](TKDNLogPara *APara, Integer ACP) { return std::clamp<Integer>(ACP, 1, LEnd(APara)); };
   if (LPara1 == LPara2) {
-    LPara1->FormatRange(ACHPX, LPP1->CharPos(), LPP2->CharPos());
+    LPara1->FormatRange(ACHPX, LIn(LPara1, LPP1->CharPos()), LIn(LPara1, LPP2->CharPos()));
     SetDirty(true);
     return;
   }
-  LPara1->FormatRange(ACHPX, LPP1->CharPos(), LPara1->EndOfParaPos());
+  LPara1->FormatRange(ACHPX, LIn(LPara1, LPP1->CharPos()), LEnd(LPara1));
   if (LPara1->Paras() == LPara2->Paras() && LPara1->Paras())
     for (int i = LPara1->Index() + 1; i < LPara2->Index(); ++i)
       if (auto *LPara = dynamic_cast<TKDNLogPara *>(LPara1->Paras()->Items(i)))
-        LPara->FormatRange(ACHPX, 1, LPara->EndOfParaPos());
-  if (LPP2->CharPos() > 1) LPara2->FormatRange(ACHPX, 1, LPP2->CharPos());
+        LPara->FormatRange(ACHPX, 1, LEnd(LPara));
+  if (LPP2->CharPos() > 1) LPara2->FormatRange(ACHPX, 1, LIn(LPara2, LPP2->CharPos()));
   SetDirty(true);
 }
 

@@ -661,7 +661,10 @@ TKDNCharRunLinked::TKDNCharRunLinked(TKDNCharRuns *AParent, const TKDNCHPX *ACHP
       FField(AField),
       FLinkedType(AType),
       FOwnedField(AField),
-      FOwnsField(AField != nullptr) {}
+      FOwnsField(AField != nullptr) {
+  // The store leaves a bookmark that a marker frees to it when the document goes.
+  if (auto *bm = dynamic_cast<TKDNBookmark *>(AField)) bm->SetMarkerOwned(true);
+}
 
 TKDNCharRunLinked::~TKDNCharRunLinked() {
   TKDNCharRunLinked *prev = FLinkedPrev;

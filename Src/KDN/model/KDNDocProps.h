@@ -222,9 +222,37 @@ class TKDNTabStop {
 // Tolerance for telling tab positions apart, in points.
 constexpr double KDN_TAB_POS_TOLERANCE = 0.1;
 
+// The stops of a list. A stop added by position is only appended; the items are put in order once,
+// when they are next read (a list read from a file is sorted once, not once per stop).
+class TKDNTabStopItems : public TKDNObjectList<TKDNTabStop> {
+ public:
+  using TBase = TKDNObjectList<TKDNTabStop>;
+  TKDNTabStop *Items(int AIndex) const {
+    Settle();
+    return TBase::Items(AIndex);
+  }
+  TKDNTabStop *Last() const {
+    Settle();
+    return TBase::Last();
+  }
+  auto begin() const {
+    Settle();
+    return TBase::begin();
+  }
+  auto end() const { return TBase::end(); }
+  // Puts the stops added by position in their place, when any is owed one.
+  void Settle() const;
+
+ private:
+  friend class TKDNTabStops;
+  mutable bool FSortOwed = false;  // a stop was added by position out of order
+  mutable bool FOrdered = true;    // the stops are in position order
+};
+
+// Tab stops in position order.
 class TKDNTabStops : public TKDNDocPropOwnedObj {
  public:
-  TKDNObjectList<TKDNTabStop> FItems;
+  TKDNTabStopItems FItems;
 
   std::unique_ptr<TKDNDocPropOwnedObj> CreateObj() const override;
   void Assign(const TKDNDocPropOwnedObj *AOwnedObj) override;
@@ -237,11 +265,27 @@ class TKDNTabStops : public TKDNDocPropOwnedObj {
   TKDNTabStop *Add(const TKDNTabStop *ATab);
   TKDNTabStop *Insert(int AIndex);
   int Count() const { return FItems.Count(); }
-  TKDNTabStop *GetItems(int AIndex) const { return FItems.Items(AIndex); }
-  TKDNTabStop *Last() const { return FItems.Last(); }
-  void Delete(int AIndex) { FItems.Delete(AIndex); }
+  TKDNTabStop *GetItems(int AIndex) const {
+    Settle();
+    return FItems.Items(AIndex);
+  }
+  TKDNTabStop *Last() const {
+    Settle();
+    return FItems.Last();
+  }
+  void Delete(int AIndex);
   int Find(double APosition) const;
   void Sort();
+  void Settle() const { FItems.Settle(); }
+  // Changes whenever the stops do (never the same for two lists): what was worked out from the
+  // stops is still good while it is the same.
+  uint64_t Stamp() const { return FStamp; }
+
+ private:
+  uint64_t FStamp = NextStamp();
+
+  static uint64_t NextStamp();
+  void Touch() { FStamp = NextStamp(); }
 };
 
 class TKDNPAPXShade : public TKDNDocPropOwnedObj {

@@ -257,17 +257,29 @@ void TKDNTabStops::Assign(const TKDNDocPropOwnedObj *AOwnedObj) {
 void TKDNTabStops::Assign(const TKDNTabStops *ATabStops) {
   if (ATabStops == this) return;
   FItems.Clear();
+  FItems.FOrdered = true;
+  FItems.FSortOwed = false;
+  Touch();
   if (!ATabStops) return;
   for (const auto &t : ATabStops->FItems) Add(t.get());
   Sort();
 }
 
+uint64_t TKDNTabStops::NextStamp() {
+  // Counts up for the process: a list made where a freed one lay never takes its stamp.
+  static uint64_t counter = 0;
+  return ++counter;
+}
+
 TKDNTabStop *TKDNTabStops::Add(double APosition, TKDNTabStopAlignment AAlignment, TKDNTabStopLeader ALeader) {
+  // Sorting is deferred: a stop after the last one in an ordered list is already in its place.
+  const bool inPlace = !FItems.FSortOwed && FItems.FOrdered && (Count() == 0 || FItems.Last()->FPosition <= APosition);
   TKDNTabStop *t = FItems.AddNew(std::make_unique<TKDNTabStop>(this));
   t->FPosition = APosition;
   t->FAlignment = AAlignment;
   t->FLeader = ALeader;
-  Sort();
+  if (!inPlace) FItems.FSortOwed = true;
+  Touch();
   return t;
 }
 
@@ -276,23 +288,41 @@ void TKDNTabStops::Add(const std::vector<double> &ATabs) {
     TKDNTabStop *t = FItems.AddNew(std::make_unique<TKDNTabStop>(this));
     t->FPosition = pos;
   }
-  Sort();
+  FItems.FSortOwed = true;
+  Touch();
 }
 
 TKDNTabStop *TKDNTabStops::Add(const TKDNTabStop *ATab) {
+  // Appended where the list stands now, unsorted.
+  Settle();
+  const bool inOrder = Count() == 0 || FItems.Last()->FPosition <= ATab->FPosition;
   TKDNTabStop *t = FItems.AddNew(std::make_unique<TKDNTabStop>(this));
   t->Assign(ATab);
+  FItems.FOrdered = FItems.FOrdered && inOrder;
+  Touch();
   return t;
 }
 
 TKDNTabStop *TKDNTabStops::Insert(int AIndex) {
+  Settle();
   auto t = std::make_unique<TKDNTabStop>(this);
   TKDNTabStop *p = t.get();
   FItems.Insert(AIndex, std::move(t));
+  // A new stop stands at 0: in order only at the front of stops at 0 or after.
+  FItems.FOrdered = FItems.FOrdered && (AIndex == 0 || FItems.Items(AIndex - 1)->FPosition <= 0.0) &&
+                    (AIndex + 1 >= Count() || FItems.Items(AIndex + 1)->FPosition >= 0.0);
+  Touch();
   return p;
 }
 
+void TKDNTabStops::Delete(int AIndex) {
+  Settle();
+  FItems.Delete(AIndex);
+  Touch();
+}
+
 int TKDNTabStops::Find(double APosition) const {
+  Settle();
   for (int i = 0; i < Count(); ++i) {
     double d = FItems[i]->FPosition - APosition;
     if (d <= KDN_TAB_POS_TOLERANCE && d >= -KDN_TAB_POS_TOLERANCE) return i;
@@ -301,12 +331,24 @@ int TKDNTabStops::Find(double APosition) const {
 }
 
 void TKDNTabStops::Sort() {
-  // Exact positions: a tolerance is no ordering (a < b and b < c need not give a < c).
-  std::vector<std::unique_ptr<TKDNTabStop>> items;
-  while (FItems.Count() > 0) items.push_back(FItems.Extract(0));
+  if (FItems.FOrdered && !FItems.FSortOwed) return;
+  FItems.FSortOwed = true;
+  Settle();
+  Touch();
+}
+
+void TKDNTabStopItems::Settle() const {
+  if (!FSortOwed) return;
+  FSortOwed = false;
+  auto *self = const_cast<TKDNTabStopItems *>(this);
+  // Exact positions: a tolerance is no ordering (a < b and b < c need not give a < c). The list
+  // is taken out whole, sorted and put back.
+  std::vector<std::unique_ptr<TKDNTabStop>> items(static_cast<size_t>(Count()));
+  for (int i = Count() - 1; i >= 0; --i) items[static_cast<size_t>(i)] = self->Extract(i);
   std::stable_sort(items.begin(), items.end(),
                    [](const auto &a, const auto &b) { return a->FPosition < b->FPosition; });
-  for (auto &t : items) FItems.Add(std::move(t));
+  for (auto &t : items) self->Add(std::move(t));
+  FOrdered = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -427,7 +427,6 @@ void TKDNPAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
   }
 }
 
-
 namespace {
 // The paragraph list of each style along the BasedOn chain, in turn, until AVisit answers true.
 template <typename F>
@@ -447,7 +446,8 @@ void ForEachStyle(const TKDNParaStyle *AStyle, F AVisit) {
 // holds one (a style resting on a centred one is centred too).
 TKDNPapTextAlign TKDNPAPX::GetStyleAlignment() const {
   int32_t v = kdptaLeft;
-  if (!GetValue(kdpiAlignment, v)) ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(kdpiAlignment, v); });
+  if (!GetValue(kdpiAlignment, v))
+    ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) { return l->GetValue(kdpiAlignment, v); });
   return static_cast<TKDNPapTextAlign>(v & 0xFF);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -232,7 +233,19 @@ void TKDNSEP::ClearCols() {
   DropKeptElement(FKeptXml, "cols");
 }
 
+namespace {
+// What a column takes, about: its record in the section and what a save writes for it.
+constexpr int64_t kColumnBytes = 256;
+}  // namespace
+
 void TKDNSEP::AddCols(int ACount, double ASpace) {
+  if (ACount >= 2) {
+    // A program may ask for more columns than a machine holds: they are asked of the memory
+    // budget (under a budget of their own where none is held), as a table's cells are; refused,
+    // the section keeps its columns.
+    const TKDNLoadBudget budget;
+    KDNBudgetReserve(static_cast<int64_t>(ACount) * kColumnBytes);
+  }
   ClearCols();
   if (ACount < 2) return;
   double width = (GetClientWidth() - (ACount - 1) * ASpace) / ACount;

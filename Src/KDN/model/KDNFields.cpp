@@ -424,6 +424,20 @@ void TKDNComments::Clear() {
   FItems.clear();
 }
 
+void TKDNComments::Release() {
+  // The links between listed comments go whole; a link to a comment not listed is undone as one
+  // comment's is.
+  for (TKDNComment *c : FItems) {
+    for (TKDNComment *reply : c->FReplies) reply->FParent = nullptr;
+    c->FReplies.clear();
+  }
+  for (TKDNComment *c : FItems) {
+    c->SetParent(nullptr);
+    c->FOwner = nullptr;
+  }
+  FItems.clear();
+}
+
 int TKDNComments::IndexOf(const TKDNComment *AComment) const {
   auto it = std::find(FItems.begin(), FItems.end(), AComment);
   return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
@@ -447,7 +461,11 @@ TKDNBookmark::~TKDNBookmark() {
 TKDNBookmarks::TKDNBookmarks() = default;
 
 TKDNBookmarks::~TKDNBookmarks() {
-  // Each bookmark removes its own entry while it is freed.
+  FreeAll();
+}
+
+void TKDNBookmarks::FreeAll() {
+  // From the end, where each bookmark's own entry is found at once as it leaves the list.
   while (FItems.Count() > 0) {
     auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(FItems.Count() - 1));
     if (bm->FOwner != this) {
@@ -458,6 +476,20 @@ TKDNBookmarks::~TKDNBookmarks() {
     // one.
     delete bm;
   }
+}
+
+void TKDNBookmarks::ReleaseMarked() {
+  std::vector<std::pair<String, TKDNBookmark *>> kept;
+  for (int i = 0; i < FItems.Count(); ++i) {
+    auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(i));
+    if (bm->MarkerOwned()) {
+      if (bm->FOwner == this) bm->FOwner = nullptr;
+    } else {
+      kept.emplace_back(FItems.Strings(i), bm);
+    }
+  }
+  FItems.Clear();
+  for (auto &[name, bm] : kept) FItems.AddObject(name, bm);
 }
 
 TKDNBookmark *TKDNBookmarks::Add(const String &AName, std::unique_ptr<TKDNFieldSelection> ASelection) {

@@ -446,6 +446,9 @@ class TKDNComments : public TObject {
   // Takes the comment out of the list (by identity); false when it was not listed here.
   bool Remove(TKDNComment *AComment);
   void Clear();
+  // Before a document's paragraphs are freed together: every comment listed forgets the store and
+  // its answer links in one pass, so that freeing them searches no list.
+  void Release();
   int Count() const { return static_cast<int>(FItems.size()); }
   int IndexOf(const TKDNComment *AComment) const;
   TKDNComment *GetItems(int Index) const;
@@ -469,10 +472,18 @@ class TKDNBookmark : public TKDNMarkup {
   Integer LastCol() const { return FLastCol; }
   void SetLastCol(Integer AValue) { FLastCol = AValue; }
 
+  // Whether a marker run owns the bookmark (it is freed with the last marker of its group);
+  // otherwise the store frees it.
+  bool MarkerOwned() const { return FMarkerOwned; }
+  void SetMarkerOwned(bool AValue) { FMarkerOwned = AValue; }
+
   TKDNBookmarks *FOwner = nullptr;
   String FName;
   Integer FFirstCol = -1;  // table columns of a column bookmark, -1 otherwise
   Integer FLastCol = -1;
+
+ private:
+  bool FMarkerOwned = false;
 };
 
 // Bookmarks by lower-cased name; a name may be listed more than once (look-ups find the first).
@@ -496,6 +507,12 @@ class TKDNBookmarks : public TObject {
   bool Remove(TKDNBookmark *ABookmark);
   // Empties the list; the bookmarks are not freed and forget the store.
   void Clear();
+  // Before a document's paragraphs are freed together: the bookmarks marker runs own forget the
+  // store and leave the list in one pass, so that freeing them searches nothing; the list keeps
+  // the ones it frees itself.
+  void ReleaseMarked();
+  // Frees the bookmarks still listed (those no marker run owns, after ReleaseMarked).
+  void FreeAll();
   int Count() const { return FItems.Count(); }
   TKDNBookmark *GetItems(int Index) const;
   TKDNBookmark *Items(int Index) const { return GetItems(Index); }

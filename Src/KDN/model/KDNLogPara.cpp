@@ -312,6 +312,11 @@ void TKDNLogPara::AppendFileText(String &AText) {
 }
 
 String TKDNLogPara::AsPlainText(Integer ACharPos1, Integer ACharPos2) {
+  // Both ends included: a last position just before the first is the empty range there.
+  ACharPos1 = CheckedTextPos(ACharPos1);
+  if (ACharPos2 == ACharPos1 - 1) return String();
+  ACharPos2 = CheckedTextPos(ACharPos2);
+  if (ACharPos2 < ACharPos1) throw Exception(u"Invalid char pos");
   TKDNCharRun *cr1 = FCharRuns->FindAbsolute(ACharPos1, true);
   TKDNCharRun *cr2 = FCharRuns->FindAbsolute(ACharPos2, true);
   if (!cr1 || !cr2 || ACharPos2 < ACharPos1) return String();
@@ -329,6 +334,7 @@ String TKDNLogPara::AsPlainText(Integer ACharPos1, Integer ACharPos2) {
 }
 
 String TKDNLogPara::AsPlainTextLeft(Integer ACharPos) {
+  ACharPos = CheckedTextPos(ACharPos);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(ACharPos, true);
   if (!cr) return String();
   String s;
@@ -339,6 +345,7 @@ String TKDNLogPara::AsPlainTextLeft(Integer ACharPos) {
 }
 
 String TKDNLogPara::AsPlainTextRight(Integer ACharPos) {
+  ACharPos = CheckedTextPos(ACharPos);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(ACharPos, true);
   if (!cr) return String();
   const String t = cr->GetPlainText();
@@ -588,6 +595,7 @@ bool TKDNLogPara::IsAtom(TKDNCharRun *ACR) const {
 }
 
 TKDNCharRun *TKDNLogPara::MakeInsertionPoint(Integer ACP, bool AReturnLeftPart) {
+  ACP = CheckedTextPos(ACP);
   if (ACP <= 1) return FCharRuns->Insert(0);
   if (ACP == EndOfParaPos()) {
     TKDNCharRun *cr = FCharRuns->Add();
@@ -942,8 +950,12 @@ TKDNCharRunFootnote *TKDNLogPara::InsertFootnoteRef(Integer ACharPos) {
 }
 
 void TKDNLogPara::Insert(Integer ADestCharPos, TKDNLogPara *ASrcPara, Integer ASrcCharPos1, Integer ASrcCharPos2) {
-  CheckedTextPos(ADestCharPos);
-  if (!ASrcPara || FCharRuns->Count() == 0 || !FCharRuns->FindAbsolute(ADestCharPos, false)) return;
+  ADestCharPos = CheckedTextPos(ADestCharPos);
+  if (!ASrcPara) return;
+  ASrcPara->CheckedTextRange(ASrcCharPos1, ASrcCharPos2);
+  ASrcCharPos1 = ASrcPara->CheckedTextPos(ASrcCharPos1);
+  ASrcCharPos2 = ASrcPara->CheckedTextPos(ASrcCharPos2);
+  if (FCharRuns->Count() == 0 || !FCharRuns->FindAbsolute(ADestCharPos, false)) return;
   if (ASrcCharPos2 <= ASrcCharPos1) return;
   // Copies are made first, so that the source may be this paragraph.
   TKDNCharRun *a = ASrcPara->MakeInsertionPoint(ASrcCharPos1, false);
@@ -1220,7 +1232,8 @@ TKDNComplexField *TKDNLogPara::DoAppendFormField(TKDNCHPX *ACHPX, TKDNComplexFie
 
 TKDNComplexField *TKDNLogPara::DoInsertFormField(Integer ACharPos, TKDNComplexField *AField, const String &AShown) {
   std::unique_ptr<TKDNComplexField> owner(AField);
-  if (!FCharRuns->FindAbsolute(ACharPos, true)) return nullptr;  // nothing to insert at: the field goes
+  // At the end (or KDN_PARA_APPEND_POS) the field is appended.
+  ACharPos = CheckedTextPos(ACharPos);
   TKDNCharRun *at = MakeInsertionPoint(ACharPos, false);
   if (!at) return nullptr;
   auto *sel = dynamic_cast<TKDNFieldSelectionImpl *>(AField->Selection());
@@ -1412,6 +1425,9 @@ void TKDNLogPara::DeleteText(Integer ACharPos1, Integer ACharPos2, TKDNRevisionD
         FCharRuns->Delete(i);
     }
   }
+  // A paragraph whose text is all deleted is an empty paragraph, which keeps a run: its end is
+  // position 1, where a position moved into it stands and text typed there lands.
+  if (FCharRuns->Count() == 0) DoInheritCHPX(FCharRuns->Add());
   FCharRuns->Combine2();
   Changed();
 }

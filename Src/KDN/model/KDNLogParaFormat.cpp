@@ -105,7 +105,8 @@ void TKDNLogPara::ApplyFormat(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharP
 }
 
 void TKDNLogPara::FormatRange(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2) {
-  ApplyFormat(ACHPX, ACharPos1, ACharPos2);
+  CheckedTextRange(ACharPos1, ACharPos2);
+  ApplyFormat(ACHPX, CheckedTextPos(ACharPos1), CheckedTextPos(ACharPos2));
 }
 
 void TKDNLogPara::FormatAll(TKDNCHPX *ACHPX) {
@@ -132,6 +133,9 @@ void TKDNLogPara::FormatAllUncond(TKDNCHPX *ACHPX) {
 }
 
 void TKDNLogPara::FormatRangeUncond(TKDNCHPX *ACHPX, Integer ACharPos1, Integer ACharPos2) {
+  CheckedTextRange(ACharPos1, ACharPos2);
+  ACharPos1 = CheckedTextPos(ACharPos1);
+  ACharPos2 = CheckedTextPos(ACharPos2);
   if (!HasCharProps(ACHPX)) return;
   if (!FCharRuns->FindAbsolute(ACharPos1, true) || !FCharRuns->FindAbsolute(ACharPos2, true)) return;
   TKDNCharRun *r1 = MakeInsertionPoint(ACharPos1, false);
@@ -147,6 +151,7 @@ void TKDNLogPara::FormatRangeUncond(TKDNCHPX *ACHPX, Integer ACharPos1, Integer 
 }
 
 bool TKDNLogPara::FormatWord(TKDNCHPX *ACHPX, Integer ACharPos) {
+  ACharPos = CheckedTextPos(ACharPos);
   Integer p1 = ACharPos;
   Integer p2 = ACharPos;
   TKDNCharRun *cr1 = nullptr;
@@ -168,6 +173,9 @@ void TKDNLogPara::ApplyRevision(TKDNRevisionData *ARevision) {
 }
 
 void TKDNLogPara::ApplyRevision(TKDNRevisionData *ARevision, Integer ACharPos1, Integer ACharPos2) {
+  CheckedTextRange(ACharPos1, ACharPos2);
+  ACharPos1 = CheckedTextPos(ACharPos1);
+  ACharPos2 = CheckedTextPos(ACharPos2);
   if (!ARevision) return;
   TKDNCharRun *r1 = MakeInsertionPoint(ACharPos1, false);
   TKDNCharRun *r2 = MakeInsertionPoint(ACharPos2, true);
@@ -291,6 +299,33 @@ void TKDNLogPara::GetTabs(double APaperWidth, std::vector<double> &ATabs) {
   for (double x = w; x <= APaperWidth; x += w) ATabs.push_back(x);
 }
 
+namespace {
+
+// The stops of AStops (in order) with a level's stops (in order) over them: a stop of the level
+// takes away every stop within the tolerance of it, an earlier one of its own level too, and a
+// cleared stop only takes away. One walk over both.
+std::vector<TKDNTabStop *> MergeTabLevel(const std::vector<TKDNTabStop *> &AStops, const TKDNTabStops *ALevel) {
+  std::vector<TKDNTabStop *> level;
+  level.reserve(static_cast<size_t>(ALevel->Count()));
+  for (int k = 0; k < ALevel->Count(); ++k) level.push_back(ALevel->GetItems(k));
+  auto before = [](const TKDNTabStop *A, const TKDNTabStop *B) { return A->FPosition < B->FPosition; };
+  // A list copied stop by stop may stand out of order.
+  if (!std::is_sorted(level.begin(), level.end(), before)) std::stable_sort(level.begin(), level.end(), before);
+  std::vector<TKDNTabStop *> out;
+  out.reserve(AStops.size() + level.size());
+  size_t i = 0;
+  for (TKDNTabStop *t : level) {
+    while (i < AStops.size() && AStops[i]->FPosition < t->FPosition - KDN_TAB_POS_TOLERANCE) out.push_back(AStops[i++]);
+    while (i < AStops.size() && AStops[i]->FPosition <= t->FPosition + KDN_TAB_POS_TOLERANCE) ++i;
+    while (!out.empty() && std::abs(out.back()->FPosition - t->FPosition) <= KDN_TAB_POS_TOLERANCE) out.pop_back();
+    if (t->FAlignment != atsaClear) out.push_back(t);
+  }
+  out.insert(out.end(), AStops.begin() + static_cast<std::ptrdiff_t>(i), AStops.end());
+  return out;
+}
+
+}  // namespace
+
 TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AFirstRow) {
   TKDNRootData *root = RootData();
   TKDNDOP *dop = root ? root->FDOP : nullptr;
@@ -301,25 +336,28 @@ TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AFirstRo
   if (!(factor > 0.0)) return result;
   if (!papx->GetTabStops()) papx->AddTabStops(dop);
   // The stops in force: the style chain's, from its root, then the paragraph's own; each level
-  // adds its stops and a cleared position takes away the stop an earlier level set there.
-  std::vector<TKDNTabStop *> stops;
-  auto merge = [&stops](const TKDNTabStops *ALevel) {
-    for (int k = 0; ALevel && k < ALevel->Count(); ++k) {
-      TKDNTabStop *t = ALevel->GetItems(k);
-      std::erase_if(stops, [t](const TKDNTabStop *AHas) {
-        return std::abs(AHas->FPosition - t->FPosition) <= KDN_TAB_POS_TOLERANCE;
-      });
-      if (t->FAlignment != atsaClear) stops.push_back(t);
-    }
-  };
-  std::vector<const TKDNPAPX *> chain;
+  // adds its stops and a cleared position takes away the stop an earlier level set there. Merged
+  // once for the tabs of a paragraph while its lists stay the same.
+  std::vector<const TKDNTabStops *> levels;
   // The depth bound ends a based-on loop.
   int depth = 0;
   for (const TKDNStyle *style = papx->GetStyle(); style && depth < 64; style = style->FBasedOn, ++depth)
     if (style->Type_() == astPara)
-      if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(style)->FPAPX.get()) chain.push_back(own);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) merge((*it)->GetTabStops());
-  merge(papx->GetTabStops());
+      if (const TKDNPAPX *own = static_cast<const TKDNParaStyle *>(style)->FPAPX.get())
+        if (const TKDNTabStops *tabs = own->GetTabStops()) levels.push_back(tabs);
+  std::reverse(levels.begin(), levels.end());
+  levels.push_back(papx->GetTabStops());
+  TKDNLogParas::TTabsInForce scratch;
+  TKDNLogParas::TTabsInForce &inForce = FParas ? FParas->TabsInForce() : scratch;
+  std::vector<std::pair<const TKDNTabStops *, uint64_t>> key;
+  key.reserve(levels.size());
+  for (const TKDNTabStops *level : levels) key.emplace_back(level, level->Stamp());
+  if (inForce.Key != key || key.empty()) {
+    inForce.Stops.clear();
+    for (const TKDNTabStops *level : levels) inForce.Stops = MergeTabLevel(inForce.Stops, level);
+    inForce.Key = std::move(key);
+  }
+  const std::vector<TKDNTabStop *> &stops = inForce.Stops;
   // Where the row starts, from the margin: the left indent, on the first row moved by the first
   // line indent, or out by the hanging indent when no list label stands there. AWidth and the
   // result count from there.
@@ -327,37 +365,46 @@ TKDNTabStop *TKDNLogPara::MapTab(double AWidth, double &APixelPos, bool AFirstRo
   const double hanging = papx->GetStyledIndentHanging();
   const bool numbered = papx->GetStyledNumbering() != nullptr;
   double rowStart = left;
+  // The hanging indent is a stop of the first row, as the first tab of a hanging list reaches it:
+  // it takes the place of the stops within the tolerance of it.
+  TKDNTabStop *hangStop = nullptr;
   if (AFirstRow) {
     rowStart += papx->GetStyledIndentFirstLine();
-    // The hanging indent is a stop of the first row, as the first tab of a hanging list reaches it.
     if (!numbered && hanging > 0.0) {
       rowStart -= hanging;
       if (FParas && FParas->TempTab()) {
-        TKDNTabStop *t = FParas->TempTab();
-        t->FPosition = left;
-        t->FAlignment = atsaLeft;
-        t->FLeader = atslNone;
-        std::erase_if(stops, [left](const TKDNTabStop *AHas) {
-          return std::abs(AHas->FPosition - left) <= KDN_TAB_POS_TOLERANCE;
-        });
-        stops.push_back(t);
+        hangStop = FParas->TempTab();
+        hangStop->FPosition = left;
+        hangStop->FAlignment = atsaLeft;
+        hangStop->FLeader = atslNone;
       }
     }
   }
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const TKDNTabStop *A, const TKDNTabStop *B) { return A->FPosition < B->FPosition; });
-  for (TKDNTabStop *t : stops) {
-    const double px = (t->FPosition - rowStart) * factor;
-    if (px > AWidth + 1e-4) {
-      APixelPos = px;
-      return t;
-    }
+  auto hidden = [&](const TKDNTabStop *t) {
+    return hangStop && std::abs(t->FPosition - left) <= KDN_TAB_POS_TOLERANCE;
+  };
+  auto pixels = [&](const TKDNTabStop *t) { return (t->FPosition - rowStart) * factor; };
+  // The first stop past AWidth: the pixels grow with the position.
+  const double beyond = AWidth + 1e-4;
+  auto it = std::upper_bound(stops.begin(), stops.end(), beyond,
+                             [&](double v, const TKDNTabStop *t) { return v < pixels(t); });
+  while (it != stops.end() && hidden(*it)) ++it;
+  TKDNTabStop *next = it != stops.end() ? *it : nullptr;
+  if (hangStop && pixels(hangStop) > beyond && (!next || hangStop->FPosition < next->FPosition)) next = hangStop;
+  if (next) {
+    APixelPos = pixels(next);
+    return next;
   }
   // Past the last stop: the default stops, whole multiples of the default width from the margin
   // beyond the last stop.
   const double step = dop ? dop->FTabWidth : 0.0;
   if (!(step > 0.0)) return result;  // without a usable default width there is no next stop
-  const double after = std::max(stops.empty() ? 0.0 : stops.back()->FPosition, rowStart + AWidth / factor);
+  auto last = stops.rbegin();
+  while (last != stops.rend() && hidden(*last)) ++last;
+  double lastPos = 0.0;
+  if (last != stops.rend()) lastPos = (*last)->FPosition;
+  if (hangStop && (last == stops.rend() || left > lastPos)) lastPos = left;
+  const double after = std::max(lastPos, rowStart + AWidth / factor);
   double pos = (std::floor(after / step + 1e-9) + 1) * step;
   while ((pos - rowStart) * factor <= AWidth + 1e-4) pos += step;
   APixelPos = (pos - rowStart) * factor;
@@ -475,6 +522,7 @@ bool TKDNLogPara::WordAtPos(Integer CP, Integer &CP1, Integer &CP2) {
 // ---------------------------------------------------------------------------------------------
 
 void TKDNLogPara::BeginFindText(const String &AText, Integer ACharPos, TKDNFindTextOptions AOptions) {
+  ACharPos = CheckedTextPos(ACharPos);
   FFind = std::make_unique<KDNLogParaFindData>(this);
   FFind->BeginFind(AText, ACharPos, AOptions);
 }
@@ -522,6 +570,7 @@ TKDNSEP *TKDNLogPara::FindPrevSEP() {
 }
 
 TKDNCharRunFootnote *TKDNLogPara::FindNextFootnoteRef(Integer ACP, bool AEndnote) {
+  ACP = CheckedTextPos(ACP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(ACP, true);
   if (!cr) return nullptr;
   auto scan = [AEndnote](TKDNCharRuns *ARuns, Integer AFrom) -> TKDNCharRunFootnote * {

@@ -204,6 +204,11 @@ TKDNLogPos *TKDNLogParas::GetLastPos() {
   return FLastPos.get();
 }
 
+TKDNLogParas::TTabsInForce &TKDNLogParas::TabsInForce() const {
+  if (!FTabsInForce) FTabsInForce = std::make_unique<TTabsInForce>();
+  return *FTabsInForce;
+}
+
 TKDNTabStop *TKDNLogParas::TempTab() const {
   if (!FTempTab) FTempTab = std::make_unique<TKDNTabStop>(nullptr);
   return FTempTab.get();
@@ -718,6 +723,19 @@ void TKDNLogParas::SetEmptyKeepStyles() {
 // Editing across items
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether deleting text left the paragraph without content: no run, or only the empty run a
+// paragraph whose text all went keeps.
+bool Emptied(TKDNLogPara *APara) {
+  if (APara->Count() == 0) return true;
+  if (APara->Count() > 1 || APara->Len() != 0) return false;
+  const TKDNCharRun *r = APara->GetItems(0);
+  return r->Type_() == acrtText && !r->Revision();
+}
+
+}  // namespace
+
 void TKDNLogParas::DeleteText(TKDNLogPos *AFirstPos, TKDNLogPos *ALastPos, TKDNRevisionData *ARevision) {
   if (!AFirstPos || !ALastPos || !AFirstPos->Para() || !ALastPos->Para()) return;
   if (AFirstPos->Para() == ALastPos->Para() && AFirstPos->CharPos() == ALastPos->CharPos()) return;
@@ -742,7 +760,7 @@ void TKDNLogParas::DeleteText(TKDNLogPos *AFirstPos, TKDNLogPos *ALastPos, TKDNR
                      (first->Count() > 1 || (first->Count() == 1 && !first->Empty()));
     if (!firstKept) {
       first->DeleteText(AFirstPos->CharPos(), first->Len() + 1, ARevision);
-      if (first->Count() == 0) {
+      if (Emptied(first)) {
         Delete(first->Index());
         first = nullptr;
         AFirstPos->Assign(last, 1);
@@ -751,7 +769,7 @@ void TKDNLogParas::DeleteText(TKDNLogPos *AFirstPos, TKDNLogPos *ALastPos, TKDNR
     }
     if (ALastPos->CharPos() > 1) {
       last->DeleteText(1, ALastPos->CharPos(), ARevision);
-      if (last->Count() == 0) {
+      if (Emptied(last)) {
         last->SetPlainText(String());
         join = false;
       }

@@ -25,6 +25,7 @@ class TKDNPAP;
 class TKDNCHPX;
 class TKDNPAPX;
 class TKDNTabStop;
+class TKDNTabStops;
 class TKDNNumberings;
 class TKDNCharRun;
 class TKDNCharRuns;
@@ -138,6 +139,13 @@ class TKDNLogParas : public TKDNIndexObjectList {
   TNotifyEvent OnDeleteCR() const { return GetDeleteCREvent(); }
   // A scratch stop for the layout, made when first asked for.
   TKDNTabStop *TempTab() const;
+  // Scratch of layout: the tab stops in force of the paragraph last asked, merged from its lists
+  // (Key: each list and its stamp), so that the tabs of one paragraph merge its stops once.
+  struct TTabsInForce {
+    std::vector<std::pair<const TKDNTabStops *, uint64_t>> Key;
+    std::vector<TKDNTabStop *> Stops;
+  };
+  TTabsInForce &TabsInForce() const;
   const TKDNLogParaEvent &OnDirtyPara() const { return FDirtyParaEvent; }
   void SetOnDirtyPara(TKDNLogParaEvent AValue) { FDirtyParaEvent = std::move(AValue); }
   const TKDNFloatResEvent &OnParentWidth() const { return FWidthEvent; }
@@ -251,6 +259,7 @@ class TKDNLogParas : public TKDNIndexObjectList {
   std::unique_ptr<TKDNLogPos> FFirstPos;
   std::unique_ptr<TKDNLogPos> FLastPos;
   mutable std::unique_ptr<TKDNTabStop> FTempTab;
+  mutable std::unique_ptr<TTabsInForce> FTabsInForce;
   TKDNLogParaChangeEvent FParaChangeEvent;
 };
 

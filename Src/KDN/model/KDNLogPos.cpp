@@ -288,7 +288,9 @@ bool TKDNLogPos::MoveWordPrev() {
       if (!LBack()) break;
   // A word never spans paragraphs: its first character is at most position 1.
   while (FCharPos > 1 && IsWordChar(FPara, FCharPos) && IsWordChar(FPara, FCharPos - 1)) FCharPos--;
-  if (!IsWordChar(FPara, FCharPos)) FCharPos++;
+  // Onto the word's first character, never past the paragraph's end (an empty paragraph's end is
+  // its only position).
+  if (!IsWordChar(FPara, FCharPos) && FCharPos < EndOfParaPos()) FCharPos++;
   return Valid();
 }
 
@@ -708,12 +710,15 @@ bool TKDNLogPos::LessEqual(TKDNLogPos *ALP) {
 
 // ---------------------------------------------------------------- editing
 
+// An insert lands or raises: the paragraph checks the position.
 void TKDNLogPos::InsertText(const String &AText) {
-  if (Valid()) FPara->InsertText(AText, FCharPos, false);
+  if (FPara == nullptr) throw Exception(u"Invalid char pos");
+  FPara->InsertText(AText, FCharPos, false);
 }
 
 void TKDNLogPos::InsertGraphic(TKDNGraphicObj *AGraphic) {
-  if (FPara != nullptr) FPara->InsertGraphic(AGraphic, FCharPos, false);
+  if (FPara == nullptr) throw Exception(u"Invalid char pos");
+  FPara->InsertGraphic(AGraphic, FCharPos, false);
 }
 
 // ---------------------------------------------------------------- other moves

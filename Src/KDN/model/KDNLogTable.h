@@ -432,6 +432,8 @@ class TKDNTable : public TKDNLogParaItem {
   TKDNTableRow *Add();
   TKDNTableRow *Insert(Integer AIndex);
   TKDNTableRow *AddRow(Integer ACols);
+  // ARows rows of ACols cells as wide as the table, within the memory budget (ReserveCells); a
+  // table that would pass it keeps the rows it had.
   void AddRows(Integer ACols, Integer ARows);
   TKDNTableRow *Append();
   // Asks the memory budget for a table of ACols x ARows empty cells (under a budget of its own

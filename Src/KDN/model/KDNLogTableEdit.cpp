@@ -45,18 +45,42 @@ TKDNTableRow *TKDNTable::Insert(Integer AIndex) {
   return FRows->Insert(AIndex);
 }
 
-TKDNTableRow *TKDNTable::AddRow(Integer ACols) {
-  if (ACols <= 0) ACols = 1;
-  if (ACols > KDN_TABLE_MAX_COLS) ACols = KDN_TABLE_MAX_COLS;
-  double w = PixWidth() / ACols;
-  TKDNTableRow *row = Add();
+namespace {
+
+Integer BoundCols(Integer ACols) {
+  return std::clamp(ACols, 1, KDN_TABLE_MAX_COLS);
+}
+
+// A row of ACols cells sharing AWidth.
+TKDNTableRow *AddRowOfWidth(TKDNTable *ATable, Integer ACols, double AWidth) {
+  const double w = AWidth / ACols;
+  TKDNTableRow *row = ATable->Add();
   for (int i = 0; i < ACols; ++i) row->Add()->SetWidth(w);
   return row;
 }
 
+}  // namespace
+
+TKDNTableRow *TKDNTable::AddRow(Integer ACols) {
+  ACols = BoundCols(ACols);
+  return AddRowOfWidth(this, ACols, PixWidth());
+}
+
 void TKDNTable::AddRows(Integer ACols, Integer ARows) {
   ARows = std::clamp(ARows, 0, KDN_TABLE_MAX_ROWS);
-  for (int i = 0; i < ARows; ++i) AddRow(ACols);
+  if (ARows == 0) return;
+  ACols = BoundCols(ACols);
+  // The table's width is measured once: each row added is as wide as it, so it stays the same.
+  const double width = PixWidth();
+  const TKDNLoadBudget budget;
+  ReserveCells(ACols, ARows);
+  const Integer had = Count();
+  try {
+    for (int i = 0; i < ARows; ++i) AddRowOfWidth(this, ACols, width);
+  } catch (const EKDNMemoryBudget &) {
+    while (Count() > had) FRows->Delete(Count() - 1);
+    throw;
+  }
 }
 
 TKDNTableRow *TKDNTable::Append() {

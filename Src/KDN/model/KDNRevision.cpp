@@ -125,6 +125,10 @@ void DeleteRun(TKDNCharRun *ACR) {
   ACR->Parent()->Delete(ACR->Index());
 }
 
+bool IsFormatKind(TKDNRevisionType AKind) {
+  return AKind == artFormatCHPX || AKind == artFormatPAPX;
+}
+
 bool IsMarkKind(TKDNRevisionType AKind) {
   return AKind == artInsert || AKind == artDelete || AKind == artMoveFrom || AKind == artMoveTo;
 }
@@ -707,19 +711,60 @@ void TKDNRevision::Reject(TKDNRevisionRange *ARevRange) {
 }
 
 void TKDNRevision::AcceptAll() {
-  CheckInvalid();
-  while (FRanges->Count() > 0) {
-    Integer count = FRanges->Count();
-    Accept(FRanges->Items(0));
-    if (FRanges->Count() >= count) break;
-  }
+  ResolveAll(true);
 }
 
 void TKDNRevision::RejectAll() {
+  ResolveAll(false);
+}
+
+void TKDNRevision::ResolveAll(bool AAccept) {
   CheckInvalid();
   while (FRanges->Count() > 0) {
-    Integer count = FRanges->Count();
-    Reject(FRanges->Items(0));
+    const Integer count = FRanges->Count();
+    std::vector<TKDNLogParas *> lists;  // the lists whose runs are merged once at the end
+    // The kinds are read first: a record goes with the change it describes.
+    std::vector<bool> format(static_cast<size_t>(count));
+    for (Integer i = 0; i < count; ++i) {
+      TKDNRevisionData *rev = FRanges->Items(i)->FRevision;
+      format[static_cast<size_t>(i)] = rev && IsFormatKind(rev->FRevType);
+    }
+    FIsWorking = true;
+    try {
+      // Format changes first: they free no run, while resolving an insertion, a deletion or a move
+      // may free runs that a format change over the same text still points at.
+      for (Integer i = 0; i < count; ++i) {
+        TKDNRevisionRange *r = FRanges->Items(i);
+        if (!format[static_cast<size_t>(i)]) continue;
+        if (AAccept && r->FPara1 && r->FPara1->Paras()) lists.push_back(r->FPara1->Paras());
+        r->Apply(AAccept);
+        if (!AAccept && FRevDeleted) FRevDeleted(r);
+      }
+      // The other changes share no run; from the last back, what one frees or joins (its own runs,
+      // its paragraph, the paragraph after a mark) lies after every range still to come, so their
+      // runs and paragraphs stay where they are.
+      for (Integer i = count - 1; i >= 0; --i) {
+        TKDNRevisionRange *r = FRanges->Items(i);
+        if (format[static_cast<size_t>(i)]) continue;
+        if (AAccept && r->FPara1 && r->FPara1->Paras()) lists.push_back(r->FPara1->Paras());
+        r->Apply(AAccept);
+        if (!AAccept && FRevDeleted) FRevDeleted(r);
+      }
+      std::sort(lists.begin(), lists.end());
+      lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+      for (TKDNLogParas *list : lists)
+        if (list->Count() > 0) list->CombineCharRuns(0, list->Count() - 1);
+    } catch (...) {
+      FIsWorking = false;
+      FInvalid = true;
+      throw;
+    }
+    FIsWorking = false;
+    // One collection for the whole pass; a range left (a stretch edited out of order) gets
+    // another pass while passes make progress.
+    Collect();
+    FInvalid = false;
+    FIterIndexAfterCollect = -1;
     if (FRanges->Count() >= count) break;
   }
 }

@@ -201,6 +201,8 @@ class TKDNRevision : public TObject {
   // Accepts or rejects a range, then collects the ranges again (the change may have freed runs
   // that other ranges point at) and keeps the iteration at the same place.
   void Resolve(TKDNRevisionRange *ARevRange, bool AAccept);
+  // Resolves every range in one walk over the list and collects once.
+  void ResolveAll(bool AAccept);
   using TRevisionVisitor = std::function<void(TKDNRevisionData *ARevision)>;
   // Every run's own record and, when asked, the records of run and paragraph properties.
   void VisitRecords(bool AAll, const TRevisionVisitor &AVisit);

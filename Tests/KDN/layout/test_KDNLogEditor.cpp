@@ -507,5 +507,41 @@ TEST_F(EditorTest, TeardownFreesParagraphsBeforeTheStores) {
   SUCCEED();
 }
 
+// The marked ranges leave their stores in one pass when the document is cleared or freed: the
+// bookmarks marker runs own go with their markers, the ones only the store holds (copied in by
+// Append, or added to the store directly) with the store, and comments answering each other in
+// either order undo their links without reaching a freed comment. ASan and LSan check that each is
+// freed once.
+TEST_F(EditorTest, ClearAndTeardownFreeEveryMarkedRangeOnce) {
+  auto fill = [](TKDNLogDocEditor *ADoc) {
+    TKDNErrorManager otherErrors;
+    TKDNLogDocEditor other(aldtMain, &otherErrors, nullptr);
+    test::AddParas(other.Paras(), {u"copied"});
+    other.Paras()->First()->InsertBookmark(1, 3, u"fromother");
+    test::AddParas(ADoc->Paras(), {u"one", u"two"});
+    ADoc->Append(&other);  // its bookmark is held by the store alone
+    TKDNLogPara *p = ADoc->Paras()->First();
+    p->InsertBookmark(1, 2, u"marked");
+    ADoc->Headers()->AddDefault()->Paras()->AppendPara(u"h")->AppendBookmark(u"inheader");
+    ADoc->Bookmarks()->Add(u"bare", nullptr);
+    TKDNComment *first = p->AppendComment(u"Ann", u"asks");
+    TKDNComment *reply = p->AppendComment(u"Bob", u"answers");
+    TKDNComment *early = p->AppendComment(u"Cy", u"answers before");
+    TKDNComment *late = ADoc->Paras()->Last()->AppendComment(u"Dan", u"asked after");
+    for (TKDNComment *c : {first, reply, early, late}) ADoc->Comments()->Add(c);
+    ASSERT_TRUE(reply->SetParent(first));
+    ASSERT_TRUE(early->SetParent(late));
+    EXPECT_EQ(ADoc->Bookmarks()->Count(), 4);
+  };
+  auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+  fill(doc.get());
+  doc->Clear();
+  EXPECT_EQ(doc->Bookmarks()->Count(), 0);
+  EXPECT_EQ(doc->Comments()->Count(), 0);
+  fill(doc.get());
+  doc.reset();
+  SUCCEED();
+}
+
 }  // namespace
 }  // namespace kdn

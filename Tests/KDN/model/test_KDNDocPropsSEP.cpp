@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
@@ -100,6 +101,19 @@ TEST(SEP, AddColsSharesTheClientWidth) {
   EXPECT_EQ(d.master.FCols->AverageColSpace(), 36.0);
   d.master.AddCols(1, 36.0);
   EXPECT_EQ(d.master.FCols->Count(), 0);
+}
+
+// More columns than the memory budget holds are refused before any is made, and the section
+// keeps the columns it had; a count the budget holds is taken.
+TEST(SEP, AddColsAsksTheMemoryBudget) {
+  Doc d;
+  KDNSetMemoryBudget(int64_t{8} << 20);
+  d.master.AddCols(2, 36.0);
+  for (int count : {100000000, 2000000000}) EXPECT_THROW(d.master.AddCols(count, 1.0), EKDNMemoryBudget) << count;
+  EXPECT_EQ(d.master.FCols->Count(), 2);
+  d.master.AddCols(1000, 0.1);
+  EXPECT_EQ(d.master.FCols->Count(), 1000);
+  KDNSetMemoryBudget(0);
 }
 
 // Columns of their own widths that a package gave are kept as its XML; columns a program sets

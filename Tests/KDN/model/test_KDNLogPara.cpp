@@ -61,7 +61,7 @@ TEST(LogPara, TextExtraction) {
   // Both ends included; the ends may lie in different runs.
   EXPECT_EQ(p->AsPlainText(2, 4), u"b\tc");
   EXPECT_EQ(p->AsPlainText(1, 1), u"a");
-  EXPECT_EQ(p->AsPlainText(0, 2), u"");
+  EXPECT_THROW(p->AsPlainText(0, 2), Exception) << "a position outside the paragraph is refused";
   EXPECT_EQ(p->AsPlainTextLeft(4), u"ab");
   EXPECT_EQ(p->AsPlainTextRight(2), u"bc\r\ndlink");
 }
@@ -418,6 +418,17 @@ TEST(LogPara, AppendAndCombine) {
   EXPECT_EQ(runs->Count(), 0);
 }
 
+// A bold character record that lives as long as the paragraph's document.
+TKDNCHPX *BoldCHPX(TKDNLogPara *APara) {
+  static TKDNCHPX *chpx = nullptr;
+  static std::unique_ptr<TKDNCHPX> owned;
+  owned = std::make_unique<TKDNCHPX>(nullptr);
+  owned->SetBold(true);
+  chpx = owned.get();
+  (void)APara;
+  return chpx;
+}
+
 // Every function that takes a 1-based text position refuses one outside the paragraph (before
 // its first character or past its end), leaving the paragraph as it was, and takes the first
 // position and the end as what they are: never clamped, never the end for 0, never a silent no-op.
@@ -450,9 +461,26 @@ TEST(LogPara, EveryTextPositionIsCheckedAlike) {
       {"DeleteText from", [](TKDNLogPara *p, Integer c) { p->DeleteText(c, 4); }},
       {"DeleteText to", [](TKDNLogPara *p, Integer c) { p->DeleteText(1, c); }},
       {"DeleteTextToEnd", [](TKDNLogPara *p, Integer c) { p->DeleteTextToEnd(c); }},
+      {"FormatRange from", [](TKDNLogPara *p, Integer c) { p->FormatRange(BoldCHPX(p), c, 4); }},
+      {"FormatRange to", [](TKDNLogPara *p, Integer c) { p->FormatRange(BoldCHPX(p), 1, c); }},
+      {"FormatRangeUncond from", [](TKDNLogPara *p, Integer c) { p->FormatRangeUncond(BoldCHPX(p), c, 4); }},
+      {"FormatRangeUncond to", [](TKDNLogPara *p, Integer c) { p->FormatRangeUncond(BoldCHPX(p), 1, c); }},
+      {"FormatWord", [](TKDNLogPara *p, Integer c) { p->FormatWord(BoldCHPX(p), c); }},
+      {"ApplyRevision from", [](TKDNLogPara *p, Integer c) { p->ApplyRevision(nullptr, c, 4); }},
+      {"ApplyRevision to", [](TKDNLogPara *p, Integer c) { p->ApplyRevision(nullptr, 1, c); }},
+      {"MakeInsertionPoint", [](TKDNLogPara *p, Integer c) { p->MakeInsertionPoint(c, false); }},
+      {"InsertGraphic", [](TKDNLogPara *p, Integer c) { p->InsertGraphic(nullptr, c, false); }},
+      {"Insert source from", [](TKDNLogPara *p, Integer c) { p->Insert(1, p, c, 4); }},
+      {"Insert source to", [](TKDNLogPara *p, Integer c) { p->Insert(1, p, 1, c); }},
+      {"AsPlainText from", [](TKDNLogPara *p, Integer c) { p->AsPlainText(c, 4); }},
+      {"AsPlainText to", [](TKDNLogPara *p, Integer c) { p->AsPlainText(2, c); }},
+      {"AsPlainTextLeft", [](TKDNLogPara *p, Integer c) { p->AsPlainTextLeft(c); }},
+      {"AsPlainTextRight", [](TKDNLogPara *p, Integer c) { p->AsPlainTextRight(c); }},
+      {"BeginFindText", [](TKDNLogPara *p, Integer c) { p->BeginFindText(u"b", c, {}); }},
+      {"FindNextFootnoteRef", [](TKDNLogPara *p, Integer c) { p->FindNextFootnoteRef(c, false); }},
   };
   for (const auto &c : cases) {
-    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}}) {
+    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}, Integer{1000000000}}) {
       ParaTestDoc t;
       TKDNLogPara *p = t.Add({u"abc"});
       try {
@@ -542,10 +570,12 @@ TEST(LogPara, InsertedFormFields) {
   EXPECT_EQ(Describe(p), u"a/L/L/blue/L/b");
   ASSERT_NE(p->InsertFormFieldCheckBox(1, u"K", false), nullptr);
   EXPECT_EQ(p->GetText(), u"ablueb");
-  // No run at the position: nothing inserted, nothing leaked.
+  // A paragraph without runs takes the field at its one position; outside it nothing is
+  // inserted and nothing leaked.
   TKDNLogPara *q = t.Add();
-  EXPECT_EQ(q->InsertFormFieldText(1, u"T", 0, u""), nullptr);
+  EXPECT_THROW(q->InsertFormFieldText(2, u"T", 0, u""), Exception);
   EXPECT_EQ(q->Count(), 0);
+  EXPECT_NE(q->InsertFormFieldText(1, u"T", 0, u""), nullptr);
 }
 
 TEST(LogPara, FieldsCommentsHyperlinks) {

@@ -6,6 +6,7 @@
 
 #include "model/KDNDocData.h"
 #include "model/KDNLogParas.h"
+#include "rtl/Exception.h"
 #include "test_KDNLogParaSupport.h"
 
 using namespace kdn;
@@ -189,6 +190,41 @@ TEST(LogParaFormat, MapTab) {
       EXPECT_EQ(stop, t.Doc.DOP.FDefTab.get()) << c.x;
     }
   }
+}
+
+// The stops a paragraph's tabs reach come from its lists merged once, and follow each change of
+// them: stops added out of order, a cleared stop, a stop added after the first tab was mapped, and
+// two paragraphs of one list asked in turn.
+TEST(LogParaFormat, MapTabFollowsTheListsOfEachParagraph) {
+  ParaTestDoc t;
+  t.Doc.DOP.FTabWidth = 36.0;
+  t.Doc.Root.FPPIX = 72;  // pixels are points
+  TKDNLogPara *a = t.Add({u"a"});
+  TKDNLogPara *b = t.Add({u"b"});
+  a->AddTabStops();
+  for (double s : {144.0, 100.0, 20.0, 60.0}) a->GetTabStops()->Add(s, atsaLeft, atslNone);
+  a->GetTabStops()->Add(100.05, atsaClear, atslNone);  // takes the stop at 100 away
+  b->AddTabStops();
+  b->GetTabStops()->Add(30.0, atsaRight, atslNone);
+  auto walk = [](TKDNLogPara *P) {
+    std::vector<double> reached;
+    double x = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      double pix = 0;
+      P->MapTab(x, pix, false);
+      reached.push_back(pix);
+      x = pix;
+    }
+    return reached;
+  };
+  using V = std::vector<double>;
+  EXPECT_EQ(walk(a), (V{20.0, 60.0, 144.0, 180.0}));
+  EXPECT_EQ(walk(b), (V{30.0, 36.0, 72.0, 108.0}));
+  a->GetTabStops()->Add(40.0, atsaCenter, atslNone);
+  EXPECT_EQ(walk(a), (V{20.0, 40.0, 60.0, 144.0}));
+  double pix = 0;
+  EXPECT_EQ(b->MapTab(0.0, pix, false)->FAlignment, atsaRight);
+  EXPECT_EQ(a->MapTab(20.0, pix, false)->FAlignment, atsaCenter);
 }
 
 TEST(LogParaFormat, MapTabWithoutResolutionEnds) {
@@ -399,7 +435,7 @@ TEST(LogParaFormat, SectionsAndNotes) {
   TKDNCharRunFootnote *ref = c->InsertFootnoteRef(1);
   EXPECT_EQ(a->FindNextFootnoteRef(1, false), ref);
   EXPECT_EQ(a->FindNextFootnoteRef(1, true), nullptr);
-  EXPECT_EQ(a->FindNextFootnoteRef(9, false), ref);  // the position past the end finds the last run
+  EXPECT_THROW(a->FindNextFootnoteRef(9, false), Exception);  // a position past the paragraph is refused
   TKDNLogPara *empty = t.Add();
   EXPECT_EQ(empty->FindNextFootnoteRef(1, false), nullptr);
 }

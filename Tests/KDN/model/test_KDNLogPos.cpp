@@ -881,9 +881,40 @@ TEST(LogPos, AssignBookmarkGoesToItsFirstMarker) {
 TEST(LogPos, InsertTextOnlyAtAValidPosition) {
   Tree t;
   t.Para(&t.Body, "p", u"ad");
-  for (Integer pos : {4, 0, 2}) {
+  for (Integer pos : {4, 0}) {
     TKDNLogPos p = t.Start("p", pos);
-    p.InsertText(u"bc");
+    EXPECT_THROW(p.InsertText(u"bc"), Exception) << "the pilcrow and position 0 insert nothing: " << pos;
   }
-  EXPECT_EQ(t["p"]->GetText(), u"abcd") << "the pilcrow and position 0 insert nothing";
+  TKDNLogPos p = t.Start("p", 2);
+  p.InsertText(u"bc");
+  EXPECT_EQ(t["p"]->GetText(), u"abcd");
+}
+
+// A word move into an empty paragraph stays in it, and text inserted there lands: for a paragraph
+// emptied by deleting its text (it keeps no run) as for a new empty one. An insert through a
+// position outside its paragraph, or without a paragraph, raises instead of losing the text.
+TEST(LogPosEmptyParagraph, WordLeftLandsAndTheInsertIsKept) {
+  for (bool emptied : {true, false}) {
+    SCOPED_TRACE(emptied ? "emptied by DeleteText" : "new empty paragraph");
+    Tree t;
+    t.Para(&t.Body, "first", emptied ? u"one two" : u"");
+    t.Para(&t.Body, "second", u"x.y");
+    if (emptied) t["first"]->DeleteText(1, 8);
+    EXPECT_EQ(t["first"]->EndOfParaPos(), 1);
+    TKDNLogPos p = t.At("second", 1);
+    p.MoveWordPrev();
+    EXPECT_EQ(t.Where(p), "first@1");
+    EXPECT_TRUE(p.Valid());
+    p.InsertText(u"Z");
+    EXPECT_EQ(t["first"]->GetPlainText(), u"Z");
+  }
+  Tree t;
+  t.Para(&t.Body, "a", u"ab");
+  for (Integer cp : {0, 4, 100}) {
+    TKDNLogPos p = t.Start("a", cp);
+    EXPECT_THROW(p.InsertText(u"Z"), Exception) << cp;
+  }
+  TKDNLogPos none;
+  EXPECT_THROW(none.InsertText(u"Z"), Exception);
+  EXPECT_EQ(t["a"]->GetPlainText(), u"ab");
 }

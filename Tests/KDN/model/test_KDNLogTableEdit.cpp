@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ModelTestDoc.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
@@ -88,6 +89,32 @@ TEST(KDNLogTableEdit, AddRowsAndSetDimension) {
       EXPECT_EQ(list->GetParas(0)->GetPlainText(), u"");
     }
   }
+}
+
+// Many rows at once are as wide as the table, as rows added one by one are (the table's width is
+// measured once for all of them), and a count past the memory budget is refused whole.
+TEST(KDNLogTableEdit, AddRowsShareTheTableWidthAndAskTheBudget) {
+  TableDoc d;
+  for (Integer cols : {3, 4}) {
+    TKDNTable *many = d.Body.AddTable();
+    TKDNTable *single = d.Body.AddTable();
+    many->AddRow(2)->GetCells(0)->SetWidth(300);
+    single->AddRow(2)->GetCells(0)->SetWidth(300);
+    many->AddRows(cols, 5);
+    for (int i = 0; i < 5; ++i) single->AddRow(cols);
+    ASSERT_EQ(many->Count(), 6);
+    for (int r = 1; r < 6; ++r) {
+      ASSERT_EQ(many->GetRows(r)->Count(), cols);
+      for (int c = 0; c < cols; ++c)
+        EXPECT_DOUBLE_EQ(many->GetCells(c, r)->Width(), single->GetCells(c, r)->Width()) << cols << " " << r;
+    }
+  }
+  KDNSetMemoryBudget(int64_t{8} << 20);
+  TKDNTable *t = d.Body.AddTable();
+  t->AddRows(2, 3);
+  EXPECT_THROW(t->AddRows(63, 100000), EKDNMemoryBudget);
+  EXPECT_EQ(t->Count(), 3);
+  KDNSetMemoryBudget(0);
 }
 
 TEST(KDNLogTableEdit, InsertRowAboveAndBelowClonesTheRow) {

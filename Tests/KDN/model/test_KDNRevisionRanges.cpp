@@ -328,6 +328,47 @@ TEST(RevisionResolve, AllAtOnce) {
   }
 }
 
+// Resolving every change is one walk over the ranges and one collection, not a collection per
+// change: the ranges are collected (OnChanged) a fixed number of times however many changes there
+// are, and the text is the one each change resolved alone gives. Changes of every kind over the
+// same runs (a format change over an insertion, a deletion over a format change) and across
+// paragraphs.
+TEST(RevisionResolve, AllIsOnePassOverTheRanges) {
+  const struct {
+    bool accept;
+    const char *text;
+  } cases[] = {
+      {true, "a new b c|d e|x|y"},
+      {false, "a b old c|d gone e|x|"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.accept ? "accept" : "reject");
+    for (int copies : {1, 8}) {
+      RevisionDoc d;
+      for (int i = 0; i < copies; ++i) {
+        d.Para({{u"a "}, {u"new ", artInsert}, {u"b "}, {u"old ", artDelete, u"Bob"}, {u"c", artFormatCHPX}});
+        TKDNLogPara *p = d.Para({{u"d "}, {u"gone ", artDelete, u"Cy"}, {u"e"}});
+        d.AddChange(p->Items(1), {u"", artFormatCHPX, u"Dan"});  // a format change over a deletion
+        d.Para({{u"x"}});
+        d.Para({{u"y", artInsert, u"Eve"}});
+      }
+      d.Rev.Collect();
+      ASSERT_EQ(d.Rev.Ranges()->Count(), 6 * copies);
+      int collected = 0;
+      d.Rev.SetOnChanged([&](TObject *) { ++collected; });
+      if (c.accept)
+        d.Rev.AcceptAll();
+      else
+        d.Rev.RejectAll();
+      EXPECT_EQ(d.Rev.Ranges()->Count(), 0);
+      EXPECT_LE(collected, 2) << copies << " copies";
+      std::string expected;
+      for (int i = 0; i < copies; ++i) expected += (i ? "|" : "") + std::string(c.text);
+      EXPECT_EQ(U8(d.Text()), expected);
+    }
+  }
+}
+
 TEST(RevisionRanges, FindByPosition) {
   RevisionDoc d;
   // "aa" inserted at 1..2, "bb" deleted at 5..6 of "aa--bb--".
