@@ -133,7 +133,10 @@ TKDNBoundedValue KDNBoundHdrFtrDistance(double AValue, double APageSide) {
 
 namespace {
 
+// To the hundredth of a point: a size converted from millimetres or twips would otherwise be said
+// with all its digits ("841.889763779528 pt").
 String PointsText(double AValue) {
+  if (std::isfinite(AValue) && std::fabs(AValue) < 1e12) AValue = static_cast<double>(Round(AValue * 100)) / 100;
   return FloatToStr(AValue) + u" pt";
 }
 

@@ -216,6 +216,7 @@ void TKDNGraphicObj::Assign(const TKDNGraphicObj *AGraphicObj) {
   FEditPoints = s.FEditPoints;
   FEditSyle = s.FEditSyle;
   FURL = s.FURL;
+  FSource = s.FSource;
   FTitle = s.FTitle;
   FKept = s.FKept ? std::make_unique<TKDNKeptDrawing>(*s.FKept) : nullptr;
   FFileAnchor = s.FFileAnchor ? std::make_unique<TKDNGrObjFileAnchor>(*s.FFileAnchor) : nullptr;

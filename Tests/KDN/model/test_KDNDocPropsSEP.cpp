@@ -142,6 +142,21 @@ TEST(SEP, SettingColumnsDropsTheKeptColumns) {
   }
 }
 
+// A refusal says the page's sides as a reader says them, to the hundredth of a point.
+TEST(SEP, RefusalsSayPointsToTheHundredth) {
+  Doc d;
+  TKDNSEP s(&d.master, &d.dop);
+  s.SetPageHeight(841.889763779528);  // A4 as millimetres give it
+  try {
+    s.SetMargBottom(1000);
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception &e) {
+    const std::string message = StringToUTF8(e.Message());
+    EXPECT_NE(message.find("(841.89 pt,"), std::string::npos) << message;
+    EXPECT_EQ(message.find("841.8897"), std::string::npos) << message;
+  }
+}
+
 // A page size, margin or header/footer distance a program sets is refused, with the value and its
 // bounds, and the section kept as it was, where the page would be larger than any word processor
 // takes, have no size, or no room for its text; a save would write it as it was given.
