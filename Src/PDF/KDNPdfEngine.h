@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "KDNPdfPermissions.h"
@@ -1371,6 +1372,11 @@ class TPdfDocument : public TObject {
   TPdfOutlineRoot *FOutlineRoot = nullptr;
   TPdfDictionary *FStructTree = nullptr;
   TPdfArray *FXObjectList = nullptr;
+  // Each registered picture's place in FXObjectList by its name, and the name of the picture of
+  // given content (hash, width, height), filled as they are registered: a document of many
+  // pictures finds each without a search of all those before it.
+  std::map<std::string, Integer, std::less<>> FXObjectIndex;
+  std::map<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, Integer, Integer>, std::string> FImageByContent;
   Cardinal FDefaultPageWidth = 595, FDefaultPageHeight = 842;
   TPDFPaperSize FDefaultPaperSize = psA4;
   TPdfCompressionMethod FCompressionMethod = cmFlateDecode;
