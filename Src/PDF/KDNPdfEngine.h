@@ -583,9 +583,12 @@ class TPdfFontType1 : public TPdfFontWinAnsi {
 struct TKDNFontFace;
 
 // Where shaping puts a glyph: its advance and its offset from the pen, thousandths of the font size.
+// Break: the glyph is a blank between words, widened by the word spacing of a justified row (the
+// spacing operator widens only the one-byte blank of a simple font, never a glyph of a CID font).
 struct TPdfGlyphPlace {
   double Advance = 0;
   double XOffset = 0;
+  bool Break = false;
 };
 
 // One character of a TrueType font's used table: its width (thousandths of the font size) and glyph.
