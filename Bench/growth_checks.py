@@ -3,58 +3,179 @@
 
   growth_checks.py BUILD_DIR [NAME ...]
 
-BUILD_DIR is a build tree without sanitizers (valgrind cannot run beside them) holding the growth
-benchmark programs and the program quorvel. Each check counts, under callgrind, the instructions of
-one piece of work at two sizes (a growth benchmark program started as "--counted CASE SIZE", see
-Bench/CountedWork.h), and compares the work per item at the larger size with that at the smaller:
-1 where the work grows with its input, the ratio of the sizes where it grows with its square. The
-font cache's check counts a whole conversion of the one-page sample with a cache of its answers
-and with one grown by many families more, its instructions and its system calls (a cache answered
-by reads of its file costs calls, not instructions). A check over its limit, or one that cannot run,
-fails: the exit status is the number of failed checks. The sizes are small, so that all the checks
-take a few minutes on two cores.
+BUILD_DIR is a build tree without sanitizers (valgrind cannot run beside them) holding the program
+quorvel and the growth benchmark programs. Each check counts, under callgrind, the instructions of
+one piece of work at three sizes, 0, N and 4N: a whole `quorvel convert` of a file that
+Bench/growth_files.py makes holding that many of one thing (paragraphs, notes, bookmarks...), or
+one case of a growth benchmark program started as "--counted CASE SIZE" or "--counted CASE FILE"
+(Bench/CountedWork.h), which counts the case's work alone. The work at size 0 (the program's start,
+its fonts, an empty document) is taken off the others, and the work per item at 4N is compared
+with that at N: 1 where the work grows with its input, 4 where it grows with its square.
+
+Why the limit is LIMIT: the work is F + aN + bN² (F the fixed part taken off), so the work per
+item is a + bN and the ratio from N to 4N is (a + 4bN) / (a + bN) = 1 + 3q / (1 + q), where
+q = bN / a is the quadratic term's share of the linear work at N. A quadratic term a fifth of the
+linear work (q = 0.2) gives 1 + 0.6 / 1.2 = 1.5 exactly, so the limit must stand below 1.5 for such
+a term to fail: at 1.4 every q from 0.4 / 2.6 = 0.154 up fails. The room left between 1 and 1.4 is
+for what is linear but not quite (sorted containers and halving searches, a log factor: all of a
+case's work in them would give log(4N) / log(N), some 1.2 at N = 1,000; a hash table's growth).
+The sizes are chosen so that the cost that each check guards against, put back, gives q of 0.2 or
+more at N (the checks' figures with it are in the issue notes), and so that all the checks take a
+few minutes on two cores.
+
+The font cache's check counts a whole conversion of the one-page sample with a cache of its own
+answers and with one grown as conversions grow it: by conversions that each name families no
+earlier one named, whose answers are added at the cache's end, up to their bound; its
+instructions and its system calls (a cache answered by reads of its file costs calls, not
+instructions), limit 1.1 on both.
+
+The per-page checks convert the big files of ../shared/perf (skipped when it is absent, which CI
+never is) and hold their instructions per page within a few per cent of the figure recorded here.
+
+A check over its limit, or one that cannot run, fails: the exit status is the number of failed
+checks. A check listed in KNOWN_OVER (a path known to cost the square of its count, with the
+reason) is run and printed but does not fail when over; one that keeps its limit fails until it
+is taken off the list, so that the list stays true. Checks run in parallel, as many at a time as
+the machine has processors (JOBS in the environment sets it).
 """
+import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
-# name: (program, case, small size, large size, limit on the work per item, large over small)
-CHECKS = {
-    "css-repeated-rule": ("bench_html_style_rules", "RepeatedRules", 4000, 16000, 1.5),
-    "css-general-sibling": ("bench_html_combinator_growth", "GeneralSibling", 3000, 12000, 1.5),
-    "css-adjacent-sibling": ("bench_html_combinator_growth", "AdjacentSibling", 3000, 12000, 1.5),
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import growth_files  # noqa: E402
+
+LIMIT = 1.4
+
+# name: (kind of Bench/growth_files.py, the output's extension, N). Each count through load, layout
+# and PDF, and through the DOCX save where the count is something a save writes.
+CONVERTS = {
+    # A walk of the paragraph list for each paragraph painted (some 40 instructions a step) is over
+    # the limit from some 700 paragraphs to PDF.
+    "paragraphs-pdf": ("paragraphs", "pdf", 1000),
+    "paragraphs-docx": ("paragraphs", "docx", 1000),
+    "paragraphs-html-pdf": ("paragraphs-html", "pdf", 1000),
+    "paragraphs-rtf-pdf": ("paragraphs-rtf", "pdf", 1000),
+    # One paragraph of one run: every row is laid out and painted from the same run.
+    "run-length-pdf": ("run-length", "pdf", 1000),
+    # One paragraph of many runs (underlined, as links are): each row finds its first run, each
+    # underline its neighbours'.
+    "paragraph-runs-pdf": ("paragraph-runs", "pdf", 1000),
+    # One word: it is cut into rows, each measured.
+    "word-length-pdf": ("word-length", "pdf", 5000),
+    "table-rows-pdf": ("table-rows", "pdf", 300),
+    "table-rows-docx": ("table-rows", "docx", 400),
+    "table-cells-pdf": ("table-cells", "pdf", 800),
+    "table-cells-docx": ("table-cells", "docx", 800),
+    "notes-pdf": ("notes", "pdf", 500),
+    "notes-rtf": ("notes", "rtf", 3000),
+    "notes-docx": ("notes", "docx", 3000),
+    "comments-docx": ("comments", "docx", 3000),
+    "comments-txt": ("comments", "txt", 2000),
+    "bookmarks-txt": ("bookmarks", "txt", 1000),
+    "bookmarks-docx": ("bookmarks", "docx", 1000),
+    "links-docx": ("links", "docx", 1000),
+    "links-pdf": ("links", "pdf", 600),
+    "pictures-docx": ("pictures", "docx", 1500),
+    "pictures-pdf": ("pictures", "pdf", 150),
+    # One page each, under one header: each page's header is found.
+    "sections-pdf": ("sections", "pdf", 400),
+    "revisions-docx": ("revisions", "docx", 1000),
+    "style-chains-pdf": ("style-chains", "pdf", 500),
+    "style-chains-docx": ("style-chains", "docx", 1000),
+    "list-items-pdf": ("list-items", "pdf", 500),
+    "list-items-docx": ("list-items", "docx", 1000),
+    "tab-stops-pdf": ("tab-stops", "pdf", 2000),
+    "tab-stops-rtf-txt": ("tab-stops-rtf", "txt", 100),
+    "field-pieces-txt": ("field-pieces", "txt", 500),
+    "field-pieces-docx": ("field-pieces", "docx", 500),
+}
+# name: (program, case, N, kind of Bench/growth_files.py whose file of size N the case takes, or
+# None where the case takes N itself).
+CASES = {
+    "accept-all": ("bench_document_growth", "AcceptAll", 60, "revisions"),
+    "reject-all": ("bench_document_growth", "RejectAll", 60, "revisions"),
+    # Through the interface: a table of N rows of 10 columns.
+    "table-add-rows": ("bench_document_growth", "AddRows", 150, None),
+    "css-repeated-rule": ("bench_html_style_rules", "RepeatedRules", 2000, None),
+    "css-general-sibling": ("bench_html_combinator_growth", "GeneralSibling", 1000, None),
+    "css-adjacent-sibling": ("bench_html_combinator_growth", "AdjacentSibling", 1000, None),
     # N rules "div.dI p" over N divs side by side, each of one rule's class holding a paragraph: a
     # paragraph is matched against the rules whose ancestor it has, not against every rule.
-    "css-descendant-rules": ("bench_html_combinator_growth", "ManyRulesSideBySide", 2000, 4000, 1.5),
-    "rtf-style-names": ("bench_rtf_style_growth", "StyleNames", 500, 2000, 1.5),
+    "css-descendant-rules": ("bench_html_combinator_growth", "ManyRulesSideBySide", 500, None),
+    "rtf-style-names": ("bench_rtf_style_growth", "StyleNames", 500, None),
 }
-# The font cache: the families added to grow it (some 12 MB, what years of files may name), and
-# the limit on both ratios.
-FONT_CACHE_FAMILIES = 100000
+# Checks of paths still known to cost the square of their count, with the reason. Each is run and
+# printed; it fails only when it keeps its limit (then it belongs off this list).
+KNOWN_OVER = {
+    "accept-all": "each change is resolved alone, and each resolution collects every range of the document again",
+    "reject-all": "each change is resolved alone, and each resolution collects every range of the document again",
+    "table-add-rows": "TKDNTable::AddRows makes each row after all those before it, one by one",
+    "bookmarks-txt": "a bookmark's destructor searches and shifts the document's whole list of them",
+    "bookmarks-docx": "a bookmark's destructor searches and shifts the document's whole list of them",
+    "comments-txt": "a comment's destructor searches and shifts the document's whole list of them",
+    "comments-docx": "a comment's destructor searches and shifts the document's whole list of them",
+    "notes-rtf": "the DOCX reader finds each note of a reference by a search of all the notes",
+    "notes-docx": "the DOCX reader finds each note of a reference by a search of all the notes",
+    "links-docx": "the DOCX reader and the package find each link's relationship by a search of them all",
+    "pictures-docx": "the DOCX reader and the package find each picture's relationship by a search of them all",
+    "pictures-pdf": ("the PDF engine finds a picture by its name (TPdfDocument::GetXObjectIndex) through every one "
+                     "written before it, for each picture added and drawn"),
+    "sections-pdf": "each page's header and footer are found by walking the paragraph list back from its end",
+    "tab-stops-rtf-txt": "each tab stop read sorts the paragraph's whole list again, taking items from its front",
+    "field-pieces-txt": "each piece of a field's instruction sets the whole instruction again",
+    "field-pieces-docx": "each piece of a field's instruction sets the whole instruction again",
+}
+
+# The font cache: conversions that each name this many families no other names grow it (some 27 KB
+# each), to near the bound of its added answers (256 KB); the limit on both ratios.
+FONT_CACHE_FAMILIES = 60
+FONT_CACHE_CONVERSIONS = 9
 FONT_CACHE_LIMIT = 1.1
 
+# The big files of ../shared/perf: (file, what it is converted to first or None, instructions per
+# page recorded, pages recorded). The 500-section DOCX, and the HTML the program makes of it. The
+# limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
+# here (the counts are of this build's own code and the libraries the set-up installs).
+PER_PAGE = {
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7647471, 275),
+    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 10547531, 273),
+}
+PER_PAGE_LIMIT = 1.03
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PRINT = threading.Lock()
+
+
+def say(text):
+    with PRINT:
+        print(text, flush=True)
 
 
 def program(build, name):
     for folder, _, files in os.walk(build):
         if name in files and os.access(os.path.join(folder, name), os.X_OK):
-            return os.path.join(folder, name)
+            return os.path.abspath(os.path.join(folder, name))
     raise RuntimeError("no program %s in %s" % (name, build))
 
 
-def counted(command, env=None, systime=False):
-    """{event: count} of callgrind's totals for COMMAND (a list)."""
+def counted(command, env=None, systime=False, whole=False):
+    """{event: count} of callgrind's totals for COMMAND (a list): the whole process where WHOLE,
+    else what the program counts itself (CountedWork.h)."""
     with tempfile.TemporaryDirectory(prefix="growth-") as folder:
         out = os.path.join(folder, "callgrind.out")
         head = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out]
         if systime:
             head.append("--collect-systime=yes")
-        else:
+        if not whole:
             head.append("--collect-atstart=no")
-        r = subprocess.run(head + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True)
+        r = subprocess.run(head + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True,
+                           cwd=folder)
         if r.returncode != 0 or not os.path.exists(out):
             raise RuntimeError("callgrind could not run %s: %s" % (" ".join(command), r.stderr[-600:]))
         events, totals = [], []
@@ -69,46 +190,180 @@ def counted(command, env=None, systime=False):
         return dict(zip(events, totals))
 
 
-def verdict(what, small, large, items, limit):
-    """Prints a check's figures; true when it keeps its limit."""
-    ratio = (large / items[1]) / (small / items[0]) if small else float("inf")
-    kept = ratio <= limit
-    print("%s: %d and %d at %d and %d, per item %.3f times, limit %.2f: %s" %
-          (what, small, large, items[0], items[1], ratio, limit, "kept" if kept else "OVER THE LIMIT"), flush=True)
+def growth(name, works, n):
+    """The check's line and the ratio of the work per item at 4N to that at N; WORKS at 0, N, 4N."""
+    base, small, large = works
+    per_small, per_large = (small - base) / n, (large - base) / (4 * n)
+    ratio = per_large / per_small if per_small > 0 else float("inf")
+    line = "%s: %d, %d and %d instructions at 0, %d and %d; per item %.0f and %.0f, %.3f times, limit %.2f" % (
+        name, base, small, large, n, 4 * n, per_small, per_large, ratio, LIMIT)
+    return line, ratio
+
+
+def judged(name, line, kept):
+    """The verdict of a check, KNOWN_OVER taken into account: true when it passes."""
+    if name in KNOWN_OVER:
+        if kept:
+            say("%s: kept, but listed as known over the limit (%s): take it off KNOWN_OVER" % (line, KNOWN_OVER[name]))
+            return False
+        say("%s: OVER THE LIMIT, known: %s" % (line, KNOWN_OVER[name]))
+        return True
+    say("%s: %s" % (line, "kept" if kept else "OVER THE LIMIT"))
     return kept
 
 
+def fonts_known(quorvel, work):
+    """The environment of a conversion whose font lookups are answered by a cache of its own (in
+    WORK), so that whether fontconfig starts depends on nothing outside the check: filled with
+    the one-page sample's answers."""
+    env = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
+    convert(quorvel, os.path.join(SOURCE, "Tools", "samples", "sample.docx"), os.path.join(work, "sample.pdf"), env)
+    return env
+
+
+def convert(quorvel, source, out, env):
+    if subprocess.run([quorvel, "convert", source, out], env=env, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL, timeout=600).returncode != 0:
+        raise RuntimeError("failed: quorvel convert %s %s" % (source, out))
+
+
+def check_convert(build, name):
+    kind, ext, n = CONVERTS[name]
+    quorvel = program(build, "quorvel")
+    suffix = {"paragraphs-html": ".html", "paragraphs-rtf": ".rtf", "tab-stops-rtf": ".rtf"}.get(kind, ".docx")
+    with tempfile.TemporaryDirectory(prefix="growth-files-") as work:
+        env = fonts_known(quorvel, work)
+        out = os.path.join(work, "out." + ext)
+        sources = []
+        for size in (0, n, 4 * n):
+            sources.append(os.path.join(work, "in-%d%s" % (size, suffix)))
+            with open(sources[-1], "wb") as f:
+                f.write(growth_files.KINDS[kind](size))
+        # The file's fonts are looked up once before any count, so that no count holds
+        # fontconfig's start.
+        convert(quorvel, sources[1], out, env)
+        works = [counted([quorvel, "convert", source, out], env=env, whole=True)["Ir"] for source in sources]
+    line, ratio = growth(name, works, n)
+    return judged(name, line, ratio <= LIMIT)
+
+
 def check_case(build, name):
-    prog, case, small, large, limit = CHECKS[name]
+    prog, case, n, kind = CASES[name]
     path = program(build, prog)
-    a = counted([path, "--counted", case, str(small)])["Ir"]
-    b = counted([path, "--counted", case, str(large)])["Ir"]
-    return verdict(name + " instructions", a, b, (small, large), limit)
+    works = []
+    with tempfile.TemporaryDirectory(prefix="growth-files-") as work:
+        for size in (0, n, 4 * n):
+            argument = str(size)
+            if kind:
+                argument = os.path.join(work, "in-%d.docx" % size)
+                with open(argument, "wb") as f:
+                    f.write(growth_files.KINDS[kind](size))
+            works.append(counted([path, "--counted", case, argument])["Ir"])
+    line, ratio = growth(name, works, n)
+    return judged(name, line, ratio <= LIMIT)
+
+
+def cache_bytes(cache):
+    return sum(e.stat().st_size for e in os.scandir(os.path.join(cache, "quorvel")))
+
+
+def cache_content(cache):
+    files = [e.path for e in os.scandir(os.path.join(cache, "quorvel"))]
+    if len(files) != 1:
+        raise RuntimeError("%d font cache files in %s" % (len(files), cache))
+    with open(files[0], "rb") as f:
+        return f.read()
 
 
 def check_font_cache(build):
     quorvel = program(build, "quorvel")
-    grow = program(build, "bench_font_cache_growth")
     sample = os.path.join(SOURCE, "Tools", "samples", "sample.docx")
     with tempfile.TemporaryDirectory(prefix="growth-fonts-") as work:
         small, large = os.path.join(work, "small"), os.path.join(work, "large")
         pdf = os.path.join(work, "out.pdf")
-        sizes = []
-        for cache, families in ((small, 0), (large, FONT_CACHE_FAMILIES)):
-            env = dict(os.environ, XDG_CACHE_HOME=cache)
-            # A call makes the cache (its folder is among what its answers depend on), then it is
-            # written whole with the synthetic families, and a call checks it is taken.
-            for command in ([quorvel, "convert", sample, pdf], [grow, "--grow-cache", cache, str(families)],
-                            [quorvel, "convert", sample, pdf]):
-                if subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=600).returncode != 0:
-                    raise RuntimeError("failed: " + " ".join(command))
-            sizes.append(sum(e.stat().st_size for e in os.scandir(os.path.join(cache, "quorvel"))))
-        print("font caches of %d and %d bytes (%d families more)" % (sizes[0], sizes[1], FONT_CACHE_FAMILIES))
-        a, b = (counted([quorvel, "convert", sample, pdf], dict(os.environ, XDG_CACHE_HOME=c), systime=True)
-                for c in (small, large))
-        kept = verdict("font-cache instructions", a["Ir"], b["Ir"], (1, 1), FONT_CACHE_LIMIT)
-        return verdict("font-cache system calls", a["sysCount"], b["sysCount"], (1, 1), FONT_CACHE_LIMIT) and kept
+
+        def run(cache, source):
+            r = subprocess.run([quorvel, "convert", source, pdf], env=dict(os.environ, XDG_CACHE_HOME=cache),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+            if r.returncode != 0:
+                raise RuntimeError("failed: quorvel convert " + source)
+
+        for cache in (small, large):
+            run(cache, sample)
+        # The sample's answers are written whole by the first call; each later call adds its own
+        # answers at the end (what it wrote before stays as it was), up to their bound.
+        whole = cache_bytes(large)
+        before = cache_content(large)
+        for i in range(FONT_CACHE_CONVERSIONS):
+            rtf = os.path.join(work, "names-%d.rtf" % i)
+            with open(rtf, "wb") as f:
+                f.write(growth_files.font_names(i * FONT_CACHE_FAMILIES, FONT_CACHE_FAMILIES))
+            run(large, rtf)
+            now = cache_content(large)
+            if len(now) <= len(before) or not now.startswith(before):
+                raise RuntimeError("conversion %d did not add to the cache's end" % (i + 1))
+            before = now
+        for cache in (small, large):
+            run(cache, sample)
+        say("font caches of %d and %d bytes (%d added at the end by %d conversions)" %
+            (cache_bytes(small), cache_bytes(large), cache_bytes(large) - whole, FONT_CACHE_CONVERSIONS))
+        a, b = (counted([quorvel, "convert", sample, pdf], dict(os.environ, XDG_CACHE_HOME=c), systime=True,
+                        whole=True) for c in (small, large))
+        kept = True
+        for what, event in (("instructions", "Ir"), ("system calls", "sysCount")):
+            ratio = b[event] / a[event]
+            kept = judged("font-cache-%s" % what.replace(" ", "-"),
+                          "font-cache %s: %d and %d, %.3f times, limit %.2f" % (what, a[event], b[event], ratio,
+                                                                               FONT_CACHE_LIMIT),
+                          ratio <= FONT_CACHE_LIMIT) and kept
+        return kept
+
+
+def pdf_pages(path):
+    with open(path, "rb") as f:
+        return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", f.read()))
+
+
+def check_per_page(build, name):
+    source, first, recorded, recorded_pages = PER_PAGE[name]
+    shared = os.environ.get("QUORVEL_SHARED") or os.path.join(SOURCE, "..", "shared")
+    path = os.path.join(shared, "perf", source)
+    if not os.path.exists(path):
+        if os.environ.get("CI") == "true":
+            raise RuntimeError("no %s under CI" % path)
+        say("%s: skipped, no %s" % (name, path))
+        return True
+    quorvel = program(build, "quorvel")
+    with tempfile.TemporaryDirectory(prefix="growth-pages-") as work:
+        env = fonts_known(quorvel, work)
+        if first:
+            made = os.path.join(work, "in." + first)
+            convert(quorvel, path, made, env)
+            path = made
+        pdf = os.path.join(work, "out.pdf")
+        # Once before the count, so that the file's font lookups are in the cache.
+        convert(quorvel, path, pdf, env)
+        work_done = counted([quorvel, "convert", path, pdf], env=env, whole=True)["Ir"]
+        pages = pdf_pages(pdf)
+    per_page = work_done / pages if pages else float("inf")
+    ratio = per_page / recorded
+    return judged(name, "%s: %d instructions for %d pages (recorded %d), %.0f a page, recorded %d, %.3f times, "
+                  "limit %.2f" % (name, work_done, pages, recorded_pages, per_page, recorded, ratio, PER_PAGE_LIMIT),
+                  ratio <= PER_PAGE_LIMIT)
+
+
+def run_check(build, name):
+    try:
+        if name == "font-cache":
+            return check_font_cache(build)
+        if name in PER_PAGE:
+            return check_per_page(build, name)
+        if name in CONVERTS:
+            return check_convert(build, name)
+        return check_case(build, name)
+    except (RuntimeError, KeyError, OSError, subprocess.TimeoutExpired) as e:
+        say("%s: cannot be checked: %s" % (name, e))
+        return False
 
 
 def main(argv):
@@ -118,15 +373,16 @@ def main(argv):
     if not shutil.which("valgrind"):
         print("growth checks: valgrind is not installed", file=sys.stderr)
         return 1
-    names = argv[2:] or list(CHECKS) + ["font-cache"]
-    failed = 0
-    for name in names:
-        try:
-            kept = check_font_cache(argv[1]) if name == "font-cache" else check_case(argv[1], name)
-        except (RuntimeError, KeyError, subprocess.TimeoutExpired) as e:
-            print("%s: cannot be checked: %s" % (name, e), flush=True)
-            kept = False
-        failed += not kept
+    # The longest first, so that the last to start are short.
+    names = argv[2:] or list(PER_PAGE) + ["font-cache"] + list(CONVERTS) + list(CASES)
+    unknown = [n for n in names if n not in CONVERTS and n not in CASES and n not in PER_PAGE and n != "font-cache"]
+    if unknown:
+        print("growth checks: no check %s" % ", ".join(unknown), file=sys.stderr)
+        return 2
+    jobs = int(os.environ.get("JOBS") or os.cpu_count() or 1)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(lambda name: run_check(argv[1], name), names))
+    failed = results.count(False)
     print("growth checks: %d of %d over their limit or not run" % (failed, len(names)))
     return failed
 

@@ -740,9 +740,6 @@ const std::map<std::string, std::string> &Refused() {
 // Files with a word outside its page today, with the cause (to be mended in the library).
 const std::map<std::string, std::string> &KnownOutside() {
   static const std::map<std::string, std::string> known = {
-      {"poi-bug59058.docx",
-       "from page 5 on, lines of the body text are set wider than their column, and their last words stand past "
-       "the page's right edge (up to 624 pt of 612)"},
       {"pandoc-table_simple.rtf",
        "rows of four cells with one cell boundary (\\cellx): the three cells past it are set 100 pt apart beyond "
        "the row's end, past the page's right edge"},

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -376,6 +377,131 @@ TEST(PageFidelity, PagesBreakTheSameAtEveryResolution) {
     TFileStream in(UTF8ToString(docx.string()), fmOpenRead);
     doc.LoadFromStream(&in, aftDOCX);
     EXPECT_EQ(static_cast<size_t>(TKDNPagePictures(doc.Editor(), dpi).Count()), pdfPages) << dpi << " dpi";
+  }
+}
+
+// The words of LibreOffice's PDF of a fixture of Tests/data/pages2 (its make_fixtures.py): "page N"
+// lines, then "X0 Y0 X1 Y1 WORD".
+std::vector<Page> ReadWords(const std::filesystem::path &APath) {
+  std::vector<Page> pages;
+  std::ifstream in(APath);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0) {
+      pages.emplace_back();
+      continue;
+    }
+    std::istringstream s(line);
+    Word w;
+    if (!pages.empty() && s >> w.X0 >> w.Y0 >> w.X1 >> w.Y1 >> w.Text) pages.back().Words.push_back(std::move(w));
+  }
+  return pages;
+}
+
+// Our PDF of a file of any format we read, by its extension.
+std::vector<Page> OurPagesOf(const std::filesystem::path &AFile) {
+  TQuorvelVcl doc;
+  doc.LoadFromFile(UTF8ToString(AFile.string()));
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() /
+      ("quorvel-fidelity-" + std::to_string(getpid()) + "-" + AFile.filename().string() + ".pdf");
+  doc.SaveToFilePDF(UTF8ToString(pdf.string()), false, String(), String(), {});
+  const std::string html = test::CommandOutput("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+  std::filesystem::remove(pdf);
+  return ParseBBox(html);
+}
+
+// Of LibreOffice's words with one of the texts given, those we do not draw on the same page within
+// 2 pt across of where it draws them (each of ours answers one of its), in its reading order. A
+// text ending in "*" stands for the words it begins, whose right ends must agree too (a word that
+// runs on in dots to a tab stop).
+std::vector<std::string> WordsAstray(const std::vector<Page> &AReference, const std::vector<Page> &AOurs,
+                                     const std::vector<std::string> &ATexts) {
+  auto pattern = [&](const std::string &AWord) -> const std::string * {
+    for (const std::string &t : ATexts)
+      if (t == AWord || (!t.empty() && t.back() == '*' && AWord.rfind(t.substr(0, t.size() - 1), 0) == 0)) return &t;
+    return nullptr;
+  };
+  std::vector<std::string> astray;
+  for (size_t p = 0; p < AReference.size(); ++p) {
+    std::vector<bool> used(p < AOurs.size() ? AOurs[p].Words.size() : 0, false);
+    for (const Word &w : AReference[p].Words) {
+      const std::string *text = pattern(w.Text);
+      if (!text) continue;
+      const bool prefix = text->back() == '*';
+      bool found = false;
+      for (size_t k = 0; !found && k < used.size(); ++k) {
+        const Word &o = AOurs[p].Words[k];
+        if (!used[k] && pattern(o.Text) == text && (prefix || o.Text == w.Text) && std::abs(o.X0 - w.X0) <= 2 &&
+            (!prefix || std::abs(o.X1 - w.X1) <= 2))
+          found = used[k] = true;
+      }
+      if (!found) astray.push_back((prefix ? *text : w.Text) + "@" + std::to_string(p + 1));
+    }
+  }
+  return astray;
+}
+
+// Words that were drawn astray, each where LibreOffice draws it, in DOCX and RTF fixtures: tables
+// centred and at the right (they stood at the left margin), and note numbers of two and more
+// characters, 10 to 12 and the lower-case roman ii and iii (the notes area showed "1" and "i" for
+// them, and RTF's body marks too), paragraphs in frames placed on the page, at the right of the
+// margins and two in one frame (they stood in the text, full width). Words still astray for a cause outside layout are
+// listed with it: the test fails when they come right, to take them off the list.
+TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
+  KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
+  KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
+  const std::vector<std::string> tables = {"CentreA", "CentreB", "RightA", "RightB", "LeftA",
+                                           "LeftB",   "FloatA",  "FloatB", "Before", "Closing"};
+  const std::vector<std::string> notes = {"10", "11", "12", "i", "ii", "iii", "Endnote3"};
+  const std::vector<std::string> frames = {"Opening", "Boxed", "text", "Body", "Righted", "Under", "Closing"};
+  const std::vector<std::string> leaders = {"Chapter*", "Closing"};
+  const struct {
+    const char *file, *words;
+    const std::vector<std::string> &texts;
+    std::vector<std::string> astray;  // still, with the cause
+    const char *why;
+  } cases[] = {
+      {"aligned_tables.docx",
+       "aligned_tables.words",
+       tables,
+       {"FloatA@1", "FloatB@1"},
+       "the DOCX reader keeps no floating table's place (w:tblpPr)"},
+      {"aligned_tables.rtf",
+       "aligned_tables-rtf.words",
+       tables,
+       {"CentreA@1", "LeftA@1", "CentreB@1", "RightA@1", "LeftB@1", "RightB@1"},
+       "the RTF reader keeps no row alignment (\\trqc, \\trqr); LibreOffice sets a row's text at \\trleft, "
+       "where the file's word processor sets its cells' edge"},
+      {"notes.docx",
+       "notes.words",
+       notes,
+       {"i@2", "ii@2", "iii@2", "Endnote3@2"},
+       "LibreOffice sets the endnotes on a page of their own"},
+      {"notes.rtf",
+       "notes-rtf.words",
+       notes,
+       {"10@1", "11@1", "12@1", "i@1", "ii@1", "iii@1", "i@2", "ii@2", "iii@2", "Endnote3@2"},
+       "the RTF reader sets {\\super\\chftn} on the baseline: a body mark joins its word; LibreOffice sets the "
+       "endnotes on a page of their own"},
+      {"frames.docx", "frames.words", frames, {}, ""},
+      {"frames.rtf", "frames-rtf.words", frames, {}, ""},
+      {"leaders.docx",
+       "leaders.words",
+       leaders,
+       {"Chapter*@1"},
+       "the row painter draws no tab that ends its row, so no leader of a tab that ends its paragraph"},
+      {"leaders.rtf",
+       "leaders-rtf.words",
+       leaders,
+       {"Chapter*@1"},
+       "the row painter draws no tab that ends its row, so no leader of a tab that ends its paragraph"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<Page> ref = ReadWords(test::DataFile(std::string("pages2/") + c.words));
+    ASSERT_FALSE(ref.empty());
+    const std::vector<Page> ours = OurPagesOf(test::DataFile(std::string("pages2/") + c.file));
+    EXPECT_EQ(WordsAstray(ref, ours, c.texts), c.astray) << c.why;
   }
 }
 

@@ -796,8 +796,9 @@ TKDNLogPara *TRtfReader::GetPara() {
     TRtfDestStory *note = FMarkNote;
     FMarkNote = nullptr;
     note->FNeedsMark = false;
+    // The mark's words in the note are not its looks there: word processors show a note's own mark
+    // as their notes show it.
     TKDNCharRunFootnote *mark = para->Runs()->AddFootnote();
-    if (FMarkProps) mark->SetCHPX(FMarkProps.get());
     FMarkProps.reset();
     mark->MakeEndnote(note->FEndnote);
     mark->SetFootnote(note->FItem);

@@ -899,10 +899,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       if (FMathDepth == 0) FMathDepth = FDepth;
       return true;
     case ipropNoteMark:
-      // A note's mark is raised and small as its words say: the mark the note that follows makes in
-      // the text, or the one its first paragraph begins with, takes them.
+      // A note's mark in the text is raised and small as its words say: the mark the note that
+      // follows makes takes them. Words that do not raise it leave it a mark as any other (raised
+      // as notes' marks are).
       FMarkProps.reset();
-      if (FCHP->Count()) {
+      if (FCHP->Assigned(kdciSubSuperscript) || FCHP->Assigned(kdciPosition)) {
         FMarkProps = NewCHPX();
         FMarkProps->Assign(FCHP.get(), nullptr);
       }

@@ -29,13 +29,6 @@ namespace {
 
 constexpr Char KDN_PILCROW = u'\u00B6';
 
-// Hidden text is neither drawn nor given room on the row.
-bool HiddenRun(const TKDNCharRun *ARun, const TKDNLogPara *APara) {
-  TKDNFontDataDoc font;
-  ARun->SetupFontData(&font, APara->PAPX());
-  return font.FHidden;
-}
-
 // Where a bullet stands, in points from the text area's left: the paragraph's own indents when it
 // has them (before its left indent by its hanging indent, or moved by its first-line indent), else
 // its list level's; a list that a document moves in or out keeps its bullet beside the text.
@@ -83,14 +76,30 @@ void TKDNTextPrint::_BeginPrinting(TKDNSelections *ASelections, TKDNCHP *ACHP) {
   if (ACHP) FFontData->Apply(ACHP);
   FGDI->SetFont(FFontData.get());
   FULData->Clear();
+  // The document may have changed since the last page: fonts are set up anew, runs found anew.
+  FRunFonts.clear();
+  FRunsPara = nullptr;
+  FRunsAt = 0;
   FLastRevisionX = -1;
   FInFormtext = false;
   FInFormList = false;
 }
 
+const TKDNFontDataDoc &TKDNTextPrint::RunFont(TKDNLogPara *APara, const TKDNCharRun *ARun) {
+  std::unique_ptr<TKDNFontDataDoc> &font = FRunFonts[ARun];
+  if (!font) {
+    font = std::make_unique<TKDNFontDataDoc>();
+    if (FMasterCHP) font->Apply(FMasterCHP);
+    ARun->SetupFontData(font.get(), APara ? APara->PAPX() : nullptr);
+  }
+  return *font;
+}
+
 void TKDNTextPrint::SetupFormat(TKDNLogPara *APara, TKDNCharRun *ARun) {
-  if (FMasterCHP) FFontData->Apply(FMasterCHP);
-  if (ARun) ARun->SetupFontData(FFontData.get(), APara ? APara->PAPX() : nullptr);
+  if (ARun)
+    *FFontData = RunFont(APara, ARun);
+  else if (FMasterCHP)
+    FFontData->Apply(FMasterCHP);
   KDNBoundRaise(FFontData.get());
   FMisspelled = ARun && ARun->CHPX() && ARun->CHPX()->GetMisspelled();
   FGDI->SetFont(FFontData.get());
@@ -107,13 +116,43 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
       return page->Pages() ? IntToStr(page->Pages()->Count()) : String(u"1");
     }
   }
-  // Painting copies a run's text a few times over (here, for the font, for the device).
-  KDNBudgetReserveLarge(int64_t{8} * ARun->Len() * int64_t{sizeof(Char)});
-  String s = ARun->GetText();
-  const Integer len = static_cast<Integer>(s.size());
+  // A note mark shows its number, not what it stores; every other run shows its stored text, in
+  // capitals where its formatting says so. Only the row's part is copied: a run of many rows
+  // copied whole for each would cost its length for every row.
+  if (ARun->Type_() == acrtFootnote || ARun->Type_() == acrtFootnoteRef) {
+    const String s = ARun->GetText();
+    const Integer len = static_cast<Integer>(s.size());
+    AFrom = std::clamp<Integer>(AFrom, 0, len);
+    ATo = std::clamp<Integer>(ATo, AFrom, len);
+    return s.substr(AFrom, ATo - AFrom);
+  }
+  const String &stored = ARun->RawText();
+  const Integer len = static_cast<Integer>(stored.size());
   AFrom = std::clamp<Integer>(AFrom, 0, len);
   ATo = std::clamp<Integer>(ATo, AFrom, len);
-  return s.substr(AFrom, ATo - AFrom);
+  // Painting copies the row's text a few times over (here, for the font, for the device).
+  KDNBudgetReserveLarge(int64_t{8} * (ATo - AFrom) * int64_t{sizeof(Char)});
+  String s = stored.substr(AFrom, ATo - AFrom);
+  const TKDNCHPX *chpx = ARun->CHPX();
+  return chpx && chpx->FTextTransform && chpx->GetAllCaps() ? AnsiUpperCase(s) : s;
+}
+
+double TKDNTextPrint::TrailingSpaceWidth(TKDNLogPara *APara, const std::vector<TRowPiece> &APieces) {
+  double width = 0;
+  for (auto it = APieces.rbegin(); it != APieces.rend(); ++it) {
+    const TKDNCharRunType type = it->CR->Type_();
+    if (type != acrtText && type != acrtHyperlink && type != acrtSimpleField) break;
+    if (RunFont(APara, it->CR).FHidden) continue;
+    const String text = RunText(it->CR, it->From, it->To);
+    size_t spaces = 0;
+    while (spaces < text.size() && text[text.size() - 1 - spaces] == u' ') ++spaces;
+    if (spaces > 0) {
+      SetupFormat(APara, it->CR);
+      width += FGDI->TextWidthF(FFontData->ShownText(String(spaces, u' ')));
+    }
+    if (spaces < text.size()) break;
+  }
+  return width;
 }
 
 bool TKDNTextPrint::OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APieces) {
@@ -212,8 +251,17 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   {
     TKDNCharRun *cr = Row->CR1();
     TKDNCharRun *last = Row->CR2();
-    Integer index = 0;
+    // Rows are painted in order: the search for the row's first run goes on from the last row's
+    // (from the paragraph's start for another paragraph), so that a paragraph of many runs costs
+    // its runs once, not once a row.
+    Integer index = para == FRunsPara ? std::min(FRunsAt, para->Count()) : 0;
     while (index < para->Count() && para->GetItems(index) != cr) ++index;
+    if (index >= para->Count()) {
+      index = 0;
+      while (index < para->Count() && para->GetItems(index) != cr) ++index;
+    }
+    FRunsPara = para;
+    FRunsAt = index;
     for (Integer i = index; i < para->Count(); ++i) {
       TKDNCharRun *r = para->GetItems(i);
       if (r->Type_() == acrtTab) FLastTab = r;
@@ -230,6 +278,10 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
       cr = index < para->Count() ? para->GetItems(index) : nullptr;
     }
   }
+  // A row's width leaves out the spaces that end it. A right-to-left paragraph shows them at the
+  // row's left end, before its text: the row starts that much further left, so that its text ends
+  // where the row was placed (not a space's width into the margin).
+  if (papx && papx->FRTL) x -= TrailingSpaceWidth(para, pieces);
   const bool bidi = OrderPieces(para, pieces);
   for (const TRowPiece &piece : pieces) {
     TKDNCharRun *cr = piece.CR;
@@ -240,7 +292,7 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     const bool endsPara = piece.Index == para->Count() - 1 && to >= cr->Len();
     if (bidi) FGDI->SetRightToLeftText((piece.Level & 1) != 0);
     // A hidden run is passed over as a field character is: nothing drawn, no room taken.
-    switch (HiddenRun(cr, para) ? acrtFldChar : cr->Type_()) {
+    switch (RunFont(para, cr).FHidden ? acrtFldChar : cr->Type_()) {
       case acrtTab:
         if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
         if (cr == FLastTab) FLastTab = nullptr;
@@ -368,18 +420,22 @@ void TKDNTextPrint::CalcUnderline(TKDNLogPara *APara, TKDNCharRun *ARun) {
   // The neighbours with the same style share one line: the lowest position, the thickest size.
   TKDNFontDataDoc font;
   auto take = [&](TKDNCharRun *ACR) {
-    if (FMasterCHP) font.Apply(FMasterCHP);
-    ACR->SetupFontData(&font, APara ? APara->PAPX() : nullptr);
-    if (font.FUnderline != style) return false;
+    if (RunFont(APara, ACR).FUnderline != style) return false;
+    font = RunFont(APara, ACR);
     FGDI->SetFont(&font);
     FGDI->GetTextMetric();
     FULData->Update(FGDI->TM().UnderscorePosition, FGDI->TM().UnderscoreSize);
     return true;
   };
-  for (TKDNCharRun *cr = ARun->Prev(); cr && take(cr); cr = cr->Prev()) {
-  }
-  for (TKDNCharRun *cr = ARun->Next(); cr && take(cr); cr = cr->Next()) {
-  }
+  // Only the row's runs share its line: a paragraph of many underlined runs (links) is not walked
+  // whole for each of them.
+  TKDNCharRun *first = FRow ? FRow->CR1() : nullptr, *last = FRow ? FRow->CR2() : nullptr;
+  if (ARun != first)
+    for (TKDNCharRun *cr = ARun->Prev(); cr && take(cr) && cr != first; cr = cr->Prev()) {
+    }
+  if (ARun != last)
+    for (TKDNCharRun *cr = ARun->Next(); cr && take(cr) && cr != last; cr = cr->Next()) {
+    }
 }
 
 void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset,

@@ -5,6 +5,7 @@
 // inline graphics and pictures, form fields, hyperlink areas and link records) and a paragraph's
 // list label.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -76,6 +77,10 @@ class TKDNTextPrint : public TObject {
  private:
   // The text a run shows on this page (page-number fields take the page's number).
   String RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo);
+  // A run's font as the master record and the run's records set it, set up once a page: a run of
+  // many rows (its whole text looked at for its script, its style chain walked) is not set up
+  // again for each of its rows, its hidden test and its neighbours' underlines.
+  const TKDNFontDataDoc &RunFont(TKDNLogPara *APara, const TKDNCharRun *ARun);
   // A run's part on a row: offsets 0-based, end exclusive; Level its embedding level.
   struct TRowPiece {
     TKDNCharRun *CR = nullptr;
@@ -87,6 +92,9 @@ class TKDNTextPrint : public TObject {
   // direction changes, when the paragraph or its text reads right to left; false when the row
   // keeps its logical order.
   bool OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APieces);
+  // The width of the spaces that end the row's pieces (logical order), which the row's width
+  // leaves out.
+  double TrailingSpaceWidth(TKDNLogPara *APara, const std::vector<TRowPiece> &APieces);
   void DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, double &X);
   void PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset, bool AParaMark,
                        double Y, double X);
@@ -129,6 +137,10 @@ class TKDNTextPrint : public TObject {
   bool FInFormList = false;
   std::unique_ptr<TKDNULData> FULData;
   std::unique_ptr<TKDNFontDataDoc> FFontData;
+  std::unordered_map<const TKDNCharRun *, std::unique_ptr<TKDNFontDataDoc>> FRunFonts;
+  // The paragraph of the last row painted and the index of its first run.
+  const TKDNLogPara *FRunsPara = nullptr;
+  Integer FRunsAt = 0;
   bool FMisspelled = false;
 };
 

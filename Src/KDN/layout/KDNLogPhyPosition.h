@@ -5,9 +5,11 @@
 // brackets every move with BeforeMove/AfterMove: it remembers the old place, finds the run under it,
 // notices entering a simple field and fires OnBeforeMove/OnAfterMove for the front end.
 // Also the page list an editor owns; pagination fills it (its page records come with pagination).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "model/KDNLogPos.h"
 #include "rtl/ObjectList.h"
@@ -475,6 +477,11 @@ class TKDNPhyPages : public TKDNObjectList<TKDNPhyPage> {
   bool FDoSectionBreak = false;
   bool FDoingSectBreak = false;
   TKDNSEP *FCurrSEP = nullptr;
+  // Which header and footer each section's pages show, found for all sections at once when first
+  // asked after the pages were cleared (a page's section alone would send each page back through
+  // the sections before it): by section, for headers then footers and each kind (first, even,
+  // default), the kind of the story shown, or -1 for none.
+  std::unordered_map<const TKDNSEP *, std::array<int8_t, 6>> FHdrFtrShown;
 
  private:
   Integer ColCount() const;

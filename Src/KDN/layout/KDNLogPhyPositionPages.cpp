@@ -638,6 +638,7 @@ void TKDNPhyPages::Clear() {
   FDoSectionBreak = false;
   FDoingSectBreak = false;
   FColCountChanged = false;
+  FHdrFtrShown.clear();
 }
 
 void TKDNPhyPages::ClearFrom(int AIndex) {

@@ -177,7 +177,7 @@ TKDNStretch KDNVertStretch(TKDNGrObjVertPosRelative ARel, double APageHeight, do
 namespace {
 
 double AlignedIn(const TKDNStretch &AStretch, double ASize, int AWhere) {
-  return AWhere < 0 ? AStretch.Start
+  return AWhere < 0    ? AStretch.Start
          : AWhere == 0 ? AStretch.Start + (AStretch.Length - ASize) / 2
                        : AStretch.Start + AStretch.Length - ASize;
 }
@@ -185,8 +185,8 @@ double AlignedIn(const TKDNStretch &AStretch, double ASize, int AWhere) {
 }  // namespace
 
 double KDNAlignedIn(const TKDNStretch &AStretch, double ASize, TKDNGrObjHorizPos AAlign, bool ARightHandPage) {
-  const int where = AAlign == agohpCenter  ? 0
-                    : AAlign == agohpRight ? 1
+  const int where = AAlign == agohpCenter    ? 0
+                    : AAlign == agohpRight   ? 1
                     : AAlign == agohpInside  ? (ARightHandPage ? -1 : 1)
                     : AAlign == agohpOutside ? (ARightHandPage ? 1 : -1)
                                              : -1;
@@ -206,9 +206,8 @@ double SideGraphicFileLeft(const TKDNGraphicObj *AGr, double AColumnWidth, doubl
   const double w = AGr->FWidth, room = std::max(0.0, AColumnWidth - w);
   const TKDNGrObjFileAnchor *file = AGr->FileAnchor();
   if (!file) return AGr->FWrap == agow_ParaRight ? room : 0;
-  const TKDNStretch stretch =
-      KDNHorizStretch(file->HorizPosRel, std::max(APageWidth, AMarginLeft + AColumnWidth), AMarginLeft,
-                      std::max(0.0, APageWidth - AMarginLeft - AColumnWidth));
+  const TKDNStretch stretch = KDNHorizStretch(file->HorizPosRel, std::max(APageWidth, AMarginLeft + AColumnWidth),
+                                              AMarginLeft, std::max(0.0, APageWidth - AMarginLeft - AColumnWidth));
   if (file->HorizPos == agohpAbsolute) return stretch.Start + file->PosLeft - AMarginLeft;
   return KDNAlignedIn(stretch, w, file->HorizPos, true) - AMarginLeft;
 }
@@ -263,8 +262,8 @@ double KDNSideGraphicArea(const TKDNGraphicObj *AGr, double AColumnWidth, double
   if (KDNSideGraphicAlone(AGr)) return std::max(AColumnWidth, AGr->TotWidth());
   const double left = KDNSideGraphicLeft(AGr, AColumnWidth, AMarginLeft, APageWidth);
   // Of a graphic standing partly in a margin, only the part in the column holds room.
-  return std::max(0.0, AGr->FWrap == agow_ParaRight ? AColumnWidth - left - AGr->FWidth + AGr->TotWidth()
-                                                    : left + AGr->TotWidth());
+  return std::max(
+      0.0, AGr->FWrap == agow_ParaRight ? AColumnWidth - left - AGr->FWidth + AGr->TotWidth() : left + AGr->TotWidth());
 }
 
 bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond) {
@@ -1094,6 +1093,12 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
     case acrtInstrText:
       FText.clear();
       break;
+    case acrtFootnote:
+    case acrtFootnoteRef:
+      // A note's number may have grown or shrunk since the mark was made (notes renumbered after
+      // it, "9" become "10" or "i" become "ii"): the mark takes as many positions as it shows.
+      static_cast<TKDNCharRunFootnote *>(cr)->UpdateNumber();
+      [[fallthrough]];
     default:
       // Capitals that a style asks for (the run's own are in GetText already).
       FText = FFontData->ShownText(cr->GetText());

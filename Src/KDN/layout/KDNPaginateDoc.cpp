@@ -81,24 +81,45 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
   // model holds one story of each kind: a section whose own part is none of them shows the
   // document's. Sections made here, and the last of a package, show the document's own.
   if (!sep || !sep->FHdrFtrsRead) return story(kind);
-  // The section each paragraph that ends one holds; the page's section ends at its paragraph, or
-  // past the last item for the document's own.
-  TKDNLogParas *paras = ADoc->Paras();
-  auto ending = [&](int AAt) -> const TKDNSEP * {
-    TKDNLogParaItem *item = paras->Items(AAt);
-    return item->Type_() == alptPara ? static_cast<TKDNLogPara *>(item)->SEP() : nullptr;
+  auto &shown = ADoc->Pages()->FHdrFtrShown;
+  // What a section shows of each kind, given what the section before it shows (nil for the first).
+  auto resolve = [](const TKDNSEP *ASection, const std::array<int8_t, 6> *ABefore) {
+    std::array<int8_t, 6> result{};
+    for (int slot = 0; slot < 6; ++slot) {
+      const bool footer = slot >= 3;
+      const auto type = static_cast<TKDNSEPHdrFtrType>(slot % 3 == 0   ? ashfFirst
+                                                       : slot % 3 == 1 ? ashfEven
+                                                                       : ashfDefault);
+      int8_t what = ABefore ? (*ABefore)[static_cast<size_t>(slot)] : int8_t{-1};
+      if (!ASection->FHdrFtrsRead) {
+        what = static_cast<int8_t>(type);
+      } else {
+        for (const TKDNSEPHdrFtr &ref : ASection->FHdrFtrs)
+          if (ref.Header != footer && ref.Type == type) {
+            what = static_cast<int8_t>(ref.Parts ? type : ref.SetType);
+            break;
+          }
+      }
+      result[static_cast<size_t>(slot)] = what;
+    }
+    return result;
   };
-  int at = paras->Count();
-  if (sep != ADoc->SEP())
-    for (--at; at >= 0 && ending(at) != sep;) --at;
-  for (const TKDNSEP *section = sep; section;) {
-    if (!section->FHdrFtrsRead) return story(kind);
-    for (const TKDNSEPHdrFtr &ref : section->FHdrFtrs)
-      if (ref.Header != AFooter && ref.Type == kind) return story(ref.Parts ? kind : ref.SetType);
-    section = nullptr;
-    while (!section && --at >= 0) section = ending(at);
+  if (shown.empty()) {
+    // Each paragraph that ends a section holds it; the document's own section comes last.
+    const std::array<int8_t, 6> *before = nullptr;
+    TKDNLogParas *paras = ADoc->Paras();
+    for (int i = 0; i < paras->Count(); ++i)
+      if (paras->Items(i)->Type_() == alptPara)
+        if (const TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP())
+          before = &(shown[own] = resolve(own, before));
+    if (ADoc->SEP()) shown[ADoc->SEP()] = resolve(ADoc->SEP(), before);
   }
-  return nullptr;
+  auto found = shown.find(sep);
+  // A section no paragraph holds has nothing before it.
+  if (found == shown.end()) found = shown.emplace(sep, resolve(sep, nullptr)).first;
+  const int slot = (AFooter ? 3 : 0) + (kind == ashfFirst ? 0 : kind == ashfEven ? 1 : 2);
+  const int8_t what = found->second[static_cast<size_t>(slot)];
+  return what < 0 ? nullptr : story(static_cast<TKDNSEPHdrFtrType>(what));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +253,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
     FPlaced.clear();
     FPlacedIn.clear();
   }
+  if (ADoc == FMainDoc) FFrames.clear();
   TKDNLogDocEditor *outerDoc = FDoc;
   // Headers, footers and notes are laid out in the middle of the body's run: the body's sections
   // must outlive theirs.
@@ -489,6 +511,56 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
+    // Frames stand apart in the main text only: in a cell, a header or a box the paragraph stays in
+    // its text (the page's place of a frame means nothing there).
+    if (const TKDNParaFrame *frame = para->Frame();
+        frame && FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras() && SetApart(frame)) {
+      // A framed paragraph is broken at its frame's width (the column's when it has none), with
+      // nothing beside it; the frame is as wide as its widest row then.
+      const double column = SectionWidth(AParas, i, AWidth);
+      const bool wide = frame->FW != TKDNParaFrame::KDN_FRAME_UNSET && frame->FW > 0;
+      FPaginator->SetPixGrWidthL(0);
+      FPaginator->SetPixGrHeightL(0);
+      FPaginator->SetPixGrWidthR(0);
+      FPaginator->SetPixGrHeightR(0);
+      FPaginator->SetPixGrStart(0, 0);
+      FPaginator->SetPixGrBoth(0, 0, 0, 0);
+      FPaginator->Paginate(FGDI, para, ppx * (wide ? frame->FW / 20.0 : column));
+      TFrameBox box;
+      for (int r = 0; r < para->Rows()->Count(); ++r) {
+        TKDNPhyRow *row = para->Rows()->Items(r);
+        box.Width = std::max(box.Width, static_cast<double>(row->FXOffset + row->FWidth));
+        box.Height += KDNRowAdvance(row, para->Rows()->ParaData(), FGDI);
+      }
+      if (wide) box.Width = ppx * frame->FW / 20.0;
+      // A height of the rule exact, or at least (the file's 1, 2; else the text's own).
+      if (frame->FH != TKDNParaFrame::KDN_FRAME_UNSET && frame->FH > 0 &&
+          (frame->FHRule == 1 || (frame->FHRule == 2 && FGDI->PtToPixYF(frame->FH / 20.0) > box.Height)))
+        box.Height = FGDI->PtToPixYF(frame->FH / 20.0);
+      FFrames[para] = box;
+      // The text after it goes around a frame set beside it in the text, on the side of the column
+      // with more room. Frames placed from the page or its margins, and frames with no text beside
+      // them, leave the text as it is.
+      const double hspace =
+          frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? ppx * std::max(0, frame->FHSpace) / 20.0 : 0;
+      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0;
+      const bool beside = frame->FWrap != kNotBeside && frame->FWrap != kNone && frame->FVAnchor == kText &&
+                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET;
+      if (beside) {
+        const double left = FrameLeft(frame, box.Width, column, nullptr);
+        const double columnPx = ppx * column;
+        if (left + box.Width / 2 <= columnPx / 2) {
+          carryWL = std::max(carryHL > 0 ? carryWL : 0.0, left + box.Width + hspace);
+          carryHL = std::max(carryHL, box.Height);
+          carrySL = 0;
+        } else {
+          carryWR = std::max(carryHR > 0 ? carryWR : 0.0, columnPx - left + hspace);
+          carryHR = std::max(carryHR, box.Height);
+          carrySR = 0;
+        }
+      }
+      continue;
+    }
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
     // A list goes on counting after paragraphs of other kinds, as the word processor that wrote
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
@@ -630,6 +702,124 @@ double TKDNPaginatorDoc::SectionWidth(TKDNLogParas *AParas, int AIndex, double A
   const TKDNSEP *sep = FSectionOf[static_cast<size_t>(AIndex)], *first = FSectionOf.front();
   auto width = [](const TKDNSEP *ASEP) { return ASEP->GetPageWidth() - ASEP->GetMargLeft() - ASEP->GetMargRight(); };
   return sep && first && sep != first ? AWidth + width(sep) - width(first) : AWidth;
+}
+
+double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const TKDNSEP *ASEP) const {
+  const TKDNTAPX *tapx = ATable->TAPX();
+  if (!tapx) return 0;
+  double width = 0;  // the widest row, from the table's left edge
+  for (int r = 0; r < ATable->Count(); ++r) {
+    const TKDNTableRow *row = ATable->GetRows(r);
+    width = std::max(width, row->SkippedWidthBefore() + row->GetWidth());
+  }
+  // The text of the first cell starts its left margin in from the table's edge.
+  const double margin = tapx->GetCellMargLeft();
+  // A floating table of the body stands where the file places it across the page, its margins or
+  // its column (the file's values: left, centre, right; text, margin, page).
+  if (const TTAPXFloating *fl = tapx->FFloating.get(); fl && ASEP) {
+    constexpr int32_t kCentre = 1, kRight = 2, kPage = 2;
+    const bool page = fl->FHorzAnchor == kPage;
+    const double start = page ? -ASEP->GetMargLeft() : 0;
+    const double room = page ? ASEP->GetPageWidth() : AAreaWidth;
+    double edge = start + fl->FTblpX / 20.0;
+    if (fl->FTblpXSpec == kCentre)
+      edge = start + (room - width) / 2;
+    else if (fl->FTblpXSpec == kRight)  // clear of the room it keeps from the text at its right
+      edge = start + room - width - fl->FRightFromText / 20.0;
+    else if (fl->FTblpXSpec != KDN_TBLP_NOT_SET)
+      edge = start;
+    return edge + margin;
+  }
+  // A table centred or set at the right stands so by its widest row; its indent counts for nothing.
+  switch (tapx->GetAlignment()) {
+    case kdptaCenter:
+      return (AAreaWidth - width) / 2 + margin;
+    case kdptaRight:
+      return AAreaWidth - width + margin;
+    default:
+      return tapx->GetIndent();
+  }
+}
+
+bool TKDNPaginatorDoc::SetApart(const TKDNParaFrame *AFrame) {
+  constexpr Integer kUnset = TKDNParaFrame::KDN_FRAME_UNSET;
+  // A drop cap (the file's 1 or 2; an absent value reads as none) stays in the text: the reference
+  // sets the letter on its paragraph's line.
+  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return false;
+  return AFrame->FW != kUnset || AFrame->FX != kUnset || AFrame->FY != kUnset || AFrame->FXAlign != 0 ||
+         AFrame->FYAlign != 0 || AFrame->FHAnchor != 0 || AFrame->FVAnchor != 0 || AFrame->FH != kUnset;
+}
+
+double TKDNPaginatorDoc::FrameLeft(const TKDNParaFrame *AFrame, double AWidth, double AColumn,
+                                   const TKDNSEP *ASEP) const {
+  // The file's values: anchors text (the column), margin, page; alignments left, centre, right,
+  // inside, outside; offsets in twips.
+  constexpr Integer kPage = 2, kCentre = 1, kRight = 2, kOutside = 4;
+  const double ppx = FGDI->PixelsPerInchX() / 72.0;
+  const bool page = AFrame->FHAnchor == kPage && ASEP;
+  const double start = page ? -ppx * ASEP->GetMargLeft() : 0;
+  const double room = page ? ppx * ASEP->GetPageWidth() : ppx * AColumn;
+  switch (AFrame->FXAlign) {
+    case kCentre:
+      return start + (room - AWidth) / 2;
+    case kRight:
+    case kOutside:
+      return start + room - AWidth;
+    default:
+      break;
+  }
+  return AFrame->FX != TKDNParaFrame::KDN_FRAME_UNSET ? start + ppx * AFrame->FX / 20.0 : start;
+}
+
+void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, TKDNLogPara *APara, double &AY,
+                                  double AX) {
+  const TKDNParaFrame *frame = APara->Frame();
+  const TFrameBox box = FFrames[APara];
+  const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
+  const double column = SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
+  constexpr Integer kMargin = 1, kPage = 2, kCentre = 2, kBottom = 3, kNotBeside = 1, kNone = 5;
+  double x = 0, y = AY;
+  // Paragraphs one after the other with the same frame share it, one under the other.
+  const auto same = [](const TKDNParaFrame *A, const TKDNParaFrame *B) {
+    return A && B && A->FW == B->FW && A->FX == B->FX && A->FY == B->FY && A->FXAlign == B->FXAlign &&
+           A->FYAlign == B->FYAlign && A->FHAnchor == B->FHAnchor && A->FVAnchor == B->FVAnchor;
+  };
+  if (same(FLastFrame, frame)) {
+    x = FLastFrameX;
+    y = FLastFrameBottom;
+  } else {
+    x = FrameLeft(frame, box.Width, column, sep);
+    if (sep && (frame->FVAnchor == kMargin || frame->FVAnchor == kPage)) {
+      // From the page's or its margins' top, down the body from its top (pixels).
+      const double top = frame->FVAnchor == kPage ? -FGDI->PtToPixYF(sep->GetMargTop()) : 0;
+      const double room = frame->FVAnchor == kPage
+                              ? FGDI->PtToPixYF(sep->GetPageHeight())
+                              : FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom());
+      y = frame->FYAlign == kCentre                     ? top + (room - box.Height) / 2
+          : frame->FYAlign == kBottom                   ? top + room - box.Height
+          : frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? top + FGDI->PtToPixYF(frame->FY / 20.0)
+                                                        : top;
+      y -= APage->HeaderExHeight();  // the body starts below a header that overflows its room
+    } else if (frame->FY != TKDNParaFrame::KDN_FRAME_UNSET) {
+      y = AY + FGDI->PtToPixYF(frame->FY / 20.0);
+    }
+  }
+  TKDNPhyRows *rows = APara->Rows();
+  double ry = y;
+  for (int r = 0; r < rows->Count(); ++r) {
+    TKDNPhyRow *row = rows->Items(r);
+    row->FY = static_cast<float>(ry + KDNRowBaseline(row, rows->ParaData(), FGDI));
+    row->FXOffset += static_cast<float>(AX + x);
+    APage->Rows()->Add(row);
+    ry += KDNRowAdvance(row, rows->ParaData(), FGDI);
+  }
+  rows->SetHeight(box.Height);
+  FLastFrame = frame;
+  FLastFrameX = x;
+  FLastFrameBottom = y + box.Height;
+  // A frame that lets no text beside it, set in the text, pushes the text below it.
+  if ((frame->FWrap == kNotBeside || frame->FWrap == kNone) && frame->FVAnchor == 0)
+    AY = std::max(AY, FLastFrameBottom);
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -848,14 +1038,27 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
     }
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
-      double x = AX + FGDI->PtToPixXF(table->TAPX() ? table->TAPX()->GetIndent() : 0);
+      const TKDNSEP *sep =
+          sections && i < static_cast<int>(FSectionOf.size()) ? FSectionOf[static_cast<size_t>(i)] : nullptr;
+      const double room =
+          AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, i, FDoc->Pages()->GetPaginateWidth());
+      double x = AX + FGDI->PtToPixXF(TableShift(table, room, sep));
       started = DoTableHeight(APage, table, AY, x) || started;
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).
       if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) AY += FGDI->PtToPixYF(SpaceOf(item, true));
+      if (FFrames.contains(static_cast<TKDNLogPara *>(item))) {
+        PlaceFrame(APage, AParas, i, static_cast<TKDNLogPara *>(item), AY, AX);
+        continue;
+      }
+      FLastFrame = nullptr;
       double x = AX;
+      // An empty paragraph that closes a section before a new page starts none of its own: it
+      // stays below the last line of a full page, where it shows nothing.
+      FHangs = sectionBreak && static_cast<TKDNLogPara *>(item)->Empty();
       started = DoParaHeight(APage, static_cast<TKDNLogPara *>(item), AY, x) || started;
+      FHangs = false;
     }
   }
   return started;
@@ -911,7 +1114,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     const double rowH = row->FAscent + row->FDescent;
     // A page break in the row before ends the page wherever it stood in the paragraph.
     bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
-    if (!breakPage && APage->Rows()->Count() > 0) {
+    if (!breakPage && APage->Rows()->Count() > 0 && !FHangs) {
       double extraNotes = 0;
       if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? SeparatorHeight() : 0);
       breakPage = BodyHeight(APage) - extraNotes + Slack() < AY + rowH;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ class TKDNFootnoteItem;
 class TKDNPhyRow;
 class TKDNSEP;
 class TKDNIntegerList;
+class TKDNParaFrame;
 
 enum TKDNNumberingStyleType : uint8_t;
 
@@ -116,6 +118,10 @@ class TKDNPaginatorDoc : public TObject {
   // The text width in points of the item AIndex of AParas: its section's for the main body,
   // else AWidth.
   double SectionWidth(TKDNLogParas *AParas, int AIndex, double AWidth) const;
+  // How far right of its area's left edge the text of a table's first cell starts, in points: at
+  // its indent, or where its alignment (a floating table's: its position) puts its widest row.
+  // ASEP: the section of a table of the main body, else nil.
+  double TableShift(TKDNTable *ATable, double AAreaWidth, const TKDNSEP *ASEP) const;
   // The document's endnotes after the body: in the notes area of its last page while they fit
   // below AY, then of pages of their own.
   void PlaceEndnotes(TKDNPhyPage *&APage, double &AY);
@@ -128,6 +134,7 @@ class TKDNPaginatorDoc : public TObject {
   bool FindPlacedBeside(TKDNLogDocEditor *ADoc);
 
   TKDNLogDocEditor *FDoc = nullptr;  // the document being laid out
+  bool FHangs = false;               // the paragraph being placed starts no page
   // The counts of each list in document order.
   TKDNListLabels FListLabels{FMainDoc, this};
   // The endnotes the main text refers to, in the order of their references, and the same as a set
@@ -148,6 +155,26 @@ class TKDNPaginatorDoc : public TObject {
   std::map<const TKDNLogPara *, std::vector<std::pair<const TKDNGraphicObj *, double>>> FPlacedIn;
   // The second layout is under way.
   bool FPlacing = false;
+  // Paragraphs set in a frame of their own (a box placed on the page or beside the text), with the size of that
+  // frame as they were broken (pixels); they stand where the frame is placed and take no room in
+  // the flow of the text around them.
+  struct TFrameBox {
+    double Width = 0, Height = 0;
+  };
+  std::unordered_map<const TKDNLogPara *, TFrameBox> FFrames;
+  // The framed paragraph placed last, and where its frame goes on below it: a paragraph after it
+  // in the same frame stands there.
+  const TKDNParaFrame *FLastFrame = nullptr;
+  double FLastFrameX = 0, FLastFrameBottom = 0;
+  // Whether a paragraph's frame places it apart from the text (else the frame is kept only to be
+  // saved).
+  static bool SetApart(const TKDNParaFrame *AFrame);
+  // Where a frame's box stands across its column (pixels from its left edge), ASEP the section of
+  // the page (nil: the column is all there is).
+  double FrameLeft(const TKDNParaFrame *AFrame, double AWidth, double AColumn, const TKDNSEP *ASEP) const;
+  // Places a framed paragraph's rows on the page at its frame's place from AY (the top of the
+  // paragraph that follows it in the text); AY moves on only where the frame lets no text beside it.
+  void PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int AIndex, TKDNLogPara *APara, double &AY, double AX);
 };
 
 }  // namespace kdn

@@ -6,6 +6,8 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -130,12 +132,24 @@ bool KDNUnshapedCharacter(char32_t ACode) {
 }
 
 bool KDNTextNeedsShaping(StringView AText) {
-  for (size_t i = 0; i < AText.size(); ++i) {
-    char32_t c = AText[i];
-    if (c < 0x0590) continue;
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < AText.size() && AText[i + 1] >= 0xDC00 && AText[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (AText[++i] - 0xDC00);
-    if (!KDNUnshapedCharacter(c)) return true;
+  // Asked of every text measured and drawn, most of it below U+0400: four code units are passed
+  // over at once while none of them reaches it (each 16-bit lane's top six bits clear).
+  static_assert(sizeof(Char) == 2);
+  constexpr uint64_t kAtOrAbove0400 = 0xFC00FC00FC00FC00ull;
+  const size_t n = AText.size();
+  size_t i = 0;
+  while (i < n) {
+    for (uint64_t four; i + 4 <= n; i += 4) {
+      std::memcpy(&four, AText.data() + i, sizeof four);
+      if (four & kAtOrAbove0400) break;
+    }
+    for (const size_t stop = std::min(n, i + 4); i < stop; ++i) {
+      char32_t c = AText[i];
+      if (c < 0x0590) continue;
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && AText[i + 1] >= 0xDC00 && AText[i + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (AText[++i] - 0xDC00);
+      if (!KDNUnshapedCharacter(c)) return true;
+    }
   }
   return false;
 }

@@ -212,8 +212,10 @@ std::string NoteMarks(TKDNLogDocEditor *ADoc) {
 }
 
 TEST(RtfKept, ANoteMarkKeepsItsRaisedLetters) {
-  ExpectKept("note_mark.rtf", "text super;note super;", NoteMarks, true);
-  ExpectKept("note_mark_up.rtf", "text up3;note up3;", NoteMarks, true);
+  // The mark in the text as its words raise it; the note's own mark as notes show it (word
+  // processors give it their notes' looks, not its words').
+  ExpectKept("note_mark.rtf", "text super;note;", NoteMarks, true);
+  ExpectKept("note_mark_up.rtf", "text up3;note;", NoteMarks, true);
 }
 
 std::string Warnings(const TKDNErrorManager &AErrors) {

@@ -354,5 +354,33 @@ TEST(PagesAsLibreOffice, KeptParagraphsAndRowsGoWhereLibreOfficePutsThem) {
   }
 }
 
+// Pages that end full: an empty paragraph closing a section after a full page stays on it, below its
+// last line, and the next section starts page 2 (section_end_full; before: it made a page of its
+// own, three pages for LibreOffice's two). Empty paragraphs that do not close a section go on over
+// the page as any paragraph does (trailing_empty), and a heading that ends exactly at the body's
+// foot stands there (heading_foot). Every word stands on LibreOffice's page of it.
+TEST(PagesAsLibreOffice, FullPagesEndWhereLibreOfficeEndsThem) {
+  for (const std::string name : {"section_end_full", "trailing_empty", "heading_foot"}) {
+    SCOPED_TRACE(name);
+    const auto ref = ReadWords(name + ".words");
+    TLaidOut out(name + ".docx");
+    out.Paginate();
+    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+    std::map<std::string, int> ours;
+    for (int p = 0; p < out.Doc.Pages()->Count(); ++p) {
+      TKDNPhyRowsList *rows = out.Doc.Pages()->Items(p)->Rows();
+      for (int r = 0; r < rows->Count(); ++r) ours.emplace(U8(rows->Items(r)->PlainText()), p);
+    }
+    int compared = 0;
+    for (size_t p = 0; p < ref.size(); ++p)
+      for (const TRefWord &w : ref[p]) {
+        ASSERT_TRUE(ours.count(w.Text)) << w.Text;
+        EXPECT_EQ(ours[w.Text], static_cast<int>(p)) << w.Text;
+        ++compared;
+      }
+    EXPECT_GT(compared, 45);
+  }
+}
+
 }  // namespace
 }  // namespace kdn

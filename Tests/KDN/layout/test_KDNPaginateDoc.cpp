@@ -503,6 +503,149 @@ TEST_F(DocTest, EndnotesFollowTheTextAndGoOnToPagesOfTheirOwn) {
   EXPECT_EQ(items[1]->FNotePara()->Rows()->Items(0)->FY - row0->FY, row0->FAscent + row0->FDescent);
 }
 
+// A table of two 100 pt cells in a 400 pt column, with 6 pt cell margins, stands where its
+// alignment or (floating) its place puts its left edge: centred, at the right, at its indent (which
+// counts to the text of its first cell) when aligned left; a floating one by the file's values, in
+// its column, the margins or the page (612 pt wide, 72 pt margins), clear of the room it keeps at
+// its right. In a cell the cell's text width is the room. Before: every table stood at its indent.
+TEST_F(DocTest, TablesStandWhereTheirAlignmentPutsThem) {
+  constexpr int32_t kNot = KDN_TBLP_NOT_SET, kLeft = 0, kCentre = 1, kRight = 2, kText = 0, kPage = 2;
+  struct Case {
+    const char *what;
+    TKDNPapTextAlign align;
+    double indent;
+    bool floating;
+    int32_t spec, anchor, x, rightFromText;
+    double left;  // the table's left edge, points from the column's
+  };
+  const Case cases[] = {
+      {"left", kdptaLeft, 0, false, kNot, kNot, 0, 0, -6},
+      {"left, indented", kdptaLeft, 36, false, kNot, kNot, 0, 0, 30},
+      {"centred", kdptaCenter, 36, false, kNot, kNot, 0, 0, 100},
+      {"right", kdptaRight, 0, false, kNot, kNot, 0, 0, 200},
+      {"floating at the right of the column", kdptaLeft, 0, true, kRight, kText, 0, 180, 191},
+      {"floating centred on the page", kdptaLeft, 0, true, kCentre, kPage, 0, 0, 134},
+      {"floating at the left", kdptaCenter, 0, true, kLeft, kText, 0, 0, 0},
+      {"floating 72 pt in", kdptaLeft, 0, true, kNot, kText, 1440, 0, 72},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Doc.Paras()->Clear();
+    Para(u"p");
+    TKDNTable *table = test::AddTable(Doc.Paras(), 2, 2);
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) table->GetRows(r)->GetCells(col)->SetWidth(100);
+    table->TAPX()->SetCellMargLeft(6);
+    table->TAPX()->SetCellMargRight(6);
+    table->TAPX()->SetAlignment(c.align);
+    table->TAPX()->SetIndent(c.indent);
+    if (c.floating) {
+      TTAPXFloating *fl = table->TAPX()->CreateFloating();
+      fl->FTblpXSpec = c.spec;
+      fl->FHorzAnchor = c.anchor;
+      fl->FTblpX = c.x;
+      fl->FRightFromText = c.rightFromText;
+    }
+    Run();
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_NEAR(table->GetRows(r)->GetCells(0)->FPixX1, c.left * 96 / 72, 0.01) << r;
+      EXPECT_NEAR(table->GetRows(r)->GetCells(1)->FPixX1, (c.left + 100) * 96 / 72, 0.01) << r;
+    }
+  }
+  // A table centred in a cell of 212 pt (200 pt of text between its margins).
+  Doc.Paras()->Clear();
+  TKDNTable *outer = test::AddTable(Doc.Paras(), 1, 1);
+  TKDNTableCell *cell = outer->GetRows(0)->GetCells(0);
+  cell->SetWidth(212);
+  outer->TAPX()->SetCellMargLeft(6);
+  outer->TAPX()->SetCellMargRight(6);
+  TKDNTable *inner = test::AddTable(cell->Paras(), 1, 1);
+  inner->GetRows(0)->GetCells(0)->SetWidth(100);
+  inner->TAPX()->SetAlignment(kdptaCenter);
+  Run();
+  // The outer cell's text starts at 0; the inner table's edge 50 pt in.
+  EXPECT_NEAR(inner->GetRows(0)->GetCells(0)->FPixX1, 50 * 96.0 / 72, 0.01);
+}
+
+// A paragraph in a frame set in the text (its place across the column, none down it) stands at the
+// top of the paragraph after it and takes no room in the text; the text after it goes beside it
+// while the frame goes down, or below it when the frame lets nothing beside it (before: the framed
+// paragraph was set full width in the text, pushing the text down).
+TEST_F(DocTest, TextGoesAroundAFrameSetInIt) {
+  constexpr Integer kNotBeside = 1;
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside);
+    Doc.Paras()->Clear();
+    Para(u"before");
+    TKDNLogPara *framed = Para(u"boxed");
+    TKDNParaFrame *frame = framed->AddFrame();
+    frame->FW = 2000;  // 100 pt, 133 pixels
+    if (!beside) frame->FWrap = kNotBeside;
+    TKDNLogPara *after = Para(u"after");
+    Run();
+    ASSERT_EQ(framed->Rows()->Count(), 1);
+    ASSERT_EQ(after->Rows()->Count(), 1);
+    TKDNPhyRow *box = framed->Rows()->Items(0), *next = after->Rows()->Items(0);
+    EXPECT_FLOAT_EQ(box->FXOffset, 0);
+    EXPECT_FLOAT_EQ(box->FY, 20 + 12);  // at the top of the text below "before"
+    if (beside) {
+      EXPECT_FLOAT_EQ(next->FY, box->FY);
+      EXPECT_GE(next->FXOffset, 2000 / 20.0 * 96 / 72 - 0.01);
+    } else {
+      EXPECT_FLOAT_EQ(next->FY, box->FY + 20);
+      EXPECT_FLOAT_EQ(next->FXOffset, 0);
+    }
+  }
+}
+
+// A note's marks, in the text and in the notes area, are made before the notes are numbered (a
+// reader makes them as it meets them): each shows its whole number once laid out, "10" to "12" of
+// footnotes and "ii", "iii" of lower-roman endnotes (before: they kept the length of the "1" they
+// were made with, and showed "1" and "i").
+TEST_F(DocTest, NoteMarksShowTheirWholeNumbers) {
+  Area.SetCY2(100000);
+  struct Kind {
+    TKDNLogDocEditor *notes;
+    TKDNFootnotesList *list;
+    int count;
+    TKDNNumberingStyleType style;
+    std::vector<std::string> shown;
+  };
+  std::vector<std::string> decimals;
+  for (int n = 1; n <= 12; ++n) decimals.push_back(std::to_string(n));
+  Kind kinds[] = {{Doc.Footnotes(), Doc.FootnotesList(), 12, anstDecimal, decimals},
+                  {Doc.Endnotes(), Doc.EndnotesList(), 3, anstLowerRoman, {"i", "ii", "iii"}}};
+  std::vector<std::pair<TKDNLogPara *, TKDNLogPara *>> made;  // the referring paragraph, the note's
+  for (Kind &k : kinds) {
+    k.notes->Paras()->Clear();
+    for (int i = 0; i < k.count; ++i) {
+      TKDNFootnoteItem *item = k.list->Add();
+      item->FNumStyle = k.style;
+      TKDNLogPara *notePara = k.notes->Paras()->AppendPara();
+      notePara->Runs()->AddFootnote()->SetFootnote(item);
+      notePara->Runs()->Add()->SetText(u" note");
+      item->SetFNotePara(notePara);
+      TKDNLogPara *body = Para(u"body");
+      TKDNCharRunFootnote *ref = body->Runs()->AddFootnoteRef();
+      ref->MakeEndnote(k.list == Doc.EndnotesList());
+      ref->SetFootnote(item);
+      made.emplace_back(body, notePara);
+    }
+    k.list->Reindex();
+  }
+  Run();
+  size_t at = 0;
+  for (const Kind &k : kinds)
+    for (const std::string &number : k.shown) {
+      SCOPED_TRACE(number);
+      auto [body, note] = made[at++];
+      ASSERT_EQ(body->Rows()->Count(), 1);
+      ASSERT_EQ(note->Rows()->Count(), 1);
+      EXPECT_EQ(U8(body->Rows()->Items(0)->PlainText()), "body" + number);
+      EXPECT_EQ(U8(note->Rows()->Items(0)->PlainText()), number + " note");
+    }
+}
+
 TEST_F(DocTest, FootnotesTakeRoomFromTheBodyForTheDeviceAtHand) {
   TKDNLogDocEditor *notes = Doc.Footnotes();
   ASSERT_NE(notes, nullptr);

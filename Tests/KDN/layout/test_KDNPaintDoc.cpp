@@ -1296,7 +1296,8 @@ TEST_F(PaintTest, TextBoxContentIsAlignedVertically) {
 // paragraph places its runs from the right, its start alignment on the right and its end
 // alignment on the left, with numbers and Latin words left to right inside it. Every character
 // is 8 px wide; each piece is drawn with the direction it reads in. Offsets are from the text
-// area's left edge, or for right-aligned rows from where an 8-character right-aligned row starts.
+// area's left edge, or for right-aligned rows from where an 8-character right-aligned row starts
+// (so that a right-aligned row of 8 characters ends at 64).
 TEST_F(PaintTest, RowsShowTheirRunsInVisualOrder) {
   struct Piece {
     const char *text;
@@ -1342,6 +1343,20 @@ TEST_F(PaintTest, RowsShowTheirRunsInVisualOrder) {
        kdptaRight,
        false,
        {{"ab", 0, false}, {" ", 16, true}, {"\u05E9\u05DC\u05D5\u05DD", 24, true}}},
+      // The spaces that end a row are left out of its width and shown at its left end: the text
+      // itself ends at the right edge.
+      {"Right-to-left row ending in a space",
+       {u"\u05E9\u05DC\u05D5\u05DD\u05D0\u05D1\u05D2\u05D3 "},
+       true,
+       kdptaLeft,
+       true,
+       {{"\u05E9\u05DC\u05D5\u05DD\u05D0\u05D1\u05D2\u05D3 ", -8, true}}},
+      {"Right-to-left row ending in a Latin word and two spaces",
+       {u"\u05E9\u05DC\u05D5\u05DD", u" abc  "},
+       true,
+       kdptaLeft,
+       true,
+       {{"  ", -16, true}, {"abc", 0, false}, {" ", 24, true}, {"\u05E9\u05DC\u05D5\u05DD", 32, true}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

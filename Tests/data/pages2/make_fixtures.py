@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Re-makes the fixtures of Tests/KDN/layout/test_KDNPagesAsLibreOffice.cpp (run from any folder).
+"""Re-makes the fixtures of Tests/KDN/layout/test_KDNPagesAsLibreOffice.cpp and of the fixture words
+test of Tests/vcl/test_PageFidelity.cpp (run from any folder).
 Letter pages with 1 in margins (a body 648 pt high), header and footer 0.5 in from the edges,
 Liberation Serif 12 pt, no space after paragraphs; with --reference also the words of LibreOffice's
 PDF of each (pdftotext -bbox), one "page N" line per page and "X0 Y0 X1 Y1 WORD" lines, as
-<name>.words.
+<name>.words (<name>-<extension>.words for a file that is not DOCX).
 
 exact_rows.docx: "Opening", then a table of two columns and 60 rows "RowN ValueN", every row exactly
 14.2 pt high (hRule exact, 284 twips) with single borders; every fifth row's second cell holds a
@@ -33,7 +34,39 @@ row's first line.
 kept_rows.docx: 42 paragraphs "FillN", then a caption "Caption" whose style keeps it with the next
 paragraph, then a table whose first two rows (two lines each, "TopNa", "TopNb", "SideN") have all
 their paragraphs kept with the next and so go with the row after them ("Low3"): the caption, the two
-rows and that row's first line do not fit below the fillers, so they all go to page 2."""
+rows and that row's first line do not fit below the fillers, so they all go to page 2.
+
+aligned_tables.docx and aligned_tables.rtf: "Before", then three tables of one row of two 100 pt
+cells (108 twips of cell margin at each side): the first centred ("CentreA", "CentreB"), the second
+at the right ("RightA", "RightB"), the third at the left with an indent of 36 pt ("LeftA",
+"LeftB"), each followed by a paragraph ("Between", "After", "Closing"). The DOCX file also has a
+floating table at the right of the margins (tblpXSpec="right"; "FloatA", "FloatB") after "Closing".
+The DOCX file aligns by w:tblPr/w:jc, the RTF file by \\trqc and \\trqr.
+
+notes.docx and notes.rtf: 12 paragraphs "BodyN" each with a footnote "NoteN" (numbers 1 to 12),
+then 3 paragraphs "EndsN" each with an endnote "EndnoteN" numbered in lower-case roman (i, ii, iii):
+the marks of two and more characters in the body and in the notes area.
+
+section_end_full.docx: a first section of 46 paragraphs "FullN" of exactly 14 pt (644 pt of the
+648), closed by an empty paragraph of its own, and a second section starting a new page ("NextN").
+trailing_empty.docx: 46 paragraphs "FullN" of exactly 14 pt, then three empty ones.
+heading_foot.docx: 45 paragraphs "FootN" of exactly 14 pt, then a heading "Heading" of exactly 18 pt
+(down to 648 pt, the body's foot), then "AfterN".
+
+leaders.docx and leaders.rtf: "Chapter" then a tab to a right stop at 450 pt with a dot leader,
+ending the paragraph; "Name" then a tab to a left stop at 300 pt with an underline leader, then
+"Date"; a table of one row of two 150 pt cells whose first holds "Item", a tab to a right stop at
+200 pt with a dot leader (past the cell) and "5".
+
+formfields.rtf: a table of one row of three 100 pt cells: "Pick" and a drop-down form field showing
+"textfield" in the first, "Next" in the second; then "Tick", a check box form field of 20 pt
+(\\ffhps40) and "Label" in a paragraph of 12 pt text; then a check box of the text's size
+(\\ffsize0 and no \\ffhps) and "Plain".
+
+frames.docx and frames.rtf: "Opening", then a paragraph "Boxed text" in a frame 144 pt wide placed
+216 pt from the page's left edge and 144 pt from its top, then "Body", then two paragraphs "Righted"
+and "Under" in one frame 100 pt wide at 288 pt from the page's top, at the right of the margins (the
+RTF file: 150 pt from the left margin), then "Closing"."""
 import os
 import re
 import subprocess
@@ -82,7 +115,7 @@ def package(path, body, extra_parts=None, rels=''):
     overrides = ('<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
                  'officedocument.wordprocessingml.styles+xml"/>')
     for name in (extra_parts or {}):
-        kind = 'header' if 'header' in name else 'footer'
+        kind = re.sub(r'[0-9]*\.xml$', '', name.split('/')[-1])
         overrides += (f'<Override PartName="/{name}" ContentType="application/vnd.openxmlformats-'
                       f'officedocument.wordprocessingml.{kind}+xml"/>')
     parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', overrides + '</Types>')
@@ -178,13 +211,158 @@ def kept_rows():
     package(os.path.join(HERE, 'kept_rows.docx'), body)
 
 
+def aligned_tables():
+    mar = '<w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar>'
+
+    def tbl(names, ppr):
+        return (f'<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/>{ppr}{mar}</w:tblPr><w:tblGrid>'
+                '<w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid><w:tr>' +
+                ''.join(cell([para(n)], 2000) for n in names) + '</w:tr></w:tbl>')
+
+    body = (para('Before') + tbl(('CentreA', 'CentreB'), '<w:jc w:val="center"/>') + para('Between') +
+            tbl(('RightA', 'RightB'), '<w:jc w:val="right"/>') + para('After') +
+            tbl(('LeftA', 'LeftB'), '<w:tblInd w:w="720" w:type="dxa"/>') + para('Closing') +
+            tbl(('FloatA', 'FloatB'), '<w:tblpPr w:leftFromText="180" w:rightFromText="180" w:vertAnchor="text" '
+                'w:horzAnchor="margin" w:tblpXSpec="right" w:tblpY="200"/>') + para('') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'aligned_tables.docx'), body)
+
+    def row(names, how):
+        return (f'\\trowd{how}\\trgaph108\\cellx2000\\cellx4000\\pard\\plain\\intbl\\f0\\fs24 ' +
+                ''.join(f'{n}\\cell ' for n in names) + '\\row\n')
+
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\pard\\plain\\f0\\fs24 Before\\par\n' + row(('CentreA', 'CentreB'), '\\trqc') +
+           '\\pard\\plain\\f0\\fs24 Between\\par\n' + row(('RightA', 'RightB'), '\\trqr') +
+           '\\pard\\plain\\f0\\fs24 After\\par\n' + row(('LeftA', 'LeftB'), '\\trleft612') +
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'aligned_tables.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
+def notes():
+    sup = '<w:rPr><w:vertAlign w:val="superscript"/></w:rPr>'
+
+    def note_part(tag, texts):
+        sep = (f'<w:{tag} w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:{tag}>'
+               f'<w:{tag} w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r>'
+               f'</w:p></w:{tag}>')
+        return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:{tag}s {NS}>{sep}' +
+                ''.join(f'<w:{tag} w:id="{i}"><w:p><w:r>{sup}<w:{tag}Ref/></w:r><w:r><w:t xml:space="preserve"> {t}'
+                        f'</w:t></w:r></w:p></w:{tag}>' for i, t in enumerate(texts, 1)) + f'</w:{tag}s>')
+
+    parts = {'word/footnotes.xml': note_part('footnote', [f'Note{n}' for n in range(1, 13)]),
+             'word/endnotes.xml': note_part('endnote', [f'Endnote{n}' for n in range(1, 4)])}
+    rels = (f'<Relationship Id="rId2" Type="{OD}footnotes" Target="footnotes.xml"/>'
+            f'<Relationship Id="rId3" Type="{OD}endnotes" Target="endnotes.xml"/>')
+    body = ''.join(f'<w:p><w:r><w:t>Body{n}</w:t></w:r><w:r>{sup}<w:footnoteReference w:id="{n}"/></w:r></w:p>'
+                   for n in range(1, 13))
+    body += ''.join(f'<w:p><w:r><w:t>Ends{n}</w:t></w:r><w:r>{sup}<w:endnoteReference w:id="{n}"/></w:r></w:p>'
+                    for n in range(1, 4))
+    body += f'<w:sectPr><w:endnotePr><w:numFmt w:val="lowerRoman"/></w:endnotePr>{PAGE}</w:sectPr>'
+    package(os.path.join(HERE, 'notes.docx'), body, parts, rels)
+
+    def mark(kind, n, text):
+        alt = '\\ftnalt' if kind == 'end' else ''
+        return (f'\\pard\\plain\\f0\\fs24 {text}{{\\super\\chftn}}{{\\footnote{alt}\\pard\\plain\\f0\\fs20 '
+                f'{{\\super\\chftn}} {"Endnote" if kind == "end" else "Note"}{n}}}\\par\n')
+
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\\fet2\\ftnbj\\aenddoc\\ftnnar\\aftnnrlc\n' +
+           ''.join(mark('foot', n, f'Body{n}') for n in range(1, 13)) +
+           ''.join(mark('end', n, f'Ends{n}') for n in range(1, 4)) + '}\n')
+    with open(os.path.join(HERE, 'notes.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
+def page_ends():
+    exact = '<w:spacing w:line="280" w:lineRule="exact"/>'
+    full = ''.join(para(f'Full{n}', exact) for n in range(1, 47))
+    body = (full + f'<w:p><w:pPr>{exact}<w:sectPr>{PAGE}</w:sectPr></w:pPr></w:p>' +
+            ''.join(para(f'Next{n}') for n in range(1, 4)) + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'section_end_full.docx'), body)
+    body = full + ''.join(para('', exact) for _ in range(3)) + f'<w:sectPr>{PAGE}</w:sectPr>'
+    package(os.path.join(HERE, 'trailing_empty.docx'), body)
+    body = (''.join(para(f'Foot{n}', exact) for n in range(1, 46)) +
+            para('Heading', '<w:spacing w:line="360" w:lineRule="exact"/>') +
+            ''.join(para(f'After{n}') for n in range(1, 4)) + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'heading_foot.docx'), body)
+
+
+def leaders():
+    def tabs(kind, leader, pos):
+        return f'<w:tabs><w:tab w:val="{kind}" w:leader="{leader}" w:pos="{pos}"/></w:tabs>'
+
+    def tabbed(before, after, ppr):
+        tail = f'<w:r><w:t>{after}</w:t></w:r>' if after else ''
+        return f'<w:p><w:pPr>{ppr}</w:pPr><w:r><w:t>{before}</w:t></w:r><w:r><w:tab/></w:r>{tail}</w:p>'
+
+    row = ('<w:tbl><w:tblPr><w:tblW w:w="6000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="3000"/>'
+           '<w:gridCol w:w="3000"/></w:tblGrid><w:tr>' +
+           cell([tabbed('Item', '5', tabs('right', 'dot', 4000))]) + cell([para('Other')]) + '</w:tr></w:tbl>')
+    body = (tabbed('Chapter', '', tabs('right', 'dot', 9000)) + tabbed('Name', 'Date', tabs('left', 'underscore', 6000)) +
+            row + para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'leaders.docx'), body)
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\pard\\plain\\tqr\\tldot\\tx9000\\f0\\fs24 Chapter\\tab\\par\n'
+           '\\pard\\plain\\tlul\\tx6000\\f0\\fs24 Name\\tab Date\\par\n'
+           '\\trowd\\trgaph108\\trleft-108\\cellx2892\\cellx5892\\pard\\plain\\intbl\\tqr\\tldot\\tx4000\\f0\\fs24 '
+           'Item\\tab 5\\cell\\pard\\plain\\intbl\\f0\\fs24 Other\\cell\\row\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'leaders.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
+def formfields():
+    drop = ('{\\field{\\*\\fldinst{ FORMDROPDOWN {\\*\\formfield{\\fftype2\\ffres0\\ffhaslistbox\\ffdefres0'
+            '{\\*\\ffname Drop1}{\\*\\ffl textfield}{\\*\\ffl other}}}}}{\\fldrslt textfield}}')
+
+    def check(size):
+        return ('{\\field{\\*\\fldinst{ FORMCHECKBOX {\\*\\formfield{\\fftype1\\ffres25\\fftypetxt0'
+                f'{size}\\ffdefres0{{\\*\\ffname Check{len(size)}}}}}}}}}}}{{\\fldrslt }}}}')
+
+    big, plain = '\\ffsize1\\ffhps40', '\\ffsize0'
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\trowd\\trgaph108\\trleft-108\\cellx1892\\cellx3892\\cellx5892\\pard\\plain\\intbl\\f0\\fs24 '
+           f'Pick {drop}\\cell\\pard\\plain\\intbl\\f0\\fs24 Next\\cell\\pard\\plain\\intbl\\f0\\fs24 '
+           'Last\\cell\\row\n'
+           '\\pard\\plain\\f0\\fs24 Tick ' + check(big) + ' Label\\par\n'
+           '\\pard\\plain\\f0\\fs24 Box ' + check(plain) + ' Plain\\par\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'formfields.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
+def frames():
+    def framed(text, pr):
+        return f'<w:p><w:pPr><w:framePr {pr}/></w:pPr><w:r><w:t>{text}</w:t></w:r></w:p>'
+
+    boxed = 'w:w="2880" w:wrap="around" w:hAnchor="page" w:vAnchor="page" w:x="4320" w:y="2880"'
+    right = 'w:w="2000" w:wrap="around" w:hAnchor="margin" w:vAnchor="page" w:xAlign="right" w:y="5760"'
+    body = (para('Opening') + framed('Boxed text', boxed) + para('Body') + framed('Righted', right) +
+            framed('Under', right) + para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'frames.docx'), body)
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\n'
+           '\\pard\\plain\\f0\\fs24 Opening\\par\n'
+           '\\pard\\plain\\phpg\\posx4320\\pvpg\\posy2880\\absw2880\\f0\\fs24 Boxed text\\par\n'
+           '\\pard\\plain\\f0\\fs24 Body\\par\n'
+           '\\pard\\plain\\phmrg\\posx3000\\pvpg\\posy5760\\absw2000\\f0\\fs24 Righted\\par\n'
+           '\\pard\\plain\\phmrg\\posx3000\\pvpg\\posy5760\\absw2000\\f0\\fs24 Under\\par\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+    with open(os.path.join(HERE, 'frames.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
 def reference(name):
     """LibreOffice's PDF of a fixture, its words read with pdftotext -bbox."""
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run(['soffice', f'-env:UserInstallation=file://{tmp}/lo', '--headless', '--norestore',
                         '--convert-to', 'pdf', '--outdir', tmp, os.path.join(HERE, name)], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        html = subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, name.replace('.docx', '.pdf')), '-'],
+        html = subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, os.path.splitext(name)[0] + '.pdf'), '-'],
                               check=True, capture_output=True, text=True).stdout
     out, page = [], 0
     for line in html.splitlines():
@@ -196,7 +374,8 @@ def reference(name):
             attrs = dict(re.findall(r'(\w+)="([^"]*)"', line[:line.index('>')]))
             word = line[line.index('>') + 1:line.rindex('</word>')]
             out.append(' '.join(f'{float(attrs[k]):.2f}' for k in ('xMin', 'yMin', 'xMax', 'yMax')) + ' ' + word)
-    with open(os.path.join(HERE, name.replace('.docx', '.words')), 'w') as f:
+    with open(os.path.join(HERE, name.replace('.', '-') + '.words' if not name.endswith('.docx') else
+                           name.replace('.docx', '.words')), 'w') as f:
         f.write('\n'.join(out) + '\n')
 
 
@@ -207,9 +386,18 @@ def main():
     kept_rows()
     bare_first_section()
     cover_section()
+    aligned_tables()
+    notes()
+    page_ends()
+    leaders()
+    formfields()
+    frames()
     if '--reference' in sys.argv:
         for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx',
-                     'bare_first_section.docx', 'cover_section.docx'):
+                     'bare_first_section.docx', 'cover_section.docx', 'aligned_tables.docx', 'aligned_tables.rtf',
+                     'notes.docx', 'notes.rtf', 'section_end_full.docx', 'trailing_empty.docx', 'heading_foot.docx',
+                     'leaders.docx', 'leaders.rtf', 'formfields.rtf',
+                     'frames.docx', 'frames.rtf'):
             reference(name)
 
 
