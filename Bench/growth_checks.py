@@ -124,8 +124,6 @@ KNOWN_OVER = {
     "notes-docx": "the DOCX reader finds each note of a reference by a search of all the notes",
     "links-docx": "the DOCX reader and the package find each link's relationship by a search of them all",
     "pictures-docx": "the DOCX reader and the package find each picture's relationship by a search of them all",
-    "pictures-pdf": ("the PDF engine finds a picture by its name (TPdfDocument::GetXObjectIndex) through every one "
-                     "written before it, for each picture added and drawn"),
     "sections-pdf": "each page's header and footer are found by walking the paragraph list back from its end",
     "tab-stops-rtf-txt": "each tab stop read sorts the paragraph's whole list again, taking items from its front",
     "field-pieces-txt": "each piece of a field's instruction sets the whole instruction again",

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "KDNPdfPermissions.h"
@@ -582,9 +583,12 @@ class TPdfFontType1 : public TPdfFontWinAnsi {
 struct TKDNFontFace;
 
 // Where shaping puts a glyph: its advance and its offset from the pen, thousandths of the font size.
+// Break: the glyph is a blank between words, widened by the word spacing of a justified row (the
+// spacing operator widens only the one-byte blank of a simple font, never a glyph of a CID font).
 struct TPdfGlyphPlace {
   double Advance = 0;
   double XOffset = 0;
+  bool Break = false;
 };
 
 // One character of a TrueType font's used table: its width (thousandths of the font size) and glyph.
@@ -1371,6 +1375,11 @@ class TPdfDocument : public TObject {
   TPdfOutlineRoot *FOutlineRoot = nullptr;
   TPdfDictionary *FStructTree = nullptr;
   TPdfArray *FXObjectList = nullptr;
+  // Each registered picture's place in FXObjectList by its name, and the name of the picture of
+  // given content (hash, width, height), filled as they are registered: a document of many
+  // pictures finds each without a search of all those before it.
+  std::map<std::string, Integer, std::less<>> FXObjectIndex;
+  std::map<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, Integer, Integer>, std::string> FImageByContent;
   Cardinal FDefaultPageWidth = 595, FDefaultPageHeight = 842;
   TPDFPaperSize FDefaultPaperSize = psA4;
   TPdfCompressionMethod FCompressionMethod = cmFlateDecode;

@@ -489,6 +489,8 @@ void TPdfDocument::FreeDoc() {
   FOutlineRoot = nullptr;
   FStructTree = nullptr;
   FXObjectList = nullptr;
+  FXObjectIndex.clear();
+  FImageByContent.clear();
   fEncryptionObject = nullptr;
 }
 

@@ -623,7 +623,10 @@ std::vector<Word> ShapeRun(const TKDNFontFace *AFace, const std::vector<char32_t
   for (const TKDNShapedGlyph &g : KDNShapeRun(AFace, ACodes, AStart, AEnd, ARightToLeft)) {
     if (g.Glyph == 0 || g.Glyph > 0xFFFF) return {};
     glyphs.push_back(static_cast<Word>(g.Glyph));
-    APlaces.push_back({g.Advance * 1000.0 / em, g.XOffset * 1000.0 / em});
+    // A blank ending the text takes no word spacing, as in its measure.
+    const char32_t code = g.Cluster < ACodes.size() ? ACodes[g.Cluster] : 0;
+    APlaces.push_back({g.Advance * 1000.0 / em, g.XOffset * 1000.0 / em,
+                       (code == u' ' || code == 0xA0) && g.Cluster + 1 < ACodes.size()});
   }
   return glyphs;
 }
@@ -694,14 +697,16 @@ TPdfWrite &TPdfWrite::AddGlyphs(const Word *Glyphs, int GlyphsCount, TPdfCanvas 
   // font's entries) to where shaping puts it, and after the last the pen to where the shaped
   // advances end. A shift within the rounding of the entries' widths is left out (the error does
   // not add up: each shift is taken from where the pen truly stands).
+  // A blank between words is widened by the word spacing there (thousandths of the font size).
   std::vector<double> shifts;
   if (APlaces) {
+    const double wordSpace = page->FontSize() > 0 ? page->WordSpace() * 1000.0 / page->FontSize() : 0;
     shifts.assign(static_cast<size_t>(GlyphsCount) + 1, 0);
     double moved = 0;  // how far the pen stands right of where the shaped text puts it
     for (size_t i = 0; i < glyphs.size(); ++i) {
       const double shift = APlaces[i].XOffset - moved;
       if (std::fabs(shift) >= 0.5) shifts[i] = shift;
-      moved += shifts[i] + w->UsedGlyphWidth(glyphs[i]) - APlaces[i].Advance;
+      moved += shifts[i] + w->UsedGlyphWidth(glyphs[i]) - APlaces[i].Advance - (APlaces[i].Break ? wordSpace : 0);
     }
     if (std::fabs(moved) >= 0.5) shifts.back() = -moved;
     if (std::all_of(shifts.begin(), shifts.end(), [](double d) { return d == 0; })) shifts.clear();

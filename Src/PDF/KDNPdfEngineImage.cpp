@@ -521,6 +521,13 @@ Integer TPdfDocument::RegisterXObject(TPdfObject *AObject, std::string_view ANam
   if (GetXObject(AName)) throw EPdfInvalidValue(Format(u"RegisterXObject: dup name %s", {std::string(AName)}));
   Integer index = FXObjectList->AddItem(x);
   x->Attributes()->AddItem("Name", AName);
+  FXObjectIndex.emplace(std::string(AName), index);
+  auto *img = dynamic_cast<TPdfImage *>(x);
+  if (img && !AName.empty() && !img->Hash().IsZero()) {
+    const THash128Rec &h = img->Hash();
+    FImageByContent.emplace(std::make_tuple(h.c0, h.c1, h.c2, h.c3, img->PixelWidth(), img->PixelHeight()),
+                            std::string(AName));
+  }
   return index;
 }
 
@@ -556,25 +563,14 @@ TPdfXObject *TPdfDocument::GetXObject(std::string_view AName) const {
 }
 
 Integer TPdfDocument::GetXObjectIndex(std::string_view AName) const {
-  if (!FXObjectList) return -1;
-  for (int i = 0; i < FXObjectList->ItemCount(); ++i) {
-    auto *x = dynamic_cast<TPdfXObject *>(FXObjectList->Items(i));
-    if (x && x->Attributes()->PdfTextValueByName("Name") == AName) return i;
-  }
-  return -1;
+  auto found = FXObjectIndex.find(AName);
+  return found == FXObjectIndex.end() ? -1 : found->second;
 }
 
 std::string TPdfDocument::GetXObjectImageName(const THash128Rec &Hash, Integer Width, Integer Height) const {
-  if (!FXObjectList || Hash.IsZero()) return std::string();
-  for (int i = 0; i < FXObjectList->ItemCount(); ++i) {
-    auto *img = dynamic_cast<TPdfImage *>(FXObjectList->Items(i));
-    if (!img || img->PixelWidth() != Width || img->PixelHeight() != Height || img->Hash().IsZero() ||
-        !(img->Hash() == Hash))
-      continue;
-    std::string name = img->Attributes()->PdfTextValueByName("Name");
-    if (!name.empty()) return name;
-  }
-  return std::string();
+  if (Hash.IsZero()) return std::string();
+  auto found = FImageByContent.find(std::make_tuple(Hash.c0, Hash.c1, Hash.c2, Hash.c3, Width, Height));
+  return found == FImageByContent.end() ? std::string() : found->second;
 }
 
 std::string TPdfDocument::CreateOrGetImage(TKDNBitmap *B, const TPdfBox *DrawAt, const TPdfBox *ClipRc) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "PDF/KDNPdfEngine.h"
 #include "PdfTestSupport.h"
 #include "TestSupport.h"
+#include "gdi/KDNFontsLinux.h"
 #include "layout/KDNGDIWin.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
@@ -304,6 +307,66 @@ TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
   G->SetTextJustificationF(0, 0);
   G->TextOutF(100, 120, u"z");
   EXPECT_NE(Take().find("100 722 Td\n"), std::string::npos);
+}
+
+// A justified row of shaped text (right-to-left here) is written in a CID font, whose blanks the
+// word spacing operator does not widen: each blank between words still takes the row's break
+// extra, so the row ends where its measure says, as the raster device draws it. Word places are
+// pdftotext's.
+TEST_F(PdfDeviceTest, JustifiedShapedTextEndsAtTheRowsEnd) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  TKDNFontFace *dejavu = KDNResolveFont(u"DejaVu Sans", false, false);
+  KDN_REQUIRE_TOOL(dejavu && KDNFontGlyph(dejavu, 0x0633) != 0 && KDNFontGlyph(dejavu, 0x05E9) != 0,
+                   "an Arabic and Hebrew font (fonts-dejavu-core)");
+  struct Case {
+    const char16_t *family, *text;
+    int blanks;  // blanks between words
+  } cases[] = {
+      {u"DejaVu Sans",
+       u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 \u0641\u064A \u0627\u0644\u0639\u0627\u0644\u0645", 3},
+      {u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D8\u05D5\u05D1", 2},
+  };
+  // The leftmost and rightmost word edges of the row painted with the break extra.
+  auto edges = [](const Case &c, double AExtra) {
+    TPdfDocument doc;
+    doc.SetDefaultPageWidth(400);
+    doc.SetDefaultPageHeight(100);
+    doc.AddPage();
+    TKDNGDIPDF g(doc.Canvas());
+    g.SetSize(400, 100);
+    TKDNFontData d;
+    d.FName = c.family;
+    d.FSize = 12;
+    g.SetFont(&d);
+    g.SetTextAlign(xhtaLeft, xvtaBaseline);
+    g.BeginRow();
+    g.SetTextJustificationF(AExtra, c.blanks);
+    g.TextOutF(20, 50, c.text);
+    g.SetTextJustificationF(0, 0);
+    const std::string path = TempFile(Save(doc));
+    std::string out;
+    EXPECT_EQ(RunTool("pdftotext -bbox '" + path + "' -", out), 0) << out;
+    std::remove(path.c_str());
+    double left = 1e9, right = -1e9;
+    int words = 0;
+    for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+      auto value = [&](const char *AName) {
+        size_t p = out.find(std::string(AName) + "=\"", at);
+        return p == std::string::npos ? 0.0 : std::atof(out.c_str() + p + std::strlen(AName) + 2);
+      };
+      left = std::min(left, value("xMin"));
+      right = std::max(right, value("xMax"));
+      ++words;
+    }
+    EXPECT_EQ(words, c.blanks + 1) << out;
+    return std::make_pair(left, right);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(StringToUTF8(c.text));
+    const auto plain = edges(c, 0), justified = edges(c, 6);
+    EXPECT_NEAR(justified.first, plain.first, 0.5) << "the row starts where it did";
+    EXPECT_NEAR(justified.second - plain.second, 6.0 * c.blanks, 1.0) << "each blank between words is widened";
+  }
 }
 
 // Drawing between BeginClip and EndClip is clipped to the box; a box replaces the one before it.
