@@ -55,7 +55,7 @@ inline bool StartsWith(const char *p, const char *e, std::string_view s) {
 // where it is trimmed, resolved or joined: about a dozen times its bytes. Asked here, before the
 // first of them, the load ends with the budget's message while the process is still within its
 // budget, whichever reader (a package's parts, HTML, ODF) and whichever attribute it is. A text
-// node asks for its own copy where it is taken (Text), and its reader for what it makes of it.
+// node asks for its own copy and its widened form where it is taken (Text).
 constexpr int64_t kCopiesOfAValue = 12;
 inline void ReserveAttributeValue(const char *AStart, const char *AEnd) {
   KDNBudgetReserveLarge(static_cast<int64_t>(AEnd - AStart) * kCopiesOfAValue);
@@ -541,7 +541,9 @@ std::string TXsbReadXML::Text() const {
     AppendLatin1(raw, widened);
     raw = widened;
   }
-  KDNBudgetReserveLarge(static_cast<int64_t>(raw.size()));
+  // Every reader widens the text to two bytes a character as it takes it into a document: that
+  // copy is asked for with this one.
+  KDNBudgetReserveLarge(static_cast<int64_t>(raw.size()) * 3);
   out.reserve(raw.size());
   // HTML text keeps its line ends as written; XML hands every CR LF and lone CR on as one LF.
   auto plain = [this, &out](std::string_view part, bool decode) {

@@ -246,16 +246,21 @@ TEST(StringBudget, ALongAttributeValueEndsTheLoadWithinTheBudget) {
   });
 }
 
-// Kinds whose copies are made by a reader past the place where the XML reader asks for the
-// string's own copy: a field's instruction in a package (the DOCX reader joins and widens it), and
-// every string of RTF (its reader gathers a destination's text a character at a time). They end
-// with the budget's error far past the budget until those readers ask before they copy; run with
-// --gtest_also_run_disabled_tests.
-TEST(StringBudget, DISABLED_ALongTextGatheredByAReaderEndsTheLoadWithinTheBudget) {
-  const std::string blanks(kLong, ' '), letters(kLong, 'q');
+// A text node that a reader keeps whole: a field's instruction, also a deleted one.
+TEST(StringBudget, ALongTextNodeEndsTheLoadWithinTheBudget) {
+  const std::string blanks(kLong, ' ');
   ExpectEachEndsWithinTheBudget({
       {"instruction.docx", [&] { return DocxField("instrText", "PAGE" + blanks); }},
       {"deleted-instruction.docx", [&] { return DocxField("delInstrText", "PAGE" + blanks); }},
+  });
+}
+
+// Every string of RTF: its reader gathers a destination's text a character at a time, past any
+// place the XML reader sees. These end with the budget's error far past the budget until that
+// reader asks before its text grows; run with --gtest_also_run_disabled_tests.
+TEST(StringBudget, DISABLED_ALongRtfStringEndsTheLoadWithinTheBudget) {
+  const std::string blanks(kLong, ' '), letters(kLong, 'q');
+  ExpectEachEndsWithinTheBudget({
       {"bookmark.rtf", [&] { return "{\\rtf1\\ansi {\\*\\bkmkstart " + letters + "}marked\\par}"; }},
       {"bookmark-end.rtf", [&] { return "{\\rtf1\\ansi marked{\\*\\bkmkend " + letters + "}\\par}"; }},
       {"hyperlink.rtf",
