@@ -48,6 +48,19 @@ inline bool StartsWith(const char *p, const char *e, std::string_view s) {
   return e - p >= static_cast<std::ptrdiff_t>(s.size()) && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
+// Every attribute value the reader finds in a file passes here before anyone copies it. A long one
+// is asked of the load's memory budget for all the copies it will take on its way into a document:
+// decoded, widened to two bytes a character, kept by the DOM or the part's object and by the
+// model's item (a link's target, a bookmark's name, a style's name), each of those copied again
+// where it is trimmed, resolved or joined: about a dozen times its bytes. Asked here, before the
+// first of them, the load ends with the budget's message while the process is still within its
+// budget, whichever reader (a package's parts, HTML, ODF) and whichever attribute it is. A text
+// node asks for its own copy and its widened form where it is taken (Text).
+constexpr int64_t kCopiesOfAValue = 12;
+inline void ReserveAttributeValue(const char *AStart, const char *AEnd) {
+  KDNBudgetReserveLarge(static_cast<int64_t>(AEnd - AStart) * kCopiesOfAValue);
+}
+
 // Widens bytes taken as Latin-1 to UTF-8.
 void AppendLatin1(std::string_view s, std::string &out) {
   for (char ch : s) {
@@ -471,6 +484,7 @@ char *TXsbReadXML::ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpt
       if (!AHtml) continue;  // unquoted values are not XML
     }
     if (nameEnd == nameStart) continue;
+    ReserveAttributeValue(vStart, vEnd);
     if (static_cast<size_t>(count) >= raw.size()) raw.resize(TXsbXMLAttributeList::GrownSize(raw.size()));
     TXsbXmlAttribute &a = raw[static_cast<size_t>(count++)];
     a.Attribute = {nameStart, nameEnd};
@@ -527,7 +541,9 @@ std::string TXsbReadXML::Text() const {
     AppendLatin1(raw, widened);
     raw = widened;
   }
-  KDNBudgetReserveLarge(static_cast<int64_t>(raw.size()));
+  // Every reader widens the text to two bytes a character as it takes it into a document: that
+  // copy is asked for with this one.
+  KDNBudgetReserveLarge(static_cast<int64_t>(raw.size()) * 3);
   out.reserve(raw.size());
   // HTML text keeps its line ends as written; XML hands every CR LF and lone CR on as one LF.
   auto plain = [this, &out](std::string_view part, bool decode) {

@@ -1,0 +1,275 @@
+// Every string a reader takes from a file is held to the load's memory budget, not only a run's
+// text: a field's instruction, a link's target, a bookmark's name of a few hundred megabytes (a
+// file of a few hundred kilobytes) end the conversion with the budget's error, and the process
+// never grows past the budget on the way, measured over the whole conversion. The files are made
+// here; the budget is small and the strings a few times larger, so that a load the budget does not
+// hold fails within seconds instead of filling the machine.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "component/QuorvelCore.h"
+#include "foundation/KDNMemoryBudget.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace string_budget_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put16(std::string &AOut, uint32_t AValue) {
+  AOut += static_cast<char>(AValue & 0xFF);
+  AOut += static_cast<char>((AValue >> 8) & 0xFF);
+}
+void Put32(std::string &AOut, uint32_t AValue) {
+  Put16(AOut, AValue & 0xFFFF);
+  Put16(AOut, AValue >> 16);
+}
+
+std::string RawDeflate(const std::string &AData) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(AData.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.data()));
+  z.avail_in = static_cast<uInt>(AData.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A zip archive of deflated entries, written as the format describes it.
+std::string Zip(const std::vector<std::pair<std::string, std::string>> &AEntries) {
+  std::string out, central;
+  for (const auto &[name, data] : AEntries) {
+    const std::string packed = RawDeflate(data);
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    const uint32_t at = static_cast<uint32_t>(out.size());
+    auto header = [&](std::string &AInto, bool ACentral) {
+      Put32(AInto, ACentral ? 0x02014b50 : 0x04034b50);
+      if (ACentral) Put16(AInto, 20);
+      for (uint32_t v : {20u, 0u, 8u, 0u, 0u}) Put16(AInto, v);  // version, flags, deflate, time, date
+      Put32(AInto, crc);
+      Put32(AInto, static_cast<uint32_t>(packed.size()));
+      Put32(AInto, static_cast<uint32_t>(data.size()));
+      Put16(AInto, static_cast<uint32_t>(name.size()));
+      Put16(AInto, 0);
+      if (ACentral) {
+        for (int i = 0; i < 3; ++i) Put16(AInto, 0);  // comment, disk, internal attributes
+        Put32(AInto, 0);
+        Put32(AInto, at);
+      }
+      AInto += name;
+    };
+    header(out, false);
+    out += packed;
+    header(central, true);
+  }
+  const uint32_t dir = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(AEntries.size()));
+  Put16(out, static_cast<uint32_t>(AEntries.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, dir);
+  Put16(out, 0);
+  return out;
+}
+
+constexpr int64_t kBudget = int64_t{64} << 20;
+// Each string fits in the budget as the file holds it, but not copied a few times as text of two
+// bytes a character.
+constexpr size_t kLong = size_t{24} << 20;
+
+// A package whose document body is ABody; ALinks are the document's relationships.
+std::string Docx(const std::string &ABody, const std::string &ALinks = std::string()) {
+  return Zip({{"[Content_Types].xml",
+               "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+              {"_rels/.rels",
+               "<?xml version=\"1.0\"?><Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+               "Target=\"word/document.xml\"/></Relationships>"},
+              {"word/_rels/document.xml.rels",
+               "<?xml version=\"1.0\"?><Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                   ALinks + "</Relationships>"},
+              {"word/document.xml",
+               "<?xml version=\"1.0\"?><w:document "
+               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+                   ABody + "</w:body></w:document>"}});
+}
+
+std::string DocxField(const std::string &AInstrElement, const std::string &AInstr) {
+  return Docx("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:" + AInstrElement +
+              " xml:space=\"preserve\">" + AInstr + "</w:" + AInstrElement +
+              "></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>shown</w:t></w:r><w:r>"
+              "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+}
+
+std::string DocxLink(const std::string &ATarget) {
+  return Docx("<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>",
+              "<Relationship Id=\"rId9\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"" +
+                  ATarget + "\" TargetMode=\"External\"/>");
+}
+
+std::string DocxBookmark(const std::string &AName) {
+  return Docx("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"" + AName +
+              "\"/><w:r><w:t>marked</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>");
+}
+
+// The process's resident bytes (as the budget counts them), and their highest since ResetPeak.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+}
+int64_t PeakBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+enum { kSaved = 0, kOverBudget = 1, kOtherError = 2 };
+
+struct TOutcome {
+  int Code = kOtherError;
+  int64_t Peak = 0;  // the highest growth over the whole conversion
+};
+
+// Converts AFile to text in a child process (where the load takes its memory afresh) under the
+// budget, as the program's convert does.
+TOutcome Convert(const fs::path &AFile, const fs::path &AOut) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = kOtherError;
+    int64_t peak = 0;
+    try {
+      KDNSetMemoryBudget(kBudget);
+      const String in = UTF8ToString(AFile.string());
+      TQuorvelCore core;
+      core.BeginConversion(in);
+      const int64_t start = ResidentBytes();
+      ResetPeak();
+      try {
+        core.LoadFromFile(in);
+        core.SaveToFile(UTF8ToString(AOut.string()));
+        code = kSaved;
+      } catch (const EKDNMemoryBudget &) {
+        code = kOverBudget;
+      } catch (...) {
+        code = kOtherError;
+      }
+      peak = PeakBytes() - start;
+    } catch (...) {
+    }
+    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = kOtherError;
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  TOutcome out;
+  out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  if (::read(pipeEnds[0], &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  return out;
+}
+
+struct TCase {
+  const char *File;
+  std::function<std::string()> Make;
+};
+
+// Each file is converted under the budget: the conversion ends with the budget's error, and the
+// process's growth at its highest over the whole conversion stays within a tenth over the budget.
+void ExpectEachEndsWithinTheBudget(const std::vector<TCase> &ACases) {
+  const fs::path dir = test::FreshTestFolder("quorvel-string-budget-");
+  for (const auto &c : ACases) {
+    SCOPED_TRACE(c.File);
+    const fs::path file = dir / c.File;
+    std::ofstream(file, std::ios::binary) << c.Make();
+    const TOutcome outcome = Convert(file, dir / "out.txt");
+    EXPECT_EQ(outcome.Code, kOverBudget) << "the conversion ended with " << outcome.Code;
+    EXPECT_GT(outcome.Peak, 0);
+    EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
+    fs::remove(file);
+  }
+  fs::remove_all(dir);
+}
+
+// An attribute's value: a link's target in a package's relationships, a bookmark's name, an HTML
+// link. An HTML file is held whole a few times over before its tags are read: its link is shorter.
+TEST(StringBudget, ALongAttributeValueEndsTheLoadWithinTheBudget) {
+  const std::string blanks(kLong, ' '), letters(kLong, 'q');
+  const std::string htmlBlanks(kLong / 2, ' '), htmlLetters(kLong / 2, 'q');
+  ExpectEachEndsWithinTheBudget({
+      {"link-target.docx", [&] { return DocxLink("http://example.org/" + letters); }},
+      {"link-target-blanks.docx", [&] { return DocxLink("http://example.org/a" + blanks + "b"); }},
+      {"bookmark.docx", [&] { return DocxBookmark(letters); }},
+      {"bookmark-blanks.docx", [&] { return DocxBookmark("m" + blanks + "n"); }},
+      {"href.html",
+       [&] { return "<html><body><p><a href=\"http://example.org/" + htmlLetters + "\">link</a></p></body></html>"; }},
+      {"href-blanks.html",
+       [&] { return "<html><body><p><a href=\"a" + htmlBlanks + "b\">link</a></p></body></html>"; }},
+  });
+}
+
+// A text node that a reader keeps whole: a field's instruction, also a deleted one.
+TEST(StringBudget, ALongTextNodeEndsTheLoadWithinTheBudget) {
+  const std::string blanks(kLong, ' ');
+  ExpectEachEndsWithinTheBudget({
+      {"instruction.docx", [&] { return DocxField("instrText", "PAGE" + blanks); }},
+      {"deleted-instruction.docx", [&] { return DocxField("delInstrText", "PAGE" + blanks); }},
+  });
+}
+
+// Every string of RTF: its reader gathers a destination's text a character at a time, past any
+// place the XML reader sees. These end with the budget's error far past the budget until that
+// reader asks before its text grows; run with --gtest_also_run_disabled_tests.
+TEST(StringBudget, DISABLED_ALongRtfStringEndsTheLoadWithinTheBudget) {
+  const std::string blanks(kLong, ' '), letters(kLong, 'q');
+  ExpectEachEndsWithinTheBudget({
+      {"bookmark.rtf", [&] { return "{\\rtf1\\ansi {\\*\\bkmkstart " + letters + "}marked\\par}"; }},
+      {"bookmark-end.rtf", [&] { return "{\\rtf1\\ansi marked{\\*\\bkmkend " + letters + "}\\par}"; }},
+      {"hyperlink.rtf",
+       [&] { return "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"" + letters + "\"}{\\fldrslt link}}\\par}"; }},
+      {"hyperlink-blanks.rtf",
+       [&] { return "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"a" + blanks + "b\"}{\\fldrslt link}}\\par}"; }},
+  });
+}
+
+}  // namespace
+}  // namespace string_budget_test
+}  // namespace kdn
