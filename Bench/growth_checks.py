@@ -113,19 +113,10 @@ CASES = {
 # Checks of paths still known to cost the square of their count, with the reason. Each is run and
 # printed; it fails only when it keeps its limit (then it belongs off this list).
 KNOWN_OVER = {
-    "accept-all": "each change is resolved alone, and each resolution collects every range of the document again",
-    "reject-all": "each change is resolved alone, and each resolution collects every range of the document again",
-    "table-add-rows": "TKDNTable::AddRows makes each row after all those before it, one by one",
-    "bookmarks-txt": "a bookmark's destructor searches and shifts the document's whole list of them",
-    "bookmarks-docx": "a bookmark's destructor searches and shifts the document's whole list of them",
-    "comments-txt": "a comment's destructor searches and shifts the document's whole list of them",
-    "comments-docx": "a comment's destructor searches and shifts the document's whole list of them",
     "notes-rtf": "the DOCX reader finds each note of a reference by a search of all the notes",
     "notes-docx": "the DOCX reader finds each note of a reference by a search of all the notes",
     "links-docx": "the DOCX reader and the package find each link's relationship by a search of them all",
     "pictures-docx": "the DOCX reader and the package find each picture's relationship by a search of them all",
-    "sections-pdf": "each page's header and footer are found by walking the paragraph list back from its end",
-    "tab-stops-rtf-txt": "each tab stop read sorts the paragraph's whole list again, taking items from its front",
     "field-pieces-txt": "each piece of a field's instruction sets the whole instruction again",
     "field-pieces-docx": "each piece of a field's instruction sets the whole instruction again",
 }
