@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "docx/KDNDocxTemplates.h"
@@ -717,12 +718,16 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     TPruvPrepackedStream theme(ThemePacked());
     FOPC->AddTheme(&theme);
   }
-  for (int i = 0; i < FHyperlinks->Count(); ++i) {
-    TKDNHyperlink *link = FHyperlinks->GetItems(i);
-    if (link->Type_() != ahtURL) continue;
-    TOPCItem *item = FOPC->ItemCreateExternal(FOPCDoc, opcrel::Hyperlink, link->Address());
-    link->SetId(item->GetId());
-  }
+  FLinkIds.clear();
+}
+
+String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
+  if (!ALink || ALink->Type_() != ahtURL) return String();
+  TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
+  if (!owner) return String();
+  auto [it, made] = FLinkIds.try_emplace({owner, ALink});
+  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, ALink->Address())->GetId();
+  return it->second;
 }
 
 void TDocxManager::WriteSettings() {
@@ -779,14 +784,17 @@ std::unique_ptr<TDocxPartHolder> TDocxManager::CreateHeaderFooter(bool AIsHeader
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateFootnotes() {
+  FPendingItem = FOPC->CreateFootnotes();
   return NewPart(dpkFootnotes);
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateEndnotes() {
+  FPendingItem = FOPC->CreateEndnotes();
   return NewPart(dpkEndnotes);
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateComments() {
+  FPendingItem = FOPC->CreateComments();
   return NewPart(dpkComments);
 }
 
@@ -816,15 +824,15 @@ void TDocxManager::WriteHeaderFooter(TDocxPartHolder *ADocument, TOPCItem *AItem
 }
 
 void TDocxManager::WriteFootnotes(TDocxPartHolder *ADocument) {
-  WritePart(ADocument, FOPC->CreateFootnotes(), false);
+  WritePart(ADocument, std::exchange(FPendingItem, nullptr), true);
 }
 
 void TDocxManager::WriteEndnotes(TDocxPartHolder *ADocument) {
-  WritePart(ADocument, FOPC->CreateEndnotes(), false);
+  WritePart(ADocument, std::exchange(FPendingItem, nullptr), true);
 }
 
 void TDocxManager::WriteComments(TDocxPartHolder *ADocument) {
-  WritePart(ADocument, FOPC->CreateComments(), false);
+  WritePart(ADocument, std::exchange(FPendingItem, nullptr), true);
 }
 
 void TDocxManager::WriteCommentsExtended(const std::vector<TCommentEx> &AComments) {

@@ -385,6 +385,68 @@ bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
   return true;
 }
 
+namespace {
+
+std::string QuotedAttribute(const char *AName, const std::string &AValue) {
+  std::string out = std::string(" w:") + AName + "=\"";
+  for (char c : AValue) switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  return out + "\"";
+}
+
+}  // namespace
+
+TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
+  // What the element says beside its target goes with the link, as read.
+  std::string kept;
+  if (!AElement->FTooltip.empty()) kept += QuotedAttribute("tooltip", AElement->FTooltip);
+  if (!AElement->FTgtFrame.empty()) kept += QuotedAttribute("tgtFrame", AElement->FTgtFrame);
+  if (!AElement->FDocLocation.empty()) kept += QuotedAttribute("docLocation", AElement->FDocLocation);
+  if (AElement->FHistory != XSB_ABSENT_ENUM)
+    kept += QuotedAttribute("history", IsOnValue(AElement->FHistory) ? "1" : "0");
+  if (!kept.empty()) kept = "<w:hyperlink" + kept + "/>";
+  // The target is the one the relationships of the part being read give the id (a header's, a
+  // note's, else the main document's); an id that part lacks names no link.
+  TKDNHyperlinkType type = ahtBookmark;
+  String address;
+  if (!AElement->FId.empty()) {
+    address = FManager->FindPictTargetByRId(UTF8ToString(AElement->FId));
+    if (address.empty()) return nullptr;
+    type = ahtURL;
+  } else {
+    address = UTF8ToString(AElement->FAnchor);
+  }
+  // Links are found through an index by kind, address and what they keep, which takes in the links
+  // added to the store since the last look-up: a document of many links would otherwise walk the
+  // store for each.
+  auto key = [](const TKDNHyperlink *ALink) {
+    return String(1, static_cast<Char>(u'0' + ALink->Type_())) + UTF8ToString(ALink->FKeptXml) + u'\n' +
+           ALink->Address();
+  };
+  TKDNHyperlinks *store = FDoc->Hyperlinks();
+  for (; FLinksIndexed < store->Count(); ++FLinksIndexed) {
+    const TKDNHyperlink *each = store->GetItems(FLinksIndexed);
+    FLinkIndex.emplace(key(each), store->GetItems(FLinksIndexed));
+  }
+  TKDNHyperlink probe(type, address);
+  probe.FKeptXml = kept;
+  if (auto it = FLinkIndex.find(key(&probe)); it != FLinkIndex.end()) return it->second;
+  TKDNHyperlink *link = store->Add(address, type);
+  link->FKeptXml = kept;
+  return link;
+}
+
 void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
   if (DoMarkup(AItem, APara)) {
   } else if (AItem->FR) {
@@ -392,10 +454,7 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
   } else if (AItem->FHyperlink) {
     TCT_Hyperlink *h = AItem->FHyperlink.get();
     TKDNHyperlink *link = nullptr;
-    if (!h->FId.empty())
-      link = FDoc->Hyperlinks()->FindById(UTF8ToString(h->FId));
-    else if (!h->FAnchor.empty())
-      link = FDoc->Hyperlinks()->AddUniqueBookmark(UTF8ToString(h->FAnchor));
+    if (!h->FId.empty() || !h->FAnchor.empty()) link = LinkOf(h);
     if (h->FEG_PContents) DoPContents(h->FEG_PContents.get(), APara, link ? link : ALink, AField);
   } else if (AItem->FFldSimple) {
     TCT_SimpleField *f = AItem->FFldSimple.get();

@@ -80,6 +80,7 @@ class TCT_TxbxContent;
 class TCT_FramePr;
 class TCT_RPrChange;
 class TCT_FFData;
+class TCT_Hyperlink;
 }  // namespace wml
 
 namespace wp {
@@ -149,6 +150,9 @@ class TKDNReadDOCX : public TObject {
   void DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
   void DoPContent(wml::TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
   void DoCharRun(wml::TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
+  // The link a link element names (by relationship id or bookmark), from the store or new; nil
+  // when the part being read has no relationship of its id.
+  TKDNHyperlink *LinkOf(const wml::TCT_Hyperlink *AElement);
   void DoTable(wml::TCT_Tbl *ATbl, TKDNTable *ATable);
   void DoSEP(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
   void DoFootnotesEndnotes();
@@ -350,6 +354,9 @@ class TKDNReadDOCX : public TObject {
   TKDNNumbering *ListLevel(int32_t AListId, int ALevel);
   std::unordered_map<int32_t, TKDNNumberingsList *> FListIndex;
   int FListsIndexed = 0;
+  // The store's links by kind, what they keep and address (LinkOf), and how many are indexed.
+  std::unordered_map<String, TKDNHyperlink *> FLinkIndex;
+  int FLinksIndexed = 0;
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

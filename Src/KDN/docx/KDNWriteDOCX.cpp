@@ -815,8 +815,8 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
 }
 
 void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
-  // A note's drawings are written as the model holds them: the notes part is given no
-  // relationships of its own while it is made.
+  // A note's drawings are written as the model holds them (the reader keeps none of a note's as
+  // read); its pictures and links are related from the notes part, which is made first.
   FKeepDrawings = false;
   struct Restore {
     bool &Keep;
@@ -994,6 +994,19 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
     take(ARPr->FMoveFrom, rpr->FMoveFrom);
     take(ARPr->FMoveTo, rpr->FMoveTo);
   }
+}
+
+void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
+  TCT_Body *body = KeptBody("<w:p>" + AXml + "</w:p>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
+  const TCT_Hyperlink *kept = items && items->Count() > 0 ? items->GetItems(0)->FHyperlink.get() : nullptr;
+  if (!kept) return;
+  ALink->FTooltip = kept->FTooltip;
+  ALink->FTgtFrame = kept->FTgtFrame;
+  ALink->FDocLocation = kept->FDocLocation;
+  ALink->FHistory = kept->FHistory;
 }
 
 TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
@@ -1254,7 +1267,8 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       if (link && link->Type_() == ahtBookmark)
         h->FAnchor = U8(link->Address());
       else if (link)
-        h->FId = U8(link->Id());
+        h->FId = U8(FManager->LinkRelId(link));
+      if (link && !link->FKeptXml.empty()) KeptLink(link->FKeptXml, h);
       TEG_PContentXsbList *inner = h->Create_EG_PContents();
       for (; next - 1 < APara->Count(); ++next) {
         TKDNCharRun *r = APara->Items(next - 1);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/KDNUtils.h"
@@ -131,6 +132,10 @@ class TKDNHyperlink : public TKDNMonoField {
   TKDNHyperlinkType FType = ahtURL;
   String FAddress;  // URL, or the bookmark name for ahtBookmark
   String FId;       // relationship id in a package
+  // What a package's link element gave beside its target that the model does not hold (its
+  // tooltip, the frame it opens in), as read (UTF-8 attributes under the prefix w), for a save to
+  // give back.
+  std::string FKeptXml;
 };
 
 // The document's hyperlinks; owns them.
