@@ -407,6 +407,55 @@ std::string QuotedAttribute(const char *AName, const std::string &AValue) {
 
 }  // namespace
 
+namespace {
+
+void EquationText(const TXSBAnyElements *AElements, std::string &AText) {
+  if (!AElements) return;
+  for (int i = 0; i < AElements->Count(); ++i) {
+    const TXSBAnyElement *e = AElements->GetItems(i);
+    const std::string &name = e->ElementName();
+    if (name == "m:t" || name == "t" || (name.size() > 2 && name.compare(name.size() - 2, 2, ":t") == 0))
+      AText += e->Content();
+    EquationText(e->Children(), AText);
+  }
+}
+
+}  // namespace
+
+std::string DocxEquationText(const TXSBAnyElements *AElements) {
+  std::string text;
+  EquationText(AElements, text);
+  return text;
+}
+
+void TKDNReadDOCX::DoEquation(TCT_OMath *AMath, bool AInline, TKDNLogPara *APara, TKDNHyperlink *ALink) {
+  // The model holds an equation's text, which pages show and other formats write; the run keeps
+  // the equation as read (under its own namespace declaration), so that a DOCX save gives it back
+  // while the run still shows that text.
+  std::string text = DocxEquationText(&AMath->FKept.Elements);
+  if (text.empty()) text = " ";
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    AMath->CheckAssigned();
+    XsbWriteElement(&writer, AMath, AInline ? "m:oMath" : "m:oMathPara", true);
+    TBytesStream rest;
+    writer.SaveToStream(&rest);
+  }
+  std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t start = xml.find("<m:");
+  if (start == std::string::npos) return;
+  xml.erase(0, start);
+  const size_t nameEnd = xml.find_first_of(" />");
+  xml.insert(nameEnd, " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"");
+  TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
+  run->SetText(UTF8ToString(text));
+  run->AddCHPX()->SetAsString(kdciKeptXml, UTF8ToString(std::string(KeptEquationMark) + xml));
+  CheckRevision(run);
+}
+
 TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
   // What the element says beside its target goes with the link, as read.
   std::string kept;
@@ -456,6 +505,8 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     TKDNHyperlink *link = nullptr;
     if (!h->FId.empty() || !h->FAnchor.empty()) link = LinkOf(h);
     if (h->FEG_PContents) DoPContents(h->FEG_PContents.get(), APara, link ? link : ALink, AField);
+  } else if (AItem->FOMath || AItem->FOMathPara) {
+    DoEquation(AItem->FOMath ? AItem->FOMath.get() : AItem->FOMathPara.get(), AItem->FOMath != nullptr, APara, ALink);
   } else if (AItem->FFldSimple) {
     TCT_SimpleField *f = AItem->FFldSimple.get();
     const int first = APara->Runs()->Count();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,7 @@ class TKDNGraphicRotate;
 struct TKDNKeptDrawing;
 class TXsbXMLAttributeList;
 class TXSBBase;
+class TXSBAnyElements;
 
 template <typename T>
 class TXsbChoiceList;
@@ -81,6 +83,7 @@ class TCT_FramePr;
 class TCT_RPrChange;
 class TCT_FFData;
 class TCT_Hyperlink;
+class TCT_OMath;
 }  // namespace wml
 
 namespace wp {
@@ -109,6 +112,13 @@ double VmlLengthToPoints(const String &AText, double ADefault);
 // AEditor, as a load would: the graphic made, or nil. Pictures the shape names are not found (the
 // text has no package around it). Offered to applications.
 TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml);
+
+// Where a run's kept XML holds an equation as read, the equation follows this mark (after the run
+// property elements kept); a save writes the equation in the run's place while the run shows the
+// equation's text.
+inline constexpr std::string_view KeptEquationMark = "<!--equation-->";
+// The text of an equation's kept elements: that of its text elements, in order (UTF-8).
+std::string DocxEquationText(const TXSBAnyElements *AElements);
 
 class TKDNReadDOCX : public TObject {
  public:
@@ -153,6 +163,8 @@ class TKDNReadDOCX : public TObject {
   // The link a link element names (by relationship id or bookmark), from the store or new; nil
   // when the part being read has no relationship of its id.
   TKDNHyperlink *LinkOf(const wml::TCT_Hyperlink *AElement);
+  // An equation (AInline: m:oMath, else m:oMathPara) as a run of its text that keeps it as read.
+  void DoEquation(wml::TCT_OMath *AMath, bool AInline, TKDNLogPara *APara, TKDNHyperlink *ALink);
   void DoTable(wml::TCT_Tbl *ATbl, TKDNTable *ATable);
   void DoSEP(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
   void DoFootnotesEndnotes();

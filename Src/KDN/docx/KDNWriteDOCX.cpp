@@ -13,6 +13,7 @@
 #include "docx/KDNDocxSchemaParts.h"
 #include "docx/KDNDocxTemplates.h"
 #include "docx/KDNDocxWmlParts.h"
+#include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
@@ -946,7 +947,8 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body>" +
       AXml + "</w:body></w:document>";
   std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, [](TXsbPErrors *) {});
   TBytesStream s(TBytes(xml.begin(), xml.end()));
@@ -976,7 +978,11 @@ template <typename TRPr>
 void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   DoCHPX(ACHPX, ARPr);
   if (ACHPX->Find(kdciKeptXml) < 0) return;
-  TCT_PPr *kept = KeptPPr("<w:rPr>" + U8(ACHPX->GetAsString(kdciKeptXml)) + "</w:rPr>");
+  // An equation kept with the run is the run's content, not its properties.
+  std::string elements = U8(ACHPX->GetAsString(kdciKeptXml));
+  if (const size_t equation = elements.find(KeptEquationMark); equation != std::string::npos) elements.erase(equation);
+  if (elements.empty()) return;
+  TCT_PPr *kept = KeptPPr("<w:rPr>" + elements + "</w:rPr>");
   TCT_ParaRPr *rpr = kept ? kept->FRPr.get() : nullptr;
   if (!rpr) return;
   // The paragraph mark's properties hold their elements in other slots than a run's.
@@ -994,6 +1000,31 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
     take(ARPr->FMoveFrom, rpr->FMoveFrom);
     take(ARPr->FMoveTo, rpr->FMoveTo);
   }
+}
+
+bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
+  TKDNCHPX *chpx = ARun->CHPX();
+  if (!chpx || chpx->Find(kdciKeptXml) < 0) return false;
+  const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+  const size_t mark = kept.find(KeptEquationMark);
+  if (mark == std::string::npos) return false;
+  TCT_Body *body = KeptBody("<w:p>" + kept.substr(mark + KeptEquationMark.size()) + "</w:p>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
+  TEG_PContent *item = items && items->Count() > 0 ? items->GetItems(0) : nullptr;
+  TCT_OMath *math = !item ? nullptr : item->FOMath ? item->FOMath.get() : item->FOMathPara.get();
+  // An equation whose text was edited is written as the text the run now shows.
+  if (!math ||
+      U8(ARun->Text()) != (DocxEquationText(&math->FKept.Elements).empty() ? std::string(" ")
+                                                                           : DocxEquationText(&math->FKept.Elements)))
+    return false;
+  TEG_PContent *to = AContents->Add();
+  if (item->FOMath)
+    to->FOMath.FPtr.reset(item->FOMath.FPtr.release());
+  else
+    to->FOMathPara.FPtr.reset(item->FOMathPara.FPtr.release());
+  return true;
 }
 
 void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
@@ -1236,6 +1267,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     return r;
   };
   int next = AIndex + 1;
+  if (run->Type_() == acrtText && KeptEquation(run, contents)) return next;
   switch (run->Type_()) {
     case acrtText:
       DoCharRun(run, NewR(contents));

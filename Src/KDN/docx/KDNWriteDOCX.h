@@ -97,6 +97,9 @@ class TKDNWriteDOCX : public TObject {
   wml::TCT_SectPr *KeptSection(const std::string &AXml);
   // AXml, a link element's attributes the model does not hold (an empty w:hyperlink), onto ALink.
   void KeptLink(const std::string &AXml, wml::TCT_Hyperlink *ALink);
+  // The equation ARun keeps, written into AContents in the run's place while the run shows its
+  // text; false (nothing written) otherwise.
+  bool KeptEquation(TKDNCharRun *ARun, TPContents *AContents);
   // AXml, paragraph property elements the model does not hold (run properties among them inside
   // w:rPr), read into paragraph properties so.
   wml::TCT_PPr *KeptPPr(const std::string &AXml);
