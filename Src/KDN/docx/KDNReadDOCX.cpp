@@ -952,7 +952,15 @@ void KeepTableControls(TKDNLogParas *AParas, const std::string &AControls) {
 }  // namespace
 
 void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
-  if (ATbl->FTblPr) DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+  if (ATbl->FTblPr) {
+    DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+    TCT_TblPrBase *pr = ATbl->FTblPr.get();
+    const std::pair<TXSBBase *, const char *> kept[] = {{pr->FTblpPr.get(), "tblpPr"},
+                                                        {pr->FTblOverlap.get(), "tblOverlap"},
+                                                        {pr->FBidiVisual.get(), "bidiVisual"},
+                                                        {pr->FTblLayout.get(), "tblLayout"}};
+    ATable->TAPX()->FKeptXml = XmlOf(kept);
+  }
   // The grid's column widths, in points: a cell that states no width of its own (absent, zero or
   // automatic) is as wide as the grid columns it spans, and so is every cell of a row whose stated
   // widths would run beyond the grid.
@@ -980,6 +988,11 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         row->FAHeight = pr->FTrHeight->FVal / 20.0;
         row->FExactHeight = pr->FTrHeight->FHRule == sthrExact;
       }
+      const std::pair<TXSBBase *, const char *> kept[] = {
+          {pr->FDivId.get(), "divId"}, {pr->FCantSplit.get(), "cantSplit"},
+          {pr->FJc.get(), "jc"},       {pr->FHidden.get(), "hidden"},
+          {pr->FIns.get(), "ins"},     {pr->FDel.get(), "del"}};
+      row->FKeptXml = XmlOf(kept);
       row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
@@ -1071,6 +1084,11 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
 }
 
 void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps) {
+  const std::pair<TXSBBase *, const char *> kept[] = {{ATcPr->FNoWrap.get(), "noWrap"},
+                                                      {ATcPr->FTextDirection.get(), "textDirection"},
+                                                      {ATcPr->FTcFitText.get(), "tcFitText"},
+                                                      {ATcPr->FHideMark.get(), "hideMark"}};
+  AProps->FKeptXml = XmlOf(kept);
   if (const TCT_TcBorders *b = ATcPr->FTcBorders.get()) {
     if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), AProps->AddBorderLeft());
     if (b->FTop) DoBorder(b->FTop.get(), AProps->AddBorderTop());

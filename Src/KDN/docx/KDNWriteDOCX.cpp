@@ -1027,6 +1027,12 @@ bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
   return true;
 }
 
+TCT_Tbl *TKDNWriteDOCX::KeptTable(const std::string &AXml) {
+  TCT_Body *body = KeptBody("<w:tbl>" + AXml + "</w:tbl>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  return blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FTbl.get() : nullptr;
+}
+
 void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
   TCT_Body *body = KeptBody("<w:p>" + AXml + "</w:p>");
   TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
@@ -2409,6 +2415,18 @@ class TTableControls {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
+  // What the model does not hold of the table, its rows and cells goes back out as read, where
+  // the writer gave no element of its own.
+  auto take = [](auto &ATo, auto &AFrom) {
+    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
+  };
+  if (ATable->TAPX() && !ATable->TAPX()->FKeptXml.empty())
+    if (TCT_Tbl *kept = KeptTable("<w:tblPr>" + ATable->TAPX()->FKeptXml + "</w:tblPr>"); kept && kept->FTblPr) {
+      take(tblPr->FTblpPr, kept->FTblPr->FTblpPr);
+      take(tblPr->FTblOverlap, kept->FTblPr->FTblOverlap);
+      take(tblPr->FBidiVisual, kept->FTblPr->FBidiVisual);
+      take(tblPr->FTblLayout, kept->FTblPr->FTblLayout);
+    }
   // The grid has the columns of the row with the most: readers that size tables by it (and the
   // schema's consumers that require it) get one column a grid cell.
   TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
@@ -2516,8 +2534,22 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
         rows.ListFor(controlsOf(row->Count() > 0 ? row->Cells(0) : nullptr, true), openRows)->Add()->Create_Tr();
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
-    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0) {
+    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0 ||
+        !row->FKeptXml.empty()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
+      if (!row->FKeptXml.empty())
+        if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
+          TCT_RowContentXsbList *keptRows = kept->FRows.get();
+          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
+          if (TCT_TrPr *from = keptRow ? keptRow->FTrPr.get() : nullptr) {
+            take(trPr->FDivId, from->FDivId);
+            take(trPr->FCantSplit, from->FCantSplit);
+            take(trPr->FJc, from->FJc);
+            take(trPr->FHidden, from->FHidden);
+            take(trPr->FIns, from->FIns);
+            take(trPr->FDel, from->FDel);
+          }
+        }
       if (const TKDNTableRowProps *props = row->FProps.get()) {
         if (props->FGridBefore > 0) trPr->Create_GridBefore()->FVal = props->FGridBefore;
         if (props->FGridAfter > 0) trPr->Create_GridAfter()->FVal = props->FGridAfter;
@@ -2540,6 +2572,20 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       TKDNTableCell *cell = row->Cells(j);
       TCT_Tc *tc = cells.ListFor(controlsOf(cell, false), openCells)->Add()->Create_Tc();
       TCT_TcPr *tcPr = tc->Create_TcPr();
+      if (cell->FProps && !cell->FProps->FKeptXml.empty())
+        if (TCT_Tbl *kept =
+                KeptTable("<w:tr><w:tc><w:tcPr>" + cell->FProps->FKeptXml + "</w:tcPr><w:p/></w:tc></w:tr>")) {
+          TCT_RowContentXsbList *keptRows = kept->FRows.get();
+          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
+          TCT_CellContentXsbList *keptCells = keptRow ? keptRow->FCells.get() : nullptr;
+          TCT_Tc *keptCell = keptCells && keptCells->Count() > 0 ? keptCells->GetItems(0)->FTc.get() : nullptr;
+          if (TCT_TcPr *from = keptCell ? keptCell->FTcPr.get() : nullptr) {
+            take(tcPr->FNoWrap, from->FNoWrap);
+            take(tcPr->FTextDirection, from->FTextDirection);
+            take(tcPr->FTcFitText, from->FTcFitText);
+            take(tcPr->FHideMark, from->FHideMark);
+          }
+        }
       switch (cell->FAlignVert) {
         case atcavCenter:
           tcPr->Create_VAlign()->FVal = stvjCenter;

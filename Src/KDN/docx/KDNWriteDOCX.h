@@ -97,6 +97,9 @@ class TKDNWriteDOCX : public TObject {
   wml::TCT_SectPr *KeptSection(const std::string &AXml);
   // AXml, a link element's attributes the model does not hold (an empty w:hyperlink), onto ALink.
   void KeptLink(const std::string &AXml, wml::TCT_Hyperlink *ALink);
+  // AXml, table content kept as XML under the prefix w (table, row or cell properties), read into
+  // a table so.
+  wml::TCT_Tbl *KeptTable(const std::string &AXml);
   // The equation ARun keeps, written into AContents in the run's place while the run shows its
   // text; false (nothing written) otherwise.
   bool KeptEquation(TKDNCharRun *ARun, TPContents *AContents);

@@ -967,6 +967,10 @@ class TKDNTAPX : public TKDNPropList {
   // The widths of the table's grid columns as the file gave them, in points; saving writes them
   // back while the cells still fit them.
   std::vector<double> FGrid;
+  // Table property elements a package gave that the model does not hold (fixed layout, a floating
+  // table's position, right-to-left columns ...), as read (UTF-8, under the prefix w), for a save
+  // to give back.
+  std::string FKeptXml;
 
   explicit TKDNTAPX(TKDNTAP *ATAP);
   ~TKDNTAPX() override;
@@ -1091,6 +1095,9 @@ class TKDNTableCellProps : public TKDNTableBorderProps {
   bool FMargBottomSet = false;
   double FWidth = 100.0;
   TKDNTAPWidthType FWidthType = atwtNone;
+  // Cell property elements a package gave that the model does not hold (the text's direction,
+  // text fitted, no wrap ...), as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   ~TKDNTableCellProps() override;
   TKDNDocPropBorder *AddBorderTl2br();

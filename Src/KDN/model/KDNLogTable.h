@@ -5,6 +5,7 @@
 // widths, selection) are built in KDNLogTableEdit.cpp.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/KDNDefs.h"
@@ -194,6 +195,10 @@ class TKDNTableRow : public TKDNIndexObjectList {
   // A header row of the table: repeated atop each page the table goes on to, and kept so that
   // saving gives it back.
   bool FHeader = false;
+  // Row property elements a package gave that the model does not hold (kept on one page, the
+  // row's alignment, its tracked insertion or deletion ...), as read (UTF-8, under the prefix w),
+  // for a save to give back.
+  std::string FKeptXml;
 
   explicit TKDNTableRow(TKDNTable *ATable);
   ~TKDNTableRow() override;

@@ -92,4 +92,40 @@ TEST(DocxKeptElements, AnEditedEquationIsSavedAsItsNewText) {
   }
 }
 
+// Table, row and cell properties the model does not hold are saved as read: fixed and floating
+// tables, rows kept on one page and aligned, tracked rows, vertical cell text.
+TEST(DocxKeptElements, TableRowAndCellPropertiesAreSavedAsRead) {
+  struct TCase {
+    const char *Name;
+    std::string TblPr, TrPr, TcPr;
+    std::vector<std::string> Saved;
+  } cases[] = {
+      {"fixed, kept together, centred, vertical text",
+       "<w:tblLayout w:type=\"fixed\"/>",
+       "<w:cantSplit/><w:jc w:val=\"center\"/>",
+       "<w:textDirection w:val=\"btLr\"/>",
+       {"<w:tblLayout w:type=\"fixed\"/>", "<w:cantSplit", "<w:jc w:val=\"center\"/></w:trPr>",
+        "<w:textDirection w:val=\"btLr\"/>"}},
+      {"floating, right, inserted row, upward text",
+       "<w:tblpPr w:leftFromText=\"180\" w:tblpXSpec=\"right\" w:tblpY=\"720\"/><w:tblOverlap w:val=\"never\"/>",
+       "<w:jc w:val=\"right\"/><w:ins w:id=\"5\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:05Z\"/>",
+       "<w:textDirection w:val=\"tbRl\"/><w:noWrap/>",
+       {"w:tblpXSpec=\"right\"", "<w:tblOverlap w:val=\"never\"/>", "<w:ins w:id=\"5\" w:author=\"Ann\"",
+        "<w:textDirection w:val=\"tbRl\"/>", "<w:noWrap"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string body = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/>" + c.TblPr +
+                             "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:trPr>" + c.TrPr +
+                             "</w:trPr><w:tc><w:tcPr>" + c.TcPr + "</w:tcPr>" + P(R_("cell")) +
+                             "</w:tc></w:tr></w:tbl>" + P(R_("after"));
+    Loaded doc(body);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+    EXPECT_EQ(kdn::test::DocxPackageFaults(pkg), "");
+    const std::string xml = PartText(pkg, "word/document.xml");
+    for (const std::string &kept : c.Saved) EXPECT_NE(xml.find(kept), std::string::npos) << kept << "\n" << xml;
+  }
+}
+
 }  // namespace
