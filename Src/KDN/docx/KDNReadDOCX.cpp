@@ -456,6 +456,20 @@ void TKDNReadDOCX::DoEquation(TCT_OMath *AMath, bool AInline, TKDNLogPara *APara
   CheckRevision(run);
 }
 
+TKDNFootnoteItem *TKDNReadDOCX::NoteOf(bool AEndnote, int32_t AFileId) {
+  TKDNFootnotesList *list = AEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  if (!list) return nullptr;
+  auto &index = FNoteIndex[AEndnote];
+  int &indexed = FNotesIndexed[AEndnote];
+  if (list->Count() < indexed) {
+    index.clear();
+    indexed = 0;
+  }
+  for (; indexed < list->Count(); ++indexed) index.emplace(list->Items(indexed)->FFileId, list->Items(indexed));
+  auto it = index.find(AFileId);
+  return it == index.end() ? nullptr : it->second;
+}
+
 TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
   // What the element says beside its target goes with the link, as read.
   std::string kept;
@@ -572,6 +586,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     run->SetText(std::move(AText));
     CheckRevision(run);
   };
+  // A run of the instruction of a field with markers (the outermost field whose instruction is
+  // being read) is kept as read: fields inside it are no part of the model.
+  size_t outer = 0;
+  while (outer < FFieldsStack.size() && FFieldsStack[outer].Shown) ++outer;
+  TKDNComplexField *recording = outer < FFieldsStack.size() ? FFieldsStack[outer].Field : nullptr;
   for (int i = 0; i < content->Count(); ++i) {
     TEG_RunInnerContent *c = content->GetItems(i);
     if (c->FFldChar) {
@@ -607,6 +626,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty() && !FFieldsStack.back().Shown) {
             TOpenField &open = FFieldsStack.back();
             open.Shown = true;
+            if (open.Begin && open.NestedInstr && !open.KeptInstr.empty()) {
+              open.Field->FKeptInstrXml = std::move(open.KeptInstr);
+              open.Field->FKeptInstrText = open.Field->InstrText();
+            }
             if (open.Begin) {
               open.Separator = open.Begin->AddNext(nullptr, APara->Runs());
               marker(open.Separator);
@@ -620,7 +643,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty()) {
             const TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
-            if (field.Begin && field.NestedInstr) {
+            if (field.Begin && field.NestedInstr && field.Field->FKeptInstrXml.empty()) {
               // The begin marker goes last: it owns the field.
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
                 if (m) m->FParent->Detach(m->Index()).reset();
@@ -676,11 +699,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FFootnoteReference || c->FEndnoteReference) {
       bool endnote = !c->FFootnoteReference;
       TCT_FtnEdnRef *ref = endnote ? c->FEndnoteReference.get() : c->FFootnoteReference.get();
-      TKDNFootnotesList *list = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
-      if (TKDNFootnoteItem *note = Has(ref->FId) ? list->FindByFileId(ref->FId) : nullptr) {
+      if (TKDNFootnoteItem *note = Has(ref->FId) ? NoteOf(endnote, ref->FId) : nullptr) {
         TKDNCharRunFootnote *run = APara->Runs()->AddFootnoteRef();
         run->MakeEndnote(endnote);
         run->SetFootnote(note);
+        run->FCustomMark = ref->FCustomMarkFollows != XSB_ABSENT_ENUM && IsOnValue(ref->FCustomMarkFollows);
         props(run);
         CheckRevision(run);
       }
@@ -725,6 +748,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FSoftHyphen) {
       text(String(1, u'\u00AD'));
     }
+  }
+  if (recording && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
+      !FFieldsStack[outer].Shown) {
+    const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
+    FFieldsStack[outer].KeptInstr += XmlOf(run);
   }
 }
 

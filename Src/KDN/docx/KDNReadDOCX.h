@@ -31,6 +31,7 @@ class TKDNCharRun;
 class TKDNCharRunLinked;
 class TKDNComplexField;
 class TKDNFootnotesList;
+class TKDNFootnoteItem;
 class TKDNNumbering;
 class TKDNNumberingsList;
 class TKDNTAPX;
@@ -301,6 +302,8 @@ class TKDNReadDOCX : public TObject {
     // A field was met inside the instruction: one instruction text cannot hold it, so the field
     // keeps only its result.
     bool NestedInstr = false;
+    // The runs of the instruction as read, for the field to keep when fields stand inside it.
+    std::string KeptInstr;
   };
   using TFieldsStack = std::vector<TOpenField>;
   TFieldsStack FFieldsStack;
@@ -369,6 +372,14 @@ class TKDNReadDOCX : public TObject {
   // The store's links by kind, what they keep and address (LinkOf), and how many are indexed.
   std::unordered_map<String, TKDNHyperlink *> FLinkIndex;
   int FLinksIndexed = 0;
+  // The stored pictures by target (GetPictureByRId), and how many are indexed.
+  std::unordered_map<String, TKDNPicture *> FPictureIndex;
+  int FPicturesIndexed = 0;
+  // The notes of each kind (footnotes, endnotes) by their id in the file, the first of each, and how
+  // many are indexed.
+  TKDNFootnoteItem *NoteOf(bool AEndnote, int32_t AFileId);
+  std::unordered_map<int32_t, TKDNFootnoteItem *> FNoteIndex[2];
+  int FNotesIndexed[2] = {0, 0};
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

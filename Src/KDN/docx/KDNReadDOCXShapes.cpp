@@ -251,7 +251,20 @@ void ReadArrow(TKDNGraphicArrow *AArrow, const std::string &AHead, const std::st
 TKDNPicture *TKDNReadDOCX::GetPictureByRId(const String &ARId) {
   if (ARId.empty() || !FDoc->Pictures()) return nullptr;
   String target = FManager->FindPictTargetByRId(ARId);
-  return target.empty() ? nullptr : FDoc->Pictures()->FindByTarget(target);
+  if (target.empty()) return nullptr;
+  // Through an index by target that takes in the pictures stored since the last look-up: a
+  // document of many pictures would otherwise walk the store for each.
+  TKDNPictures *store = FDoc->Pictures();
+  if (store->Count() < FPicturesIndexed) {
+    FPictureIndex.clear();
+    FPicturesIndexed = 0;
+  }
+  for (; FPicturesIndexed < store->Count(); ++FPicturesIndexed) {
+    TKDNPicture *each = store->Items(FPicturesIndexed);
+    FPictureIndex.emplace(each->Target(), each);
+  }
+  auto it = FPictureIndex.find(target);
+  return it == FPictureIndex.end() ? nullptr : it->second;
 }
 
 TKDNCharRun *TKDNReadDOCX::PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara) {

@@ -141,6 +141,10 @@ constexpr std::pair<const char *, const char *> PartNamespaces[] = {
     {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
     {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
     {"xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+    // Content kept as read may use the 2010 extensions (a check box control, paragraph ids),
+    // which a reader that does not know them passes over.
+    {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"ve:Ignorable", "w14"},
 };
 
 void Declare(TXsbXMLAttributeList &AList) {
@@ -866,10 +870,8 @@ void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
-  // The paragraph ids that the comments' states and threads are keyed to; a reader that does not
-  // know them may pass over them.
-  part.Root()->FRootAttributes.Add("xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml");
-  part.Root()->FRootAttributes.Add("ve:Ignorable", "w14");
+  // The paragraph ids that the comments' states and threads are keyed to are of the 2010
+  // extensions every part declares.
   TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
   std::vector<TDocxManager::TCommentEx> states(FComments.size());
   for (size_t i = 0; i < FComments.size(); ++i) {
@@ -948,7 +950,8 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body>" +
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+      "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:body>" +
       AXml + "</w:body></w:document>";
   std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, [](TXsbPErrors *) {});
   TBytesStream s(TBytes(xml.begin(), xml.end()));
@@ -1419,6 +1422,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       } else {
         TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
         ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
+        if (note->FCustomMark) ref->FCustomMarkFollows = stoo1;
       }
       break;
     }
@@ -2205,6 +2209,19 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
       if (list->FResult >= 0) dd->Create_Result()->FVal = list->FResult;
       TCT_StringXsbList *entries = dd->Create_ListEntryXsbList();
       for (int i = 0; i < list->FValues->Count(); ++i) entries->Add()->FVal = U8(list->FValues->Strings(i));
+    }
+  }
+  // An instruction that holds fields is written as it was read while the field's instruction
+  // is the one read.
+  if (field && !field->FKeptInstrXml.empty() && field->InstrText() == field->FKeptInstrText) {
+    TCT_Body *body = KeptBody("<w:p>" + field->FKeptInstrXml + "</w:p>");
+    TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+    TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+    if (TEG_PContentXsbList *runs = p ? p->FEG_PContents.get() : nullptr) {
+      for (int i = 0; i < runs->Count(); ++i)
+        if (runs->GetItems(i)->FR) AContents->Add()->FR.FPtr.reset(runs->GetItems(i)->FR.FPtr.release());
+      if (pos == acrlpSingle) NewInner(NewR(AContents))->Create_FldChar()->FFldCharType = stfctEnd;
+      return;
     }
   }
   TCT_R *instr = NewR(AContents);

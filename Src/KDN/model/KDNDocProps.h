@@ -1328,6 +1328,9 @@ class TKDNDOPProtection {
   int32_t FCryptSpinCount = 0;
   String FHash;
   String FSalt;
+  // Formatting is restricted to the styles allowed (a package's w:formatting), whatever the kind of
+  // editing allowed.
+  bool FFormatting = false;
 
   void Clear();
   void Protect(TKDNDOPProtectionEditing AEditing);
@@ -1343,6 +1346,10 @@ class TKDNDOP {
   double FTabWidth = 65.2;
   std::unique_ptr<TKDNTabStop> FDefTab;
   std::unique_ptr<TKDNDOPProtection> FProtection;
+  // Settings a package gave that the model does not hold (mirror margins, the gutter at the top,
+  // fonts embedded ...), one a line: the element's name, a tab and its attributes as read (UTF-8),
+  // for a save to give back.
+  std::string FKeptSettings;
   TKDNDopHLinkSelMode FHyperlinkMode = adhsmCtrl;
   bool FShowTableOutline = false;
   double FInterpageSpace = 20.0;

@@ -292,6 +292,12 @@ class TKDNComplexField : public TObject {
   // Leaves its store.
   ~TKDNComplexField() override;
 
+  // The instruction as a package gave it where fields stand inside it (its runs as read, UTF-8
+  // XML under the prefix w), with the instruction text the field was read with: a save writes
+  // those runs in place of the instruction while InstrText is still that text.
+  std::string FKeptInstrXml;
+  String FKeptInstrText;
+
   TKDNComplexFieldType Type_() const { return FType; }
   // Frees the old form data; the form types get new data and their instruction text.
   void SetType(TKDNComplexFieldType AType);

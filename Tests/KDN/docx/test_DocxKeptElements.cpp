@@ -128,4 +128,141 @@ TEST(DocxKeptElements, TableRowAndCellPropertiesAreSavedAsRead) {
   }
 }
 
+// Settings the model does not hold, and each kind of document protection, are saved as read.
+TEST(DocxKeptElements, SettingsAndProtectionKindsAreSavedAsRead) {
+  struct TCase {
+    const char *Name;
+    std::string Settings;
+    std::vector<std::string> Saved;  // in this order
+    std::vector<std::string> Not;
+  } cases[] = {
+      {"mirror margins, tracked changes only",
+       "<w:zoom w:percent=\"100\"/><w:mirrorMargins/><w:documentProtection w:edit=\"trackedChanges\" "
+       "w:enforcement=\"1\"/>",
+       {"<w:mirrorMargins", "<w:documentProtection w:edit=\"trackedChanges\""},
+       {"readOnly"}},
+      {"gutter at the top, formatting restricted",
+       "<w:zoom w:percent=\"100\"/><w:gutterAtTop/><w:trackRevisions/><w:doNotTrackMoves/>"
+       "<w:documentProtection w:edit=\"none\" w:formatting=\"1\" w:enforcement=\"1\"/>",
+       {"<w:gutterAtTop", "<w:trackRevisions", "<w:doNotTrackMoves", "<w:documentProtection", "w:formatting=\"1\""},
+       {"readOnly"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(P(R_("text")), kdn::test::Rel("rId9", "settings", "settings.xml"),
+               {{"word/settings.xml", "<w:settings " + kdn::test::NS + ">" + c.Settings + "</w:settings>"}});
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+    EXPECT_EQ(kdn::test::DocxPackageFaults(pkg), "");
+    const std::string xml = PartText(pkg, "word/settings.xml");
+    size_t at = 0;
+    for (const std::string &kept : c.Saved) {
+      const size_t found = xml.find(kept, at);
+      EXPECT_NE(found, std::string::npos) << kept << "\n" << xml;
+      if (found != std::string::npos) at = found;
+    }
+    for (const std::string &lost : c.Not) EXPECT_EQ(xml.find(lost), std::string::npos) << lost << "\n" << xml;
+  }
+}
+
+// A check box control keeps what it is (its 2010 properties) in a block and in a paragraph.
+TEST(DocxKeptElements, CheckBoxControlsAreSavedAsCheckBoxes) {
+  const std::string box =
+      "<w:sdtPr><w:id w:val=\"7\"/><w14:checkbox><w14:checked w14:val=\"1\"/>"
+      "<w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr>";
+  const std::string w14 = " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"";
+  const std::string cases[] = {
+      P(R_("Agree ") + "<w:sdt" + w14 + ">" + box + "<w:sdtContent>" + R_("\xe2\x98\x92") + "</w:sdtContent></w:sdt>"),
+      "<w:sdt" + w14 + ">" + box + "<w:sdtContent>" + P(R_("\xe2\x98\x92")) + "</w:sdtContent></w:sdt>" + P(R_("x"))};
+  for (const std::string &body : cases) {
+    SCOPED_TRACE(body);
+    Loaded doc(body);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+    const std::string xml = PartText(pkg, "word/document.xml");
+    EXPECT_NE(xml.find("<w14:checkbox><w14:checked w14:val=\"1\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("xmlns:w14="), std::string::npos);
+    EXPECT_NE(xml.find("ve:Ignorable=\"w14\""), std::string::npos);
+  }
+}
+
+// A footnote or endnote whose mark is its own symbol keeps saying so.
+TEST(DocxKeptElements, NotesWithTheirOwnMarksKeepThem) {
+  for (const std::string kind : {"footnote", "endnote"}) {
+    SCOPED_TRACE(kind);
+    const std::string tag = "w:" + kind;
+    const std::string notes = "<w:" + kind + "s " + kdn::test::NS + "><" + tag + " w:type=\"separator\" w:id=\"-1\">" +
+                              P("<w:r><w:separator/></w:r>") + "</" + tag + "><" + tag + " w:id=\"1\">" +
+                              P(R_("*") + R_(" Starred")) + "</" + tag + "><" + tag + " w:id=\"2\">" +
+                              P("<w:r><w:" + kind + "Ref/></w:r>" + R_(" Numbered")) + "</" + tag + "></w:" + kind +
+                              "s>";
+    const std::string body =
+        P(R_("One") + "<w:r><w:" + kind + "Reference w:customMarkFollows=\"1\" w:id=\"1\"/></w:r>" + R_("*") +
+          R_(" two") + "<w:r><w:" + kind + "Reference w:id=\"2\"/></w:r>");
+    Loaded doc(body, kdn::test::Rel("rId9", kind + "s", kind + "s.xml"), {{"word/" + kind + "s.xml", notes}});
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+    EXPECT_EQ(kdn::test::DocxPackageFaults(pkg), "");
+    const std::string xml = PartText(pkg, "word/document.xml");
+    const size_t first = xml.find("<w:" + kind + "Reference");
+    ASSERT_NE(first, std::string::npos) << xml;
+    EXPECT_NE(xml.substr(first, xml.find('>', first) - first).find("w:customMarkFollows=\"1\""), std::string::npos)
+        << xml;
+    const size_t second = xml.find("<w:" + kind + "Reference", first + 1);
+    ASSERT_NE(second, std::string::npos) << xml;
+    EXPECT_EQ(xml.substr(second, xml.find('>', second) - second).find("customMarkFollows"), std::string::npos) << xml;
+  }
+}
+
+// Fields inside another's instruction are saved with it; the outer field's result is shown.
+TEST(DocxKeptElements, NestedFieldsAreSavedInTheirFieldsInstruction) {
+  auto fld = [](const char *AType) { return "<w:r><w:fldChar w:fldCharType=\"" + std::string(AType) + "\"/></w:r>"; };
+  auto instr = [](const std::string &AText) {
+    return "<w:r><w:instrText xml:space=\"preserve\">" + AText + "</w:instrText></w:r>";
+  };
+  struct TCase {
+    const char *Name;
+    std::string Body, Shown, Inner;
+  } cases[] = {
+      {"IF over MERGEFIELD",
+       P(R_("Salutation: ") + fld("begin") + instr(" IF ") + fld("begin") + instr(" MERGEFIELD Gender ") +
+         fld("separate") + R_("M") + fld("end") + instr(" = \"F\" \"Dear Madam\" \"Dear Sir\" ") + fld("separate") +
+         R_("Dear Sir") + fld("end")),
+       "Salutation: Dear Sir\n", " MERGEFIELD Gender "},
+      {"= over PAGE",
+       P(R_("Next: ") + fld("begin") + instr(" = ") + fld("begin") + instr(" PAGE ") + fld("separate") + R_("1") +
+         fld("end") + instr(" + 1 ") + fld("separate") + R_("2") + fld("end")),
+       "Next: 2\n", " PAGE "},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded doc(c.Body);
+    EXPECT_EQ(doc.Text(), c.Shown);
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+    const std::string xml = PartText(pkg, "word/document.xml");
+    auto count = [&](const std::string &AWhat) {
+      int n = 0;
+      for (size_t at = xml.find(AWhat); at != std::string::npos; at = xml.find(AWhat, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("w:fldCharType=\"begin\""), 2) << xml;
+    EXPECT_EQ(count("w:fldCharType=\"end\""), 2) << xml;
+    EXPECT_NE(xml.find(">" + c.Inner + "<"), std::string::npos) << xml;
+    // The inner field stands inside the outer one's instruction, before its separator.
+    const size_t inner = xml.find(c.Inner), separators = xml.find("w:fldCharType=\"separate\"");
+    EXPECT_LT(xml.find("w:fldCharType=\"begin\""), inner);
+    EXPECT_LT(inner, separators);
+    // Read and saved again, the same.
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    pkg.SetPosition(0);
+    TKDNReadDOCX(&again).LoadFromStream(&pkg);
+    EXPECT_EQ(kdn::test::DocText(again.Paras()), c.Shown);
+    TMemoryStream second;
+    TKDNWriteDOCX(&again).SaveToStream(&second);
+    EXPECT_NE(PartText(second, "word/document.xml").find(">" + c.Inner + "<"), std::string::npos);
+  }
+}
+
 }  // namespace
