@@ -2099,6 +2099,15 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
                                                        {"bottom", AShape->FOMargBottom}};
   for (const auto &[side, value] : distances) style += std::string(";mso-wrap-distance-") + side + ":" + Pt(value);
   shape->FStyle = style;
+  // WordArt: the text the shape draws along its path.
+  if (!AShape->FTextPath.empty()) {
+    if (!shape->FV_EG_ShapeElements)
+      shape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(shape->FOwner);
+    vml::TCT_TextPath *path = shape->FV_EG_ShapeElements->Create_V_TextpathXsbList()->Add();
+    path->FOn = vml::sttfT;
+    path->FFitshape = vml::sttfT;
+    path->FString = U8(AShape->FTextPath);
+  }
   shape->FStroked = AShape->FStroked ? vml::sttfT : vml::sttfF;
   if (AShape->FStroked) {
     shape->FStrokecolor = VmlColor(AShape->FStrokeColor);

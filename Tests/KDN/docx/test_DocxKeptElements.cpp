@@ -14,6 +14,7 @@
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 
 using namespace kdn;
@@ -262,6 +263,104 @@ TEST(DocxKeptElements, NestedFieldsAreSavedInTheirFieldsInstruction) {
     TMemoryStream second;
     TKDNWriteDOCX(&again).SaveToStream(&second);
     EXPECT_NE(PartText(second, "word/document.xml").find(">" + c.Inner + "<"), std::string::npos);
+  }
+}
+
+// WordArt and a watermark keep their text and what they are through a DOCX save.
+TEST(DocxKeptElements, WordArtAndWatermarkTextAreSaved) {
+  const std::string vml =
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
+  auto shape = [&](const std::string &AId, const std::string &AText) {
+    return "<w:r><w:pict" + vml +
+           "><v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\" adj=\"10800\" "
+           "path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:path textpathok=\"t\" o:connecttype=\"custom\"/>"
+           "<v:textpath on=\"t\" fitshape=\"t\"/></v:shapetype><v:shape id=\"" +
+           AId +
+           "\" o:spid=\"_x0000_s2049\" type=\"#_x0000_t136\" style=\"position:absolute;margin-left:0;"
+           "margin-top:0;width:412pt;height:137pt;rotation:315;z-index:-251657216\" fillcolor=\"silver\" "
+           "stroked=\"f\"><v:textpath style=\"font-family:&quot;Calibri&quot;;font-size:1pt\" string=\"" +
+           AText + "\"/></v:shape></w:pict></w:r>";
+  };
+  struct TCase {
+    const char *Name;
+    bool InHeader;
+    std::string Id, Text;
+  } cases[] = {{"watermark", true, "PowerPlusWaterMarkObject357476642", "CONFIDENTIAL"},
+               {"WordArt", false, "WordArt1", "DRAFT &amp; more"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string shapeXml = shape(c.Id, c.Text);
+    const std::string body =
+        c.InHeader ? P(R_("Body")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId11\"/></w:sectPr>"
+                   : P(R_("Body") + shapeXml);
+    Loaded doc(body, c.InHeader ? kdn::test::Rel("rId11", "header", "header1.xml") : "",
+               c.InHeader
+                   ? kdn::test::Parts{{"word/header1.xml", "<w:hdr " + kdn::test::NS + ">" + P(shapeXml) + "</w:hdr>"}}
+                   : kdn::test::Parts{});
+    TMemoryStream pkg;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+    EXPECT_EQ(kdn::test::DocxPackageFaults(pkg), "");
+    std::string xml;
+    for (const auto &[name, data] : kdn::test::PackageEntries(pkg)) {
+      if (name.rfind("word/", 0) == 0 && name.find(".xml") != std::string::npos &&
+          name.find("_rels") == std::string::npos)
+        xml += data;
+    }
+    EXPECT_NE(xml.find("string=\"" + c.Text + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<v:textpath"), std::string::npos);
+    if (c.InHeader) {
+      EXPECT_NE(xml.find("PowerPlusWaterMarkObject"), std::string::npos);
+    }
+  }
+}
+
+// A box placed by a percentage of the page or the margin stands at that share of it (the 2010
+// alternative a reader takes), not at the page's edge.
+TEST(DocxKeptElements, BoxesPlacedByAPercentageStandThere) {
+  struct TCase {
+    const char *Name;
+    std::string RelH, RelV;
+    int PctH, PctV;
+    double Left, Top;  // points: 8.5 x 11 inch page, 1 inch margins
+  } cases[] = {{"page", "page", "page", 5000, 10000, 612 * 0.05, 792 * 0.10},
+               {"margin", "margin", "margin", 20000, 50000, 468 * 0.20, 648 * 0.50}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto pos = [](const char *AAxis, const std::string &ARel, int APct) {
+      const std::string axis = AAxis;
+      return "<wp:position" + axis + " relativeFrom=\"" + ARel +
+             "\"><mc:AlternateContent><mc:Choice Requires=\"wp14\"><wp14:pctPos" + axis + "Offset>" +
+             std::to_string(APct) + "</wp14:pctPos" + axis +
+             "Offset></mc:Choice><mc:Fallback><wp:posOffset>0</wp:posOffset></mc:Fallback></mc:AlternateContent>"
+             "</wp:position" +
+             axis + ">";
+    };
+    const std::string ns =
+        " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+        " xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\""
+        " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+        " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+        " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"";
+    const std::string body =
+        "<w:p><w:r><w:drawing" + ns +
+        "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
+        "relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos "
+        "x=\"0\" y=\"0\"/>" +
+        pos("H", c.RelH, c.PctH) + pos("V", c.RelV, c.PctV) +
+        "<wp:extent cx=\"635000\" cy=\"635000\"/><wp:wrapNone/><wp:docPr id=\"3\" name=\"Box\"/><a:graphic>"
+        "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
+        "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData>"
+        "</a:graphic></wp:anchor></w:drawing></w:r></w:p><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar "
+        "w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\"/>"
+        "</w:sectPr>";
+    Loaded doc(body);
+    TKDNGraphicObj *box = nullptr;
+    for (int i = 0; i < doc.Doc.Paras()->Count() && !box; ++i)
+      if (TKDNLogPara *p = doc.Para(i); p && p->Graphics() && p->Graphics()->Count() > 0) box = p->Graphics()->Items(0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->FPosLeft, c.Left, 0.5);
+    EXPECT_NEAR(box->FPosTop, c.Top, 0.5);
   }
 }
 
