@@ -422,6 +422,10 @@ void EquationText(const TXSBAnyElements *AElements, std::string &AText) {
 
 }  // namespace
 
+std::string DocxXmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements) {
+  return XmlOf(AElements);
+}
+
 std::string DocxEquationText(const TXSBAnyElements *AElements) {
   std::string text;
   EquationText(AElements, text);

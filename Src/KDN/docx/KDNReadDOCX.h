@@ -324,6 +324,8 @@ class TKDNReadDOCX : public TObject {
     String Initials;
     double Date = 0;
     String Text;
+    // The comment's blocks as read, empty where they relate to other parts (pictures, links).
+    std::string Xml;
     bool Used = false;
     bool Done = false;
     std::optional<int32_t> Parent;  // the id of the comment this one answers

@@ -883,13 +883,33 @@ void TKDNWriteDOCX::DoComments() {
     // A comment without a date (made here and never dated) is written without one.
     if (comment->DateTime() != 0) c->FDate = comment->DateTime();
     TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
-    // The reference mark opens the first paragraph of the text: a paragraph of its own would be
-    // an empty first line of the comment.
-    TCT_P *p = NewP(blocks);
-    NewInner(NewR(Contents(p)))->Create_AnnotationRef();
-    for (int j = 0; j < comment->Text()->Count(); ++j) {
-      if (j > 0) p = NewP(blocks);
-      SetText(NewInner(NewR(Contents(p)))->Create_T(), U8(comment->Text()->Strings(j)));
+    TCT_P *p = nullptr;
+    // A comment read from a package whose lines are still those it was read as is written as it
+    // was read, with its formatting and fields.
+    if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText)
+      if (TCT_Body *kept = KeptBody(comment->FKeptXml); kept && kept->FBlockContents)
+        for (int b = 0; b < kept->FBlockContents->Count(); ++b) {
+          TCT_BlockContent *from = kept->FBlockContents->GetItems(b);
+          TCT_BlockContent *to = blocks->Add();
+          if (from->FP) {
+            p = from->FP.get();
+            to->FP.FPtr.reset(from->FP.FPtr.release());
+          } else if (from->FTbl) {
+            to->FTbl.FPtr.reset(from->FTbl.FPtr.release());
+          } else if (from->FSdt) {
+            to->FSdt.FPtr.reset(from->FSdt.FPtr.release());
+          }
+        }
+    if (!p) {
+      blocks->Clear();
+      // The reference mark opens the first paragraph of the text: a paragraph of its own would be
+      // an empty first line of the comment.
+      p = NewP(blocks);
+      NewInner(NewR(Contents(p)))->Create_AnnotationRef();
+      for (int j = 0; j < comment->Text()->Count(); ++j) {
+        if (j > 0) p = NewP(blocks);
+        SetText(NewInner(NewR(Contents(p)))->Create_T(), U8(comment->Text()->Strings(j)));
+      }
     }
     // Ids below 0x80000000, each of eight digits, unique in the package (no other paragraph has one).
     states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);

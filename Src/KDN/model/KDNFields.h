@@ -416,6 +416,12 @@ class TKDNComment : public TKDNMarkup {
   // Leaves its store.
   ~TKDNComment() override;
 
+  // The comment's text as a package gave it (its paragraphs and tables with their formatting and
+  // fields, as read: UTF-8 XML under the prefix w), with the lines it was read as: a save writes
+  // those paragraphs while Text() still holds those lines.
+  std::string FKeptXml;
+  String FKeptText;
+
   TStringList *Text() const { return FText.get(); }
   const String &Author() const { return FAuthor; }
   void SetAuthor(const String &AValue) { FAuthor = AValue; }

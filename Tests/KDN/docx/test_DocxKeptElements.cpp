@@ -14,8 +14,10 @@
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "rtl/StringList.h"
 
 using namespace kdn;
 using kdn::test::Loaded;
@@ -361,6 +363,48 @@ TEST(DocxKeptElements, BoxesPlacedByAPercentageStandThere) {
     ASSERT_NE(box, nullptr);
     EXPECT_NEAR(box->FPosLeft, c.Left, 0.5);
     EXPECT_NEAR(box->FPosTop, c.Top, 0.5);
+  }
+}
+
+// A comment's formatting and fields are saved as read, unless its text was changed.
+TEST(DocxKeptElements, CommentsKeepTheirFormattingAndFields) {
+  struct TCase {
+    const char *Name;
+    std::string Paras;
+    std::vector<std::string> Saved;
+  } cases[] = {
+      {"bold",
+       P("<w:r><w:annotationRef/></w:r>" + R_("Very ") + R_("bold", "<w:b/>") + R_(" words")),
+       {"<w:b/>", ">bold<"}},
+      {"a field",
+       P("<w:r><w:annotationRef/></w:r>" + R_("Page ") +
+         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+         "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+         R_("1") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>") +
+           P(R_("second line", "<w:i/>")),
+       {"> PAGE <", "w:fldCharType=\"separate\"", "<w:i/>"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string comments = "<w:comments " + kdn::test::NS + "><w:comment w:id=\"0\" w:author=\"Ann\">" + c.Paras +
+                                 "</w:comment></w:comments>";
+    const std::string body = P("<w:commentRangeStart w:id=\"0\"/>" + R_("Text") + "<w:commentRangeEnd w:id=\"0\"/>" +
+                               "<w:r><w:commentReference w:id=\"0\"/></w:r>");
+    for (bool edited : {false, true}) {
+      Loaded doc(body, kdn::test::Rel("rId9", "comments", "comments.xml"), {{"word/comments.xml", comments}});
+      ASSERT_NE(doc.Doc.Comments(), nullptr);
+      ASSERT_GT(doc.Doc.Comments()->Count(), 0);
+      if (edited) doc.Doc.Comments()->Items(0)->Text()->Add(u"added");
+      TMemoryStream pkg;
+      TKDNWriteDOCX(&doc.Doc).SaveToStream(&pkg);
+      EXPECT_EQ(kdn::test::DocxPackageFaults(pkg), "");
+      const std::string xml = PartText(pkg, "word/comments.xml");
+      for (const std::string &kept : c.Saved)
+        EXPECT_EQ(xml.find(kept) != std::string::npos, !edited) << kept << "\n" << xml;
+      EXPECT_EQ(xml.find(">added<") != std::string::npos, edited) << xml;
+      EXPECT_NE(xml.find("w14:paraId="), std::string::npos) << xml;
+    }
   }
 }
 
