@@ -498,8 +498,11 @@ TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
   // added to the store since the last look-up: a document of many links would otherwise walk the
   // store for each.
   auto key = [](const TKDNHyperlink *ALink) {
-    return String(1, static_cast<Char>(u'0' + ALink->Type_())) + UTF8ToString(ALink->FKeptXml) + u'\n' +
-           ALink->Address();
+    String k = UTF8ToString(ALink->FKeptXml);
+    k.push_back(u'\n');
+    k.append(ALink->Address());
+    k.push_back(static_cast<Char>(u'0' + ALink->Type_()));
+    return k;
   };
   TKDNHyperlinks *store = FDoc->Hyperlinks();
   for (; FLinksIndexed < store->Count(); ++FLinksIndexed) {
