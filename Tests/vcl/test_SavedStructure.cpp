@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "DocxPackageCheck.h"
 #include "PictureDocx.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
@@ -1558,7 +1559,15 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kEndnotes =
         "every DOCX and RTF save piles each endnote's text into the endnotes after it (an endnote's range is taken "
         "from the first paragraph of the endnote story)";
-    const std::string kRows = "tracked table rows (inserted, deleted) are dropped by a DOCX save";
+    // A DOCX save keeps a row's tracked insertion or deletion as read; the model holds no row
+    // revisions, so other formats write tracked rows as plain rows, and LibreOffice does not reject
+    // the fixture's inserted rows.
+    const std::string kRowsModel =
+        "the model holds no row revisions: a save through another format writes tracked rows as plain rows, so "
+        "rejecting every change keeps the inserted rows";
+    const std::string kLoRows =
+        "LibreOffice's reading of the fixture keeps the inserted rows when every change is rejected; our DOCX save "
+        "keeps the rows' tracked insertions, which rejecting drops";
     const std::string kCheckbox = "a form check box's checked state is lost by a DOCX save";
     const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
     const std::string kRtfhtmlpn =
@@ -1718,9 +1727,11 @@ const std::map<std::string, TKnown> &Known() {
             "ONE|FootnoteAnchor1|FootnoteSecondAnchor2 EndnoteSecondAnchorii|HEADER OF SECTION "
             "ONE|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords Entries|PagesOf 3 WrittenBy "
             "FieldAuthor City «City»|See MarkedOne on 1 LinkToId LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
-    k.emplace("RowDeleted|DOCX", TKnown(kRows));
     k.emplace("RowDeleted|ODT", TKnown(kOdt));
-    k.emplace("RowInserted|DOCX", TKnown(kRows));
+    k.emplace("RejectedParagraphs|DOCX", TKnown(kLoRows, "InsertedRowOne InsertedRowTwo", ""));
+    k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel, "", "InsertedRowOne InsertedRowTwo"));
+    for (const char *route : {"RowInserted|DOCX>RTF", "RowDeleted|DOCX>RTF", "RowDeleted|LO DOCX>RTF"})
+      k.emplace(route, TKnown(kRowsModel));
     k.emplace("RunFormatChange|DOC", TKnown(kDoc));
     k.emplace("RunFormatChange|DOCX>RTF", TKnown(kRunchange));
     k.emplace("RunFormatChange|ODT", TKnown(kOdt));
@@ -1808,11 +1819,18 @@ void WriteFile(const fs::path &AFile, const std::string &ABytes) {
   std::ofstream(AFile, std::ios::binary) << ABytes;
 }
 
+// Every DOCX written here passes the package check: each relationship id a part uses stands in
+// its own part's relationships, each target exists.
+void ExpectSoundPackage(const fs::path &AFile) {
+  EXPECT_EQ(test::DocxPackageFaults(test::ReadFileBytes(AFile.string())), "") << AFile;
+}
+
 // Our reading of AFile, as the DOCX it saves.
 TPackage OurReading(const fs::path &AFile, const fs::path &AAsDocx) {
   TQuorvelCore core;
   core.LoadFromFile(UTF8ToString(AFile.string()));
   core.SaveToFile(UTF8ToString(AAsDocx.string()));
+  ExpectSoundPackage(AAsDocx);
   return ReadPackage(AAsDocx);
 }
 
@@ -1955,6 +1973,7 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
       const fs::path save = dir / (std::string(from.Name) + "-" + to.Extension) / (std::string("save.") + to.Extension);
       fs::create_directories(save.parent_path());
       source.SaveToFile(UTF8ToString(save.string()));
+      if (save.extension() == ".docx") ExpectSoundPackage(save);
       saves.emplace_back(route, save, from.Name);
       const bool html = letter == "H" || std::string(to.Name) == "HTML";
       judge(route, OurReading(save, save.parent_path() / "again.docx"), from.Name, &ours[from.Name], html);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "docx/KDNDocxTemplates.h"
@@ -63,13 +64,39 @@ TKDNDOPProtectionEditing EditingOf(const std::string &AEdit, TKDNDOPProtectionEd
   if (AEdit == "none") return ACurrent;
   if (AEdit == "comments") return adpeComments;
   if (AEdit == "forms") return adpeForms;
-  if (AEdit == "trackChanges") return adpeTrackChanges;
+  if (AEdit == "trackedChanges" || AEdit == "trackChanges") return adpeTrackChanges;
   return adpeReadOnly;
 }
 
+// Settings the model does not hold that a save gives back as read, in the order of their schema:
+// all of them stand after w:zoom and before w:trackRevisions, but for the last two, which stand
+// after it and before w:documentProtection.
+constexpr std::string_view KeptSettings[] = {"w:removePersonalInformation",
+                                             "w:removeDateAndTime",
+                                             "w:doNotDisplayPageBoundaries",
+                                             "w:displayBackgroundShape",
+                                             "w:printPostScriptOverText",
+                                             "w:printFractionalCharacterWidth",
+                                             "w:printFormsData",
+                                             "w:embedTrueTypeFonts",
+                                             "w:embedSystemFonts",
+                                             "w:saveSubsetFonts",
+                                             "w:saveFormsData",
+                                             "w:mirrorMargins",
+                                             "w:alignBordersAndEdges",
+                                             "w:bordersDoNotSurroundHeader",
+                                             "w:bordersDoNotSurroundFooter",
+                                             "w:gutterAtTop",
+                                             "w:hideSpellingErrors",
+                                             "w:hideGrammaticalErrors",
+                                             "w:formsDesign",
+                                             "w:doNotTrackMoves",
+                                             "w:doNotTrackFormatting"};
+
 // Puts the last child of AParent right after the last of ABefore that AParent has, so that
 // the settings keep the order of their schema; at the start when none is there.
-void PlaceAfter(TXsbDOMNode *AParent, std::initializer_list<std::string_view> ABefore) {
+template <typename TNames = std::initializer_list<std::string_view>>
+void PlaceAfter(TXsbDOMNode *AParent, const TNames &ABefore) {
   int from = AParent->Count() - 1, to = 0;
   for (int i = 0; i < from; ++i)
     for (std::string_view name : ABefore)
@@ -393,9 +420,14 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
   // store does not have yet.
   if (FOPC->ReadDocImages())
     for (TOPCItem *item : TOPCItemList(FOPC->ResultList())) AddPicture(item);
-  if (FOPC->ReadHeaderFooterImages())
+  if (FOPC->ReadHeaderFooterImages()) {
+    // The targets stored, looked up by a set: a store walked for each picture costs the square of
+    // their count.
+    std::unordered_set<String> stored;
+    for (int i = 0; i < FPictures->Count(); ++i) stored.insert(FPictures->Items(i)->Target());
     for (TOPCItem *item : TOPCItemList(FOPC->ResultList()))
-      if (!FPictures->FindByTarget(item->GetTarget())) AddPicture(item);
+      if (stored.insert(item->GetTarget()).second) AddPicture(item);
+  }
   ReadSettings();
   if (std::unique_ptr<TStream> s = FOPC->ReadTheme()) FThemeFonts = ReadThemeFonts(s.get());
   FDocxStyles = ParsePart(dpkStyles, FOPC->ReadStyles());
@@ -480,7 +512,16 @@ void TDocxManager::ReadSettings() {
     p->FCryptSpinCount = a.FindValueInt("w:cryptSpinCount");
     p->FHash = UTF8ToString(a.FindValue("w:hash"));
     p->FSalt = UTF8ToString(a.FindValue("w:salt"));
+    p->FFormatting = IsOn(n, "w:formatting", false);
   }
+  FDOP->FKeptSettings.clear();
+  if (TXsbDOMNode *settings = root->Find("w:settings"))
+    for (int i = 0; i < settings->Count(); ++i) {
+      const TXsbDOMNode *child = settings->Items(i);
+      if (std::find(std::begin(KeptSettings), std::end(KeptSettings), child->QName()) == std::end(KeptSettings))
+        continue;
+      FDOP->FKeptSettings += child->QName() + "\t" + child->Attributes().AsText() + "\n";
+    }
   if (FDOP->FDefaultHdrsFtrs && (n = root->Find("w:settings/w:evenAndOddHeaders")) && IsOn(n))
     FDOP->FDefaultHdrsFtrs = false;
 }
@@ -717,12 +758,16 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     TPruvPrepackedStream theme(ThemePacked());
     FOPC->AddTheme(&theme);
   }
-  for (int i = 0; i < FHyperlinks->Count(); ++i) {
-    TKDNHyperlink *link = FHyperlinks->GetItems(i);
-    if (link->Type_() != ahtURL) continue;
-    TOPCItem *item = FOPC->ItemCreateExternal(FOPCDoc, opcrel::Hyperlink, link->Address());
-    link->SetId(item->GetId());
-  }
+  FLinkIds.clear();
+}
+
+String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
+  if (!ALink || ALink->Type_() != ahtURL) return String();
+  TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
+  if (!owner) return String();
+  auto [it, made] = FLinkIds.try_emplace({owner, ALink});
+  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, ALink->Address())->GetId();
+  return it->second;
 }
 
 void TDocxManager::WriteSettings() {
@@ -731,10 +776,27 @@ void TDocxManager::WriteSettings() {
   TXsbDOMNode *settings = dom.Root()->Find("w:settings", true);
   TKDNDOPProtection *p = FDOP->FProtection.get();
   // Elements added to the template take their place in the schema's order of the settings.
-  if (p && p->FEditing != adpeNone) {
+  // What the model does not hold of the settings goes back as read, after w:zoom in schema order.
+  std::vector<std::string_view> before{"w:zoom"};
+  for (std::string_view name : KeptSettings) {
+    for (size_t at = 0; at < FDOP->FKeptSettings.size();) {
+      const size_t end = std::min(FDOP->FKeptSettings.find('\n', at), FDOP->FKeptSettings.size());
+      const std::string_view line(FDOP->FKeptSettings.data() + at, end - at);
+      at = end + 1;
+      const size_t tab = line.find('\t');
+      if (tab == std::string_view::npos || line.substr(0, tab) != name) continue;
+      TXsbDOMNode *n = settings->AddChild(name);
+      n->Attributes().Assign(line.substr(tab + 1));
+      PlaceAfter(settings, before);
+      break;
+    }
+    before.push_back(name);
+  }
+  if (p && (p->FEditing != adpeNone || p->FFormatting)) {
     TXsbDOMNode *n = settings->AddChild("w:documentProtection");
-    static constexpr const char *Edits[] = {"", "readOnly", "comments", "forms", "trackChanges"};
-    n->AddAttribute("w:edit", Edits[p->FEditing]);
+    static constexpr const char *Edits[] = {"", "readOnly", "comments", "forms", "trackedChanges"};
+    if (p->FEditing != adpeNone) n->AddAttribute("w:edit", Edits[p->FEditing]);
+    if (p->FFormatting) n->AddAttribute("w:formatting", "1");
     if (p->FEditing == adpeForms) n->AddAttribute("w:enforcement", "0");
     if (p->FEnforcement) n->Attributes().Update("w:enforcement", "1");
     auto text = [n](std::string_view AName, const String &AValue) {
@@ -747,7 +809,8 @@ void TDocxManager::WriteSettings() {
     if (p->FCryptSpinCount > 0) n->AddAttribute("w:cryptSpinCount", p->FCryptSpinCount);
     text("w:hash", p->FHash);
     text("w:salt", p->FSalt);
-    PlaceAfter(settings, {"w:zoom", "w:trackRevisions"});
+    before.push_back("w:trackRevisions");
+    PlaceAfter(settings, before);
   }
   const TFormatSettings &fs = FormatSettings();
   settings->Find("w:decimalSymbol", true)->Attributes().Update("w:val", Utf8(String(1, fs.DecimalSeparator)));
@@ -761,7 +824,11 @@ void TDocxManager::WriteSettings() {
   }
   if (FTrackRevisions) {
     settings->AddChild("w:trackRevisions");
-    PlaceAfter(settings, {"w:zoom"});
+    // After every kept setting but the two that follow it.
+    std::vector<std::string_view> above{"w:zoom"};
+    for (std::string_view name : KeptSettings)
+      if (name != "w:doNotTrackMoves" && name != "w:doNotTrackFormatting") above.push_back(name);
+    PlaceAfter(settings, above);
   }
   WriteDOM(dom, &TOPC_DOCX::AddSettings);
 }
@@ -779,14 +846,17 @@ std::unique_ptr<TDocxPartHolder> TDocxManager::CreateHeaderFooter(bool AIsHeader
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateFootnotes() {
+  FPendingItem = FOPC->CreateFootnotes();
   return NewPart(dpkFootnotes);
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateEndnotes() {
+  FPendingItem = FOPC->CreateEndnotes();
   return NewPart(dpkEndnotes);
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateComments() {
+  FPendingItem = FOPC->CreateComments();
   return NewPart(dpkComments);
 }
 
@@ -816,15 +886,15 @@ void TDocxManager::WriteHeaderFooter(TDocxPartHolder *ADocument, TOPCItem *AItem
 }
 
 void TDocxManager::WriteFootnotes(TDocxPartHolder *ADocument) {
-  WritePart(ADocument, FOPC->CreateFootnotes(), false);
+  WritePart(ADocument, std::exchange(FPendingItem, nullptr), true);
 }
 
 void TDocxManager::WriteEndnotes(TDocxPartHolder *ADocument) {
-  WritePart(ADocument, FOPC->CreateEndnotes(), false);
+  WritePart(ADocument, std::exchange(FPendingItem, nullptr), true);
 }
 
 void TDocxManager::WriteComments(TDocxPartHolder *ADocument) {
-  WritePart(ADocument, FOPC->CreateComments(), false);
+  WritePart(ADocument, std::exchange(FPendingItem, nullptr), true);
 }
 
 void TDocxManager::WriteCommentsExtended(const std::vector<TCommentEx> &AComments) {

@@ -21,6 +21,7 @@ class TKDNDOP;
 class TKDNErrorManager;
 class TKDNNumberings;
 class TKDNHyperlinks;
+class TKDNHyperlink;
 class TKDNPictures;
 class TKDNPicture;
 class TKDNDocumentProperties;
@@ -134,6 +135,10 @@ class TDocxManager : public TObject {
   // anything else raises "Unknown object in WriteRel".
   std::string WriteRel(TObject *AObject);
   String WriteImage(TKDNPicture *APicture);
+  // The relationship id of link ALink (an address outside the document) in the part being written
+  // (a header, footer, notes or comments part while one is made, else the main document): a link
+  // names its target through its own part's relationships. One relationship per link and part.
+  String LinkRelId(TKDNHyperlink *ALink);
 
   // What the conversions read and fill.
   TDocxPartHolder *DocxDocument() const { return FDocxDocument.get(); }
@@ -209,6 +214,11 @@ class TDocxManager : public TObject {
   std::unique_ptr<TOPC_DOCX> FOPC;
   TOPCItem *FOPCDoc = nullptr;
   TOPCItem *FCurrOPCItem = nullptr;
+  // The notes or comments part being made: made before its content, so that what its content
+  // relates to (pictures, links) is related from it.
+  TOPCItem *FPendingItem = nullptr;
+  // The relationship ids links were given, by the part and the link.
+  std::map<std::pair<TOPCItem *, TKDNHyperlink *>, String> FLinkIds;
   // While the main part is read, and whether it was cut short.
   bool FReadingMain = false;
   bool FMainCutShort = false;

@@ -385,6 +385,138 @@ bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
   return true;
 }
 
+namespace {
+
+std::string QuotedAttribute(const char *AName, const std::string &AValue) {
+  std::string out = std::string(" w:") + AName + "=\"";
+  for (char c : AValue) switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  return out + "\"";
+}
+
+}  // namespace
+
+namespace {
+
+void EquationText(const TXSBAnyElements *AElements, std::string &AText) {
+  if (!AElements) return;
+  for (int i = 0; i < AElements->Count(); ++i) {
+    const TXSBAnyElement *e = AElements->GetItems(i);
+    const std::string &name = e->ElementName();
+    if (name == "m:t" || name == "t" || (name.size() > 2 && name.compare(name.size() - 2, 2, ":t") == 0))
+      AText += e->Content();
+    EquationText(e->Children(), AText);
+  }
+}
+
+}  // namespace
+
+std::string DocxXmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements) {
+  return XmlOf(AElements);
+}
+
+std::string DocxEquationText(const TXSBAnyElements *AElements) {
+  std::string text;
+  EquationText(AElements, text);
+  return text;
+}
+
+void TKDNReadDOCX::DoEquation(TCT_OMath *AMath, bool AInline, TKDNLogPara *APara, TKDNHyperlink *ALink) {
+  // The model holds an equation's text, which pages show and other formats write; the run keeps
+  // the equation as read (under its own namespace declaration), so that a DOCX save gives it back
+  // while the run still shows that text.
+  std::string text = DocxEquationText(&AMath->FKept.Elements);
+  if (text.empty()) text = " ";
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    AMath->CheckAssigned();
+    XsbWriteElement(&writer, AMath, AInline ? "m:oMath" : "m:oMathPara", true);
+    TBytesStream rest;
+    writer.SaveToStream(&rest);
+  }
+  std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t start = xml.find("<m:");
+  if (start == std::string::npos) return;
+  xml.erase(0, start);
+  const size_t nameEnd = xml.find_first_of(" />");
+  xml.insert(nameEnd, " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"");
+  TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
+  run->SetText(UTF8ToString(text));
+  run->AddCHPX()->SetAsString(kdciKeptXml, UTF8ToString(std::string(KeptEquationMark) + xml));
+  CheckRevision(run);
+}
+
+TKDNFootnoteItem *TKDNReadDOCX::NoteOf(bool AEndnote, int32_t AFileId) {
+  TKDNFootnotesList *list = AEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
+  if (!list) return nullptr;
+  auto &index = FNoteIndex[AEndnote];
+  int &indexed = FNotesIndexed[AEndnote];
+  if (list->Count() < indexed) {
+    index.clear();
+    indexed = 0;
+  }
+  for (; indexed < list->Count(); ++indexed) index.emplace(list->Items(indexed)->FFileId, list->Items(indexed));
+  auto it = index.find(AFileId);
+  return it == index.end() ? nullptr : it->second;
+}
+
+TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
+  // What the element says beside its target goes with the link, as read.
+  std::string kept;
+  if (!AElement->FTooltip.empty()) kept += QuotedAttribute("tooltip", AElement->FTooltip);
+  if (!AElement->FTgtFrame.empty()) kept += QuotedAttribute("tgtFrame", AElement->FTgtFrame);
+  if (!AElement->FDocLocation.empty()) kept += QuotedAttribute("docLocation", AElement->FDocLocation);
+  if (AElement->FHistory != XSB_ABSENT_ENUM)
+    kept += QuotedAttribute("history", IsOnValue(AElement->FHistory) ? "1" : "0");
+  if (!kept.empty()) kept = "<w:hyperlink" + kept + "/>";
+  // The target is the one the relationships of the part being read give the id (a header's, a
+  // note's, else the main document's); an id that part lacks names no link.
+  TKDNHyperlinkType type = ahtBookmark;
+  String address;
+  if (!AElement->FId.empty()) {
+    address = FManager->FindPictTargetByRId(UTF8ToString(AElement->FId));
+    if (address.empty()) return nullptr;
+    type = ahtURL;
+  } else {
+    address = UTF8ToString(AElement->FAnchor);
+  }
+  // Links are found through an index by kind, address and what they keep, which takes in the links
+  // added to the store since the last look-up: a document of many links would otherwise walk the
+  // store for each.
+  auto key = [](const TKDNHyperlink *ALink) {
+    String k = UTF8ToString(ALink->FKeptXml);
+    k.push_back(u'\n');
+    k.append(ALink->Address());
+    k.push_back(static_cast<Char>(u'0' + ALink->Type_()));
+    return k;
+  };
+  TKDNHyperlinks *store = FDoc->Hyperlinks();
+  for (; FLinksIndexed < store->Count(); ++FLinksIndexed) {
+    const TKDNHyperlink *each = store->GetItems(FLinksIndexed);
+    FLinkIndex.emplace(key(each), store->GetItems(FLinksIndexed));
+  }
+  TKDNHyperlink probe(type, address);
+  probe.FKeptXml = kept;
+  if (auto it = FLinkIndex.find(key(&probe)); it != FLinkIndex.end()) return it->second;
+  TKDNHyperlink *link = store->Add(address, type);
+  link->FKeptXml = kept;
+  return link;
+}
+
 void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
   if (DoMarkup(AItem, APara)) {
   } else if (AItem->FR) {
@@ -392,11 +524,10 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
   } else if (AItem->FHyperlink) {
     TCT_Hyperlink *h = AItem->FHyperlink.get();
     TKDNHyperlink *link = nullptr;
-    if (!h->FId.empty())
-      link = FDoc->Hyperlinks()->FindById(UTF8ToString(h->FId));
-    else if (!h->FAnchor.empty())
-      link = FDoc->Hyperlinks()->AddUniqueBookmark(UTF8ToString(h->FAnchor));
+    if (!h->FId.empty() || !h->FAnchor.empty()) link = LinkOf(h);
     if (h->FEG_PContents) DoPContents(h->FEG_PContents.get(), APara, link ? link : ALink, AField);
+  } else if (AItem->FOMath || AItem->FOMathPara) {
+    DoEquation(AItem->FOMath ? AItem->FOMath.get() : AItem->FOMathPara.get(), AItem->FOMath != nullptr, APara, ALink);
   } else if (AItem->FFldSimple) {
     TCT_SimpleField *f = AItem->FFldSimple.get();
     const int first = APara->Runs()->Count();
@@ -462,6 +593,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     run->SetText(std::move(AText));
     CheckRevision(run);
   };
+  // A run of the instruction of a field with markers (the outermost field whose instruction is
+  // being read) is kept as read: fields inside it are no part of the model.
+  size_t outer = 0;
+  while (outer < FFieldsStack.size() && FFieldsStack[outer].Shown) ++outer;
+  TKDNComplexField *recording = outer < FFieldsStack.size() ? FFieldsStack[outer].Field : nullptr;
   for (int i = 0; i < content->Count(); ++i) {
     TEG_RunInnerContent *c = content->GetItems(i);
     if (c->FFldChar) {
@@ -497,6 +633,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty() && !FFieldsStack.back().Shown) {
             TOpenField &open = FFieldsStack.back();
             open.Shown = true;
+            if (open.Begin && open.NestedInstr && !open.KeptInstr.empty()) {
+              open.Field->FKeptInstrXml = std::move(open.KeptInstr);
+              open.Field->FKeptInstrText = open.Field->InstrText();
+            }
             if (open.Begin) {
               open.Separator = open.Begin->AddNext(nullptr, APara->Runs());
               marker(open.Separator);
@@ -510,7 +650,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty()) {
             const TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
-            if (field.Begin && field.NestedInstr) {
+            if (field.Begin && field.NestedInstr && field.Field->FKeptInstrXml.empty()) {
               // The begin marker goes last: it owns the field.
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
                 if (m) m->FParent->Detach(m->Index()).reset();
@@ -566,11 +706,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FFootnoteReference || c->FEndnoteReference) {
       bool endnote = !c->FFootnoteReference;
       TCT_FtnEdnRef *ref = endnote ? c->FEndnoteReference.get() : c->FFootnoteReference.get();
-      TKDNFootnotesList *list = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();
-      if (TKDNFootnoteItem *note = Has(ref->FId) ? list->FindByFileId(ref->FId) : nullptr) {
+      if (TKDNFootnoteItem *note = Has(ref->FId) ? NoteOf(endnote, ref->FId) : nullptr) {
         TKDNCharRunFootnote *run = APara->Runs()->AddFootnoteRef();
         run->MakeEndnote(endnote);
         run->SetFootnote(note);
+        run->FCustomMark = ref->FCustomMarkFollows != XSB_ABSENT_ENUM && IsOnValue(ref->FCustomMarkFollows);
         props(run);
         CheckRevision(run);
       }
@@ -615,6 +755,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FSoftHyphen) {
       text(String(1, u'\u00AD'));
     }
+  }
+  if (recording && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
+      !FFieldsStack[outer].Shown) {
+    const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
+    FFieldsStack[outer].KeptInstr += XmlOf(run);
   }
 }
 
@@ -842,7 +987,15 @@ void KeepTableControls(TKDNLogParas *AParas, const std::string &AControls) {
 }  // namespace
 
 void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
-  if (ATbl->FTblPr) DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+  if (ATbl->FTblPr) {
+    DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
+    TCT_TblPrBase *pr = ATbl->FTblPr.get();
+    const std::pair<TXSBBase *, const char *> kept[] = {{pr->FTblpPr.get(), "tblpPr"},
+                                                        {pr->FTblOverlap.get(), "tblOverlap"},
+                                                        {pr->FBidiVisual.get(), "bidiVisual"},
+                                                        {pr->FTblLayout.get(), "tblLayout"}};
+    ATable->TAPX()->FKeptXml = XmlOf(kept);
+  }
   // The grid's column widths, in points: a cell that states no width of its own (absent, zero or
   // automatic) is as wide as the grid columns it spans, and so is every cell of a row whose stated
   // widths would run beyond the grid.
@@ -870,6 +1023,11 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         row->FAHeight = pr->FTrHeight->FVal / 20.0;
         row->FExactHeight = pr->FTrHeight->FHRule == sthrExact;
       }
+      const std::pair<TXSBBase *, const char *> kept[] = {
+          {pr->FDivId.get(), "divId"}, {pr->FCantSplit.get(), "cantSplit"},
+          {pr->FJc.get(), "jc"},       {pr->FHidden.get(), "hidden"},
+          {pr->FIns.get(), "ins"},     {pr->FDel.get(), "del"}};
+      row->FKeptXml = XmlOf(kept);
       row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
@@ -961,6 +1119,11 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
 }
 
 void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps) {
+  const std::pair<TXSBBase *, const char *> kept[] = {{ATcPr->FNoWrap.get(), "noWrap"},
+                                                      {ATcPr->FTextDirection.get(), "textDirection"},
+                                                      {ATcPr->FTcFitText.get(), "tcFitText"},
+                                                      {ATcPr->FHideMark.get(), "hideMark"}};
+  AProps->FKeptXml = XmlOf(kept);
   if (const TCT_TcBorders *b = ATcPr->FTcBorders.get()) {
     if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), AProps->AddBorderLeft());
     if (b->FTop) DoBorder(b->FTop.get(), AProps->AddBorderTop());

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,7 @@ class TKDNCharRun;
 class TKDNCharRunLinked;
 class TKDNComplexField;
 class TKDNFootnotesList;
+class TKDNFootnoteItem;
 class TKDNNumbering;
 class TKDNNumberingsList;
 class TKDNTAPX;
@@ -47,6 +49,7 @@ class TKDNGraphicRotate;
 struct TKDNKeptDrawing;
 class TXsbXMLAttributeList;
 class TXSBBase;
+class TXSBAnyElements;
 
 template <typename T>
 class TXsbChoiceList;
@@ -80,6 +83,8 @@ class TCT_TxbxContent;
 class TCT_FramePr;
 class TCT_RPrChange;
 class TCT_FFData;
+class TCT_Hyperlink;
+class TCT_OMath;
 }  // namespace wml
 
 namespace wp {
@@ -108,6 +113,13 @@ double VmlLengthToPoints(const String &AText, double ADefault);
 // AEditor, as a load would: the graphic made, or nil. Pictures the shape names are not found (the
 // text has no package around it). Offered to applications.
 TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml);
+
+// Where a run's kept XML holds an equation as read, the equation follows this mark (after the run
+// property elements kept); a save writes the equation in the run's place while the run shows the
+// equation's text.
+inline constexpr std::string_view KeptEquationMark = "<!--equation-->";
+// The text of an equation's kept elements: that of its text elements, in order (UTF-8).
+std::string DocxEquationText(const TXSBAnyElements *AElements);
 
 class TKDNReadDOCX : public TObject {
  public:
@@ -149,6 +161,11 @@ class TKDNReadDOCX : public TObject {
   void DoPContents(TList *AContents, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
   void DoPContent(wml::TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
   void DoCharRun(wml::TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField);
+  // The link a link element names (by relationship id or bookmark), from the store or new; nil
+  // when the part being read has no relationship of its id.
+  TKDNHyperlink *LinkOf(const wml::TCT_Hyperlink *AElement);
+  // An equation (AInline: m:oMath, else m:oMathPara) as a run of its text that keeps it as read.
+  void DoEquation(wml::TCT_OMath *AMath, bool AInline, TKDNLogPara *APara, TKDNHyperlink *ALink);
   void DoTable(wml::TCT_Tbl *ATbl, TKDNTable *ATable);
   void DoSEP(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
   void DoFootnotesEndnotes();
@@ -285,6 +302,8 @@ class TKDNReadDOCX : public TObject {
     // A field was met inside the instruction: one instruction text cannot hold it, so the field
     // keeps only its result.
     bool NestedInstr = false;
+    // The runs of the instruction as read, for the field to keep when fields stand inside it.
+    std::string KeptInstr;
   };
   using TFieldsStack = std::vector<TOpenField>;
   TFieldsStack FFieldsStack;
@@ -305,6 +324,8 @@ class TKDNReadDOCX : public TObject {
     String Initials;
     double Date = 0;
     String Text;
+    // The comment's blocks as read, empty where they relate to other parts (pictures, links).
+    std::string Xml;
     bool Used = false;
     bool Done = false;
     std::optional<int32_t> Parent;  // the id of the comment this one answers
@@ -350,6 +371,17 @@ class TKDNReadDOCX : public TObject {
   TKDNNumbering *ListLevel(int32_t AListId, int ALevel);
   std::unordered_map<int32_t, TKDNNumberingsList *> FListIndex;
   int FListsIndexed = 0;
+  // The store's links by kind, what they keep and address (LinkOf), and how many are indexed.
+  std::unordered_map<String, TKDNHyperlink *> FLinkIndex;
+  int FLinksIndexed = 0;
+  // The stored pictures by target (GetPictureByRId), and how many are indexed.
+  std::unordered_map<String, TKDNPicture *> FPictureIndex;
+  int FPicturesIndexed = 0;
+  // The notes of each kind (footnotes, endnotes) by their id in the file, the first of each, and how
+  // many are indexed.
+  TKDNFootnoteItem *NoteOf(bool AEndnote, int32_t AFileId);
+  std::unordered_map<int32_t, TKDNFootnoteItem *> FNoteIndex[2];
+  int FNotesIndexed[2] = {0, 0};
 };
 
 // Reads AXml, the XML text of a styles part, into AEditor's style sheet as the styles step of a

@@ -5,6 +5,7 @@
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
+#include "docx/KDNReadDOCXPriv.h"
 #include "foundation/xsbKDNPSimpleDOM.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "layout/KDNLogEditor.h"
@@ -310,6 +311,16 @@ void TKDNReadDOCX::DoComments() {
     data.Initials = UTF8ToString(c->FInitials);
     data.Date = c->FDate;
     BlockText(c->FBlockContents.get(), data.Text);
+    // The blocks as read, for a save to give back what the lines leave out; not where they name
+    // relationships of the comments part, which a save does not carry.
+    if (TCT_BlockContentXsbList *blocks = c->FBlockContents.get())
+      for (int b = 0; b < blocks->Count(); ++b) {
+        TCT_BlockContent *block = blocks->GetItems(b);
+        const std::pair<TXSBBase *, const char *> one[] = {
+            {block->FP.get(), "p"}, {block->FTbl.get(), "tbl"}, {block->FSdt.get(), "sdt"}};
+        data.Xml += DocxXmlOf(one);
+      }
+    if (data.Xml.find(" r:") != std::string::npos) data.Xml.clear();
   }
   for (const auto &[id, state] : FManager->ReadCommentStates()) {
     auto data = FCommentData.find(id);
@@ -325,6 +336,10 @@ TKDNComment *TKDNReadDOCX::AppendComment(TKDNLogPara *APara, TCommentData &AData
   comment->SetInitials(AData.Initials);
   comment->SetDateTime(AData.Date);
   comment->SetDone(AData.Done);
+  if (!AData.Xml.empty()) {
+    comment->FKeptXml = AData.Xml;
+    comment->FKeptText = comment->Text()->Text();
+  }
   if (FDoc->Comments()) FDoc->Comments()->Add(comment);
   AData.Made = comment;
   return comment;

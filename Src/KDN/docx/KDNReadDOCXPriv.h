@@ -1,5 +1,9 @@
 #pragma once
 // Small helpers the reader's units share.
+#include <span>
+#include <string>
+#include <utility>
+
 #include "foundation/xsbKDNCommon.h"
 #include "model/KDNDocProps.h"
 #include "xsbgen/wml_enums.h"
@@ -20,6 +24,9 @@ inline bool Has(int32_t AValue) {
 inline bool IsOnValue(wml::TST_OnOff AValue) {
   return AValue == wml::stooTrue || AValue == wml::stooOn || AValue == wml::stoo1;
 }
+
+// AElements (those present) as XML under the prefix w, as a save writes them.
+std::string DocxXmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
 
 // The properties of a run's earlier formatting, read as the run's own are.
 void ReadRPrOriginal(const wml::TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles);

@@ -251,7 +251,20 @@ void ReadArrow(TKDNGraphicArrow *AArrow, const std::string &AHead, const std::st
 TKDNPicture *TKDNReadDOCX::GetPictureByRId(const String &ARId) {
   if (ARId.empty() || !FDoc->Pictures()) return nullptr;
   String target = FManager->FindPictTargetByRId(ARId);
-  return target.empty() ? nullptr : FDoc->Pictures()->FindByTarget(target);
+  if (target.empty()) return nullptr;
+  // Through an index by target that takes in the pictures stored since the last look-up: a
+  // document of many pictures would otherwise walk the store for each.
+  TKDNPictures *store = FDoc->Pictures();
+  if (store->Count() < FPicturesIndexed) {
+    FPictureIndex.clear();
+    FPicturesIndexed = 0;
+  }
+  for (; FPicturesIndexed < store->Count(); ++FPicturesIndexed) {
+    TKDNPicture *each = store->Items(FPicturesIndexed);
+    FPictureIndex.emplace(each->Target(), each);
+  }
+  auto it = FPictureIndex.find(target);
+  return it == FPictureIndex.end() ? nullptr : it->second;
 }
 
 TKDNCharRun *TKDNReadDOCX::PlaceGraphic(TKDNGraphicObj *AObj, TKDNLogPara *APara) {
@@ -603,6 +616,17 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     g->FLockAnchor = anchor->FLocked == 1;
     wp::TCT_PosH *h = anchor->FPositionH.get();
     wp::TCT_PosV *v = anchor->FPositionV.get();
+    // A position given as a percentage of what it is relative to is that share of its extent.
+    if (TKDNSEP *sep = FDoc->SEP()) {
+      auto share = [](int32_t APct, double AExtent) {
+        const double points = std::clamp(APct / 100000.0, -10.0, 10.0) * AExtent;
+        return static_cast<int32_t>(std::nearbyint(std::clamp(points, -MaxPoints, MaxPoints) * EmuPerPoint));
+      };
+      if (h && h->FPosOffset == 0x7FFFFFFF && h->FAlign == 0 && h->FPctOffset != 0x7FFFFFFF)
+        h->FPosOffset = share(h->FPctOffset, FrameWidth(sep, h->FRelativeFrom));
+      if (v && v->FPosOffset == 0x7FFFFFFF && v->FAlign == 0 && v->FPctOffset != 0x7FFFFFFF)
+        v->FPosOffset = share(v->FPctOffset, FrameHeight(sep, v->FRelativeFrom));
+    }
     wp::TEG_WrapType *wrap = anchor->FEG_WrapType.get();
     if (!wrap || wrap->FWrapNone) {
       g->FWrap = anchor->FBehindDoc == 1 ? agowBehind : agowInFront;

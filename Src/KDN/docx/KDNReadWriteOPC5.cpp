@@ -64,6 +64,9 @@ TOPCItem *TOPCItem::GetItems(int Index) const {
 
 String TOPCItem::GetId() const {
   if (FParent == nullptr) return String();
+  // A child keeps the place it was listed at: the id is found there, not by a walk of the list.
+  if (FIndex >= 0 && FIndex < FParent->Count() && FParent->FChilds[static_cast<size_t>(FIndex)].second.get() == this)
+    return FParent->FChilds[static_cast<size_t>(FIndex)].first;
   for (const auto &[id, child] : FParent->FChilds)
     if (child.get() == this) return id;
   return String();

@@ -317,7 +317,7 @@ TOPCItem *TOPC_DOCX::CreateEndnotes() {
 }
 
 TOPCItem *TOPC_DOCX::CreateComments() {
-  return CreatePart(CheckedDocument(), opcrel::Comments, CTComments, u"comments.xml");
+  return FCurrItem = CreatePart(CheckedDocument(), opcrel::Comments, CTComments, u"comments.xml");
 }
 
 void TOPC_DOCX::AddCommentsExtended(TStream *AStream) {

@@ -13,6 +13,7 @@
 #include "docx/KDNDocxSchemaParts.h"
 #include "docx/KDNDocxTemplates.h"
 #include "docx/KDNDocxWmlParts.h"
+#include "docx/KDNReadDOCX.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
@@ -140,6 +141,10 @@ constexpr std::pair<const char *, const char *> PartNamespaces[] = {
     {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
     {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
     {"xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+    // Content kept as read may use the 2010 extensions (a check box control, paragraph ids),
+    // which a reader that does not know them passes over.
+    {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"ve:Ignorable", "w14"},
 };
 
 void Declare(TXsbXMLAttributeList &AList) {
@@ -815,8 +820,8 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
 }
 
 void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
-  // A note's drawings are written as the model holds them: the notes part is given no
-  // relationships of its own while it is made.
+  // A note's drawings are written as the model holds them (the reader keeps none of a note's as
+  // read); its pictures and links are related from the notes part, which is made first.
   FKeepDrawings = false;
   struct Restore {
     bool &Keep;
@@ -865,10 +870,8 @@ void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
-  // The paragraph ids that the comments' states and threads are keyed to; a reader that does not
-  // know them may pass over them.
-  part.Root()->FRootAttributes.Add("xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml");
-  part.Root()->FRootAttributes.Add("ve:Ignorable", "w14");
+  // The paragraph ids that the comments' states and threads are keyed to are of the 2010
+  // extensions every part declares.
   TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
   std::vector<TDocxManager::TCommentEx> states(FComments.size());
   for (size_t i = 0; i < FComments.size(); ++i) {
@@ -880,13 +883,33 @@ void TKDNWriteDOCX::DoComments() {
     // A comment without a date (made here and never dated) is written without one.
     if (comment->DateTime() != 0) c->FDate = comment->DateTime();
     TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
-    // The reference mark opens the first paragraph of the text: a paragraph of its own would be
-    // an empty first line of the comment.
-    TCT_P *p = NewP(blocks);
-    NewInner(NewR(Contents(p)))->Create_AnnotationRef();
-    for (int j = 0; j < comment->Text()->Count(); ++j) {
-      if (j > 0) p = NewP(blocks);
-      SetText(NewInner(NewR(Contents(p)))->Create_T(), U8(comment->Text()->Strings(j)));
+    TCT_P *p = nullptr;
+    // A comment read from a package whose lines are still those it was read as is written as it
+    // was read, with its formatting and fields.
+    if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText)
+      if (TCT_Body *kept = KeptBody(comment->FKeptXml); kept && kept->FBlockContents)
+        for (int b = 0; b < kept->FBlockContents->Count(); ++b) {
+          TCT_BlockContent *from = kept->FBlockContents->GetItems(b);
+          TCT_BlockContent *to = blocks->Add();
+          if (from->FP) {
+            p = from->FP.get();
+            to->FP.FPtr.reset(from->FP.FPtr.release());
+          } else if (from->FTbl) {
+            to->FTbl.FPtr.reset(from->FTbl.FPtr.release());
+          } else if (from->FSdt) {
+            to->FSdt.FPtr.reset(from->FSdt.FPtr.release());
+          }
+        }
+    if (!p) {
+      blocks->Clear();
+      // The reference mark opens the first paragraph of the text: a paragraph of its own would be
+      // an empty first line of the comment.
+      p = NewP(blocks);
+      NewInner(NewR(Contents(p)))->Create_AnnotationRef();
+      for (int j = 0; j < comment->Text()->Count(); ++j) {
+        if (j > 0) p = NewP(blocks);
+        SetText(NewInner(NewR(Contents(p)))->Create_T(), U8(comment->Text()->Strings(j)));
+      }
     }
     // Ids below 0x80000000, each of eight digits, unique in the package (no other paragraph has one).
     states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);
@@ -946,7 +969,9 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+      "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:body>" +
       AXml + "</w:body></w:document>";
   std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, [](TXsbPErrors *) {});
   TBytesStream s(TBytes(xml.begin(), xml.end()));
@@ -976,7 +1001,11 @@ template <typename TRPr>
 void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   DoCHPX(ACHPX, ARPr);
   if (ACHPX->Find(kdciKeptXml) < 0) return;
-  TCT_PPr *kept = KeptPPr("<w:rPr>" + U8(ACHPX->GetAsString(kdciKeptXml)) + "</w:rPr>");
+  // An equation kept with the run is the run's content, not its properties.
+  std::string elements = U8(ACHPX->GetAsString(kdciKeptXml));
+  if (const size_t equation = elements.find(KeptEquationMark); equation != std::string::npos) elements.erase(equation);
+  if (elements.empty()) return;
+  TCT_PPr *kept = KeptPPr("<w:rPr>" + elements + "</w:rPr>");
   TCT_ParaRPr *rpr = kept ? kept->FRPr.get() : nullptr;
   if (!rpr) return;
   // The paragraph mark's properties hold their elements in other slots than a run's.
@@ -994,6 +1023,50 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
     take(ARPr->FMoveFrom, rpr->FMoveFrom);
     take(ARPr->FMoveTo, rpr->FMoveTo);
   }
+}
+
+bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
+  TKDNCHPX *chpx = ARun->CHPX();
+  if (!chpx || chpx->Find(kdciKeptXml) < 0) return false;
+  const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+  const size_t mark = kept.find(KeptEquationMark);
+  if (mark == std::string::npos) return false;
+  TCT_Body *body = KeptBody("<w:p>" + kept.substr(mark + KeptEquationMark.size()) + "</w:p>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
+  TEG_PContent *item = items && items->Count() > 0 ? items->GetItems(0) : nullptr;
+  TCT_OMath *math = !item ? nullptr : item->FOMath ? item->FOMath.get() : item->FOMathPara.get();
+  // An equation whose text was edited is written as the text the run now shows.
+  if (!math ||
+      U8(ARun->Text()) != (DocxEquationText(&math->FKept.Elements).empty() ? std::string(" ")
+                                                                           : DocxEquationText(&math->FKept.Elements)))
+    return false;
+  TEG_PContent *to = AContents->Add();
+  if (item->FOMath)
+    to->FOMath.FPtr.reset(item->FOMath.FPtr.release());
+  else
+    to->FOMathPara.FPtr.reset(item->FOMathPara.FPtr.release());
+  return true;
+}
+
+TCT_Tbl *TKDNWriteDOCX::KeptTable(const std::string &AXml) {
+  TCT_Body *body = KeptBody("<w:tbl>" + AXml + "</w:tbl>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  return blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FTbl.get() : nullptr;
+}
+
+void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
+  TCT_Body *body = KeptBody("<w:p>" + AXml + "</w:p>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
+  const TCT_Hyperlink *kept = items && items->Count() > 0 ? items->GetItems(0)->FHyperlink.get() : nullptr;
+  if (!kept) return;
+  ALink->FTooltip = kept->FTooltip;
+  ALink->FTgtFrame = kept->FTgtFrame;
+  ALink->FDocLocation = kept->FDocLocation;
+  ALink->FHistory = kept->FHistory;
 }
 
 TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
@@ -1223,6 +1296,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     return r;
   };
   int next = AIndex + 1;
+  if (run->Type_() == acrtText && KeptEquation(run, contents)) return next;
   switch (run->Type_()) {
     case acrtText:
       DoCharRun(run, NewR(contents));
@@ -1254,7 +1328,8 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       if (link && link->Type_() == ahtBookmark)
         h->FAnchor = U8(link->Address());
       else if (link)
-        h->FId = U8(link->Id());
+        h->FId = U8(FManager->LinkRelId(link));
+      if (link && !link->FKeptXml.empty()) KeptLink(link->FKeptXml, h);
       TEG_PContentXsbList *inner = h->Create_EG_PContents();
       for (; next - 1 < APara->Count(); ++next) {
         TKDNCharRun *r = APara->Items(next - 1);
@@ -1367,6 +1442,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       } else {
         TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
         ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
+        if (note->FCustomMark) ref->FCustomMarkFollows = stoo1;
       }
       break;
     }
@@ -2043,6 +2119,15 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
                                                        {"bottom", AShape->FOMargBottom}};
   for (const auto &[side, value] : distances) style += std::string(";mso-wrap-distance-") + side + ":" + Pt(value);
   shape->FStyle = style;
+  // WordArt: the text the shape draws along its path.
+  if (!AShape->FTextPath.empty()) {
+    if (!shape->FV_EG_ShapeElements)
+      shape->FV_EG_ShapeElements = std::make_unique<vml::TEG_ShapeElements>(shape->FOwner);
+    vml::TCT_TextPath *path = shape->FV_EG_ShapeElements->Create_V_TextpathXsbList()->Add();
+    path->FOn = vml::sttfT;
+    path->FFitshape = vml::sttfT;
+    path->FString = U8(AShape->FTextPath);
+  }
   shape->FStroked = AShape->FStroked ? vml::sttfT : vml::sttfF;
   if (AShape->FStroked) {
     shape->FStrokecolor = VmlColor(AShape->FStrokeColor);
@@ -2153,6 +2238,19 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
       if (list->FResult >= 0) dd->Create_Result()->FVal = list->FResult;
       TCT_StringXsbList *entries = dd->Create_ListEntryXsbList();
       for (int i = 0; i < list->FValues->Count(); ++i) entries->Add()->FVal = U8(list->FValues->Strings(i));
+    }
+  }
+  // An instruction that holds fields is written as it was read while the field's instruction
+  // is the one read.
+  if (field && !field->FKeptInstrXml.empty() && field->InstrText() == field->FKeptInstrText) {
+    TCT_Body *body = KeptBody("<w:p>" + field->FKeptInstrXml + "</w:p>");
+    TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+    TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+    if (TEG_PContentXsbList *runs = p ? p->FEG_PContents.get() : nullptr) {
+      for (int i = 0; i < runs->Count(); ++i)
+        if (runs->GetItems(i)->FR) AContents->Add()->FR.FPtr.reset(runs->GetItems(i)->FR.FPtr.release());
+      if (pos == acrlpSingle) NewInner(NewR(AContents))->Create_FldChar()->FFldCharType = stfctEnd;
+      return;
     }
   }
   TCT_R *instr = NewR(AContents);
@@ -2363,6 +2461,18 @@ class TTableControls {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
+  // What the model does not hold of the table, its rows and cells goes back out as read, where
+  // the writer gave no element of its own.
+  auto take = [](auto &ATo, auto &AFrom) {
+    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
+  };
+  if (ATable->TAPX() && !ATable->TAPX()->FKeptXml.empty())
+    if (TCT_Tbl *kept = KeptTable("<w:tblPr>" + ATable->TAPX()->FKeptXml + "</w:tblPr>"); kept && kept->FTblPr) {
+      take(tblPr->FTblpPr, kept->FTblPr->FTblpPr);
+      take(tblPr->FTblOverlap, kept->FTblPr->FTblOverlap);
+      take(tblPr->FBidiVisual, kept->FTblPr->FBidiVisual);
+      take(tblPr->FTblLayout, kept->FTblPr->FTblLayout);
+    }
   // The grid has the columns of the row with the most: readers that size tables by it (and the
   // schema's consumers that require it) get one column a grid cell.
   TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
@@ -2470,8 +2580,22 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
         rows.ListFor(controlsOf(row->Count() > 0 ? row->Cells(0) : nullptr, true), openRows)->Add()->Create_Tr();
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
-    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0) {
+    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0 ||
+        !row->FKeptXml.empty()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
+      if (!row->FKeptXml.empty())
+        if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
+          TCT_RowContentXsbList *keptRows = kept->FRows.get();
+          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
+          if (TCT_TrPr *from = keptRow ? keptRow->FTrPr.get() : nullptr) {
+            take(trPr->FDivId, from->FDivId);
+            take(trPr->FCantSplit, from->FCantSplit);
+            take(trPr->FJc, from->FJc);
+            take(trPr->FHidden, from->FHidden);
+            take(trPr->FIns, from->FIns);
+            take(trPr->FDel, from->FDel);
+          }
+        }
       if (const TKDNTableRowProps *props = row->FProps.get()) {
         if (props->FGridBefore > 0) trPr->Create_GridBefore()->FVal = props->FGridBefore;
         if (props->FGridAfter > 0) trPr->Create_GridAfter()->FVal = props->FGridAfter;
@@ -2494,6 +2618,20 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       TKDNTableCell *cell = row->Cells(j);
       TCT_Tc *tc = cells.ListFor(controlsOf(cell, false), openCells)->Add()->Create_Tc();
       TCT_TcPr *tcPr = tc->Create_TcPr();
+      if (cell->FProps && !cell->FProps->FKeptXml.empty())
+        if (TCT_Tbl *kept =
+                KeptTable("<w:tr><w:tc><w:tcPr>" + cell->FProps->FKeptXml + "</w:tcPr><w:p/></w:tc></w:tr>")) {
+          TCT_RowContentXsbList *keptRows = kept->FRows.get();
+          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
+          TCT_CellContentXsbList *keptCells = keptRow ? keptRow->FCells.get() : nullptr;
+          TCT_Tc *keptCell = keptCells && keptCells->Count() > 0 ? keptCells->GetItems(0)->FTc.get() : nullptr;
+          if (TCT_TcPr *from = keptCell ? keptCell->FTcPr.get() : nullptr) {
+            take(tcPr->FNoWrap, from->FNoWrap);
+            take(tcPr->FTextDirection, from->FTextDirection);
+            take(tcPr->FTcFitText, from->FTcFitText);
+            take(tcPr->FHideMark, from->FHideMark);
+          }
+        }
       switch (cell->FAlignVert) {
         case atcavCenter:
           tcPr->Create_VAlign()->FVal = stvjCenter;

@@ -54,6 +54,7 @@ class TCT_Body;
 class TCT_Tbl;
 class TCT_Border;
 class TEG_PContent;
+class TCT_Hyperlink;
 using TCT_BlockContentXsbList = TXsbChoiceList<TCT_BlockContent>;
 using TEG_PContentXsbList = TXsbChoiceList<TEG_PContent>;
 }  // namespace wml
@@ -94,6 +95,14 @@ class TKDNWriteDOCX : public TObject {
   std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps);
   // AXml, the elements of a section's properties the model does not hold, read so.
   wml::TCT_SectPr *KeptSection(const std::string &AXml);
+  // AXml, a link element's attributes the model does not hold (an empty w:hyperlink), onto ALink.
+  void KeptLink(const std::string &AXml, wml::TCT_Hyperlink *ALink);
+  // AXml, table content kept as XML under the prefix w (table, row or cell properties), read into
+  // a table so.
+  wml::TCT_Tbl *KeptTable(const std::string &AXml);
+  // The equation ARun keeps, written into AContents in the run's place while the run shows its
+  // text; false (nothing written) otherwise.
+  bool KeptEquation(TKDNCharRun *ARun, TPContents *AContents);
   // AXml, paragraph property elements the model does not hold (run properties among them inside
   // w:rPr), read into paragraph properties so.
   wml::TCT_PPr *KeptPPr(const std::string &AXml);

@@ -362,6 +362,9 @@ class TKDNCharRunFootnote : public TKDNCharRun {
   TKDNFootnoteBaseItem *FFootnote = nullptr;
   bool FIsRef = false;
   bool FIsEndnote = false;
+  // A reference whose mark is the text that follows it (a file's own symbol, "*"): the note is
+  // given no number of its own and numbers no later note.
+  bool FCustomMark = false;
 
   explicit TKDNCharRunFootnote(TKDNCharRuns *AParent);
   String GetText() const override;

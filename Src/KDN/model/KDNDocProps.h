@@ -1011,6 +1011,10 @@ class TKDNTAPX : public TKDNPropList {
   // The widths of the table's grid columns as the file gave them, in points; saving writes them
   // back while the cells still fit them.
   std::vector<double> FGrid;
+  // Table property elements a package gave that the model does not hold (fixed layout, a floating
+  // table's position, right-to-left columns ...), as read (UTF-8, under the prefix w), for a save
+  // to give back.
+  std::string FKeptXml;
 
   explicit TKDNTAPX(TKDNTAP *ATAP);
   ~TKDNTAPX() override;
@@ -1138,6 +1142,9 @@ class TKDNTableCellProps : public TKDNTableBorderProps {
   bool FMargBottomSet = false;
   double FWidth = 100.0;
   TKDNTAPWidthType FWidthType = atwtNone;
+  // Cell property elements a package gave that the model does not hold (the text's direction,
+  // text fitted, no wrap ...), as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   ~TKDNTableCellProps() override;
   TKDNDocPropBorder *AddBorderTl2br();
@@ -1368,6 +1375,9 @@ class TKDNDOPProtection {
   int32_t FCryptSpinCount = 0;
   String FHash;
   String FSalt;
+  // Formatting is restricted to the styles allowed (a package's w:formatting), whatever the kind of
+  // editing allowed.
+  bool FFormatting = false;
 
   void Clear();
   void Protect(TKDNDOPProtectionEditing AEditing);
@@ -1383,6 +1393,10 @@ class TKDNDOP {
   double FTabWidth = 65.2;
   std::unique_ptr<TKDNTabStop> FDefTab;
   std::unique_ptr<TKDNDOPProtection> FProtection;
+  // Settings a package gave that the model does not hold (mirror margins, the gutter at the top,
+  // fonts embedded ...), one a line: the element's name, a tab and its attributes as read (UTF-8),
+  // for a save to give back.
+  std::string FKeptSettings;
   TKDNDopHLinkSelMode FHyperlinkMode = adhsmCtrl;
   bool FShowTableOutline = false;
   double FInterpageSpace = 20.0;

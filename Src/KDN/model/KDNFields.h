@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/KDNUtils.h"
@@ -131,6 +132,10 @@ class TKDNHyperlink : public TKDNMonoField {
   TKDNHyperlinkType FType = ahtURL;
   String FAddress;  // URL, or the bookmark name for ahtBookmark
   String FId;       // relationship id in a package
+  // What a package's link element gave beside its target that the model does not hold (its
+  // tooltip, the frame it opens in), as read (UTF-8 attributes under the prefix w), for a save to
+  // give back.
+  std::string FKeptXml;
 };
 
 // The document's hyperlinks; owns them.
@@ -287,6 +292,12 @@ class TKDNComplexField : public TObject {
   // Leaves its store.
   ~TKDNComplexField() override;
 
+  // The instruction as a package gave it where fields stand inside it (its runs as read, UTF-8
+  // XML under the prefix w), with the instruction text the field was read with: a save writes
+  // those runs in place of the instruction while InstrText is still that text.
+  std::string FKeptInstrXml;
+  String FKeptInstrText;
+
   TKDNComplexFieldType Type_() const { return FType; }
   // Frees the old form data; the form types get new data and their instruction text.
   void SetType(TKDNComplexFieldType AType);
@@ -404,6 +415,12 @@ class TKDNComment : public TKDNMarkup {
   explicit TKDNComment(std::unique_ptr<TKDNFieldSelection> ASelection);
   // Leaves its store.
   ~TKDNComment() override;
+
+  // The comment's text as a package gave it (its paragraphs and tables with their formatting and
+  // fields, as read: UTF-8 XML under the prefix w), with the lines it was read as: a save writes
+  // those paragraphs while Text() still holds those lines.
+  std::string FKeptXml;
+  String FKeptText;
 
   TStringList *Text() const { return FText.get(); }
   const String &Author() const { return FAuthor; }

@@ -5,6 +5,7 @@
 // widths, selection) are built in KDNLogTableEdit.cpp.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/KDNDefs.h"
@@ -196,6 +197,10 @@ class TKDNTableRow : public TKDNIndexObjectList {
   bool FHeader = false;
   // The row is not broken over two pages.
   bool FCantSplit = false;
+  // Row property elements a package gave that the model does not hold (kept on one page, the
+  // row's alignment, its tracked insertion or deletion ...), as read (UTF-8, under the prefix w),
+  // for a save to give back.
+  std::string FKeptXml;
 
   explicit TKDNTableRow(TKDNTable *ATable);
   ~TKDNTableRow() override;

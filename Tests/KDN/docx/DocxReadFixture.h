@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "DocxPackageCheck.h"
 #include "DocxReadText.h"
 #include "DocxTestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -67,6 +68,7 @@ inline void MakeDocx(TMemoryStream &out, const std::string &ABody, const std::st
 inline void SaveAndLoad(TKDNLogDocEditor &ADoc, TKDNLogDocEditor &AAgain) {
   TMemoryStream saved;
   TKDNWriteDOCX(&ADoc).SaveToStream(&saved);
+  EXPECT_EQ(DocxPackageFaults(saved), "");
   saved.SetPosition(0);
   TKDNReadDOCX(&AAgain).LoadFromStream(&saved);
 }

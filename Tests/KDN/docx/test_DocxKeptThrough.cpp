@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
 #include "DocxTestSupport.h"
 #include "RequireTool.h"
@@ -41,6 +42,7 @@ int KeptCount(const std::string &AText, const std::string &AWhat) {
 
 void SaveKept(TKDNLogDocEditor &ADoc, TMemoryStream &APkg) {
   TKDNWriteDOCX(&ADoc).SaveToStream(&APkg);
+  EXPECT_EQ(test::DocxPackageFaults(APkg), "");
   APkg.SetPosition(0);
 }
 

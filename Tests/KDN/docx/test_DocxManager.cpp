@@ -497,12 +497,20 @@ TEST(DocxManager, HyperlinksSaved) {
   st.hyperlinks.Add(u"mark", ahtBookmark);
   st.hyperlinks.Add(u"http://example.com/b", ahtURL);
   TMemoryStream pkg;
-  SaveEmpty(st, pkg);
-  EXPECT_EQ(st.hyperlinks.GetItems(0)->Id(), u"rId3");
-  EXPECT_EQ(st.hyperlinks.GetItems(1)->Id(), u"");
-  EXPECT_EQ(st.hyperlinks.GetItems(2)->Id(), u"rId4");
+  // A link is related from the part that uses it, once per part; a bookmark link has no
+  // relationship, and a link no part uses is related from none.
+  auto m = st.Manager();
+  m->BeginSaveToStream(&pkg);
+  const String a = m->LinkRelId(st.hyperlinks.GetItems(0));
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(m->LinkRelId(st.hyperlinks.GetItems(0)), a);
+  EXPECT_EQ(m->LinkRelId(st.hyperlinks.GetItems(1)), u"");
+  m->WriteMainDocument();
+  m->CommitSaveToStream();
   std::string rels = PackageEntry(pkg, "word/_rels/document.xml.rels");
-  EXPECT_NE(rels.find("TargetMode=\"External\" Target=\"http://example.com/b\""), std::string::npos);
+  EXPECT_NE(rels.find("Id=\"" + StringToUTF8(a) + "\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("http://example.com/a"), std::string::npos) << rels;
+  EXPECT_EQ(rels.find("http://example.com/b"), std::string::npos) << rels;
 }
 
 TEST(DocxManager, CorpusPackagesLoad) {

@@ -92,9 +92,10 @@ TEST(DocxReadFields, FieldsByKind) {
       {Complex(" NOTEREF _Ref2 \\h ", Complex(" PAGEREF _Ref2 ", R_("1"))),
        "{ NOTEREF _Ref2 \\h  | { PAGEREF _Ref2  | T:1 } }"},
       // A field inside another field's instruction cannot be held by one instruction text: the
-      // outer field keeps its result only.
+      // outer field keeps its markers, its result and its instruction's runs as read (for a save);
+      // its instruction text leaves the inner field out.
       {Begin + Instr(" IF ") + Complex(" PAGE ", R_("1")) + Instr(" = 1 \"one\" ") + Separate + R_("one") + End,
-       "T:one"},
+       "{ IF  = 1 \"one\"  | T:one }"},
       // A form field shows its whole result as its text, a computed field's result included.
       {"<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"F\"/><w:textInput/></w:ffData>"
        "</w:fldChar></w:r>" +

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "DocxPackageCheck.h"
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNWriteDOCX.h"
@@ -45,6 +46,7 @@ struct DocxWrite : ::testing::Test {
   void Save() {
     TKDNWriteDOCX writer(Doc.get());
     writer.SaveToStream(&Pkg);
+    EXPECT_EQ(test::DocxPackageFaults(Pkg), "");
   }
   std::string Document() { return PartText(Pkg, "word/document.xml"); }
 };

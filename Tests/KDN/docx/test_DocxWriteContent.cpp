@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
 #include "DocxReadText.h"
 #include "DocxTestSupport.h"
@@ -47,6 +48,7 @@ struct DocxWriteContent : ::testing::Test {
   std::string Save(const std::string &APart = "word/document.xml") {
     TKDNWriteDOCX writer(Doc.get());
     writer.SaveToStream(&Pkg);
+    EXPECT_EQ(test::DocxPackageFaults(Pkg), "");
     return PartText(Pkg, APart);
   }
   std::unique_ptr<TKDNRevisionData> Revision(TKDNRevisionType AType) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
 #include "DocxTestSupport.h"
 #include "RequireTool.h"
@@ -116,6 +117,7 @@ struct TwoSections {
 
 void Save(TKDNLogDocEditor &ADoc, TMemoryStream &APkg) {
   TKDNWriteDOCX(&ADoc).SaveToStream(&APkg);
+  EXPECT_EQ(test::DocxPackageFaults(APkg), "");
   APkg.SetPosition(0);
 }
 
@@ -164,8 +166,8 @@ TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
 TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
   const std::string size = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>";
   auto sect = [&](const std::string &ARId) {
-    return "<w:sectPr>" + (ARId.empty() ? "" : "<w:headerReference w:type=\"default\" r:id=\"" + ARId + "\"/>") +
-           size + "</w:sectPr>";
+    return "<w:sectPr>" + (ARId.empty() ? "" : "<w:headerReference w:type=\"default\" r:id=\"" + ARId + "\"/>") + size +
+           "</w:sectPr>";
   };
   Loaded doc(P(R_("none"), sect("")) + P(R_("own"), sect("rIdO")) + P(R_("own again"), sect("rIdO")) +
                  P(R_("same"), sect("rIdH")) + P(R_("last")) + sect("rIdH"),

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DocxPackageCheck.h"
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNWriteDOCX.h"
@@ -43,6 +44,7 @@ struct DocxWritePictures : ::testing::Test {
   std::string Save() {
     TKDNWriteDOCX writer(Doc.get());
     writer.SaveToStream(&Pkg);
+    EXPECT_EQ(test::DocxPackageFaults(Pkg), "");
     return PartText(Pkg, "word/document.xml");
   }
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DocxPackageCheck.h"
 #include "DocxRoundTrip.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -76,6 +77,7 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
     TShape before = ShapeOf(first);
     TMemoryStream pkg;
     TKDNWriteDOCX(&first).SaveToStream(&pkg);
+    EXPECT_EQ(test::DocxPackageFaults(pkg), "") << file.filename().string();
     pkg.SetPosition(0);
     TKDNErrorManager errors2;
     TKDNLogDocEditor second(aldtMain, &errors2, nullptr);
@@ -132,6 +134,7 @@ TEST(DocxWriteRoundTrip, CorpusKeepsFormattingModelToModel) {
     before.Document(first);
     TMemoryStream pkg;
     TKDNWriteDOCX(&first).SaveToStream(&pkg);
+    EXPECT_EQ(test::DocxPackageFaults(pkg), "") << name;
     if (dump) pkg.SaveToFile(UTF8ToString((fs::path(dump) / name).string()));
     pkg.SetPosition(0);
     TKDNErrorManager errors2;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
 #include "DocxRoundTrip.h"
 #include "DocxTestSupport.h"
@@ -60,6 +61,7 @@ struct DocxWriteShapes : ::testing::Test {
   // Saves, loads the package again, and returns the first difference of the two documents.
   std::string RoundTrip() {
     TKDNWriteDOCX(Doc.get()).SaveToStream(&Pkg);
+    EXPECT_EQ(test::DocxPackageFaults(Pkg), "");
     Xml = PartText(Pkg, "word/document.xml");
     test::TDocSignature before;
     before.Document(*Doc);

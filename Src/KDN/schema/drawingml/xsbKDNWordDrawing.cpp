@@ -342,6 +342,9 @@ TXSBBase *PosHandle(T *APos, TXsbReadXML *AReader, const TXsbEnumInfo &AAlign) {
   if (local == "posOffset") {
     int32_t v;
     APos->FPosOffset = XmlTryStrToInt(text, v) ? v : 0;
+  } else if (local == "pctPosHOffset" || local == "pctPosVOffset") {
+    int32_t v;
+    if (XmlTryStrToInt(text, v)) APos->FPctOffset = v;
   } else if (local == "align") {
     int v = XsbEnumFind(AAlign, text);
     if (v > 0) {
@@ -394,6 +397,7 @@ int TCT_PosH::CheckAssigned() {
 void TCT_PosH::Clear() {
   TXsbGenerated::Clear();
   FPosOffset = 0x7FFFFFFF;
+  FPctOffset = 0x7FFFFFFF;
   FAlign = 0;
 }
 
@@ -410,6 +414,7 @@ int TCT_PosV::CheckAssigned() {
 void TCT_PosV::Clear() {
   TXsbGenerated::Clear();
   FPosOffset = 0x7FFFFFFF;
+  FPctOffset = 0x7FFFFFFF;
   FAlign = 0;
 }
 

@@ -132,6 +132,10 @@ void XsbWriteDrawingChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_v
     XsbWriteElement(AWriter, AChild, AName, false);
 }
 
+void XsbWriteMathChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName) {
+  XsbWriteElement(AWriter, AChild, "m:" + std::string(AName), true);
+}
+
 // ---- VML pictures and embedded objects: the bytes they were read from, and those of the
 // alternate content they are the fallback of, for content the document keeps without holding it.
 

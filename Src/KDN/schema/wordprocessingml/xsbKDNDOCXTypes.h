@@ -50,5 +50,7 @@ void WriteOnOffElement(TXsbWriteXML *AWriter, TCT_OnOff *AValue, std::string_vie
 void XsbWriteOnOffChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
 // A run's w:drawing, or the whole element written in its place (wp::TCT_WordDrawing FWriteWhole).
 void XsbWriteDrawingChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
+// An equation element (read by its local name) written under the math prefix "m".
+void XsbWriteMathChild(TXsbWriteXML *AWriter, TXSBBase *AChild, std::string_view AName);
 
 }  // namespace kdn::wml
