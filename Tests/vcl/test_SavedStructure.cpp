@@ -1524,7 +1524,7 @@ const std::map<std::string, TKnown> &Known() {
     const std::string rtfThreads =
         "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
     k.emplace("CommentReply|DOCX>RTF", rtfThreads);
-    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
+    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF", "ODT>RTF", "LO ODT>RTF"})
       k.emplace(std::string("CommentResolved|") + route, rtfThreads);
     k.emplace("PageBorders|LO DOCX>DOCX", "LibreOffice's DOCX of our save holds no w:pgBorders");
     for (const char *item :
@@ -1599,7 +1599,7 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLortfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
     k.emplace("RejectedParagraphs|LO DOCX>RTF",
               TKnown(kLortfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
-    for (const char *from : {"DOCX", "DOC"}) {
+    for (const char *from : {"DOCX", "DOC", "ODT"}) {
       k.emplace(std::string("ParagraphMarkInserted|LO ") + from + ">RTF", TKnown(kLortfmarks));
       k.emplace(std::string("ParagraphMarkDeleted|LO ") + from + ">RTF", TKnown(kLortfmarks));
     }
@@ -1618,13 +1618,22 @@ const std::map<std::string, TKnown> &Known() {
                      "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type "
                      "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId "
                      "LinkToName FragmentLink"));
+    // What our reading of the ODT file loses, and (in RTF) its paragraph marks' revisions.
+    k.emplace("AcceptedParagraphs|LO ODT>RTF",
+              TKnown(kOdt + "; " + kLortfmarks,
+                     "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
+                     "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
+                     "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
+    k.emplace("RejectedParagraphs|LO ODT>RTF",
+              TKnown(kOdt + "; " + kLortfmarks,
+                     "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
+                     "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
+                     "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
     k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
-    k.emplace("LiveWords|ODT",
-              TKnown(kOdt, "DeletedMarkAfter DeletedMarkBefore GroupBoxLower GroupBoxTop",
-                     "1 2 ChapterOne ChapterTwo DeletedMarkBeforeDeletedMarkAfter FieldAuthor TypedWords"));
+    k.emplace("LiveWords|ODT", TKnown(kOdt, "GroupBoxLower GroupBoxTop", "1 2 ChapterOne ChapterTwo FieldAuthor TypedWords"));
     k.emplace("Fields|ODT", TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT TA TC TOC XE", ""));
     k.emplace("AcceptedParagraphs|ODT",
               TKnown(kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
@@ -1632,16 +1641,13 @@ const std::map<std::string, TKnown> &Known() {
                      "FieldAuthor City «City»"));
     k.emplace(
         "RejectedParagraphs|ODT",
-        TKnown(kOdt,
-               "|DeletedMarkAfter|DeletedMarkBefore|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type "
-               "Entries|PagesOf WrittenBy City «City»",
-               "|ChapterOne 1|ChapterTwo 2|DeletedMarkBeforeDeletedMarkAfter|InsertedMarkAfter|InsertedMarkBefore|"
-               "Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»"));
+        TKnown(kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
+               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
+               "«City»"));
     k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
     k.emplace("BoxBorder|ODT", TKnown(kOdt));
     k.emplace("CellShading|ODT", TKnown(kOdt));
     k.emplace("CellVerticalAlign|ODT", TKnown(kOdt));
-    k.emplace("CommentResolved|ODT", TKnown(kOdt));
     k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
     k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
@@ -1689,9 +1695,9 @@ const std::map<std::string, TKnown> &Known() {
                "iEndnoteText iiEndnoteSecond"));
     k.emplace("LiveWords|LO ODT>HTML",
               TKnown(kLohtml,
-                     "4 DeletedMarkAfter DeletedMarkBefore EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor "
+                     "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor "
                      "FootnoteSecondAnchor GroupBoxLower GroupBoxTop TableNoteAnchor",
-                     "1 1 3 3 DeletedMarkBeforeDeletedMarkAfter EndnoteAnchori EndnoteSecondAnchorii FOOTER "
+                     "1 1 3 3 EndnoteAnchori EndnoteSecondAnchorii FOOTER "
                      "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
                      "ONE ONE SECTION SECTION TableNoteAnchor3 i ii"));
     k.emplace(
@@ -1712,8 +1718,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("MergeDown|ODT", TKnown(kOdt));
     k.emplace("OutlineLevel0|ODT", TKnown(kOdt));
     k.emplace("OutlineLevel1|ODT", TKnown(kOdt));
-    k.emplace("ParagraphMarkDeleted|ODT", TKnown(kOdt));
-    k.emplace("ParagraphMarkInserted|ODT", TKnown(kOdt));
     k.emplace(
         "RejectedParagraphs|LO ODT>HTML",
         TKnown(
@@ -1732,9 +1736,9 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel, "", "InsertedRowOne InsertedRowTwo"));
     for (const char *route : {"RowInserted|DOCX>RTF", "RowDeleted|DOCX>RTF", "RowDeleted|LO DOCX>RTF"})
       k.emplace(route, TKnown(kRowsModel));
-    k.emplace("RunFormatChange|DOC", TKnown(kDoc));
     k.emplace("RunFormatChange|DOCX>RTF", TKnown(kRunchange));
-    k.emplace("RunFormatChange|ODT", TKnown(kOdt));
+    for (const char *route : {"DOC>RTF", "ODT>RTF", "LO DOC>RTF", "LO ODT>RTF"})
+      k.emplace(std::string("RunFormatChange|") + route, TKnown(kRunchange));
     k.emplace("SamePageLinks|DOC", TKnown(kDoc, "IdTarget NameTarget", ""));
     k.emplace("SamePageLinks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
     k.emplace("SectionColumns|ODT", TKnown(kOdt));
