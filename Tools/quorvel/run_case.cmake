@@ -30,7 +30,9 @@ if(EXPECT STREQUAL "holds")
   if(TEXT)
     find_program(PDFTOTEXT pdftotext)
     if(PDFTOTEXT)
-      execute_process(COMMAND ${PDFTOTEXT} -enc UTF-8 ${MADE} - OUTPUT_VARIABLE shown RESULT_VARIABLE prc)
+      # In the order the page draws it: pdftotext's own reading order parts a page's text by the
+      # clips it is drawn in, which says nothing of the text shown.
+      execute_process(COMMAND ${PDFTOTEXT} -raw -enc UTF-8 ${MADE} - OUTPUT_VARIABLE shown RESULT_VARIABLE prc)
       string(REGEX REPLACE "[ \t\r\n]+" " " shown "${shown}")
       string(FIND "${shown}" "${TEXT}" at)
       if(NOT prc EQUAL 0 OR at LESS 0)
