@@ -441,8 +441,10 @@ std::vector<std::string> WordsAstray(const std::vector<Page> &AReference, const 
   return astray;
 }
 
-// Words that were drawn astray, each where LibreOffice draws it, in DOCX and RTF fixtures: tables
-// centred and at the right (they stood at the left margin), and note numbers of two and more
+// Words that were drawn astray, each where LibreOffice draws it, in DOCX, RTF and Word 97-2003
+// fixtures: tables centred and at the right (they stood at the left margin; the RTF and Word 97-2003
+// readers kept no row alignment), a dot leader of a tab that ends its paragraph (none was drawn),
+// and note numbers of two and more
 // characters, 10 to 12 and the lower-case roman ii and iii (the notes area showed "1" and "i" for
 // them, and RTF's body marks too), paragraphs in frames placed on the page, at the right of the
 // margins and two in one frame (they stood in the text, full width). Words still astray for a cause outside layout are
@@ -455,6 +457,8 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
   const std::vector<std::string> notes = {"10", "11", "12", "i", "ii", "iii", "Endnote3"};
   const std::vector<std::string> frames = {"Opening", "Boxed", "text", "Body", "Righted", "Under", "Closing"};
   const std::vector<std::string> leaders = {"Chapter*", "Closing"};
+  const std::vector<std::string> fields = {"Pick",  "textfield", "Next",  "Last",   "Tick",
+                                           "Label", "Box",       "Plain", "Closing"};
   const struct {
     const char *file, *words;
     const std::vector<std::string> &texts;
@@ -469,9 +473,15 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
       {"aligned_tables.rtf",
        "aligned_tables-rtf.words",
        tables,
-       {"CentreA@1", "LeftA@1", "CentreB@1", "RightA@1", "LeftB@1", "RightB@1"},
-       "the RTF reader keeps no row alignment (\\trqc, \\trqr); LibreOffice sets a row's text at \\trleft, "
-       "where the file's word processor sets its cells' edge"},
+       {"LeftA@1", "LeftB@1"},
+       "LibreOffice sets a row's text at \\trleft, where the file's word processor sets its cells' edge"},
+      // LibreOffice's Word 97-2003 files of the two.
+      {"aligned_tables.doc",
+       "aligned_tables-doc.words",
+       tables,
+       {"FloatA@1", "FloatB@1"},
+       "the Word 97-2003 reader keeps no floating table's place (the table position codes)"},
+      {"aligned_tables_rtf.doc", "aligned_tables_rtf-doc.words", tables, {}, ""},
       {"notes.docx",
        "notes.words",
        notes,
@@ -480,21 +490,17 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
       {"notes.rtf",
        "notes-rtf.words",
        notes,
-       {"10@1", "11@1", "12@1", "i@1", "ii@1", "iii@1", "i@2", "ii@2", "iii@2", "Endnote3@2"},
-       "the RTF reader sets {\\super\\chftn} on the baseline: a body mark joins its word; LibreOffice sets the "
-       "endnotes on a page of their own"},
+       {"i@2", "ii@2", "iii@2", "Endnote3@2"},
+       "LibreOffice sets the endnotes on a page of their own"},
       {"frames.docx", "frames.words", frames, {}, ""},
       {"frames.rtf", "frames-rtf.words", frames, {}, ""},
-      {"leaders.docx",
-       "leaders.words",
-       leaders,
-       {"Chapter*@1"},
-       "the row painter draws no tab that ends its row, so no leader of a tab that ends its paragraph"},
-      {"leaders.rtf",
-       "leaders-rtf.words",
-       leaders,
-       {"Chapter*@1"},
-       "the row painter draws no tab that ends its row, so no leader of a tab that ends its paragraph"},
+      {"leaders.docx", "leaders.words", leaders, {}, ""},
+      {"leaders.rtf", "leaders-rtf.words", leaders, {}, ""},
+      {"formfields.rtf",
+       "formfields-rtf.words",
+       fields,
+       {"Pick@1", "textfield@1", "Next@1", "Last@1"},
+       "LibreOffice sets a row's text at \\trleft, where the file's word processor sets its cells' edge"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
@@ -502,6 +508,40 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
     ASSERT_FALSE(ref.empty());
     const std::vector<Page> ours = OurPagesOf(test::DataFile(std::string("pages2/") + c.file));
     EXPECT_EQ(WordsAstray(ref, ours, c.texts), c.astray) << c.why;
+  }
+}
+
+// Form fields take the room LibreOffice gives them, wherever the table they stand in begins: a
+// drop-down its shown entry and its arrow once (its result counted too, the entry ran over its cell
+// and made its row two lines high), a check box of the text's size or an exact one the box it is
+// drawn as (its result's room was added). Each word is measured from another of LibreOffice's
+// words: across from the first word of its line, down from the first line's.
+TEST(PageFidelity, FormFieldsTakeTheRoomLibreOfficeGivesThem) {
+  KDN_REQUIRE_TOOL(HavePdfToText(), "poppler-utils");
+  KDN_REQUIRE_TOOL(FontsOfTheSetup(), "the fonts of scripts/setup");
+  const std::vector<Page> ref = ReadWords(test::DataFile("pages2/formfields-rtf.words"));
+  const std::vector<Page> ours = OurPagesOf(test::DataFile("pages2/formfields.rtf"));
+  ASSERT_FALSE(ref.empty());
+  ASSERT_FALSE(ours.empty());
+  auto find = [](const Page &APage, const std::string &AText) -> const Word * {
+    for (const Word &w : APage.Words)
+      if (w.Text == AText) return &w;
+    return nullptr;
+  };
+  const struct {
+    const char *Word, *From;
+    bool Across;
+  } cases[] = {{"textfield", "Pick", true}, {"Next", "Pick", true},  {"Label", "Tick", true},
+               {"Plain", "Box", true},      {"Tick", "Pick", false}, {"Closing", "Pick", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Word) + " from " + c.From);
+    const Word *rw = find(ref[0], c.Word), *rf = find(ref[0], c.From);
+    const Word *ow = find(ours[0], c.Word), *of = find(ours[0], c.From);
+    ASSERT_TRUE(rw && rf && ow && of);
+    if (c.Across)
+      EXPECT_NEAR(ow->X0 - of->X0, rw->X0 - rf->X0, 2);
+    else
+      EXPECT_NEAR(ow->Y0 - of->Y0, rw->Y0 - rf->Y0, 2);
   }
 }
 

@@ -1491,6 +1491,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     double Height;
     bool ExactHeight;
     bool Header;
+    int Align;  // the row's place across its area: 0 left, 1 centre, 2 right; -1 none given
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1500,7 +1501,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1};
     // Shading and vertical merges and alignment given apart from the row's definition, which may
     // come after them: applied to its cells at the end. Shading: per cell, from the older codes
     // (colour indexes) and the newer (colours), the newer standing over the older.
@@ -1565,6 +1566,10 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           break;
         case 0xD62C:  // sprmTVertAlign: the cells from the first to before the second, an alignment
           if (size >= 3) vertAligns.push_back({op[0], op[1], op[2]});
+          break;
+        case 0x5400:  // sprmTJc90: the row's alignment across its area (left, centre, right)
+        case 0x548A:  // sprmTJc: the same, as newer files give it
+          if (size >= 2 && Get16(op) <= 2) m.Align = Get16(op);
           break;
         case 0x3404:  // sprmTTableHeader: a header row, repeated atop each page its table goes on to
           if (size >= 1) m.Header = op[0] != 0;
@@ -1643,7 +1648,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         else if (c == 0x0C && FSectionEnds.count(cp))
           // A section's mark ends a paragraph outside any table: the rows of the next section
           // make a table of their own.
-          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false});
+          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1});
       }
     }
   }
@@ -1691,6 +1696,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Height = marks[j].Height;
     end.ExactHeight = marks[j].ExactHeight;
     end.Header = marks[j].Header;
+    end.Align = marks[j].Align;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1796,6 +1802,11 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           row->SetExactHeight(place->ExactHeight);
         }
         if (row && place->Header) row->SetHeader(true);
+        // The table stands across its area as its first row says.
+        if (table && firstRow && place->Align >= 0) {
+          static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
+          table->TAPX()->SetAlignment(kAlign[place->Align]);
+        }
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {

@@ -172,6 +172,7 @@ class TKDNReadDOC : public TObject {
     double Height = 0;         // the row's height in points, 0 where it gives none
     bool ExactHeight = false;  // the height is the row's whole, not its least
     bool Header = false;       // a header row
+    int Align = -1;            // the row's place across its area: 0 left, 1 centre, 2 right; -1 none
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
   // The property codes of the character properties at AOffs (in WordDocument) and their length;

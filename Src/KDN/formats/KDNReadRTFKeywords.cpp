@@ -568,6 +568,9 @@ constexpr TRtfKeyword KStructure[] = {
     PD("posyb", ipropPosYAlign, 3),
     PD("posyin", ipropPosYAlign, 4),
     PD("posyout", ipropPosYAlign, 5),
+    PD("trql", ipropTrAlign, 0),
+    PD("trqc", ipropTrAlign, 1),
+    PD("trqr", ipropTrAlign, 2),
 };
 
 }  // namespace

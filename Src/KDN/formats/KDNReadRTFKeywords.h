@@ -359,7 +359,9 @@ enum TRtfIPROP : uint8_t {
   // A frame's alignment across (\posxl 0, \posxc 1, \posxr 2, \posxi 3, \posxo 4) and down
   // (\posyil 0, \posyt 1, \posyc 2, \posyb 3, \posyin 4, \posyout 5).
   ipropPosXAlign,
-  ipropPosYAlign
+  ipropPosYAlign,
+  // A row's alignment across its area (\trql 0, \trqc 1, \trqr 2).
+  ipropTrAlign
 };
 
 struct TRtfKeyword {

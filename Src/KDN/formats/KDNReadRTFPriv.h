@@ -521,6 +521,7 @@ struct TRtfRowDef {
   bool PaddLeft = false, PaddRight = false;
   bool Header = false;  // \trhdr
   bool Keep = false;    // \trkeep
+  int32_t Align = -1;   // \trql 0, \trqc 1, \trqr 2; -1 none given
   void Clear();
   void Assign(const TRtfRowDef &ASource);
 };

@@ -1037,6 +1037,9 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropTrKeep:
       FS.RowDef.Keep = AValue != 0;
       return true;
+    case ipropTrAlign:
+      FS.RowDef.Align = std::clamp(AValue, 0, 2);
+      return true;
     case ipropTrRh: {
       // Negative: the row's whole height (exact); positive: its least height. No row is higher
       // than the highest page.
@@ -1127,6 +1130,7 @@ void TRtfRowDef::Clear() {
   PaddLeft = PaddRight = false;
   Header = false;
   Keep = false;
+  Align = -1;
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -1142,6 +1146,7 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   PaddRight = ASource.PaddRight;
   Header = ASource.Header;
   Keep = ASource.Keep;
+  Align = ASource.Align;
 }
 
 void TRtfReader::MergeAcross(TKDNTableRow *ARow, const std::vector<double> &AWidths) {
@@ -1338,6 +1343,11 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     if (!def.PaddLeft) tapx->SetCellMargLeft(gap);
     if (!def.PaddRight) tapx->SetCellMargRight(gap);
     tapx->SetIndent(std::max(def.Left / 20.0 + tapx->GetCellMargLeft(), 0.0));
+    // The table stands across its area as its first row says, as a table read from DOCX holds it.
+    if (ARow->Index() == 0 && def.Align >= 0) {
+      static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
+      tapx->SetAlignment(kAlign[def.Align]);
+    }
   }
 }
 

@@ -995,6 +995,9 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
       WPropTwips(pads[k], margins[k]);
       WProp(units[k], 3);
     }
+    // Each row carries the table's place across its area; a reader takes it from the first.
+    if (tapx->GetAlignment() == kdptaCenter) WStr("\\trqc");
+    if (tapx->GetAlignment() == kdptaRight) WStr("\\trqr");
   }
   if (ARow->Header()) WStr("\\trhdr");
   if (ARow->FCantSplit) WStr("\\trkeep");

@@ -294,7 +294,9 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     // A hidden run is passed over as a field character is: nothing drawn, no room taken.
     switch (RunFont(para, cr).FHidden ? acrtFldChar : cr->Type_()) {
       case acrtTab:
-        if (!isLast || Row->SameCR()) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
+        // A tab that ends its row but not its paragraph stands where the row breaks; one that ends
+        // its paragraph still reaches its stop, drawing its leader.
+        if (!isLast || Row->SameCR() || endsPara) DoTab(para, static_cast<TKDNCharRunTab *>(cr), Y, x);
         if (cr == FLastTab) FLastTab = nullptr;
         break;
       case acrtFldChar:
@@ -320,16 +322,16 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
         const String text = DoCRLinked(para, x, Y, static_cast<TKDNCharRunLinked *>(cr));
         if (!text.empty()) {
           PrintTextMarker(para, cr, text, cr->StartPos(), endsPara, Y, x);
-          if (advance) x += FLastWidth;
+          // A form field moves on by the room layout gave it (a drop-down's arrow too).
+          if (advance) x += FFormRoom >= 0 ? FFormRoom : FLastWidth;
         }
         break;
       }
       default: {
         const String text = RunText(cr, from, to);
         if (FInFormList) {
-          // The list's first marker showed its text already; its result runs only keep their room.
-          SetupFormat(para, cr);
-          FLastWidth = FGDI->TextWidthF(FFontData->ShownText(text));
+          // The field's first marker showed it already and took its room: its result takes none.
+          FLastWidth = 0;
         } else
           PrintTextMarker(para, cr, text, cr->StartPos() + from, endsPara, Y, x);
         if (advance) x += FLastWidth;
@@ -648,6 +650,7 @@ String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCha
   FInFormtext = cf && pos == acrlpMiddle && cf->Type_() == acftFormText;
   if (pos == acrlpLast) FInFormList = false;
   if (!cf || pos != acrlpFirst) return String();
+  FFormRoom = KDNFormFieldRoom(FGDI, cf);
   const TKDNTextmetrics tm = FGDI->TM();
   auto hit = [&](TKDNHitAreaType AType, double X1, double Y1, double X2, double Y2) {
     if (FHitAreas && FPage && !FGDI->Printing())
@@ -660,6 +663,7 @@ String TKDNTextPrint::DoCRLinked(TKDNLogPara *APara, double X, double Y, TKDNCha
     hit(ahatFieldCheckBox, X, Y - 0.9 * f, X + f, Y + 0.1 * f);
     TKDNComplexFieldCheckBox *cb = cf->AsCheckBox();
     PrintCheckBox(0xFFFED5, cb && cb->Checked(), X, Y - 0.9 * f, X + f, Y + 0.1 * f);
+    FInFormList = true;
     return text;
   }
   if (cf->Type_() == acftFormList) {

@@ -133,8 +133,11 @@ class TKDNTextPrint : public TObject {
   // The row's last tab, before which a justified row's spaces keep their width.
   TKDNCharRun *FLastTab = nullptr;
   bool FInFormtext = false;
-  // Between a drop-down list's first and last marker.
+  // Between the first and last marker of a drop-down or a check box: the first marker showed the
+  // field, its result takes no room.
   bool FInFormList = false;
+  // The room the form field at the last first marker takes (KDNFormFieldRoom), -1 none.
+  double FFormRoom = -1;
   std::unique_ptr<TKDNULData> FULData;
   std::unique_ptr<TKDNFontDataDoc> FFontData;
   std::unordered_map<const TKDNCharRun *, std::unique_ptr<TKDNFontDataDoc>> FRunFonts;

@@ -96,6 +96,14 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
   return advance;
 }
 
+double KDNFormFieldRoom(TKDNGDI *AGDI, TKDNComplexField *AField) {
+  if (!AGDI || !AField) return -1;
+  if (AField->Type_() == acftFormCheckBox) return AGDI->TextWidthF(u"     ");
+  if (AField->Type_() != acftFormList) return -1;
+  const TKDNTextmetrics &tm = AGDI->TM();
+  return RoundHalfAway(AGDI->TextWidthF(AField->GetPlainText())) + 0.8 * (tm.Ascent + tm.Descent);
+}
+
 double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth) {
   if (AStop && (AStop->FAlignment == atsaRight || AStop->FAlignment == atsaDecimal)) return std::min(APos, ARowWidth);
   return APos;
@@ -464,6 +472,7 @@ bool TKDNWordData::CharIsSpaceTrailing(Char AChar) {
 }
 
 double TKDNWordData::TextWidth(const String &AText) {
+  if (FInFormResult) return 0;
   size_t n = AText.size();
   while (n > 0 && AText[n - 1] == u'\v') --n;
   if (n == 0 || !FGDI) return 0;
@@ -599,11 +608,13 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
     case acrtLinked: {
       auto *lk = static_cast<TKDNCharRunLinked *>(CR);
       TKDNComplexField *cf = lk->AsComplex();
+      if (lk->Position() == acrlpLast) FInFormResult = false;
       if (cf && lk->Position() != acrlpMiddle && lk->Position() != acrlpLast && lk == lk->GetFirst()) {
-        if (cf->Type_() == acftFormCheckBox)
-          w = TextWidth(u"     ");
-        else if (cf->Type_() == acftFormList)
-          w = TextWidth(word);
+        FInFormResult = false;
+        if (const double room = KDNFormFieldRoom(FGDI, cf); room >= 0) {
+          w = room;
+          FInFormResult = true;
+        }
       }
       measured = true;
       break;

@@ -33,6 +33,7 @@ class TKDNNumbering;
 class TKDNGraphicObj;
 class TKDNTable;
 class TKDNSEP;
+class TKDNComplexField;
 struct TKDNTextmetrics;
 
 // The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
@@ -43,6 +44,11 @@ double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDN
 // Where text after a tab to AStop at APos aligns on a row ARowWidth wide: a right or decimal stop
 // beyond the row's end (a style's stop past a wider margin) aligns it at the row's end.
 double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth);
+// The room a form field takes on its row (pixels, in AGDI's font and its metrics): a drop-down its
+// shown entry and its arrow's box beside it, a check box five spaces; -1 for any other field.
+// Layout and painting both take it at the field's first marker; the result text that follows
+// takes none, being what that marker shows.
+double KDNFormFieldRoom(TKDNGDI *AGDI, TKDNComplexField *AField);
 // Layout rounds to whole pixels of one reference resolution, whatever the device's, and lets a
 // row or a page take what overflows it by less than a thousandth of a point: a document then
 // breaks into the same rows and pages on the screen, in page pictures, on a printer and in a PDF,
@@ -259,6 +265,9 @@ class TKDNWordData : public TObject {
   double FFirstRowWiden = 0;
   // Where the next word starts in the run's text (the words before it are taken).
   size_t FSourceAt = 0;
+  // Between the first and last marker of a drop-down or a check box: the result text there takes
+  // no room, the first marker's room holds the field.
+  bool FInFormResult = false;
   // The characters of the current run that its font lacks, which are drawn from fallback fonts,
   // sorted; and the tallest ascent, descent and line height of those fonts (pixels).
   std::vector<char32_t> FFallbackCodes;

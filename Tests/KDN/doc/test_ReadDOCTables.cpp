@@ -295,6 +295,48 @@ TEST(ReadDOCTables, ARowStandsWhereTheFileStartsItWithinThePage) {
   }
 }
 
+// A table stands across its area as its first row's justification says, by the older code or the
+// newer (0 left, 1 centre, 2 right); a later row's does not move it, an unknown value leaves it.
+TEST(ReadDOCTables, TheFirstRowsJustificationPlacesTheTable) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  auto jc = [](uint16_t ACode, uint8_t AValue) {
+    return std::vector<uint8_t>{static_cast<uint8_t>(ACode & 0xFF), static_cast<uint8_t>(ACode >> 8), AValue, 0};
+  };
+  const struct {
+    const char *What;
+    std::vector<uint8_t> First, Second;
+    TKDNPapTextAlign Align;
+  } cases[] = {
+      {"centred by the older code", jc(0x5400, 1), {}, kdptaCenter},
+      {"at the right by the newer code", jc(0x548A, 2), jc(0x548A, 1), kdptaRight},
+      {"at the left, the second row centred", jc(0x548A, 0), jc(0x5400, 1), kdptaLeft},
+      {"an unknown value", jc(0x548A, 7), {}, kdptaLeft},
+      {"none given", {}, jc(0x548A, 2), kdptaLeft},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {
+        {u"A\x07\x07"
+         u"B\x07\x07",
+         true}};
+    b.ParaRuns = {{0, 2, inTable},
+                  {2, 3, Join(Join(Join(inTable, ttp), c.First), DefTable({0, 2880}, 1))},
+                  {3, 5, inTable},
+                  {5, 6, Join(Join(Join(inTable, ttp), c.Second), DefTable({0, 2880}, 1))}};
+    const std::vector<uint8_t> bytes = b.Bytes();
+    TBytesStream in(bytes);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC reader(&doc);
+    reader.LoadFromStream(&in);
+    auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Count(), 2);
+    EXPECT_EQ(t->TAPX()->GetAlignment(), c.Align);
+  }
+}
+
 namespace {
 
 // The words of a PDF in reading order, the number of its pages, and the words whose box reaches

@@ -1067,6 +1067,28 @@ TEST_F(RtfRead, RowsLeftEdgeAndGapGiveCellWidthsMarginsAndIndent) {
   }
 }
 
+// A table stands across its area as its first row says (\trql, \trqc, \trqr); a later row's
+// alignment does not move it, and none given leaves it at the left.
+TEST_F(RtfRead, TheFirstRowsAlignmentPlacesTheTable) {
+  const struct {
+    const char *First, *Second;
+    TKDNPapTextAlign Align;
+  } cases[] = {
+      {R"(\trowd\trqc)", R"(\trowd)", kdptaCenter},
+      {R"(\trowd\trqr)", R"(\trowd\trqc)", kdptaRight},
+      {R"(\trowd\trql)", R"(\trowd\trqr)", kdptaLeft},
+      {R"(\trowd)", R"(\trowd\trqc)", kdptaLeft},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.First);
+    Load(std::string(R"({\rtf1)") + c.First + R"(\cellx2000\cellx4000\intbl a\cell b\cell\row)" + c.Second +
+         R"(\cellx2000\cellx4000\intbl c\cell d\cell\row})");
+    auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->TAPX()->GetAlignment(), c.Align);
+  }
+}
+
 // ---- destinations
 
 TEST_F(RtfRead, Fields) {

@@ -274,6 +274,29 @@ TEST_F(RtfWrite, HeaderPageAndTablesOfABlackDocument) {
   EXPECT_EQ(rtf.back(), '}');
 }
 
+// A table centred or at the right is saved so on each of its rows and reads back so; one at the
+// left says nothing of it.
+TEST_F(RtfWrite, ATablesAlignmentReadsBack) {
+  ReadInto(Doc.get(), R"({\rtf1\trowd\trqc\cellx2000\intbl a\cell\row\trowd\trqc\cellx2000\intbl b\cell\row)"
+                      R"(\pard x\par\trowd\trqr\cellx2000\intbl c\cell\row\pard y\par)"
+                      R"(\trowd\cellx2000\intbl d\cell\row\pard z\par})");
+  const std::string body = Body(Save());
+  EXPECT_EQ(CountWord(body, "trqc"), 2) << body;
+  EXPECT_EQ(CountWord(body, "trqr"), 1) << body;
+  EXPECT_EQ(CountWord(body, "trql"), 0) << body;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  ReadInto(&back, Save());
+  const TKDNPapTextAlign expected[] = {kdptaCenter, kdptaRight, kdptaLeft};
+  int tables = 0;
+  for (int i = 0; i < back.Paras()->Count(); ++i)
+    if (auto *t = dynamic_cast<TKDNTable *>(back.Paras()->GetItems(i)); t && tables < 3) {
+      EXPECT_EQ(t->TAPX()->GetAlignment(), expected[tables]) << tables;
+      ++tables;
+    }
+  EXPECT_EQ(tables, 3);
+}
+
 TEST_F(RtfWrite, FontTableStartsWithTheMasterFont) {
   Doc->GetMasterCHP()->FFontName = u"Calibri";
   TKDNLogPara *p = Para(u"x");

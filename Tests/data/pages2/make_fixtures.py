@@ -41,7 +41,9 @@ cells (108 twips of cell margin at each side): the first centred ("CentreA", "Ce
 at the right ("RightA", "RightB"), the third at the left with an indent of 36 pt ("LeftA",
 "LeftB"), each followed by a paragraph ("Between", "After", "Closing"). The DOCX file also has a
 floating table at the right of the margins (tblpXSpec="right"; "FloatA", "FloatB") after "Closing".
-The DOCX file aligns by w:tblPr/w:jc, the RTF file by \\trqc and \\trqr.
+The DOCX file aligns by w:tblPr/w:jc, the RTF file by \\trqc and \\trqr. With --doc LibreOffice saves
+each as a Word 97-2003 file (aligned_tables.doc of the DOCX file, aligned_tables_rtf.doc of the RTF
+file), which aligns its rows by the table justification codes.
 
 notes.docx and notes.rtf: 12 paragraphs "BodyN" each with a footnote "NoteN" (numbers 1 to 12),
 then 3 paragraphs "EndsN" each with an endnote "EndnoteN" numbered in lower-case roman (i, ii, iii):
@@ -356,6 +358,15 @@ def frames():
         f.write(rtf)
 
 
+def as_doc(source, name):
+    """LibreOffice's Word 97-2003 file of a fixture, saved as name."""
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run(['soffice', f'-env:UserInstallation=file://{tmp}/lo', '--headless', '--norestore',
+                        '--convert-to', 'doc', '--outdir', tmp, os.path.join(HERE, source)], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.replace(os.path.join(tmp, os.path.splitext(source)[0] + '.doc'), os.path.join(HERE, name))
+
+
 def reference(name):
     """LibreOffice's PDF of a fixture, its words read with pdftotext -bbox."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -392,12 +403,15 @@ def main():
     leaders()
     formfields()
     frames()
+    if '--doc' in sys.argv:
+        as_doc('aligned_tables.docx', 'aligned_tables.doc')
+        as_doc('aligned_tables.rtf', 'aligned_tables_rtf.doc')
     if '--reference' in sys.argv:
         for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx',
                      'bare_first_section.docx', 'cover_section.docx', 'aligned_tables.docx', 'aligned_tables.rtf',
                      'notes.docx', 'notes.rtf', 'section_end_full.docx', 'trailing_empty.docx', 'heading_foot.docx',
                      'leaders.docx', 'leaders.rtf', 'formfields.rtf',
-                     'frames.docx', 'frames.rtf'):
+                     'frames.docx', 'frames.rtf', 'aligned_tables.doc', 'aligned_tables_rtf.doc'):
             reference(name)
 
 
