@@ -128,6 +128,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
           DoBlock(FDoc->Paras(), block);
           block->Clear();
         }
+        SettleOpenInstructions();
         FReadingBody = false;
         FPartRoot = nullptr;
       }
@@ -567,6 +568,11 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
   }
 }
 
+void TKDNReadDOCX::SettleOpenInstructions() {
+  for (TOpenField &open : FFieldsStack)
+    if (!open.Shown && open.Field && !open.Instr.empty()) open.Field->SetInstrText(open.Instr);
+}
+
 bool TKDNReadDOCX::InFieldInstruction() const {
   return std::any_of(FFieldsStack.begin(), FFieldsStack.end(), [](const TOpenField &AField) { return !AField.Shown; });
 }
@@ -633,6 +639,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty() && !FFieldsStack.back().Shown) {
             TOpenField &open = FFieldsStack.back();
             open.Shown = true;
+            if (open.Field && !open.Instr.empty()) open.Field->SetInstrText(open.Instr);
             if (open.Begin && open.NestedInstr && !open.KeptInstr.empty()) {
               open.Field->FKeptInstrXml = std::move(open.KeptInstr);
               open.Field->FKeptInstrText = open.Field->InstrText();
@@ -650,6 +657,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           if (!FFieldsStack.empty()) {
             const TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
+            if (!field.Shown && field.Field && !field.Instr.empty()) field.Field->SetInstrText(field.Instr);
             if (field.Begin && field.NestedInstr && field.Field->FKeptInstrXml.empty()) {
               // The begin marker goes last: it owns the field.
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
@@ -676,8 +684,12 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       const auto *instr = c->FInstrText ? c->FInstrText.get() : c->FDelInstrText.get();
       if (instr && !FFieldsStack.empty() && FFieldsStack.back().Field) {
         TOpenField &open = FFieldsStack.back();
-        open.Instr += UTF8ToString(TextContent(*instr));
-        open.Field->SetInstrText(open.Instr);
+        // The instruction is widened, joined, set on the field and parsed there: a long piece asks
+        // the load's budget for those copies before they are taken. The field takes the whole
+        // instruction once it ends (setting it per piece costs the square of the pieces).
+        const std::string_view bytes = TextContent(*instr);
+        KDNBudgetReserveLarge(static_cast<int64_t>(bytes.size()) * 8);
+        open.Instr += UTF8ToString(bytes);
       }
       continue;
     }
@@ -859,6 +871,7 @@ void TKDNReadDOCX::DoFootnotesEndnotes(const std::vector<TCT_FtnEdn *> &ANotes, 
     TFieldsStack fields;
     fields.swap(FFieldsStack);
     if (note->FBlockContents) DoParas(paras, note->FBlockContents.get());
+    SettleOpenInstructions();
     fields.swap(FFieldsStack);
     if (first >= paras->Count()) continue;
     // The note's first paragraph, in a table of the note's text when it starts with one; its own

@@ -309,6 +309,9 @@ class TKDNReadDOCX : public TObject {
   TFieldsStack FFieldsStack;
   // Whether what is read now belongs to an open field's instruction (before its separator).
   bool InFieldInstruction() const;
+  // Gives each field still open in its instruction the instruction read so far (a part that ends
+  // inside one).
+  void SettleOpenInstructions();
   // AEnd: the field's end marker, the last run of APara.
   void EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd);
   // The tracked change whose runs are being read; FTrackKind 0 outside one.

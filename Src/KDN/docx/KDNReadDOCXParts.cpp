@@ -150,6 +150,7 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   TFieldsStack fields;
   fields.swap(FFieldsStack);
   DoParas(target->Paras(), hf->FBlockContents.get());
+  SettleOpenInstructions();
   fields.swap(FFieldsStack);
   if (target->Paras()->Count() == 0) target->Paras()->AppendPara();
 }

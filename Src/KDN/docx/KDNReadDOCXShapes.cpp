@@ -299,6 +299,7 @@ void TKDNReadDOCX::DoTextBoxContent(TKDNGraphicRotate *AObj, TKDNLogPara *APara,
   } restore{this, fields, track, form};
   sub->Paras()->Clear();
   if (AContent && AContent->FBlockContents) DoParas(sub->Paras(), AContent->FBlockContents.get());
+  SettleOpenInstructions();
   if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
 }
 
