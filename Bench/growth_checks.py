@@ -113,12 +113,6 @@ CASES = {
 # Checks of paths still known to cost the square of their count, with the reason. Each is run and
 # printed; it fails only when it keeps its limit (then it belongs off this list).
 KNOWN_OVER = {
-    "notes-rtf": "the DOCX reader finds each note of a reference by a search of all the notes",
-    "notes-docx": "the DOCX reader finds each note of a reference by a search of all the notes",
-    "links-docx": "the DOCX reader and the package find each link's relationship by a search of them all",
-    "pictures-docx": "the DOCX reader and the package find each picture's relationship by a search of them all",
-    "field-pieces-txt": "each piece of a field's instruction sets the whole instruction again",
-    "field-pieces-docx": "each piece of a field's instruction sets the whole instruction again",
 }
 
 # The font cache: conversions that each name this many families no other names grow it (some 27 KB
