@@ -1518,8 +1518,9 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("TextBoxWithOffsets|RTF", anchors);
     for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"})
       k.emplace(std::string(item) + "|DOCX>RTF", anchors);
-    const std::string across = "rtf: merges across cells (\\clmgf, \\clmrg) are neither read nor written";
-    for (const char *route : {"RTF", "DOCX>RTF", "HTML>RTF"}) k.emplace(std::string("MergeAcross|") + route, across);
+    const std::string across = "rtf: the writer writes no merge across cells (\\clmgf, \\clmrg); the reader reads them";
+    for (const char *route : {"RTF>RTF", "DOCX>RTF", "HTML>RTF"})
+      k.emplace(std::string("MergeAcross|") + route, across);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
     const std::string rtfThreads =
         "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
@@ -1624,16 +1625,18 @@ const std::map<std::string, TKnown> &Known() {
                      "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
                      "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
                      "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
-    k.emplace("RejectedParagraphs|LO ODT>RTF",
-              TKnown(kOdt + "; " + kLortfmarks,
-                     "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
-                     "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
-                     "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
+    k.emplace(
+        "RejectedParagraphs|LO ODT>RTF",
+        TKnown(kOdt + "; " + kLortfmarks,
+               "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
+               "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
+               "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
     k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
-    k.emplace("LiveWords|ODT", TKnown(kOdt, "GroupBoxLower GroupBoxTop", "1 2 ChapterOne ChapterTwo FieldAuthor TypedWords"));
+    k.emplace("LiveWords|ODT",
+              TKnown(kOdt, "GroupBoxLower GroupBoxTop", "1 2 ChapterOne ChapterTwo FieldAuthor TypedWords"));
     k.emplace("Fields|ODT", TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT TA TC TOC XE", ""));
     k.emplace("AcceptedParagraphs|ODT",
               TKnown(kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
@@ -1641,9 +1644,10 @@ const std::map<std::string, TKnown> &Known() {
                      "FieldAuthor City «City»"));
     k.emplace(
         "RejectedParagraphs|ODT",
-        TKnown(kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
-               "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
-               "«City»"));
+        TKnown(
+            kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
+            "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
+            "«City»"));
     k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
     k.emplace("BoxBorder|ODT", TKnown(kOdt));
     k.emplace("CellShading|ODT", TKnown(kOdt));
