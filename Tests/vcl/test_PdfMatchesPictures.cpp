@@ -658,6 +658,9 @@ const std::map<std::string, std::string> &KnownDifferences() {
       {"poi-58804.doc",
        "page 1: the empty frames that stand in for pictures, wider than their table cell, are drawn in other places "
        "in the PDF and in the pictures"},
+      {"poi-ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc",
+       "page 1: a centred table's rules, not on whole pixels, stand a pixel apart in the PDF and the pictures (each "
+       "rounds a rule's place to its own pixel)"},
       {"poi-Bug51944.doc", word95},
       {"poi-Bug60936.doc", word95},
       {"poi-Word6_sections2.doc", word95},
@@ -824,8 +827,9 @@ void CheckCorpus(const fs::path &ADir, const std::string &ASub, TKDNFileType ATy
   EXPECT_GE(alike, AFloor);
 }
 
-// Recorded on the whole corpus: 289 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 61 of 65,
-// doc 25 of 30, html 36 of 40), after the PDF clipped as the pictures do (a DOC file alike since);
+// Recorded on the whole corpus: 288 of 304 files alike (docx 115 of 117, odt 52 of 52, rtf 61 of 65,
+// doc 24 of 30, html 36 of 40), after DOC tables took their alignment (a centred table's rules stand a
+// pixel apart); 289 after the PDF clipped as the pictures do (a DOC file alike since);
 // 288 after HTML pages took centimetre margins (thin rules between pixel
 // rows), DOC pictures stood as empty frames and RTF lines took their fallback font's height; 292
 // before them; 254 before objects placed on the page were drawn whole in the
@@ -861,7 +865,7 @@ TEST_F(PdfMatchesPicturesRtf, CorpusPdfMatchesThePictures) {
 TEST_F(PdfMatchesPicturesDoc, CorpusPdfMatchesThePictures) {
   KDN_REQUIRE_CORPUS_GATE();
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  CheckCorpus(Dir, "doc", aftDOC, 25);
+  CheckCorpus(Dir, "doc", aftDOC, 24);
 }
 
 TEST_F(PdfMatchesPicturesHtml, CorpusPdfMatchesThePictures) {
