@@ -31,6 +31,7 @@ double ShapeOffset(double APoints) {
 }  // namespace
 
 void TRtfDestination::ParseChar(TRtfRIS, uint8_t AByte) {
+  TextRoom();
   FReader->DecodeByte(AByte, FText);
 }
 
@@ -527,7 +528,10 @@ void TRtfDestField::ParseUnicode(Char AChar) {
     if (FPlace == fpValue && FParentDest) FParentDest->ParseUnicode(AChar);
     return;
   }
-  if (!FInstrDone) FText.push_back(AChar);
+  if (!FInstrDone) {
+    TextRoom();
+    FText.push_back(AChar);
+  }
 }
 
 void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {

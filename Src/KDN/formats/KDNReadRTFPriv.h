@@ -14,6 +14,7 @@
 
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNReadRTFKeywords.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Streams.h"
@@ -93,7 +94,10 @@ class TRtfDestination {
   // A byte of text (or of data in raw input).
   virtual void ParseChar(TRtfRIS ARIS, uint8_t AByte);
   // A character given by its code (\u, typographic symbols).
-  virtual void ParseUnicode(Char AChar) { FText.push_back(AChar); }
+  virtual void ParseUnicode(Char AChar) {
+    TextRoom();
+    FText.push_back(AChar);
+  }
   virtual void BeginGroup() { ++FGroupLevel; }
   virtual void EndGroup() { --FGroupLevel; }
   virtual void ApplyKeyword(TRtfIPROP, int32_t) {}
@@ -110,6 +114,13 @@ class TRtfDestination {
   TRtfDestination *FParentDest;
   int FGroupLevel = 0;
   String FText;
+  // Said before the text grows: a destination's text (a bookmark's name, a link's target) may be
+  // hundreds of megabytes, and each doubling asks the load's budget for it and the copies the model
+  // makes of it.
+  void TextRoom() {
+    if (FText.size() == FText.capacity() && FText.size() >= (size_t{1} << 19))
+      KDNBudgetReserveLarge(static_cast<int64_t>(FText.size()) * 12);
+  }
 };
 
 class TRtfDestColorTable : public TRtfDestination {

@@ -258,7 +258,7 @@ TEST(StringBudget, ALongTextNodeEndsTheLoadWithinTheBudget) {
 // Every string of RTF: its reader gathers a destination's text a character at a time, past any
 // place the XML reader sees. These end with the budget's error far past the budget until that
 // reader asks before its text grows; run with --gtest_also_run_disabled_tests.
-TEST(StringBudget, DISABLED_ALongRtfStringEndsTheLoadWithinTheBudget) {
+TEST(StringBudget, ALongRtfStringEndsTheLoadWithinTheBudget) {
   const std::string blanks(kLong, ' '), letters(kLong, 'q');
   ExpectEachEndsWithinTheBudget({
       {"bookmark.rtf", [&] { return "{\\rtf1\\ansi {\\*\\bkmkstart " + letters + "}marked\\par}"; }},
