@@ -518,6 +518,11 @@ void TDocxManager::ReadSettings() {
   if (TXsbDOMNode *settings = root->Find("w:settings"))
     for (int i = 0; i < settings->Count(); ++i) {
       const TXsbDOMNode *child = settings->Items(i);
+      // Mirrored margins are the model's, so that every writer gives them back.
+      if (child->QName() == "w:mirrorMargins") {
+        FDOP->FMirrorMargins = IsOn(child);
+        continue;
+      }
       if (std::find(std::begin(KeptSettings), std::end(KeptSettings), child->QName()) == std::end(KeptSettings))
         continue;
       FDOP->FKeptSettings += child->QName() + "\t" + child->Attributes().AsText() + "\n";
@@ -779,6 +784,14 @@ void TDocxManager::WriteSettings() {
   // What the model does not hold of the settings goes back as read, after w:zoom in schema order.
   std::vector<std::string_view> before{"w:zoom"};
   for (std::string_view name : KeptSettings) {
+    if (name == "w:mirrorMargins") {
+      if (FDOP->FMirrorMargins) {
+        settings->AddChild(name);
+        PlaceAfter(settings, before);
+      }
+      before.push_back(name);
+      continue;
+    }
     for (size_t at = 0; at < FDOP->FKeptSettings.size();) {
       const size_t end = std::min(FDOP->FKeptSettings.find('\n', at), FDOP->FKeptSettings.size());
       const std::string_view line(FDOP->FKeptSettings.data() + at, end - at);

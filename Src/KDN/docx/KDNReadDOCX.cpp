@@ -1036,11 +1036,14 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         row->FAHeight = pr->FTrHeight->FVal / 20.0;
         row->FExactHeight = pr->FTrHeight->FHRule == sthrExact;
       }
-      const std::pair<TXSBBase *, const char *> kept[] = {
-          {pr->FDivId.get(), "divId"}, {pr->FCantSplit.get(), "cantSplit"},
-          {pr->FJc.get(), "jc"},       {pr->FHidden.get(), "hidden"},
-          {pr->FIns.get(), "ins"},     {pr->FDel.get(), "del"}};
+      const std::pair<TXSBBase *, const char *> kept[] = {{pr->FDivId.get(), "divId"},
+                                                          {pr->FJc.get(), "jc"},
+                                                          {pr->FHidden.get(), "hidden"},
+                                                          {pr->FIns.get(), "ins"},
+                                                          {pr->FDel.get(), "del"}};
       row->FKeptXml = XmlOf(kept);
+      // The model holds a row kept on one page, so that every writer gives it back.
+      row->FCantSplit = IsOn(pr->FCantSplit);
       row->FHeader = IsOn(pr->FTblHeader);
       if (pr->FTblHeader) row->SetHeader(IsOn(pr->FTblHeader));
       if (pr->FCnfStyle) row->SetCnfStyle(static_cast<Word>(BinStrToInt(UTF8ToString(pr->FCnfStyle->FVal))));
@@ -1132,10 +1135,16 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
 }
 
 void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps) {
-  const std::pair<TXSBBase *, const char *> kept[] = {{ATcPr->FNoWrap.get(), "noWrap"},
-                                                      {ATcPr->FTextDirection.get(), "textDirection"},
-                                                      {ATcPr->FTcFitText.get(), "tcFitText"},
-                                                      {ATcPr->FHideMark.get(), "hideMark"}};
+  // Text from the top down or the bottom up is the model's, so that every writer gives it back;
+  // the other directions are kept as read.
+  const TCT_TextDirection *direction = ATcPr->FTextDirection.get();
+  const bool modelled = direction && (direction->FVal == sttdTbRl || direction->FVal == sttdBtLr);
+  if (modelled) AProps->FTextDirection = direction->FVal == sttdTbRl ? 1 : 2;
+  const std::pair<TXSBBase *, const char *> kept[] = {
+      {ATcPr->FNoWrap.get(), "noWrap"},
+      {modelled ? nullptr : ATcPr->FTextDirection.get(), "textDirection"},
+      {ATcPr->FTcFitText.get(), "tcFitText"},
+      {ATcPr->FHideMark.get(), "hideMark"}};
   AProps->FKeptXml = XmlOf(kept);
   if (const TCT_TcBorders *b = ATcPr->FTcBorders.get()) {
     if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), AProps->AddBorderLeft());

@@ -2580,8 +2580,8 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
         rows.ListFor(controlsOf(row->Count() > 0 ? row->Cells(0) : nullptr, true), openRows)->Add()->Create_Tr();
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
-    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || SkippedBefore(row) > 0 || SkippedAfter(row) > 0 ||
-        !row->FKeptXml.empty()) {
+    if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||
+        SkippedAfter(row) > 0 || !row->FKeptXml.empty()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
       if (!row->FKeptXml.empty())
         if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
@@ -2611,6 +2611,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       }
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
+      if (row->FCantSplit && !trPr->FCantSplit) SetOn(trPr->Create_CantSplit(), true);
     }
     TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();
@@ -2632,6 +2633,8 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
             take(tcPr->FHideMark, from->FHideMark);
           }
         }
+      if (const uint8_t direction = cell->FProps ? cell->FProps->FTextDirection : 0; direction && !tcPr->FTextDirection)
+        tcPr->Create_TextDirection()->FVal = direction == 1 ? sttdTbRl : sttdBtLr;
       switch (cell->FAlignVert) {
         case atcavCenter:
           tcPr->Create_VAlign()->FVal = stvjCenter;

@@ -345,8 +345,8 @@ std::string Settings(TKDNLogDocEditor *ADoc) {
 }
 
 TEST(RtfKept, TheDocumentsSettingsAreReadAndSaved) {
-  ExpectKept("settings_forms.rtf", "mirrored margins; changes tracked; protection forms", Settings, false);
-  ExpectKept("settings_tracked.rtf", "plain margins; changes tracked; protection tracked changes", Settings, false);
+  ExpectKept("settings_forms.rtf", "mirrored margins; changes tracked; protection forms", Settings, true);
+  ExpectKept("settings_tracked.rtf", "plain margins; changes tracked; protection tracked changes", Settings, true);
 }
 
 // Per row, whether it is kept on one page, then each cell's text direction.
@@ -367,8 +367,8 @@ std::string RowsKept(TKDNLogDocEditor *ADoc) {
 }
 
 TEST(RtfKept, RowsKeptTogetherAndCellTextDirectionsAreReadAndSaved) {
-  ExpectKept("row_keep.rtf", "kept lrTb btLr\n", RowsKept, false);
-  ExpectKept("row_keep_down.rtf", "kept tbRl lrTb\nfree lrTb lrTb\n", RowsKept, false);
+  ExpectKept("row_keep.rtf", "kept lrTb btLr\n", RowsKept, true);
+  ExpectKept("row_keep_down.rtf", "kept tbRl lrTb\nfree lrTb lrTb\n", RowsKept, true);
 }
 
 // The first framed paragraph's place: position and alignment across and down ("-" none).
