@@ -1207,7 +1207,10 @@ void TRtfReader::AddTable(TKDNLogParas *AList) {
   FS.TableStack.push_back(std::move(level));
   // A nested table's rows bring their own definition; a top-level table keeps the one read
   // before its first row.
-  if (FS.Cell) FS.RowDef.Clear();
+  if (FS.Cell) {
+    FS.RowDef.Clear();
+    FCurrBorder = nullptr;  // it may be a border of the cleared definition's cells
+  }
   TKDNLogParas *list = FS.Table ? FS.Cell->Paras() : AList;
   // A story's first table goes before the empty paragraph that its first paragraph takes over.
   TKDNTable *table = nullptr;
@@ -1237,6 +1240,7 @@ void TRtfReader::CheckTable() {
     FS.Row = level.Cell ? level.Cell->Row() : nullptr;
     FS.Table = level.Cell ? level.Cell->Table() : nullptr;
     FS.RowDef.Assign(level.Def);
+    FCurrBorder = nullptr;  // it may be a border of the replaced definition's cells
     FS.CurrPara = nullptr;
   }
   if (FS.TableStack.size() < nesting) {
