@@ -1427,6 +1427,12 @@ std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32
   TKDNHeadersFooters scratch(FDoc, AHeader ? aldtHeader : aldtFooter);
   TKDNLogDocEditor *sub = scratch.AddDefault();
   sub->Paras()->Clear();
+  // Its bookmarks would stand in paragraphs that go with the scratch story.
+  struct TKept {
+    bool &Flag;
+    ~TKept() { Flag = false; }
+  } kept{FKeptStory};
+  FKeptStory = true;
   BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, nullptr);
   std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
                     (AHeader ? "<w:hdr" : "<w:ftr") +
@@ -1964,7 +1970,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           segments.push_back({TSegment::kPoint, 0, String(), TMark{}, String(), 0, 0, at->second});
   };
   for (int32_t cp = AFrom; cp < ATo; ++cp) {
-    if (!FPoints.empty()) points(cp);
+    if (!FPoints.empty() && !FKeptStory) points(cp);
     while (i + 1 < FTextChunks.size() && cp >= FTextChunks[i + 1].CP) ++i;
     if (i + 1 >= FTextChunks.size()) throw Exception(String(u"Text error"));
     const TKDNTextChunk &piece = FTextChunks[i];

@@ -226,6 +226,8 @@ class TKDNReadDOC : public TObject {
   bool FHoldsPictures = false;
   // Property pages the bin tables name past the end of the file.
   size_t FPagesPastEnd = 0;
+  // A story is being built only to be kept as a package part: no bookmark or comment range is made.
+  bool FKeptStory = false;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
   // header text boxes) and where the last ends.
   std::array<int32_t, 8> FStory{};

@@ -79,7 +79,7 @@ std::string SectionListing(const std::string &AZip) {
 // Before, every section after the first showed the first one's: "HeadTwo", "FootTwo",
 // "FirstFootTwo" and "HeadThree" were in no save.
 TEST(ReadDOCSections, EachSectionKeepsItsOwnHeadersAndFooters) {
-  for (const char *name : {"two", "three"}) {
+  for (const char *name : {"two", "three", "marked"}) {
     SCOPED_TRACE(name);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);

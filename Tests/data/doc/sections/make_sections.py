@@ -9,6 +9,7 @@ two.doc    two sections, each with a header and a footer of its own
 three.doc  three sections: the first with a header and a footer, the second a title page with a
            first-page footer and a footer of its own (its header goes on), the third a header of
            its own
+marked.doc two sections, the second's header holding a bookmark over its words
 
 Usage: make_sections.py   (writes beside itself; needs LibreOffice headless and python3-docx)
 """
@@ -29,7 +30,10 @@ PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w
 
 
 def para(text, ppr=''):
-    return f'<w:p><w:pPr>{ppr}</w:pPr><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'
+    run = f'<w:r><w:t xml:space="preserve">{text.removeprefix("MARK:")}</w:t></w:r>'
+    if text.startswith('MARK:'):
+        run = f'<w:bookmarkStart w:id="7" w:name="inheader"/>{run}<w:bookmarkEnd w:id="7"/>'
+    return f'<w:p><w:pPr>{ppr}</w:pPr>{run}</w:p>'
 
 
 # Each kind: per section, its words and its own stories (kind, type, text); titlePg where asked.
@@ -39,6 +43,8 @@ KINDS = {
     'three': [('Section one words', [('header', 'default', 'HeadOne'), ('footer', 'default', 'FootOne')], False),
               ('Section two words', [('footer', 'first', 'FirstFootTwo'), ('footer', 'default', 'FootTwo')], True),
               ('Section three words', [('header', 'default', 'HeadThree')], False)],
+    'marked': [('Section one words', [('header', 'default', 'HeadOne')], False),
+               ('Section two words', [('header', 'default', 'MARK:HeadMarked')], False)],
 }
 
 
