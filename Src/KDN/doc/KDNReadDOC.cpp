@@ -1413,35 +1413,49 @@ void TKDNReadDOC::BuildHeadersFooters() {
       TKDNSEPHdrFtr ref;
       ref.Header = r.Header;
       ref.Type = ref.SetType = r.Type;
-      // The model holds one story of each kind, the first section's that has it: another
-      // section's own is kept as the part a package would hold it in, for a save to give back.
-      if (story.From != from[r.Slot]) ref.Parts = StoryPart(story.From, story.To, r.Header, s, r.Slot);
+      // The document's headers and footers hold the first section's story of each kind that has
+      // one; another section's own is a story of its own.
+      if (story.From != from[r.Slot]) SectionStory(ref, story.From, story.To, s, r.Slot);
       sep->FHdrFtrs.push_back(ref);
+    }
+  }
+  // A section that names no story of a kind goes on with the section before it; where that one's
+  // is a story of its own, the section names it too, so that its pages find it among its own.
+  for (size_t s = 1; s < FSections.size(); ++s) {
+    TKDNSEP *sep = FSections[s], *before = FSections[s - 1];
+    if (!sep || !before) continue;
+    for (const TKDNSEPHdrFtr &ref : before->FHdrFtrs) {
+      if (!ref.Story) continue;
+      const bool named = std::any_of(sep->FHdrFtrs.begin(), sep->FHdrFtrs.end(), [&](const TKDNSEPHdrFtr &AOwn) {
+        return AOwn.Header == ref.Header && AOwn.Type == ref.Type;
+      });
+      if (!named) sep->FHdrFtrs.push_back(ref);
     }
   }
 }
 
-std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
-                                                                           size_t ASection, size_t ASlot) {
-  // The story is built as a header of its own, its paragraphs then written as the part's.
-  TKDNHeadersFooters scratch(FDoc, AHeader ? aldtHeader : aldtFooter);
-  TKDNLogDocEditor *sub = scratch.AddDefault();
+void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot) {
+  // The story is made as a header or footer of its kind would be, then taken from the set that
+  // made it.
+  TKDNHeadersFooters set(FDoc, ARef.Header ? aldtHeader : aldtFooter);
+  TKDNLogDocEditor *sub = ARef.Type == ashfFirst  ? set.AddFirst()
+                          : ARef.Type == ashfEven ? set.AddEven()
+                                                  : set.AddDefault();
   sub->Paras()->Clear();
-  // Its bookmarks would stand in paragraphs that go with the scratch story.
   struct TKept {
     bool &Flag;
     ~TKept() { Flag = false; }
   } kept{FKeptStory};
   FKeptStory = true;
   BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, nullptr);
+  // A story is at least one paragraph.
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
   std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                    (AHeader ? "<w:hdr" : "<w:ftr") +
+                    (ARef.Header ? "<w:hdr" : "<w:ftr") +
                     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
   StoryParas(xml, sub->Paras(), 0);
-  // A story is at least one paragraph.
-  if (sub->Paras()->Count() == 0) xml += "<w:p/>";
-  xml += AHeader ? "</w:hdr>" : "</w:ftr>";
-  const String kind = AHeader ? String(u"header") : String(u"footer");
+  xml += ARef.Header ? "</w:hdr>" : "</w:ftr>";
+  const String kind = ARef.Header ? String(u"header") : String(u"footer");
   TKDNPackagePart part;
   part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
   part.Name = u"word/" + kind + u"-section" + IntToStr(static_cast<int>(ASection + 1)) + u"-" +
@@ -1449,7 +1463,11 @@ std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32
   part.Target = part.Name.substr(5);
   part.ContentType = u"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + u"+xml";
   part.Data = std::move(xml);
-  return std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
+  ARef.Parts = std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
+  std::unique_ptr<TKDNLogDocEditor> &slot = ARef.Type == ashfFirst  ? set.FFirst
+                                            : ARef.Type == ashfEven ? set.FEven
+                                                                    : set.FDefault;
+  ARef.Story = std::shared_ptr<TKDNLogDocEditor>(slot.release());
 }
 
 namespace {

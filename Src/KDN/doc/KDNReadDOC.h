@@ -30,6 +30,7 @@ struct TArtLook {
 
 class TStream;
 class TKDNLogDocEditor;
+struct TKDNSEPHdrFtr;
 class TKDNLogPara;
 class TKDNLogParas;
 class TKDNCharRun;
@@ -124,10 +125,10 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
-  // The story [AFrom, ATo) of a section's header or footer as the package part a DOCX save writes
-  // for a section's own (its section's number and its kind's slot name it).
-  std::shared_ptr<const std::vector<TKDNPackagePart>> StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
-                                                                size_t ASection, size_t ASlot);
+  // The story [AFrom, ATo) of a section's own header or footer of kind AType into ARef: the
+  // editor its section's pages show, and the package part a DOCX save writes for it (its
+  // section's number and its kind's slot name it).
+  void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
   // Each section's page setup: the last section's into the document's; every other kept by the
@@ -226,7 +227,8 @@ class TKDNReadDOC : public TObject {
   bool FHoldsPictures = false;
   // Property pages the bin tables name past the end of the file.
   size_t FPagesPastEnd = 0;
-  // A story is being built only to be kept as a package part: no bookmark or comment range is made.
+  // A section's own story is being built: no bookmark or comment range is made (the document's
+  // lists hold none of its paragraphs).
   bool FKeptStory = false;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
   // header text boxes) and where the last ends.
