@@ -1497,6 +1497,30 @@ void CellBorders(TKDNTableCell *ACell, const std::array<uint32_t, 4> &ABrc) {
 
 }  // namespace
 
+// A floating table's place in the model, from its row's position codes: across from the column
+// (0), the margin (1) or the page (2), down from the margin (0), the page (1) or the paragraph (2);
+// places below 1 across are left (0), centre (-4), right (-8), inside (-12), outside (-16), and
+// down, below 0, top (-4), centre (-8), bottom (-12), inside (-16), outside (-20).
+void TKDNReadDOC::FloatTable(TKDNTAPX *ATAPX, const TTablePlace::TFloat &AFloat) {
+  TTAPXFloating *fl = ATAPX->CreateFloating();
+  constexpr int32_t kText = 0, kMargin = 1, kPage = 2;
+  // The column's places by default across, the paragraph's down.
+  fl->FHorzAnchor = AFloat.HorzFrom == 1 ? kMargin : AFloat.HorzFrom == 2 ? kPage : kText;
+  fl->FVertAnchor = AFloat.VertFrom == 0 ? kMargin : AFloat.VertFrom == 1 ? kPage : kText;
+  if (AFloat.X <= 0 && AFloat.X >= -16 && AFloat.X % 4 == 0)
+    fl->FTblpXSpec = -AFloat.X / 4;  // left, centre, right, inside, outside
+  else
+    fl->FTblpX = AFloat.X;
+  if (AFloat.Y < 0 && AFloat.Y >= -20 && AFloat.Y % 4 == 0)
+    fl->FTblpYSpec = -AFloat.Y / 4;  // top, centre, bottom, inside, outside
+  else
+    fl->FTblpY = AFloat.Y;
+  fl->FLeftFromText = std::max(AFloat.FromLeft, 0);
+  fl->FRightFromText = std::max(AFloat.FromRight, 0);
+  fl->FTopFromText = std::max(AFloat.FromTop, 0);
+  fl->FBottomFromText = std::max(AFloat.FromBottom, 0);
+}
+
 std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, int32_t ATo) const {
   // Each paragraph mark of the story with what its properties say of its table.
   struct TMarkInfo {
@@ -1516,6 +1540,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     bool ExactHeight;
     bool Header;
     int Align;  // the row's place across its area: 0 left, 1 centre, 2 right; -1 none given
+    TTablePlace::TFloat Float;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1525,7 +1550,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}};
     // Shading and vertical merges and alignment given apart from the row's definition, which may
     // come after them: applied to its cells at the end. Shading: per cell, from the older codes
     // (colour indexes) and the newer (colours), the newer standing over the older.
@@ -1594,6 +1619,32 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         case 0x5400:  // sprmTJc90: the row's alignment across its area (left, centre, right)
         case 0x548A:  // sprmTJc: the same, as newer files give it
           if (size >= 2 && Get16(op) <= 2) m.Align = Get16(op);
+          break;
+        case 0x360D:  // sprmTPc: what the places are measured from, vertically (bits 4-5), across (6-7)
+          if (size >= 1) {
+            m.Float.Floats = true;
+            m.Float.VertFrom = op[0] >> 4 & 3;
+            m.Float.HorzFrom = op[0] >> 6 & 3;
+          }
+          break;
+        case 0x940E:  // sprmTDxaAbs: the place across
+        case 0x940F:  // sprmTDyaAbs: the place down
+          if (size >= 2) {
+            m.Float.Floats = true;
+            (code == 0x940E ? m.Float.X : m.Float.Y) = static_cast<int16_t>(Get16(op));
+          }
+          break;
+        case 0x9410:  // sprmTDxaFromText: room kept from the text at the left
+        case 0x941E:  // sprmTDxaFromTextRight
+        case 0x9411:  // sprmTDyaFromText: room kept from the text above
+        case 0x941F:  // sprmTDyaFromTextBottom
+          if (size >= 2) {
+            int &room = code == 0x9410   ? m.Float.FromLeft
+                        : code == 0x941E ? m.Float.FromRight
+                        : code == 0x9411 ? m.Float.FromTop
+                                         : m.Float.FromBottom;
+            room = std::max(0, static_cast<int>(static_cast<int16_t>(Get16(op))));
+          }
           break;
         case 0x3404:  // sprmTTableHeader: a header row, repeated atop each page its table goes on to
           if (size >= 1) m.Header = op[0] != 0;
@@ -1672,7 +1723,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         else if (c == 0x0C && FSectionEnds.count(cp))
           // A section's mark ends a paragraph outside any table: the rows of the next section
           // make a table of their own.
-          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1});
+          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}});
       }
     }
   }
@@ -1721,6 +1772,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.ExactHeight = marks[j].ExactHeight;
     end.Header = marks[j].Header;
     end.Align = marks[j].Align;
+    end.Float = marks[j].Float;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1831,6 +1883,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
           table->TAPX()->SetAlignment(kAlign[place->Align]);
         }
+        if (table && firstRow && place->Float.Floats) FloatTable(table->TAPX(), place->Float);
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {

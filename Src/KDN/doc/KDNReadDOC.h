@@ -30,6 +30,7 @@ struct TArtLook {
 
 class TStream;
 class TKDNLogDocEditor;
+class TKDNTAPX;
 struct TKDNSEPHdrFtr;
 class TKDNLogPara;
 class TKDNLogParas;
@@ -174,8 +175,20 @@ class TKDNReadDOC : public TObject {
     bool ExactHeight = false;  // the height is the row's whole, not its least
     bool Header = false;       // a header row
     int Align = -1;            // the row's place across its area: 0 left, 1 centre, 2 right; -1 none
+    // Where a floating table stands, as its row gives it: whether it floats, what its places are
+    // measured from (-1: the codes' default), its places across and down (twips, or the codes of
+    // an alignment), and the room it keeps from the text on each side (twips; -1: none given; a
+    // side without its own keeps none, as LibreOffice reads them).
+    struct TFloat {
+      bool Floats = false;
+      int HorzFrom = -1, VertFrom = -1;
+      int X = 0, Y = 0;
+      int FromLeft = -1, FromRight = -1, FromTop = -1, FromBottom = -1;
+    } Float;
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
+  // A floating table's place in the model, from its first row's.
+  static void FloatTable(TKDNTAPX *ATAPX, const TTablePlace::TFloat &AFloat);
   // The property codes of the character properties at AOffs (in WordDocument) and their length;
   // nil when AOffs is 0 or they do not fit their page.
   const uint8_t *ChpxCodes(uint32_t AOffs, size_t &ALen) const;

@@ -748,13 +748,13 @@ double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const 
     const bool page = fl->FHorzAnchor == kPage;
     const double start = page ? -ASEP->GetMargLeft() : 0;
     const double room = page ? ASEP->GetPageWidth() : AAreaWidth;
-    double edge = start + fl->FTblpX / 20.0;
+    // A place given across is where the first cell's text starts, as an indent is.
+    if (fl->FTblpXSpec == KDN_TBLP_NOT_SET) return start + fl->FTblpX / 20.0;
+    double edge = start;
     if (fl->FTblpXSpec == kCentre)
       edge = start + (room - width) / 2;
     else if (fl->FTblpXSpec == kRight)  // clear of the room it keeps from the text at its right
       edge = start + room - width - fl->FRightFromText / 20.0;
-    else if (fl->FTblpXSpec != KDN_TBLP_NOT_SET)
-      edge = start;
     return edge + margin;
   }
   // A table centred or set at the right stands so by its widest row; its indent counts for nothing.

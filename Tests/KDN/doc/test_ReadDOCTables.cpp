@@ -3,6 +3,7 @@
 // PDF of a file with two tables has LibreOffice's words on LibreOffice's one page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -479,6 +480,37 @@ TEST(ReadDOCTables, TablesStandWhereLibreOfficePutsThem) {
       // Fonts of the same metrics; lines a little apart in how each rounds them.
       EXPECT_NEAR(got[i].Left, want[i].Left, 3);
       EXPECT_NEAR(got[i].Top, want[i].Top, 4);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Floating tables as Word writes them, placed by their rows' position codes: at the right of the
+// margins, and at a place given from the page's edge. Each cell's word stands across the page
+// where LibreOffice's PDF of the file has it (before, both tables stood at the left margin). The
+// files and LibreOffice's words are made by Tests/data/doc/floating/make_floating.py.
+TEST(ReadDOCTables, FloatingTablesStandAcrossThePageWhereTheirRowsPlaceThem) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  const fs::path dir = test::FreshTestFolder("quorvel-doc-floating-");
+  for (const char *name : {"right", "page"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/floating/") + name + ".doc").string()));
+    const fs::path ours = dir / (std::string(name) + ".pdf");
+    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    const std::vector<TPlacedWord> got = PlacedWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
+    const std::vector<TPlacedWord> want =
+        PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/floating/") + name + ".bbox.html")));
+    auto find = [](const std::vector<TPlacedWord> &AWords, const std::string &AText) {
+      return std::find_if(AWords.begin(), AWords.end(), [&](const TPlacedWord &w) { return w.Text == AText; });
+    };
+    for (const char *word : {"F00", "F01", "F10", "F11"}) {
+      SCOPED_TRACE(word);
+      const auto g = find(got, word), w = find(want, word);
+      ASSERT_NE(w, want.end());
+      ASSERT_NE(g, got.end());
+      EXPECT_NEAR(g->Left, w->Left, 1.5);
     }
   }
   fs::remove_all(dir);
