@@ -879,6 +879,12 @@ void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32
         auto flag = [v](int ABit, bool &AOut) {
           if (v & (1u << (ABit + 16))) AOut = (v & (1u << ABit)) != 0;
         };
+        // The text's room from the left, top, right and bottom edges, in EMUs.
+        if (pid >= 0x0081 && pid <= 0x0084) look.Inset[pid - 0x0081] = std::max(0, static_cast<int32_t>(v)) / 12700.0;
+        if (pid >= 0x038F && pid <= 0x0392 && v <= 5) {  // its place's alignment and reference
+          int *pos[4] = {&look.PosH, &look.PosRelH, &look.PosV, &look.PosRelV};
+          *pos[pid - 0x038F] = static_cast<int>(v);
+        }
         if (pid == 0x00BF) flag(1, look.FitText);  // text: fit the shape to its text
         if (pid == 0x01BF) flag(4, look.Filled);   // fill: filled
         if (pid == 0x01FF) flag(3, look.Line);     // line: outlined
@@ -969,6 +975,16 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
     g->FHeight = std::min(bottom - top, kMaxPoints);
     g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
     g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
+    const auto look = FShapeLooks.find(placed.InGroup ? placed.Id : spid);
+    if (look != FShapeLooks.end() && !placed.InGroup) {
+      const TArtLook &l = look->second;
+      if (l.PosRelH >= 0 && l.PosRelH <= 3) g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(l.PosRelH);
+      if (l.PosRelV >= 0 && l.PosRelV <= 3) g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(l.PosRelV);
+      if (l.PosH > 0) g->FHorizPos = static_cast<TKDNGrObjHorizPos>(l.PosH);
+      if (l.PosV > 0) g->FVertPos = static_cast<TKDNGrObjVertPos>(l.PosV);
+      g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
+      g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+    }
     const double client = FDoc->Width();
     if (wr == 3 || placed.InGroup) {
       // Text as if the shape were not there (and the members of a group, which the text cannot
@@ -984,21 +1000,48 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
         g->FWrap = agow_ParaLeft;
       else
         g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
+      // Where the file places it beside the text: from the margin, page or column across, the
+      // margin, page or paragraph down; the text on both sides, its left, its right or the wider.
+      auto file = std::make_unique<TKDNGrObjFileAnchor>();
+      file->ModelWrap = g->FWrap;
+      file->Wrap = wr == 4 ? agofwTight : wr == 5 ? agofwThrough : agofwSquare;
+      file->WrapText = wrk == 0 ? agowtBothSides : wrk == 1 ? agowtLeft : wrk == 2 ? agowtRight : agowtLargest;
+      file->PosLeft = left;
+      file->PosTop = top;
+      file->HorizPosRel = g->FHorizPosRel;
+      file->VertPosRel = g->FVertPosRel;
+      file->HorizPos = g->FHorizPos;
+      file->VertPos = g->FVertPos;
+      g->FFileAnchor = std::move(file);
     } else {
       // No text beside it: the text goes on under it, as under an object in the line.
       g->FWrap = agowInLine;
     }
     // Its outline, fill and growth as the file gives them (a group's members by their own).
-    if (const auto look = FShapeLooks.find(placed.InGroup ? placed.Id : spid); look != FShapeLooks.end()) {
+    if (look != FShapeLooks.end()) {
       g->FStroked = look->second.Line;
       g->FFilled = look->second.Filled;
       box->FAutoFit = look->second.FitText;
+      double *margins[4] = {&box->FMargLeft, &box->FMargTop, &box->FMargRight, &box->FMargBottom};
+      for (size_t side = 0; side < 4; ++side)
+        if (look->second.Inset[side] >= 0) *margins[side] = look->second.Inset[side];
     }
     APara->PlaceGraphicAtEnd(std::move(shape));
     TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
     sub->Paras()->Clear();
     BuildStory(story.From, story.To, sub->Paras(), nullptr, false, nullptr);
     if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+    // A box that holds a table and nothing else is the table's frame: as large as the table, which
+    // fills it (a box of a fixed size would cut the rows a font taller than the file's sets).
+    TKDNLogParas *paras = sub->Paras();
+    int tables = 0;
+    bool text = false;
+    for (int i = 0; i < paras->Count(); ++i)
+      if (paras->Items(i)->Type_() == alptTable)
+        ++tables;
+      else if (!static_cast<TKDNLogPara *>(paras->Items(i))->GetPlainText().empty())
+        text = true;
+    if (tables == 1 && !text) box->SetType(atbtTable);
     story.Shown = true;
   }
 }

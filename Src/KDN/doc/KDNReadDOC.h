@@ -23,9 +23,16 @@
 
 namespace kdn {
 
-// How a drawing shape looks: outlined, filled, its text box growing to fit its text.
+// How a drawing shape looks and where it stands: outlined, filled, its text box growing to fit
+// its text, the room between its edges and its text (left, top, right, bottom, in points; -1
+// where the file gives none).
 struct TArtLook {
   bool Line = true, Filled = true, FitText = false;
+  double Inset[4] = {-1, -1, -1, -1};
+  // Its place's alignment across and down (0 none: at its offset; then left or top, centre, right
+  // or bottom, inside, outside) and what it is measured from (margin, page, column or paragraph,
+  // character or line), where the file gives them: they stand over its anchor's.
+  int PosH = -1, PosRelH = -1, PosV = -1, PosRelV = -1;
 };
 
 class TStream;
