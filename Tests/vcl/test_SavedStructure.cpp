@@ -1504,7 +1504,8 @@ const std::map<std::string, TKnown> &Known() {
         "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
         "writes neither";
     const std::string anchors =
-        "a floating picture's or text box's wrap and offsets are kept only as the DOCX reader read them; RTF "
+        "a floating picture's or text box's wrap and offsets are kept only as the DOCX (or Word 97-2003) reader "
+        "read them; RTF "
         "shapes come in and go out without them";
     for (const char *item : {"SectionHeaders", "SectionFooters"}) {
       k.emplace(std::string(item) + "|RTF", oneSet);
@@ -1518,6 +1519,8 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("TextBoxWithOffsets|RTF", anchors);
     for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"})
       k.emplace(std::string(item) + "|DOCX>RTF", anchors);
+    // The Word 97-2003 reader reads a text box's wrap and offsets as the DOCX reader does.
+    for (const char *route : {"DOC>RTF", "RTFDOC>RTF"}) k.emplace(std::string("TextBoxWithOffsets|") + route, anchors);
     const std::string across = "rtf: the writer writes no merge across cells (\\clmgf, \\clmrg); the reader reads them";
     for (const char *route : {"RTF>RTF", "DOCX>RTF", "HTML>RTF"})
       k.emplace(std::string("MergeAcross|") + route, across);
@@ -1533,9 +1536,8 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(item, "LibreOffice's HTML import reads the notes of our page as ordinary text");
     // The Word 97-2003 reader.
     const std::string docReader = "the Word 97-2003 reader does not read it (the README's DOC row)";
-    for (const char *item :
-         {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
-          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"}) {
+    for (const char *item : {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
+                             "AnchoredTopBottomPicture", "Line", "OutlineLevel0", "OutlineLevel1"}) {
       k.emplace(std::string(item) + "|DOC", docReader);
       k.emplace(std::string(item) + "|RTFDOC", docReader);
     }

@@ -33,6 +33,7 @@ class TKDNCHPX;
 class TKDNPAPX;
 class TKDNTAPX;
 class TKDNDOP;
+class TKDNLogParaIterator;
 class TKDNTabStop;
 class TKDNDocPropBorders;
 class TKDNDocPropBordersView;
@@ -1282,6 +1283,10 @@ struct TKDNSEPHdrFtr {
   // it had) with the parts it relates to, carried unchanged; the references to one part share it.
   TKDNSEPHdrFtrType SetType = ashfDefault;
   std::shared_ptr<const std::vector<TKDNPackagePart>> Parts;
+  // The section's own story, where a reader made one that the document's own headers and footers
+  // do not hold (an editor of the layout): what the section's pages show. The references of the
+  // sections that show one story share it.
+  std::shared_ptr<TKDNLogParaIterator> Story;
 };
 
 class TKDNSEP {
