@@ -806,14 +806,18 @@ std::vector<TItem> Items() {
                          "TC \"TcEntry\"", "TA \\l \"TaLong\"", "XE \"XeEntry\"", "REF IdTarget", "PAGEREF NameTarget"},
                         [&](const std::string &AWant) { return Has(instr, AWant); });
        }},
-      {"FormCheckBoxes", "D", nullptr,
+      {"FormCheckBoxes", "DR", nullptr,
        [](const TPackage &P) {
          std::vector<std::string> lost;
          const std::string on = Enclosing(P.Document, "w:val=\"BoxOn\"", "w:ffData"),
                            off = Enclosing(P.Document, "w:val=\"BoxOff\"", "w:ffData");
-         if (!Has(on, "<w:checked/>") && !Has(on, "<w:checked w:val=\"1\"") && !Has(on, "<w:checked w:val=\"true\""))
-           lost.push_back("BoxOn checked");
-         if (!Has(off, "<w:checkBox") || Has(off, "<w:checked/>")) lost.push_back("BoxOff unchecked");
+         auto checked = [](const std::string &AData) {
+           const std::string value = First(Attributes(AData, "w:checked", "w:val"));
+           return Has(AData, "<w:checked/>") || Has(AData, "<w:checked />") || value == "1" || value == "true" ||
+                  value == "on";
+         };
+         if (!checked(on)) lost.push_back("BoxOn checked");
+         if (!Has(off, "<w:checkBox") || checked(off)) lost.push_back("BoxOff unchecked");
          return lost;
        }},
       {"FormDropDown", "D", nullptr,
@@ -929,7 +933,8 @@ std::vector<TItem> Items() {
               {std::pair<std::string, bool>{"TickOnHolder", true}, {"TickOffHolder", false}}) {
            const std::string para = Enclosing(P.Document, ">" + holder, "w:p");
            const std::string checked = First(Attributes(para, "w14:checked", "w14:val"));
-           if (!Has(para, "<w14:checkbox") || (checked == "1" || checked == "true") != on) lost.push_back(holder);
+           if (!Has(para, "<w14:checkbox") || (checked == "1" || checked == "true" || checked == "on") != on)
+             lost.push_back(holder);
          }
          return lost;
        }},
@@ -949,9 +954,8 @@ std::vector<TItem> Items() {
        }},
       {"MirrorMargins", "DR",
        [](const TPackage &P) {
-         return Has(P.Settings, "<w:mirrorMargins") &&
-                First(Attributes(P.Settings, "w:mirrorMargins", "w:val")) != "0" &&
-                First(Attributes(P.Settings, "w:mirrorMargins", "w:val")) != "false";
+         const std::string value = First(Attributes(P.Settings, "w:mirrorMargins", "w:val"));
+         return Has(P.Settings, "<w:mirrorMargins") && value != "0" && value != "false" && value != "off";
        }},
       {"VerticalCellText", "DR", nullptr,
        [](const TPackage &P) {
@@ -980,7 +984,8 @@ std::vector<TItem> Items() {
          const std::string kept = Enclosing(P.Document, ">KeptRowCell<", "w:tr");
          const std::string keptPr = kept.substr(0, kept.find("<w:tc"));
          const std::string keep = First(Attributes(keptPr, "w:cantSplit", "w:val"));
-         if (!Has(keptPr, "<w:cantSplit") || keep == "0" || keep == "false") lost.push_back("kept on one page");
+         if (!Has(keptPr, "<w:cantSplit") || keep == "0" || keep == "false" || keep == "off")
+           lost.push_back("kept on one page");
          const std::string centred = Enclosing(P.Document, ">CentredRowCell<", "w:tr");
          if (First(Attributes(centred.substr(0, centred.find("<w:tc")), "w:jc", "w:val")) != "center")
            lost.push_back("centred");
@@ -2074,7 +2079,6 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kLoRows =
         "LibreOffice's reading of the fixture keeps the inserted rows when every change is rejected; our DOCX save "
         "keeps the rows' tracked insertions, which rejecting drops";
-    const std::string kCheckbox = "a form check box's checked state is lost by a DOCX save";
     const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
     const std::string kRtfhtmlpn =
         "our HTML of the RTF fixture writes the old-style list labels ({\\*\\pn}) of its double-byte paragraphs as "
@@ -2197,7 +2201,6 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
     k.emplace("Footnotes|LO RTF>HTML",
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("FormCheckBoxes|DOCX", TKnown(kCheckbox, "|BoxOn checked"));
     k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|DOC", TKnown(kDoc));
