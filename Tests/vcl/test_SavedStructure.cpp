@@ -1045,14 +1045,21 @@ std::vector<TItem> Items() {
          return InAnyPart(P.Footers, "FIRST PAGE OF SECTION TWO") && Has(P.Document, "<w:titlePg") &&
                 std::regex_search(P.Document, std::regex("<w:footerReference [^>]*w:type=\"first\""));
        }},
-      // The text boxes of the group, which LibreOffice's ODT holds as custom shapes.
+      // The text boxes of the group and a text box holding a table, which LibreOffice's ODT holds as
+      // custom shapes.
       {"ShapeTextBoxes", "", nullptr,
        [](const TPackage &P) {
          const std::vector<std::string> boxes = Elements(P.Document, "w:txbxContent");
-         return Missing({"GroupBoxTop", "GroupBoxLower"}, [&](const std::string &AText) {
-           return std::any_of(boxes.begin(), boxes.end(),
-                              [&](const std::string &ABox) { return Has(ABox, ">" + AText + "<"); });
-         });
+         std::vector<std::string> lost =
+             Missing({"GroupBoxTop", "GroupBoxLower", "ShapeBoxWords"}, [&](const std::string &AText) {
+               return std::any_of(boxes.begin(), boxes.end(),
+                                  [&](const std::string &ABox) { return Has(ABox, ">" + AText + "<"); });
+             });
+         if (std::none_of(boxes.begin(), boxes.end(), [](const std::string &ABox) {
+               return Has(Enclosing(ABox, ">ShapeBoxCell<", "w:tbl"), "<w:tc");
+             }))
+           lost.push_back("ShapeBoxCell table");
+         return lost;
        }},
       // The sections fixture (LibreOffice's Word 97-2003 file of two sections with their own
       // headers and footers).
@@ -1354,7 +1361,23 @@ std::string LaterDocxBody() {
       run("MoreEntries ") + field("TC \"TcSecond\" \\l 2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" +
       field("XE \"XeSecond\"") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
       // Comments holding formatting, a field and a table.
-      "<w:p>" + comment(3, "FormattedCommented") + run(" ") + comment(4, "TableCommented") + "</w:p>";
+      "<w:p>" + comment(3, "FormattedCommented") + run(" ") + comment(4, "TableCommented") +
+      "</w:p>"
+      // A text box holding a table.
+      "<w:p><w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" "
+      "simplePos=\"0\" relativeHeight=\"8\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+      "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:posOffset>457200</wp:posOffset>"
+      "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"2286000\" cy=\"914400\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+      "<wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"30\" name=\"Text Box 30\"/><a:graphic>"
+      "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
+      "<wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2286000\" "
+      "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:txbx>"
+      "<w:txbxContent><w:p><w:r><w:t>ShapeBoxWords</w:t></w:r></w:p><w:tbl><w:tblPr><w:tblW w:w=\"0\" "
+      "w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+      tc("", "ShapeBoxCell") +
+      "</w:tr></w:tbl><w:p/></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>"
+      "</wp:anchor></w:drawing></w:r><w:r><w:t>ShapeBoxHolder</w:t></w:r></w:p>";
 }
 
 std::string DocxFixture() {
@@ -2338,7 +2361,9 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Endnotes|LO OURRTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
     k.emplace("Endnotes|LO OURRTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
     for (const char *key : {"ShapeTextBoxes|LO DOC>HTML", "ShapeTextBoxes|LO OURRTF>HTML"})
-      k.emplace(key, TKnown(kLoHtmlBoxes, "GroupBoxLower GroupBoxTop", ""));
+      k.emplace(key, TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
+    k.emplace("ShapeTextBoxes|LO ODT>HTML", TKnown(kOdtLater + "; " + kLoHtmlBoxes,
+                                                   "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
     k.emplace("ProtectionTrackedChanges|LO PROTDOCX>RTF", TKnown(kLoRtfProtection));
     k.emplace("AcceptedParagraphs|DOC",
               TKnown(kDoc + "; " + kDocLater,
