@@ -1023,7 +1023,10 @@ std::vector<int64_t> TKDNWriteRTF::SpanEdges(const TKDNTableCell *ACell, const s
                                              double ALeft, double ARight) {
   const int64_t left = Round(ALeft), right = Round(ARight);
   const int span = ACell->GridSpan();
-  if (span <= 1 || right - left < span) return {right};
+  // Past the columns a table can have (what the DOCX reader reads of a grid) a span is one cell:
+  // an outside file's span of a thousand columns writes no thousand cells.
+  constexpr int kMostColumns = 64;
+  if (span <= 1 || span > kMostColumns || right - left < span) return {right};
   // The edges the grid has inside the cell, where they part it in order; the others share out
   // the room between their neighbours.
   std::vector<int64_t> edges(static_cast<size_t>(span), -1);

@@ -3,6 +3,7 @@
 // The fixtures and their grids are made by Tests/data/rtf-write/merges/make-merges.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "TestSupport.h"
 #include "ZipPartsForTests.h"
 #include "docx/KDNReadDOCX.h"
+#include "formats/KDNReadHTML.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "foundation/KDNErrors.h"
@@ -166,6 +168,31 @@ TEST(RtfWriteMerges, LibreOfficeReadsOurSaveAsTheOriginal) {
     EXPECT_EQ(GridOf(ours), GridOf(original));
   }
   fs::remove_all(dir);
+}
+
+// A span past the columns a table can have is written as one cell, not as a cell a column: a page's
+// colspan of a thousand makes no thousand cells of each row (a span within them is written whole).
+TEST(RtfWriteMerges, SpansPastTheColumnsATableCanHaveAreOneCell) {
+  const struct {
+    int Span;
+    int Continued;  // \clmrg written
+  } cases[] = {{1000, 0}, {65, 0}, {64, 63}, {3, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Span);
+    // Widths of their own: a page that is not laid out has no others.
+    const int columns = std::min(c.Span, 70);
+    std::string html = "<table><tr><td colspan=" + std::to_string(c.Span) +
+                       " style=\"width:" + std::to_string(columns * 10) + "pt\">Wide</td></tr><tr>";
+    for (int i = 0; i < columns; ++i) html += "<td style=\"width:10pt\">c</td>";
+    html += "</tr></table>";
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    TKDNReadHTML(&doc).LoadFromStream(&in, false);
+    const std::string rtf = Rtf(&doc);
+    EXPECT_EQ(test::CountWord(rtf, "clmrg"), c.Continued);
+    EXPECT_EQ(test::CountWord(rtf, "clmgf"), c.Continued > 0 ? 1 : 0);
+  }
 }
 
 }  // namespace
