@@ -2055,9 +2055,6 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(std::string(item) + "|DOCX>RTF", anchors);
     // The Word 97-2003 reader reads a text box's wrap and offsets as the DOCX reader does.
     for (const char *route : {"DOC>RTF", "RTFDOC>RTF"}) k.emplace(std::string("TextBoxWithOffsets|") + route, anchors);
-    const std::string across = "rtf: the writer writes no merge across cells (\\clmgf, \\clmrg); the reader reads them";
-    for (const char *route : {"RTF>RTF", "DOCX>RTF", "HTML>RTF"})
-      k.emplace(std::string("MergeAcross|") + route, across);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
     const std::string rtfThreads =
         "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
@@ -2075,7 +2072,9 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(std::string(item) + "|RTFDOC", docReader);
     }
     // Our RTF, as the writer makes it of the DOCX fixture.
-    k.emplace("MergeAcross|OURRTF", across);
+    k.emplace("MergeAcross|OURRTF",
+              "the committed RTF of our writer was made before it wrote merges across: its merged cell is one "
+              "column wide");
     k.emplace("TextBoxWithOffsets|OURRTF", anchors);
     const std::string rtfUnwritten = "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
     for (const char *item : {"GridBeforeAfter", "Line", "MarginAlignedGroup"})
