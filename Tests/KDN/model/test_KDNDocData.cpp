@@ -334,3 +334,75 @@ TEST(RootData, NewRunListsTakeTheDeleteHandler) {
   runs->Delete(0);
   EXPECT_EQ(calls, 1);
 }
+
+// Whether a text is set in the complex-script values, read in one pass without a copy: letters of
+// a complex script anywhere (past the first characters, after a long plain stretch, as a pair of
+// surrogates) count; plain letters, pictographs and broken surrogates do not.
+TEST(RenderFont, ComplexScriptIsFoundAnywhereInTheText) {
+  const String plain(5003, u'a');
+  struct Case {
+    const char *Name;
+    String Text;
+    bool Want;
+  } cases[] = {
+      {"empty", u"", false},
+      {"Latin", u"Price 250", false},
+      {"a long Latin text", plain, false},
+      {"Hebrew first", u"\u05D0" + plain, true},
+      {"Hebrew after a long Latin text", plain + u"\u05D0", true},
+      {"Arabic in the middle, at an odd place", plain.substr(0, 2001) + u"\u0627" + plain.substr(0, 7), true},
+      {"Greek, Cyrillic, Armenian", u"\u03B1\u0431\u0561 \u00E9\u0101", false},
+      {"Chinese and Korean", u"\u4E2D\u6587 \uD55C\uAE00", false},
+      {"a pictograph (a pair of surrogates)", plain + u"\U0001F600", false},
+      {"Adlam (a pair of surrogates, right to left)", plain + u"\U0001E900", true},
+      {"a broken surrogate before Latin", u"\xD83D" u"abc", false},
+      {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKDNFontDataDoc font;
+    EXPECT_EQ(font.ComplexScript(c.Text), c.Want);
+  }
+  TKDNCHP rtl;
+  rtl.FRTL = true;
+  TKDNFontDataDoc font;
+  font.Apply(&rtl);
+  EXPECT_TRUE(font.ComplexScript(u"abc")) << "a right-to-left run whatever its letters";
+}
+
+// Complex-script values that are the plain ones again (or none) leave a complex run as it is,
+// sub- and superscript reduction included; values that differ are taken.
+TEST(RenderFont, ComplexValuesEqualToThePlainOnesChangeNothing) {
+  struct Case {
+    const char *Name;
+    double SizeCs;  // 0: none given
+    bool BoldCs;
+    TKDNChpSubSuperscript Script;
+    double WantSize, WantOffs;
+    bool WantBold;
+  } cases[] = {
+      {"the plain size and bold again", 10, true, kdcssNone, 10, 0, true},
+      {"the plain size again, subscript", 10, true, kdcssSubscript, 8, 2, true},
+      {"the plain size again, superscript", 10, true, kdcssSuperscript, 8, -3, true},
+      {"no size, not bold", 0, false, kdcssNone, 10, 0, false},
+      {"a size of its own, subscript", 20, true, kdcssSubscript, 16, 4, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ModelTestDoc doc;
+    doc.MasterCHP.FSize = 10.0;
+    auto runs = doc.NewRuns();
+    TKDNCharRun *r = runs->Add();
+    r->SetText(u"\u05E9\u05DC\u05D5\u05DD");
+    TKDNCHPX *x = r->AddCHPX();
+    x->SetBold(true);
+    x->SetBoldCs(c.BoldCs);
+    if (c.SizeCs > 0) x->SetSizeCs(c.SizeCs);
+    if (c.Script != kdcssNone) x->SetSubSuperscript(c.Script);
+    TKDNFontDataDoc font;
+    r->SetupFontData(&font, nullptr);
+    EXPECT_DOUBLE_EQ(font.FSize, c.WantSize);
+    EXPECT_DOUBLE_EQ(font.FSubSuperOffs, c.WantOffs);
+    EXPECT_EQ(font.FBold, c.WantBold);
+  }
+}
