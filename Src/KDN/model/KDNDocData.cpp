@@ -2,6 +2,7 @@
 #include "model/KDNDocData.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gdi/KDNTextShaping.h"
@@ -14,6 +15,25 @@ namespace {
 
 // Style chains come from files; a chain longer than this is a loop.
 constexpr int KDN_MAX_STYLE_DEPTH = 64;
+
+// The styles along BasedOn from AStyle, the first at depth ADepth, as deep as KDN_MAX_STYLE_DEPTH
+// lets a chain go, for their callers to apply root first (the deepest first); their count. Every
+// record a style applies sets values, so that what a chain gives is what its nearest styles give:
+// a chain that comes back to a style it passed ends there (met a step or a lap late: marks are
+// set at the 1st, 2nd, 4th, 8th... style and the walk ends on meeting one).
+using TStyleChain = std::array<const TKDNStyle *, KDN_MAX_STYLE_DEPTH + 1>;
+inline int StyleChain(const TKDNStyle *AStyle, int ADepth, TStyleChain &AChain) {
+  int n = 0, next = 1;
+  const TKDNStyle *mark = nullptr;
+  for (const TKDNStyle *s = AStyle; s && s != mark && ADepth + n <= KDN_MAX_STYLE_DEPTH; s = s->FBasedOn) {
+    AChain[static_cast<size_t>(n++)] = s;
+    if (n == next) {
+      mark = s;
+      next *= 2;
+    }
+  }
+  return n;
+}
 
 constexpr double KDN_SUBSUPER_SCALE = 0.8;
 constexpr double KDN_SUBSCRIPT_OFFS = 0.2;
@@ -183,17 +203,20 @@ void TKDNFontDataDoc::Apply(const TKDNCHPX *ACHPX) {
 }
 
 void TKDNFontDataDoc::ApplyStyleChain(const TKDNStyle *AStyle, int ADepth) {
-  if (!AStyle || ADepth > KDN_MAX_STYLE_DEPTH) return;
-  ApplyStyleChain(AStyle->FBasedOn, ADepth + 1);
-  switch (AStyle->Type_()) {
-    case astCharRun:
-      ApplyList(static_cast<const TKDNCharStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
-      break;
-    case astPara:
-      ApplyList(static_cast<const TKDNParaStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
-      break;
-    default:
-      break;
+  TStyleChain chain;
+  const int n = StyleChain(AStyle, ADepth, chain);
+  for (int i = n - 1; i >= 0; --i) {
+    const TKDNStyle *s = chain[static_cast<size_t>(i)];
+    switch (s->Type_()) {
+      case astCharRun:
+        ApplyList(static_cast<const TKDNCharStyle *>(s)->FCHPX.get(), ADepth + i + 1);
+        break;
+      case astPara:
+        ApplyList(static_cast<const TKDNParaStyle *>(s)->FCHPX.get(), ADepth + i + 1);
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -406,9 +429,11 @@ void TKDNParaData::Apply(const TKDNPAPX *APAPX) {
 }
 
 void TKDNParaData::ApplyStyleChain(const TKDNStyle *AStyle, int ADepth) {
-  if (!AStyle || ADepth > KDN_MAX_STYLE_DEPTH) return;
-  ApplyStyleChain(AStyle->FBasedOn, ADepth + 1);
-  if (AStyle->Type_() == astPara) ApplyList(static_cast<const TKDNParaStyle *>(AStyle)->FPAPX.get(), ADepth + 1);
+  TStyleChain chain;
+  const int n = StyleChain(AStyle, ADepth, chain);
+  for (int i = n - 1; i >= 0; --i)
+    if (const TKDNStyle *s = chain[static_cast<size_t>(i)]; s->Type_() == astPara)
+      ApplyList(static_cast<const TKDNParaStyle *>(s)->FPAPX.get(), ADepth + i + 1);
 }
 
 void TKDNParaData::ApplyList(const TKDNPAPX *APAPX, int ADepth) {

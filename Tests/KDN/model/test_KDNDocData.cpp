@@ -1,8 +1,11 @@
 // Root data, render font resolution and paragraph measures.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ModelTestDoc.h"
 #include "model/KDNDocData.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -355,7 +358,10 @@ TEST(RenderFont, ComplexScriptIsFoundAnywhereInTheText) {
       {"Chinese and Korean", u"\u4E2D\u6587 \uD55C\uAE00", false},
       {"a pictograph (a pair of surrogates)", plain + u"\U0001F600", false},
       {"Adlam (a pair of surrogates, right to left)", plain + u"\U0001E900", true},
-      {"a broken surrogate before Latin", u"\xD83D" u"abc", false},
+      {"a broken surrogate before Latin",
+       u"\xD83D"
+       u"abc",
+       false},
       {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947", true},
   };
   for (const Case &c : cases) {
@@ -404,5 +410,54 @@ TEST(RenderFont, ComplexValuesEqualToThePlainOnesChangeNothing) {
     EXPECT_DOUBLE_EQ(font.FSize, c.WantSize);
     EXPECT_DOUBLE_EQ(font.FSubSuperOffs, c.WantOffs);
     EXPECT_EQ(font.FBold, c.WantBold);
+  }
+}
+
+// The render font and the paragraph measures along a chain of styles: the nearest style that sets
+// a value gives it, also where the chain comes back on itself (applied once, not to the depth
+// limit), and a chain is followed 64 styles deep, no further.
+TEST(RenderFont, StyleChainsInCirclesAndPastTheDepth) {
+  struct Case {
+    const char *Name;
+    int Styles;   // S0 (applied) based on S1 ... on S(n-1)
+    int LoopTo;   // S(n-1) based on this one (-1: on none)
+    int SizeAt;   // the style that sets 20 pt and centres (-1: none)
+    int OtherAt;  // a style farther along that sets 30 pt and right alignment (-1: none)
+    double WantSize;
+    TKDNPapTextAlign WantAlign;
+  } cases[] = {
+      {"based on itself", 1, 0, 0, -1, 20, kdptaCenter},
+      {"two in a circle, the nearer sets it", 2, 0, 0, 1, 20, kdptaCenter},
+      {"two in a circle, the farther sets it", 2, 0, -1, 1, 30, kdptaRight},
+      {"a tail of two into a circle of three", 5, 2, 3, 4, 20, kdptaCenter},
+      {"a circle of three, the last sets it", 5, 2, -1, 4, 30, kdptaRight},
+      {"64 styles: the last is applied", 70, -1, -1, 63, 30, kdptaRight},
+      {"70 styles: the 65th is past the depth", 70, -1, -1, 64, 12, kdptaLeft},
+      {"70 styles in a circle: the 65th is past the depth", 70, 0, -1, 64, 12, kdptaLeft},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ModelTestDoc doc;
+    doc.MasterCHP.FSize = 12.0;
+    std::vector<TKDNParaStyle *> chain;
+    for (int i = 0; i < c.Styles; ++i) chain.push_back(doc.Styles.AddPara(u"S" + IntToStr(i)));
+    for (int i = 0; i + 1 < c.Styles; ++i) chain[i]->FBasedOn = chain[i + 1];
+    if (c.LoopTo >= 0) chain.back()->FBasedOn = chain[c.LoopTo];
+    if (c.SizeAt >= 0) {
+      chain[c.SizeAt]->FCHPX->SetSize(20.0);
+      chain[c.SizeAt]->FPAPX->SetAlignment(kdptaCenter);
+    }
+    if (c.OtherAt >= 0) {
+      chain[c.OtherAt]->FCHPX->SetSize(30.0);
+      chain[c.OtherAt]->FPAPX->SetAlignment(kdptaRight);
+    }
+    TKDNFontDataDoc font;
+    font.Apply(&doc.MasterCHP);
+    font.Apply(chain[0]);
+    EXPECT_DOUBLE_EQ(font.FSize, c.WantSize);
+    TKDNParaData para;
+    para.Reset(&doc.MasterPAP);
+    para.Apply(chain[0]);
+    EXPECT_EQ(para.FAlignment, c.WantAlign);
   }
 }
