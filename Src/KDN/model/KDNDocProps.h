@@ -829,8 +829,8 @@ class TKDNPAPX : public TKDNPropList {
   using TKDNPropList::Assign;
   void Assign(const TKDNDocPropBorders *ABorders);
   // Every write of a paragraph list goes through these (they stand for the list's own), so that
-  // the list levels kept resolved for the lists and the styles (GetStyledNumbering) are asked
-  // again after any change.
+  // the list levels the paragraph styles keep resolved (TKDNParaStyle::StyledNumbering) are
+  // resolved again after any change.
   void Remove(int AId) override;
   void AfterChanged() override;
   void AddBoolean(int AId, bool AValue);
@@ -946,12 +946,6 @@ class TKDNPAPX : public TKDNPropList {
   double StyledOwnFloat(TKDNPapId AId) const;
   double StyledSpace(TKDNPapId AId, double AMaster) const;
   static void Changed();
-
-  // GetStyledNumbering as of the generation FStyledAt: the list's own level (FStyledOwn) or the
-  // paragraph style it names (which keeps its chain's answer), else nothing.
-  mutable bool FStyledOwn = false;
-  mutable uint64_t FStyledAt = 0;
-  mutable TObject *FStyledFrom = nullptr;
 };
 
 class TKDNPAPXStack {

@@ -628,20 +628,12 @@ double TKDNPAPX::GetStyledSpaceAfter() const {
   return StyledSpace(kdpiSpaceAfter, FPAP->FSpaceAfter);
 }
 
-// Asked many times for each paragraph laid out and painted: the answer is kept until a paragraph
-// list changes, and the style's own answer until its chain changes too.
+// Asked many times for each paragraph laid out and painted: the style keeps its chain's answer.
 TKDNNumbering *TKDNPAPX::GetStyledNumbering() const {
-  if (FStyledAt != G_PAPXGeneration) {
-    FStyledAt = G_PAPXGeneration;
-    FStyledOwn = Find(kdpiNumbering) >= 0;
-    // The style itself, not GetStyle: whether it holds a list of its own is the style's to check.
-    if (FStyledOwn)
-      FStyledFrom = GetNumbering();
-    else
-      FStyledFrom = AsParaStyle(GetAsObject(kdpiStyle));
-  }
-  if (FStyledOwn) return static_cast<TKDNNumbering *>(FStyledFrom);
-  return FStyledFrom ? static_cast<const TKDNParaStyle *>(FStyledFrom)->StyledNumbering() : nullptr;
+  if (Find(kdpiNumbering) >= 0) return GetNumbering();
+  // The style itself, not GetStyle: whether it holds a list of its own is the style's to check.
+  const TKDNParaStyle *s = AsParaStyle(GetAsObject(kdpiStyle));
+  return s ? s->StyledNumbering() : nullptr;
 }
 
 // The links and lists of the chain walked are those it had: the lists' contents are covered by
