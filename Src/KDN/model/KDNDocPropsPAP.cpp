@@ -298,12 +298,16 @@ double TKDNPAPX::GetSpaceAfter() const {
   return GetValue(kdpiSpaceAfter, v) ? v : FPAP->FSpaceAfter;
 }
 namespace {
-// Asked for every paragraph laid out and painted: a paragraph style is told by its exact type
-// without the search of a general cast, which other kinds still take.
-TKDNParaStyle *AsParaStyle(TObject *AObject) {
+// Asked for every paragraph laid out and painted: an object of exactly the class asked for is told
+// by its type record alone, without the search of a general cast (which other classes still take).
+template <typename T>
+T *ExactlyOr(TObject *AObject) {
   if (!AObject) return nullptr;
-  if (typeid(*AObject) == typeid(TKDNParaStyle)) return static_cast<TKDNParaStyle *>(AObject);
-  return dynamic_cast<TKDNParaStyle *>(AObject);
+  if (typeid(*AObject) == typeid(T)) return static_cast<T *>(AObject);
+  return dynamic_cast<T *>(AObject);
+}
+TKDNParaStyle *AsParaStyle(TObject *AObject) {
+  return ExactlyOr<TKDNParaStyle>(AObject);
 }
 }  // namespace
 
@@ -312,7 +316,7 @@ TKDNParaStyle *TKDNPAPX::GetStyle() const {
   return s && s->FPAPX ? s : nullptr;
 }
 TKDNNumbering *TKDNPAPX::GetNumbering() const {
-  return dynamic_cast<TKDNNumbering *>(GetAsObject(kdpiNumbering));
+  return ExactlyOr<TKDNNumbering>(GetAsObject(kdpiNumbering));
 }
 
 TKDNDocPropBorder *TKDNPAPX::BorderSide(TKDNPapId AId) const {
