@@ -5,12 +5,9 @@
 // here; the budget is small and the strings a few times larger, so that a load the budget does not
 // hold fails within seconds instead of filling the machine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChildPeak.h"
 #include "TestSupport.h"
 #include "component/QuorvelCore.h"
 #include "foundation/KDNMemoryBudget.h"
@@ -140,71 +138,27 @@ std::string DocxBookmark(const std::string &AName) {
               "\"/><w:r><w:t>marked</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>");
 }
 
-// The process's resident bytes (as the budget counts them), and their highest since ResetPeak.
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
-}
-int64_t PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  return 0;
-}
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 enum { kSaved = 0, kOverBudget = 1, kOtherError = 2 };
 
-struct TOutcome {
-  int Code = kOtherError;
-  int64_t Peak = 0;  // the highest growth over the whole conversion
-};
-
 // Converts AFile to text in a child process (where the load takes its memory afresh) under the
-// budget, as the program's convert does.
-TOutcome Convert(const fs::path &AFile, const fs::path &AOut) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = kOtherError;
-    int64_t peak = 0;
+// budget, as the program's convert does; the peak is the highest growth over the whole conversion.
+test::TChildOutcome Convert(const fs::path &AFile, const fs::path &AOut) {
+  return test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
+    KDNSetMemoryBudget(kBudget);
+    const String in = UTF8ToString(AFile.string());
+    TQuorvelCore core;
+    core.BeginConversion(in);
+    AMeasure.Start();
     try {
-      KDNSetMemoryBudget(kBudget);
-      const String in = UTF8ToString(AFile.string());
-      TQuorvelCore core;
-      core.BeginConversion(in);
-      const int64_t start = ResidentBytes();
-      ResetPeak();
-      try {
-        core.LoadFromFile(in);
-        core.SaveToFile(UTF8ToString(AOut.string()));
-        code = kSaved;
-      } catch (const EKDNMemoryBudget &) {
-        code = kOverBudget;
-      } catch (...) {
-        code = kOtherError;
-      }
-      peak = PeakBytes() - start;
+      core.LoadFromFile(in);
+      core.SaveToFile(UTF8ToString(AOut.string()));
+      return static_cast<int>(kSaved);
+    } catch (const EKDNMemoryBudget &) {
+      return static_cast<int>(kOverBudget);
     } catch (...) {
+      return static_cast<int>(kOtherError);
     }
-    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = kOtherError;
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  TOutcome out;
-  out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  if (::read(pipeEnds[0], &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
-  return out;
+  });
 }
 
 struct TCase {
@@ -220,7 +174,7 @@ void ExpectEachEndsWithinTheBudget(const std::vector<TCase> &ACases) {
     SCOPED_TRACE(c.File);
     const fs::path file = dir / c.File;
     std::ofstream(file, std::ios::binary) << c.Make();
-    const TOutcome outcome = Convert(file, dir / "out.txt");
+    const test::TChildOutcome outcome = Convert(file, dir / "out.txt");
     EXPECT_EQ(outcome.Code, kOverBudget) << "the conversion ended with " << outcome.Code;
     EXPECT_GT(outcome.Peak, 0);
     EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
