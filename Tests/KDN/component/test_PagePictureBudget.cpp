@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "ChildPeak.h"
+#include "PictureDocx.h"
 #include "TestSupport.h"
 #include "component/KDNPagePictures.h"
 #include "component/QuorvelCore.h"
@@ -98,6 +100,69 @@ TEST(PagePictureBudget, APageIsDrawnOnceWithinTheBudgetOrEndsWithItsError) {
         EXPECT_FALSE(fs::exists(out)) << "a page refused leaves no file";
       }
     }
+  }
+  fs::remove_all(dir);
+}
+
+// Draws the first page of AFile at ADpi in a child process under the budget, from the start of the
+// load to the end of the drawing: kDrawn, kOverBudget or kOtherError, and the peak.
+test::TChildOutcome DrawFirstPage(const fs::path &AFile, int ADpi) {
+  return test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
+    KDNSetMemoryBudget(kBudget);
+    const String name = UTF8ToString(AFile.string());
+    TQuorvelCore core;
+    core.BeginConversion(name);
+    AMeasure.Start();
+    try {
+      core.LoadFromFile(name);
+      TKDNPagePictures pictures(core.Editor(), ADpi);
+      pictures.PagePNG(0);
+    } catch (const EKDNMemoryBudget &) {
+      return static_cast<int>(kOverBudget);
+    } catch (...) {
+      return static_cast<int>(kOtherError);
+    }
+    return static_cast<int>(kDrawn);
+  });
+}
+
+std::string Hex(const std::string &ABytes) {
+  static const char *digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(ABytes.size() * 2);
+  for (unsigned char c : ABytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// What a page shows is held to the budget too: a picture a few kilobytes in the file and far
+// larger than the budget decoded (from a package and from RTF) ends the drawing with the budget's
+// error within the budget, however small the page's own picture.
+TEST(PagePictureBudget, ADecodedPictureEndsTheDrawingWithinTheBudget) {
+  const fs::path dir = test::FreshTestFolder("quorvel-shown-budget-");
+  constexpr uint32_t kSide = 6000;  // 144 MB decoded
+  const struct {
+    const char *File;
+    std::function<std::string()> Make;
+  } cases[] = {
+      {"picture.docx", [] { return test::PicturesDocx(1, kSide); }},
+      {"picture.rtf",
+       [] {
+         return "{\\rtf1\\ansi {\\pict\\pngblip\\picw" + std::to_string(kSide) + "\\pich" + std::to_string(kSide) +
+                "\\picwgoal2880\\pichgoal2880 " + Hex(test::OneColourPng(kSide, 90)) + "}\\par}";
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.File);
+    const fs::path file = dir / c.File;
+    std::ofstream(file, std::ios::binary) << c.Make();
+    const test::TChildOutcome outcome = DrawFirstPage(file, 10);
+    EXPECT_EQ(outcome.Code, kOverBudget);
+    EXPECT_GT(outcome.Peak, 0);
+    EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the drawing took " << (outcome.Peak >> 20) << " MB";
+    fs::remove(file);
   }
   fs::remove_all(dir);
 }
