@@ -283,13 +283,13 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
     const fs::path file = dir / (std::string("empty.") + c.Name);
     std::ofstream(file, std::ios::binary) << c.Bytes;
     const String name = UTF8ToString(file.string());
-    // Loads under ABudget; AGrowth, when given, gets what the load took.
-    auto load = [&](int64_t ABudget, int AGrowth) {
-      return test::InChild([&] {
+    // Loads under ABudget in a child process: how it ended, and the most the load took.
+    auto load = [&](int64_t ABudget) {
+      return test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
         KDNSetMemoryBudget(ABudget);
         TKDNErrorManager errors;
         TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-        const int64_t before = test::ResidentBytes();
+        AMeasure.Start();
         try {
           c.Load(&doc, name);
         } catch (const EKDNMemoryBudget &) {
@@ -297,23 +297,17 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
         } catch (...) {
           return static_cast<int>(kOtherError);
         }
-        const int64_t growth = test::ResidentBytes() - before;
-        if (AGrowth >= 0 && ::write(AGrowth, &growth, sizeof growth) != sizeof growth) return 3;
         return static_cast<int>(kLoaded);
       });
     };
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ASSERT_EQ(load(int64_t{1} << 40, pipeEnds[1]), kLoaded);
-    int64_t growth = 0;
-    ASSERT_EQ(::read(pipeEnds[0], &growth, sizeof growth), static_cast<ssize_t>(sizeof growth));
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
+    const test::TChildOutcome whole = load(int64_t{1} << 40);
+    ASSERT_EQ(whole.Code, kLoaded);
+    const int64_t growth = whole.Peak;
     ASSERT_GT(growth, int64_t{4} << 20);
     int over = 0;
     for (int percent = 50; percent < 100; percent += 5) {
       SCOPED_TRACE(percent);
-      const int code = load(std::max<int64_t>(growth * percent / 100, 1), -1);
+      const int code = load(std::max<int64_t>(growth * percent / 100, 1)).Code;
       EXPECT_TRUE(code == kLoaded || code == kOverBudget) << "the load ended with " << code;
       over += code == kOverBudget;
     }
