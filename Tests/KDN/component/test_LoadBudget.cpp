@@ -379,10 +379,10 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
 }
 
 // One long text of blanks converted to text and to a package under budgets from less than its load
-// takes to some times its text: each conversion ends with the document saved or with the budget's
-// error, and never takes the process past the budget (the budget's own measure, the resident
-// bytes, at their highest over the whole conversion, its load and its save), whichever copy of the
-// text it makes.
+// takes to some times its text, a few megabytes apart (a copy that does not ask first passes one): each conversion ends
+// with the document saved or with the budget's error, and never takes the process past the budget (the budget's own
+// measure, the resident bytes, at their highest over the whole conversion, its load and its save), whichever copy of
+// the text it makes.
 TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
   constexpr int64_t kBlanks = 8000000;
   const fs::path dir = test::FreshTestFolder("quorvel-budget-blanks-");
@@ -393,7 +393,7 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
   enum { kSaved = 0, kOver = 1, kOther = 2 };
   for (const char *ext : {"txt", "docx"}) {
     const String outName = UTF8ToString((dir / (std::string("out.") + ext)).string());
-    for (int64_t budget : {int64_t{64} << 20, int64_t{80} << 20, int64_t{128} << 20}) {
+    for (int64_t budget = int64_t{40} << 20; budget <= (int64_t{136} << 20); budget += int64_t{8} << 20) {
       SCOPED_TRACE(std::string(ext) + " within " + std::to_string(budget >> 20) + " MB");
       const test::TChildOutcome outcome = test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
         KDNSetMemoryBudget(budget);
