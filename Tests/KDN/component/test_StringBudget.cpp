@@ -262,6 +262,11 @@ TEST(StringBudget, EveryBudgetHoldsTheConversionOfALongString) {
       {"paragraph.odt", [&] { return Odt(letters); }},
       {"latin1-paragraph.odt", [&] { return Odt(accented, "ISO-8859-1"); }},
       {"bookmark.rtf", [&] { return "{\\rtf1\\ansi {\\*\\bkmkstart " + letters + "}marked\\par}"; }},
+      {"data-picture.html",
+       [&] {
+         return "<html><body><p><img src=\"data:image/png;base64," + std::string(size / 2, 'Q') +
+                "\"></p></body></html>";
+       }},
   };
   // Conversions known to pass the budget at some of these budgets: what in them takes more than
   // it asks for. Each is still converted (and must end saved or with the budget's error); once it
