@@ -388,14 +388,14 @@ int Render(const String &in, const String &out, const std::vector<std::string> &
       for (Integer i = 0; i < pictures.Count(); ++i) {
         const String name = names.Name(i + 1);
         if (SameFile(in, name)) throw PageIsInput{name};
-        TBytes png;
+        // The page goes to its file as it is encoded: it is held once, in the page's picture, which
+        // is asked of the memory budget before it is taken.
+        auto file = std::make_unique<TKDNSafeFile>(name);
         try {
-          png = pictures.PagePNG(i);
+          file->Write([&](TStream *AStream) { pictures.WritePagePNG(i, AStream); });
         } catch (const std::bad_alloc &) {
           throw PageTooLarge{i + 1};
         }
-        auto file = std::make_unique<TKDNSafeFile>(name);
-        file->Write(png.data(), static_cast<int64_t>(png.size()));
         pages.push_back(std::move(file));
         pageNames.push_back(name);
         TestSignal("page-written");

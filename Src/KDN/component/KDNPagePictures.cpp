@@ -35,35 +35,73 @@ TKDNPagePictures::~TKDNPagePictures() {
   FDoc->SetRepaint(true);
 }
 
-std::vector<uint32_t> TKDNPagePictures::PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight) {
+const uint32_t *TKDNPagePictures::Paint(Integer AIndex, Integer &AWidth, Integer &AHeight) {
   AWidth = AHeight = 0;
   if (AIndex < 0 || AIndex >= FCount)
-    throw Exception(FCount == 1 ? Format(u"there is no page %d: the document has 1 page, numbered 0", {AIndex})
-                                : Format(u"there is no page %d: the document has %d pages, numbered from 0",
-                                         {AIndex, FCount}));
-  const TKDNLoadBudget budget;
+    throw Exception(FCount == 1
+                        ? Format(u"there is no page %d: the document has 1 page, numbered 0", {AIndex})
+                        : Format(u"there is no page %d: the document has %d pages, numbered from 0", {AIndex, FCount}));
   // Each page in its own section's size and orientation.
-  KDNPagePixelSize(FDoc, FGDI.get(), AIndex, AWidth, AHeight);
-  FGDI->SetSize(AWidth, AHeight);
+  Integer w = 0, h = 0;
+  KDNPagePixelSize(FDoc, FGDI.get(), AIndex, w, h);
+  // A picture of another size replaces the one held: what it takes beyond that is asked of the
+  // budget first, so that a page too large for it ends with the budget's message, not past it.
+  const int64_t more = int64_t{4} * std::max(w, 0) * std::max(h, 0) - int64_t{4} * FWidth * FHeight;
+  if ((w != FWidth || h != FHeight) && more > 0) KDNBudgetReserve(more);
+  FGDI->SetSize(w, h);
+  FWidth = w;
+  FHeight = h;
   KDNPaintPage(FDoc, FGDI.get(), AIndex);
+  AWidth = w;
+  AHeight = h;
+  return FGDI->GetBitmap();
+}
+
+std::vector<uint32_t> TKDNPagePictures::PagePixels(Integer AIndex, Integer &AWidth, Integer &AHeight) {
+  const TKDNLoadBudget budget;
+  const uint32_t *bits = Paint(AIndex, AWidth, AHeight);
   std::vector<uint32_t> pixels;
-  if (const uint32_t *bits = FGDI->GetBitmap()) pixels.assign(bits, bits + static_cast<size_t>(AWidth) * AHeight);
+  if (!bits) return pixels;
+  const size_t count = static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight);
+  KDNBudgetReserve(static_cast<int64_t>(count * sizeof(uint32_t)));  // the copy handed back
+  pixels.assign(bits, bits + count);
   return pixels;
 }
 
-TBytes TKDNPagePictures::PagePNG(Integer AIndex) {
-  TKDNRasterImage image;
+void TKDNPagePictures::WritePagePNG(Integer AIndex, TStream *AStream) {
+  if (!AStream) throw Exception(String(u"Stream is missing"));
+  const TKDNLoadBudget budget;
   Integer w = 0, h = 0;
-  std::vector<uint32_t> pixels = PagePixels(AIndex, w, h);
-  image.Resize(w, h);
-  if (pixels.size() == image.Pixels.size()) std::copy(pixels.begin(), pixels.end(), image.Pixels.begin());
-  return KDNEncodePNG(image, KDNPagePngOptions);
+  const uint32_t *bits = Paint(AIndex, w, h);
+  if (!bits) throw Exception(Format(u"page %d could not be drawn at %d x %d pixels", {AIndex, w, h}));
+  // Written on in pieces of some hundred kilobytes rather than in libpng's small ones.
+  constexpr size_t kPiece = size_t{256} << 10;
+  std::vector<uint8_t> piece;
+  piece.reserve(kPiece);
+  KDNEncodePNG(bits, w, h, KDNPagePngOptions, [&](const uint8_t *AData, size_t ACount) {
+    if (piece.size() + ACount > kPiece && !piece.empty()) {
+      AStream->WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+      piece.clear();
+    }
+    if (ACount >= kPiece)
+      AStream->WriteBuffer(AData, static_cast<int64_t>(ACount));
+    else
+      piece.insert(piece.end(), AData, AData + ACount);
+  });
+  if (!piece.empty()) AStream->WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+}
+
+TBytes TKDNPagePictures::PagePNG(Integer AIndex) {
+  const TKDNLoadBudget budget;
+  Integer w = 0, h = 0;
+  const uint32_t *bits = Paint(AIndex, w, h);
+  if (!bits) throw Exception(Format(u"page %d could not be drawn at %d x %d pixels", {AIndex, w, h}));
+  return KDNEncodePNG(bits, w, h, KDNPagePngOptions);
 }
 
 void TKDNPagePictures::SavePagePNG(Integer AIndex, const String &AFilename) {
-  TBytes png = PagePNG(AIndex);
   TKDNSafeFile file(AFilename);
-  file.Write([&](TStream *AStream) { AStream->WriteBuffer(png); });
+  file.Write([&](TStream *AStream) { WritePagePNG(AIndex, AStream); });
   file.Commit();
 }
 

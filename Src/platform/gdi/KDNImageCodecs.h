@@ -4,6 +4,7 @@
 // and never reads or writes outside its buffers.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gdi/KDNPixelMemory.h"
@@ -93,6 +94,13 @@ struct TKDNPngOptions {
 inline constexpr TKDNPngOptions KDNPagePngOptions{3, false};
 TBytes KDNEncodePNG(const TKDNRasterImage &AImage, const TKDNPngOptions &AOptions);
 TBytes KDNEncodePNG(const TKDNRasterImage &AImage);
+// AWidth x AHeight pixel words as TKDNRasterImage holds them, encoded a row at a time (no second
+// copy of the picture), the file's bytes handed to AWrite as they are made. What AWrite raises
+// ends the encoding and is raised again.
+void KDNEncodePNG(const uint32_t *APixels, int AWidth, int AHeight, const TKDNPngOptions &AOptions,
+                  const std::function<void(const uint8_t *AData, size_t ACount)> &AWrite);
+// The same into one buffer, its growth asked of the memory budget.
+TBytes KDNEncodePNG(const uint32_t *APixels, int AWidth, int AHeight, const TKDNPngOptions &AOptions);
 // JPEG has no transparency: transparent parts are laid on white, as on paper.
 TBytes KDNEncodeJPEG(const TKDNRasterImage &AImage, int AQuality = 90);
 

@@ -6,9 +6,12 @@
 #include <bit>
 #include <csetjmp>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNImageCodecs.h"
 #include "rtl/Exception.h"
 
@@ -173,31 +176,60 @@ TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize) {
 
 namespace {
 
-void AppendData(png_structp APng, png_bytep AData, size_t ALength) {
-  auto *out = static_cast<TBytes *>(png_get_io_ptr(APng));
-  out->insert(out->end(), AData, AData + ALength);
+// Where libpng's bytes go. A failure of the writer (a full disk, the memory budget) cannot pass
+// through libpng's frames: it is kept here, libpng is left by png_error, and it is raised again
+// once libpng is out of the way.
+struct TPngSink {
+  const std::function<void(const uint8_t *, size_t)> *Write;
+  std::exception_ptr Failure;
+};
+
+void WriteData(png_structp APng, png_bytep AData, size_t ALength) {
+  auto *sink = static_cast<TPngSink *>(png_get_io_ptr(APng));
+  try {
+    (*sink->Write)(AData, ALength);
+  } catch (...) {
+    sink->Failure = std::current_exception();
+    png_error(APng, "the output failed");
+  }
 }
 
 void NoFlush(png_structp) {}
 
-void WriteBody(png_structp APng, png_infop AInfo, const uint8_t *ARows, png_uint_32 AWidth, png_uint_32 AHeight,
-               int AChannels, const TKDNPngOptions &AOptions) {
+// One row of premultiplied pixel words as straight RGB (or RGBA) bytes.
+void StraightRow(const uint32_t *APixels, png_uint_32 AWidth, int AChannels, uint8_t *AOut) {
+  for (png_uint_32 x = 0; x < AWidth; ++x) {
+    const TKDNStraightColor c = KDNUnpackPixel(APixels[x]);
+    uint8_t *p = AOut + static_cast<size_t>(AChannels) * x;
+    p[0] = c.R;
+    p[1] = c.G;
+    p[2] = c.B;
+    if (AChannels == 4) p[3] = c.A;
+  }
+}
+
+// The rows are made one at a time from the pixel words, so that the picture is never held a
+// second time beside them.
+void WriteBody(png_structp APng, png_infop AInfo, const uint32_t *APixels, png_uint_32 AWidth, png_uint_32 AHeight,
+               int AChannels, const TKDNPngOptions &AOptions, uint8_t *ARow) {
   png_set_IHDR(APng, AInfo, AWidth, AHeight, 8, AChannels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(APng, AOptions.Level);
   png_set_filter(APng, PNG_FILTER_TYPE_BASE, AOptions.Filter ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
   png_write_info(APng, AInfo);
-  const size_t stride = static_cast<size_t>(AWidth) * static_cast<size_t>(AChannels);
-  for (png_uint_32 y = 0; y < AHeight; ++y) png_write_row(APng, ARows + stride * y);
+  for (png_uint_32 y = 0; y < AHeight; ++y) {
+    StraightRow(APixels + static_cast<size_t>(AWidth) * y, AWidth, AChannels, ARow);
+    png_write_row(APng, ARow);
+  }
   png_write_end(APng, AInfo);
 }
 
 // libpng leaves by longjmp on an error: this frame changes nothing after setjmp, and the writing
 // happens in a frame of its own.
-bool WriteRows(png_structp APng, png_infop AInfo, const uint8_t *ARows, png_uint_32 AWidth, png_uint_32 AHeight,
-               int AChannels, const TKDNPngOptions &AOptions) {
+bool WriteRows(png_structp APng, png_infop AInfo, const uint32_t *APixels, png_uint_32 AWidth, png_uint_32 AHeight,
+               int AChannels, const TKDNPngOptions &AOptions, uint8_t *ARow) {
   if (setjmp(png_jmpbuf(APng))) return false;
-  WriteBody(APng, AInfo, ARows, AWidth, AHeight, AChannels, AOptions);
+  WriteBody(APng, AInfo, APixels, AWidth, AHeight, AChannels, AOptions, ARow);
   return true;
 }
 
@@ -209,32 +241,47 @@ struct WriteGuard {
 
 }  // namespace
 
-TBytes KDNEncodePNG(const TKDNRasterImage &AImage, const TKDNPngOptions &AOptions) {
-  if (AImage.Width < 1 || AImage.Height < 1) throw Exception("Cannot save an empty bitmap as PNG");
-  const bool opaque = AImage.IsOpaque();
+void KDNEncodePNG(const uint32_t *APixels, int AWidth, int AHeight, const TKDNPngOptions &AOptions,
+                  const std::function<void(const uint8_t *AData, size_t ACount)> &AWrite) {
+  if (!APixels || AWidth < 1 || AHeight < 1) throw Exception("Cannot save an empty bitmap as PNG");
+  const size_t count = static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight);
+  const bool opaque = std::all_of(APixels, APixels + count, [](uint32_t p) { return (p >> 24) == 0xFF; });
   const int channels = opaque ? 3 : 4;
-  std::vector<uint8_t> rows(AImage.Pixels.size() * channels);
-  for (size_t i = 0; i < AImage.Pixels.size(); ++i) {
-    TKDNStraightColor c = KDNUnpackPixel(AImage.Pixels[i]);
-    uint8_t *p = rows.data() + channels * i;
-    p[0] = c.R;
-    p[1] = c.G;
-    p[2] = c.B;
-    if (!opaque) p[3] = c.A;
-  }
-  // One pass into a buffer that grows as libpng writes: a fair guess of the size first.
-  TBytes out;
-  out.reserve(rows.size() / 8 + 1024);
+  std::vector<uint8_t> row(static_cast<size_t>(AWidth) * channels);
+  TPngSink sink{&AWrite, nullptr};
   WriteGuard guard;
   guard.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (guard.Png == nullptr) throw Exception("Invalid PNG picture: out of memory");
   guard.Info = png_create_info_struct(guard.Png);
   if (guard.Info == nullptr) throw Exception("Invalid PNG picture: out of memory");
-  png_set_write_fn(guard.Png, &out, AppendData, NoFlush);
-  if (!WriteRows(guard.Png, guard.Info, rows.data(), static_cast<png_uint_32>(AImage.Width),
-                 static_cast<png_uint_32>(AImage.Height), channels, AOptions))
+  png_set_write_fn(guard.Png, &sink, WriteData, NoFlush);
+  if (!WriteRows(guard.Png, guard.Info, APixels, static_cast<png_uint_32>(AWidth), static_cast<png_uint_32>(AHeight),
+                 channels, AOptions, row.data())) {
+    if (sink.Failure) std::rethrow_exception(sink.Failure);
     throw Exception("Invalid PNG picture: cannot be written");
+  }
+}
+
+TBytes KDNEncodePNG(const uint32_t *APixels, int AWidth, int AHeight, const TKDNPngOptions &AOptions) {
+  // One pass into a buffer that grows as libpng writes: a fair guess of the size first (taken as
+  // it is written), and each growth asked of the memory budget before it is taken.
+  TBytes out;
+  if (AWidth > 0 && AHeight > 0) out.reserve(static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight) * 3 / 8 + 1024);
+  KDNEncodePNG(APixels, AWidth, AHeight, AOptions, [&](const uint8_t *AData, size_t ACount) {
+    if (out.size() + ACount > out.capacity()) {
+      const size_t capacity = std::max(out.size() + ACount, out.capacity() * 2);
+      KDNBudgetReserveLarge(static_cast<int64_t>(capacity));
+      out.reserve(capacity);
+    }
+    out.insert(out.end(), AData, AData + ACount);
+  });
   return out;
+}
+
+TBytes KDNEncodePNG(const TKDNRasterImage &AImage, const TKDNPngOptions &AOptions) {
+  if (AImage.Pixels.size() != static_cast<size_t>(std::max(AImage.Width, 0)) * std::max(AImage.Height, 0))
+    throw Exception("Cannot save an empty bitmap as PNG");
+  return KDNEncodePNG(AImage.Pixels.data(), AImage.Width, AImage.Height, AOptions);
 }
 
 TBytes KDNEncodePNG(const TKDNRasterImage &AImage) {

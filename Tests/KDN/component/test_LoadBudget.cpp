@@ -5,13 +5,11 @@
 // plain text. The budget is small and the documents a few times larger, so that a load the budget
 // does not hold ends within seconds (and fails) instead of filling the machine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChildPeak.h"
 #include "TestSupport.h"
 #include "component/QuorvelCore.h"
 #include "docx/KDNReadDOCX.h"
@@ -257,33 +256,6 @@ TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
   }
 }
 
-// The process's resident bytes (as the budget counts them).
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
-}
-
-// Runs AWork in a child process, where a load takes its memory afresh (in this process it would
-// take again what an earlier load freed, without growing). The child's exit code, or 100 plus the
-// signal that ended it.
-int InChild(const std::function<int()> &AWork) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = AWork();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 // A budget can run out anywhere in a load, also in a reader's last steps (making the paragraphs
 // valid, ending the editor's update), which run after the content is read: each reader loads a
 // document under budgets from half of what its load takes to nearly all of it, and every load ends
@@ -311,13 +283,13 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
     const fs::path file = dir / (std::string("empty.") + c.Name);
     std::ofstream(file, std::ios::binary) << c.Bytes;
     const String name = UTF8ToString(file.string());
-    // Loads under ABudget; AGrowth, when given, gets what the load took.
-    auto load = [&](int64_t ABudget, int AGrowth) {
-      return InChild([&] {
+    // Loads under ABudget in a child process: how it ended, and the most the load took.
+    auto load = [&](int64_t ABudget) {
+      return test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
         KDNSetMemoryBudget(ABudget);
         TKDNErrorManager errors;
         TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-        const int64_t before = ResidentBytes();
+        AMeasure.Start();
         try {
           c.Load(&doc, name);
         } catch (const EKDNMemoryBudget &) {
@@ -325,23 +297,17 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
         } catch (...) {
           return static_cast<int>(kOtherError);
         }
-        const int64_t growth = ResidentBytes() - before;
-        if (AGrowth >= 0 && ::write(AGrowth, &growth, sizeof growth) != sizeof growth) return 3;
         return static_cast<int>(kLoaded);
       });
     };
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ASSERT_EQ(load(int64_t{1} << 40, pipeEnds[1]), kLoaded);
-    int64_t growth = 0;
-    ASSERT_EQ(::read(pipeEnds[0], &growth, sizeof growth), static_cast<ssize_t>(sizeof growth));
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
+    const test::TChildOutcome whole = load(int64_t{1} << 40);
+    ASSERT_EQ(whole.Code, kLoaded);
+    const int64_t growth = whole.Peak;
     ASSERT_GT(growth, int64_t{4} << 20);
     int over = 0;
     for (int percent = 50; percent < 100; percent += 5) {
       SCOPED_TRACE(percent);
-      const int code = load(std::max<int64_t>(growth * percent / 100, 1), -1);
+      const int code = load(std::max<int64_t>(growth * percent / 100, 1)).Code;
       EXPECT_TRUE(code == kLoaded || code == kOverBudget) << "the load ended with " << code;
       over += code == kOverBudget;
     }
@@ -363,12 +329,12 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
   // What the loaded document holds.
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  ASSERT_EQ(InChild([&] {
+  ASSERT_EQ(test::InChild([&] {
               KDNSetMemoryBudget(int64_t{1} << 40);
               TQuorvelCore core;
-              const int64_t before = ResidentBytes();
+              const int64_t before = test::ResidentBytes();
               core.LoadFromFile(inName);
-              const int64_t held = ResidentBytes() - before;
+              const int64_t held = test::ResidentBytes() - before;
               return ::write(pipeEnds[1], &held, sizeof held) == sizeof held ? 0 : 1;
             }),
             0);
@@ -378,7 +344,7 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
   ::close(pipeEnds[1]);
   enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
   auto convert = [&](int64_t ABudget, bool AConversion) {
-    return InChild([&] {
+    return test::InChild([&] {
       KDNSetMemoryBudget(ABudget);
       TQuorvelCore core;
       if (AConversion) core.BeginConversion(inName);
@@ -412,22 +378,11 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
   fs::remove_all(dir);
 }
 
-// The process's highest resident bytes since the last reset (ResetPeak).
-int64_t PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  return 0;
-}
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // One long text of blanks converted to text and to a package under budgets from less than its load
-// takes to some times its text: each conversion ends with the document saved or with the budget's
-// error, and its save never takes the conversion past the budget (the budget's own measure, the
-// resident bytes, at their highest), whichever copy of the text it makes.
+// takes to some times its text, a few megabytes apart (a copy that does not ask first passes one): each conversion ends
+// with the document saved or with the budget's error, and never takes the process past the budget (the budget's own
+// measure, the resident bytes, at their highest over the whole conversion, its load and its save), whichever copy of
+// the text it makes.
 TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
   constexpr int64_t kBlanks = 8000000;
   const fs::path dir = test::FreshTestFolder("quorvel-budget-blanks-");
@@ -435,42 +390,30 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
   std::ofstream(in, std::ios::binary) << DocxOf("<w:p><w:r><w:t xml:space=\"preserve\">" +
                                                 std::string(static_cast<size_t>(kBlanks), ' ') + "</w:t></w:r></w:p>");
   const String inName = UTF8ToString(in.string());
-  enum { kSaved = 0, kOver = 1, kOther = 2, kPastBudget = 3 };
+  enum { kSaved = 0, kOver = 1, kOther = 2 };
   for (const char *ext : {"txt", "docx"}) {
     const String outName = UTF8ToString((dir / (std::string("out.") + ext)).string());
-    for (int64_t budget : {int64_t{64} << 20, int64_t{80} << 20, int64_t{128} << 20}) {
+    for (int64_t budget = int64_t{40} << 20; budget <= (int64_t{136} << 20); budget += int64_t{8} << 20) {
       SCOPED_TRACE(std::string(ext) + " within " + std::to_string(budget >> 20) + " MB");
-      int pipeEnds[2];
-      ASSERT_EQ(::pipe(pipeEnds), 0);
-      const int code = InChild([&] {
+      const test::TChildOutcome outcome = test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
         KDNSetMemoryBudget(budget);
         TQuorvelCore core;
-        const int64_t start = ResidentBytes();
-        int result = kSaved;
-        bool saving = false;
         core.BeginConversion(inName);
+        AMeasure.Start();
         try {
           core.LoadFromFile(inName);
-          // From here on the text is copied by the save.
-          ResetPeak();
-          saving = true;
           core.SaveToFile(outName);
         } catch (const EKDNMemoryBudget &) {
-          result = kOver;
+          return static_cast<int>(kOver);
         } catch (...) {
-          result = kOther;
+          return static_cast<int>(kOther);
         }
-        const int64_t peak = saving ? PeakBytes() - start : 0;
-        if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) return static_cast<int>(kOther);
-        return result;
+        return static_cast<int>(kSaved);
       });
-      int64_t peak = 0;
-      ASSERT_EQ(::read(pipeEnds[0], &peak, sizeof peak), static_cast<ssize_t>(sizeof peak));
-      ::close(pipeEnds[0]);
-      ::close(pipeEnds[1]);
-      EXPECT_TRUE(code == kSaved || code == kOver) << "the conversion ended with " << code;
+      EXPECT_TRUE(outcome.Code == kSaved || outcome.Code == kOver) << "the conversion ended with " << outcome.Code;
+      EXPECT_GT(outcome.Peak, 0);
       // The budget looks at the process between steps: a step's few megabytes may pass it.
-      EXPECT_LE(peak, budget + (int64_t{4} << 20)) << "the conversion took " << (peak >> 20) << " MB";
+      EXPECT_LE(outcome.Peak, budget + (int64_t{4} << 20)) << "the conversion took " << (outcome.Peak >> 20) << " MB";
     }
   }
   fs::remove_all(dir);

@@ -19,6 +19,7 @@
 #include "foundation/KDNSafeFile.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 

@@ -5,19 +5,18 @@
 // here; the budget is small and the strings a few times larger, so that a load the budget does not
 // hold fails within seconds instead of filling the machine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ChildPeak.h"
 #include "TestSupport.h"
 #include "component/QuorvelCore.h"
 #include "foundation/KDNMemoryBudget.h"
@@ -140,71 +139,48 @@ std::string DocxBookmark(const std::string &AName) {
               "\"/><w:r><w:t>marked</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>");
 }
 
-// The process's resident bytes (as the budget counts them), and their highest since ResetPeak.
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+// An ODF text document whose one paragraph is AText, its content part in AEncoding.
+std::string Odt(const std::string &AText, const std::string &AEncoding = "UTF-8") {
+  return Zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+              {"META-INF/manifest.xml",
+               "<?xml version=\"1.0\"?><manifest:manifest "
+               "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+               "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+               "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+               "</manifest:manifest>"},
+              {"content.xml", "<?xml version=\"1.0\" encoding=\"" + AEncoding +
+                                  "\"?><office:document-content "
+                                  "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                                  "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+                                  "<office:text><text:p>" +
+                                  AText + "</text:p></office:text></office:body></office:document-content>"}});
 }
-int64_t PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  return 0;
-}
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
+
+std::string DocxRun(const std::string &AText) {
+  return Docx("<w:p><w:r><w:t xml:space=\"preserve\">" + AText + "</w:t></w:r></w:p>");
 }
 
 enum { kSaved = 0, kOverBudget = 1, kOtherError = 2 };
 
-struct TOutcome {
-  int Code = kOtherError;
-  int64_t Peak = 0;  // the highest growth over the whole conversion
-};
-
 // Converts AFile to text in a child process (where the load takes its memory afresh) under the
-// budget, as the program's convert does.
-TOutcome Convert(const fs::path &AFile, const fs::path &AOut) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = kOtherError;
-    int64_t peak = 0;
+// budget, as the program's convert does; the peak is the highest growth over the whole conversion.
+test::TChildOutcome Convert(const fs::path &AFile, const fs::path &AOut, int64_t ABudget = kBudget) {
+  return test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
+    KDNSetMemoryBudget(ABudget);
+    const String in = UTF8ToString(AFile.string());
+    TQuorvelCore core;
+    core.BeginConversion(in);
+    AMeasure.Start();
     try {
-      KDNSetMemoryBudget(kBudget);
-      const String in = UTF8ToString(AFile.string());
-      TQuorvelCore core;
-      core.BeginConversion(in);
-      const int64_t start = ResidentBytes();
-      ResetPeak();
-      try {
-        core.LoadFromFile(in);
-        core.SaveToFile(UTF8ToString(AOut.string()));
-        code = kSaved;
-      } catch (const EKDNMemoryBudget &) {
-        code = kOverBudget;
-      } catch (...) {
-        code = kOtherError;
-      }
-      peak = PeakBytes() - start;
+      core.LoadFromFile(in);
+      core.SaveToFile(UTF8ToString(AOut.string()));
+      return static_cast<int>(kSaved);
+    } catch (const EKDNMemoryBudget &) {
+      return static_cast<int>(kOverBudget);
     } catch (...) {
+      return static_cast<int>(kOtherError);
     }
-    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = kOtherError;
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  TOutcome out;
-  out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  if (::read(pipeEnds[0], &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
-  return out;
+  });
 }
 
 struct TCase {
@@ -220,7 +196,7 @@ void ExpectEachEndsWithinTheBudget(const std::vector<TCase> &ACases) {
     SCOPED_TRACE(c.File);
     const fs::path file = dir / c.File;
     std::ofstream(file, std::ios::binary) << c.Make();
-    const TOutcome outcome = Convert(file, dir / "out.txt");
+    const test::TChildOutcome outcome = Convert(file, dir / "out.txt");
     EXPECT_EQ(outcome.Code, kOverBudget) << "the conversion ended with " << outcome.Code;
     EXPECT_GT(outcome.Peak, 0);
     EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
@@ -268,6 +244,69 @@ TEST(StringBudget, ALongRtfStringEndsTheLoadWithinTheBudget) {
       {"hyperlink-blanks.rtf",
        [&] { return "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"a" + blanks + "b\"}{\\fldrslt link}}\\par}"; }},
   });
+}
+
+// Strings a reader takes whole, a few times smaller than above, under budgets from less than their
+// conversion takes to more than it: each conversion ends with its text saved or with the budget's
+// error, and whichever copy of the string a reader, the model or the save makes, the process never
+// grows past the budget (a tenth over) on the way. A copy that does not ask the budget first passes
+// it at one of these budgets.
+TEST(StringBudget, EveryBudgetHoldsTheConversionOfALongString) {
+  const size_t size = kLong / 3;
+  const std::string blanks(size, ' '), letters(size, 'q');
+  const std::string accented(size / 2, '\xE9');  // two bytes a character once widened
+  const std::vector<TCase> cases = {
+      {"instruction.docx", [&] { return DocxField("instrText", "PAGE" + blanks); }},
+      {"run.docx", [&] { return DocxRun(letters); }},
+      {"link-target.docx", [&] { return DocxLink("http://example.org/" + letters); }},
+      {"paragraph.odt", [&] { return Odt(letters); }},
+      {"latin1-paragraph.odt", [&] { return Odt(accented, "ISO-8859-1"); }},
+      {"bookmark.rtf", [&] { return "{\\rtf1\\ansi {\\*\\bkmkstart " + letters + "}marked\\par}"; }},
+      {"data-picture.html",
+       [&] {
+         return "<html><body><p><img src=\"data:image/png;base64," + std::string(size / 2, 'Q') +
+                "\"></p></body></html>";
+       }},
+  };
+  // Conversions known to pass the budget at some of these budgets: what in them takes more than
+  // it asks for. Each is still converted (and must end saved or with the budget's error); once it
+  // holds every budget it comes off this list.
+  const std::map<std::string, std::string> known = {
+      {"instruction.docx",
+       "the package reader's field instruction takes some 27 times its bytes where it asks for 8 (217 MB "
+       "for 8 MB of blanks under a budget of 104 MB)"},
+      {"link-target.docx",
+       "a link's target takes some 22 times its bytes where the attribute asks for 12 (176 MB for 8 MB "
+       "under 120 MB)"},
+      {"paragraph.odt",
+       "the ODF reader's paragraph text takes some 8 times its bytes where the text node asks for 3 (63 "
+       "MB for 8 MB under 40 MB)"},
+      {"latin1-paragraph.odt", "the same for a text widened from Latin-1 (30 MB for 4 MB under 24 MB)"},
+  };
+  const fs::path dir = test::FreshTestFolder("quorvel-string-budgets-");
+  for (const auto &c : cases) {
+    const fs::path file = dir / c.File;
+    std::ofstream(file, std::ios::binary) << c.Make();
+    const bool held = known.count(c.File) == 0;
+    bool passed = false;
+    for (int64_t budget = int64_t{24} << 20; budget <= (int64_t{120} << 20); budget += int64_t{16} << 20) {
+      SCOPED_TRACE(std::string(c.File) + " within " + std::to_string(budget >> 20) + " MB");
+      const test::TChildOutcome outcome = Convert(file, dir / "out.txt", budget);
+      EXPECT_TRUE(outcome.Code == kSaved || outcome.Code == kOverBudget)
+          << "the conversion ended with " << outcome.Code;
+      EXPECT_GT(outcome.Peak, 0);
+      passed = passed || outcome.Peak > budget * 11 / 10;
+      if (held) {
+        EXPECT_LE(outcome.Peak, budget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
+      }
+    }
+    if (!held) {
+      EXPECT_TRUE(passed) << c.File << " now holds every budget: take it off the list of those that do not ("
+                          << known.at(c.File) << ")";
+    }
+    fs::remove(file);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
