@@ -18,6 +18,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"

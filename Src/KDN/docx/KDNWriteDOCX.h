@@ -17,6 +17,7 @@ class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNGraphicObj;
 class TKDNLogPara;
+class TKDNLogParaItem;
 class TKDNTable;
 class TKDNSEP;
 class TKDNCHPX;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,34 @@ void ThroughTwoSaves(const std::string &AOriginal, const std::function<void(TKep
     pkg.CopyFrom(&saved, 0);
   }
   std::filesystem::remove_all(dir);
+}
+
+// What LibreOffice reads of the package AFile of ADir (through its flat document): its check box
+// controls with their state, the addresses it links (text or picture), its phonetic guides.
+std::set<std::string> LibreOfficeReads(const std::filesystem::path &ADir, const std::string &AFile) {
+  test::CommandOutput("cd '" + ADir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (ADir / "profile").string() + " --headless --norestore --convert-to fodt " + AFile +
+                      " >/dev/null 2>&1");
+  const std::string flat = test::ReadFileBytes(ADir / (AFile.substr(0, AFile.rfind('.')) + ".fodt"));
+  std::set<std::string> read;
+  // Check boxes in their order, each ticked or not.
+  const std::regex box("<loext:content-control [^>]*loext:checkbox=\"true\"[^>]*>");
+  int n = 0;
+  for (auto it = std::sregex_iterator(flat.begin(), flat.end(), box); it != std::sregex_iterator(); ++it)
+    read.insert("check box " + std::to_string(++n) +
+                (it->str().find("loext:checked=\"true\"") != std::string::npos ? " ticked" : " not ticked"));
+  const std::pair<const char *, const char *> kinds[] = {
+      {"link ", "<(?:text|draw):a [^>]*xlink:href=\"([^\"]+)\""},
+      {"ruby ", "<text:ruby-base>([^<]*)</text:ruby-base><text:ruby-text[^>]*>([^<]*)<"}};
+  for (const auto &[name, pattern] : kinds) {
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(flat.begin(), flat.end(), re); it != std::sregex_iterator(); ++it) {
+      std::string fact = name + (*it)[1].str();
+      if (it->size() > 2) fact += " over " + (*it)[2].str();
+      read.insert(fact);
+    }
+  }
+  return read;
 }
 
 int Lines(const std::string &AText, const std::string &AStart) {
@@ -206,6 +236,37 @@ TEST(DocxKeptContent, CopiedTablesAndParagraphsKeepWhatWasRead) {
     TKDNWriteDOCX(&copy).SaveToStream(&saved);
     EXPECT_EQ(test::DocxPackageFaults(saved), "");
     EXPECT_EQ(FactsOfSaved(saved, dir, cloned ? "cloned.docx" : "appended.docx"), facts);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// LibreOffice reads from our save what it reads from the original: the check boxes' states, the
+// links of the pictures and of the comments, the phonetic guides.
+TEST(DocxKeptContent, LibreOfficeReadsOfOurSaveWhatItReadsOfTheOriginal) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::filesystem::path dir = test::FreshTestFolder("quorvel-kept-content-peer");
+  const struct {
+    const char *Name;
+    std::set<std::string> Read;  // what it reads of the original, among others
+  } cases[] = {
+      // It reads a control around runs only, not one around a paragraph.
+      {"checkboxes", {"check box 1 ticked"}},
+      {"picture-links", {"link https://example.com/clicked", "link https://example.com/around"}},
+      {"ruby-chunks", {"ruby \xe6\xbc\xa2 over \xe3\x81\x8b\xe3\x82\x93"}},
+      {"comment-media", {"link https://example.com/notes"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = c.Name;
+    std::filesystem::copy_file(test::DataFile("docx-kept/" + name + ".docx"), dir / ("original-" + name + ".docx"));
+    TMemoryStream pkg;
+    pkg.LoadFromFile(test::DataFile("docx-kept/" + name + ".docx").string());
+    TKeptOpened opened(pkg);
+    TKDNWriteDOCX(&opened.Doc).SaveToFile(UTF8ToString((dir / ("saved-" + name + ".docx")).string()));
+    const std::set<std::string> before = LibreOfficeReads(dir, "original-" + name + ".docx");
+    const std::set<std::string> after = LibreOfficeReads(dir, "saved-" + name + ".docx");
+    for (const std::string &fact : c.Read) EXPECT_TRUE(before.contains(fact)) << fact;
+    for (const std::string &fact : before) EXPECT_TRUE(after.contains(fact)) << fact;
   }
   std::filesystem::remove_all(dir);
 }
