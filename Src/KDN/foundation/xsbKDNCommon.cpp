@@ -570,7 +570,6 @@ void TXSBReader::DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyEle
     return false;
   };
   TXsbXMLAttributeList *own = AElement->FAttributes.get();
-  std::string ignorable;
   for (const std::string &prefix : prefixes) {
     auto uri = FPrefixUris.find(prefix);
     const std::string decl = "xmlns:" + prefix;
@@ -578,12 +577,7 @@ void TXSBReader::DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyEle
     // the enclosing kept element declares needs nothing more.
     if (uri == FPrefixUris.end() || has(AParent, decl)) continue;
     if (!has(AElement, decl)) own->Add(decl, uri->second);
-    if (!ignorable.empty()) ignorable += ' ';
-    ignorable += prefix;
   }
-  if (ignorable.empty() || has(AElement, "mc:Ignorable")) return;
-  if (!has(AElement, "xmlns:mc")) own->Add("xmlns:mc", std::string(kMcNamespace));
-  own->Add("mc:Ignorable", ignorable);
 }
 
 std::string TXSBReader::TailText(const char *AFrom) const {

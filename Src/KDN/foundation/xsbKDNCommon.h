@@ -1035,8 +1035,8 @@ class TXSBReader : public TXsbReadXML {
   TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations,
                                          bool AKeepIgnorable = false);
   // A kept element of an ignorable namespace (or with attributes of one) carries the declarations
-  // of those prefixes and says they are ignorable itself: written back elsewhere, it may stand in
-  // a part that declares neither.
+  // of those prefixes: written back elsewhere, it may stand in a part that declares none of them.
+  // (It is not marked ignorable itself: the part it is written to says what is ignorable there.)
   // AParent: the kept element it stands in, if any, whose declarations it shares.
   void DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyElement *AParent, std::string_view APrefix,
                             TXsbXMLAttributeList *AAttributes);
