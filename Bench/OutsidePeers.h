@@ -173,7 +173,7 @@ inline TPeerMarginal LibreOfficePeer(const std::filesystem::path &ASmall,
                            "/profile --headless --norestore --convert-to " + AFilter + " --outdir " +
                            Quoted(out + "/out");
   std::string all = base;
-  for (const auto &f : AFiles) all += " " + Quoted(f.string());
+  for (const auto &f : AFiles) all.append(" ").append(Quoted(f.string()));
   const std::string small = base + " " + Quoted(ASmall.string());
   CommandSeconds(small);  // the profile is made once, untimed
   TPeerMarginal m =

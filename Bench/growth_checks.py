@@ -63,6 +63,12 @@ CONVERTS = {
     "paragraphs-rtf-pdf": ("paragraphs-rtf", "pdf", 1000),
     # One paragraph of one run: every row is laid out and painted from the same run.
     "run-length-pdf": ("run-length", "pdf", 1000),
+    # One run of N characters over N / 3000 pages, ending in a word of a complex script: each page
+    # painted asks whether the run is set in the complex-script values (a look at the whole run,
+    # with a copy, each time is over the limit from some 20,000 characters). The second run's
+    # complex-script values differ from its plain ones, so that its text is read.
+    "run-chars-pdf": ("run-chars", "pdf", 30000),
+    "run-chars-cs-pdf": ("run-chars-cs", "pdf", 30000),
     # One paragraph of many runs (underlined, as links are): each row finds its first run, each
     # underline its neighbours'.
     "paragraph-runs-pdf": ("paragraph-runs", "pdf", 1000),
@@ -126,8 +132,8 @@ FONT_CACHE_LIMIT = 1.1
 # limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
 # here (the counts are of this build's own code and the libraries the set-up installs).
 PER_PAGE = {
-    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7647471, 275),
-    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 10547531, 273),
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7392189, 275),
+    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 9846167, 273),
 }
 PER_PAGE_LIMIT = 1.03
 

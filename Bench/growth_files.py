@@ -110,6 +110,25 @@ def k_run_length(n):
     return docx(para(words(n)))
 
 
+def run_chars(n, props=""):
+    """One paragraph of one run of N characters: words of six letters, the last one Hebrew."""
+    hebrew = "\u05E9\u05DC\u05D5\u05DD"
+    latin = "".join(chr(ord("a") + i % 26) if i % 7 != 6 else " " for i in range(max(0, n - len(hebrew) - 1)))
+    text = (latin + " " + hebrew)[-n:] if n else ""
+    return docx('<w:p><w:r>%s<w:t xml:space="preserve">%s</w:t></w:r></w:p>' % (
+        "<w:rPr>%s</w:rPr>" % props if props else "", text))
+
+
+def k_run_chars(n):
+    """One run of N characters over some N / 3000 pages; a letter of a complex script at its end."""
+    return run_chars(n)
+
+
+def k_run_chars_cs(n):
+    """The same run with complex-script bold and size of its own: whether the text is complex is asked."""
+    return run_chars(n, '<w:bCs/><w:sz w:val="22"/><w:szCs w:val="28"/>')
+
+
 def k_paragraph_runs(n):
     """One paragraph of N runs of a word each, every other one bold, all underlined."""
     runs = "".join('<w:r><w:rPr>%s<w:u w:val="single"/></w:rPr><w:t xml:space="preserve">word%d </w:t></w:r>' %

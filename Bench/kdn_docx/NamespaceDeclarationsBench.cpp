@@ -27,7 +27,7 @@ std::string Package(int ADeclarations) {
       "<w:document xmlns:w=\"" + kW + "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
   std::string ignorable;
   for (int i = 0; i < ADeclarations; ++i) {
-    const std::string prefix = "p" + std::to_string(i);
+    const std::string prefix = std::string("p").append(std::to_string(i));
     document += " xmlns:" + prefix + "=\"urn:quorvel:bench:" + std::to_string(i) + "\"";
     ignorable += (i ? " " : "") + prefix;
   }

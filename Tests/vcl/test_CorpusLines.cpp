@@ -852,6 +852,10 @@ const std::map<std::string, std::string> &LoweredOnRecording() {
       {"nodejs-test.html",
        "the HTML reader reads its 28 check boxes as check-box fields now (they were dropped), which take room in "
        "their lines: 2824 -> 2822 lines alike, 146 -> 148 lines added"},
+      {"poi-Bug50936_1.doc",
+       "the DOC reader places its text boxes beside the text where the file places them (they stood at their "
+       "paragraphs' left): lines part around them as LibreOffice's do, 358 -> 360 alike, and two lines wrap a word "
+       "sooner beside them, 19 -> 21 lines added"},
   };
   return lowered;
 }

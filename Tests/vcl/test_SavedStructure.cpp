@@ -11,9 +11,16 @@
 // entries, REF and PAGEREF with their bookmarks); every kind of revision (runs, paragraph marks,
 // run and paragraph formatting, table rows); comments with a reply and a resolved one; bookmarks,
 // links to them and to another page's fragment; double-byte RTF text of each code page; embedded
-// objects with their pictures, and charts with their data. A fixture of each format that can say
-// them (DOCX, RTF, HTML; the Word 97-2003 and ODT files that LibreOffice made of the DOCX fixture,
-// the Word 97-2003 file it made of the RTF fixture, and its DOCX of two embedded documents and two
+// objects with their pictures, and charts with their data; equations in line and on their own
+// line; a watermark and WordArt; nested fields; check-box content controls; notes with their own
+// marks; mirrored margins; cells whose text runs up and down; fixed-layout and floating tables; rows
+// kept on one page and aligned on their own; page-number formats and restarts; column breaks; TC
+// and XE entries as RTF gives them; comments holding bold words, a field and a table; document
+// properties; a second section's own first-page footer; protection of each kind (a small DOCX whose
+// changes are all tracked, a small RTF whose forms alone may be filled in). A fixture of each
+// format that can say them (DOCX, RTF, HTML; the Word 97-2003 and ODT files that LibreOffice made
+// of the DOCX fixture, the Word 97-2003 file it made of the RTF fixture, its Word 97-2003 file of
+// two sections with their own headers and footers, and its DOCX of two embedded documents and two
 // charts, all committed; and the RTF our own writer makes of the DOCX fixture, committed) is read,
 // saved through each writer and read back; LibreOffice's reading of each save is checked too.
 //
@@ -65,6 +72,7 @@ namespace fs = std::filesystem;
 
 struct TPackage {
   std::string Document, Styles, Numbering, Footnotes, Endnotes, Comments, CommentsEx, Settings, Relations;
+  std::string Core;  // the document's properties
   std::vector<std::string> Headers, Footers;
   std::vector<std::string> Names;             // every part's name
   std::map<std::string, std::string> Charts;  // the chart parts, by their name under word/
@@ -89,6 +97,7 @@ TPackage ReadPackage(const fs::path &AFile) {
   p.CommentsEx = Part(AFile, "word/commentsExtended.xml");
   p.Relations = Part(AFile, "word/_rels/document.xml.rels");
   p.Settings = Part(AFile, "word/settings.xml");
+  p.Core = Part(AFile, "docProps/core.xml");
   const std::string names = test::CommandOutput("unzip -Z1 '" + AFile.string() + "' 2>/dev/null");
   size_t at = 0;
   while (at < names.size()) {
@@ -367,7 +376,7 @@ std::vector<std::string> FieldsOf(const TPackage &P) {
       open.pop_back();
       inInstr.pop_back();
     } else if ((*it)[2].matched && !open.empty() && inInstr.back()) {
-      open.back() += (*it)[2].str();
+      open.back() += " " + (*it)[2].str();
     }
   }
   // Links are judged as links (some writers make them fields, some elements).
@@ -455,12 +464,14 @@ TLoss Difference(const std::vector<std::string> &AOriginal, const std::vector<st
   return d;
 }
 
-// As a listing gives it: words parted by blanks, or (any holding a blank) each after a "|".
+// As a listing gives it: words parted by blanks, or (any holding a blank) each after a "|" (a "^"
+// where any holds a "|").
 std::string Text(const TLoss &ALoss) {
   auto list = [](const std::vector<std::string> &AItems) {
     const bool bars = std::any_of(AItems.begin(), AItems.end(), [](const std::string &A) { return Has(A, " "); });
+    const bool bar = std::any_of(AItems.begin(), AItems.end(), [](const std::string &A) { return Has(A, "|"); });
     std::string out;
-    for (const std::string &w : AItems) out += (bars ? "|" : out.empty() ? "" : " ") + w;
+    for (const std::string &w : AItems) out += (bars ? (bar ? "^" : "|") : out.empty() ? "" : " ") + w;
     return "\"" + out + "\"";
   };
   return "lost " + list(ALoss.Lost) + ", gained " + list(ALoss.Gained);
@@ -611,6 +622,26 @@ std::vector<std::string> ChartParts(const TPackage &P, const std::vector<TChartO
       lost.push_back(name + " data");
   }
   return lost;
+}
+
+// Every element of kind ATag in AXml (none nested in another of its kind).
+std::vector<std::string> Elements(const std::string &AXml, const std::string &ATag) {
+  std::vector<std::string> out;
+  for (size_t at = AXml.find("<" + ATag); at != std::string::npos; at = AXml.find("<" + ATag, at + 1)) {
+    const char next = at + ATag.size() + 1 < AXml.size() ? AXml[at + ATag.size() + 1] : '>';
+    if (next != '>' && next != ' ') continue;
+    const size_t end = AXml.find("</" + ATag + ">", at);
+    if (end == std::string::npos) break;
+    out.push_back(AXml.substr(at, end - at));
+  }
+  return out;
+}
+
+// Whether the document is protected, enforced, with the kind AEdit.
+bool Protected(const TPackage &P, const std::string &AEdit) {
+  const std::string on = First(Attributes(P.Settings, "w:documentProtection", "w:enforcement"));
+  return First(Attributes(P.Settings, "w:documentProtection", "w:edit")) == AEdit &&
+         (on == "1" || on == "true" || on == "on");
 }
 
 std::vector<TItem> Items() {
@@ -775,14 +806,18 @@ std::vector<TItem> Items() {
                          "TC \"TcEntry\"", "TA \\l \"TaLong\"", "XE \"XeEntry\"", "REF IdTarget", "PAGEREF NameTarget"},
                         [&](const std::string &AWant) { return Has(instr, AWant); });
        }},
-      {"FormCheckBoxes", "D", nullptr,
+      {"FormCheckBoxes", "DR", nullptr,
        [](const TPackage &P) {
          std::vector<std::string> lost;
          const std::string on = Enclosing(P.Document, "w:val=\"BoxOn\"", "w:ffData"),
                            off = Enclosing(P.Document, "w:val=\"BoxOff\"", "w:ffData");
-         if (!Has(on, "<w:checked/>") && !Has(on, "<w:checked w:val=\"1\"") && !Has(on, "<w:checked w:val=\"true\""))
-           lost.push_back("BoxOn checked");
-         if (!Has(off, "<w:checkBox") || Has(off, "<w:checked/>")) lost.push_back("BoxOff unchecked");
+         auto checked = [](const std::string &AData) {
+           const std::string value = First(Attributes(AData, "w:checked", "w:val"));
+           return Has(AData, "<w:checked/>") || Has(AData, "<w:checked />") || value == "1" || value == "true" ||
+                  value == "on";
+         };
+         if (!checked(on)) lost.push_back("BoxOn checked");
+         if (!Has(off, "<w:checkBox") || checked(off)) lost.push_back("BoxOff unchecked");
          return lost;
        }},
       {"FormDropDown", "D", nullptr,
@@ -855,6 +890,191 @@ std::vector<TItem> Items() {
              [&](const std::string &AWord) { return std::find(words.begin(), words.end(), AWord) != words.end(); });
        }},
       {"CommentResolved", "D", [](const TPackage &P) { return Has(CommentEx(P, "SecondComment"), "w15:done=\"1\""); }},
+      // The kinds of content added later, in twos.
+      {"Equations", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         const std::string inLine = Enclosing(P.Document, ">EnergyHolder", "w:p");
+         if (!Has(inLine, "<m:oMath") || !Has(inLine, "<m:sSup") || !Has(inLine, ">c</m:t>") ||
+             !Has(inLine, ">2</m:t>"))
+           lost.push_back("in line");
+         const std::vector<std::string> display = Elements(P.Document, "m:oMathPara");
+         if (std::none_of(display.begin(), display.end(), [](const std::string &A) {
+               return (Has(A, "<m:f>") || Has(A, "<m:f ")) && Has(A, ">a</m:t>") && Has(A, ">b</m:t>");
+             }))
+           lost.push_back("display");
+         return lost;
+       }},
+      {"WatermarkAndWordArt", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         const auto mark = std::find_if(P.Headers.begin(), P.Headers.end(),
+                                        [](const std::string &A) { return Has(A, "string=\"DRAFTMARK\""); });
+         if (mark == P.Headers.end())
+           lost.push_back("watermark text");
+         else if (!Has(*mark, "WaterMark"))
+           lost.push_back("watermark flag");
+         if (!Has(P.Document, "string=\"ARTWORDS\"")) lost.push_back("WordArt text");
+         return lost;
+       }},
+      {"NestedFields", "DR", nullptr,
+       [](const TPackage &P) {
+         const std::string instr = Instructions(P);
+         std::vector<std::string> lost;
+         if (!std::regex_search(instr, std::regex("IF +MERGEFIELD Gender +=? *\"F\" \"Dear Madam\" \"Dear Sir\"")))
+           lost.push_back("IF MERGEFIELD");
+         if (!std::regex_search(instr, std::regex("= *PAGE *\\+ *1"))) lost.push_back("= PAGE");
+         return lost;
+       }},
+      {"CheckBoxControls", "D", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         for (const auto &[holder, on] :
+              {std::pair<std::string, bool>{"TickOnHolder", true}, {"TickOffHolder", false}}) {
+           const std::string para = Enclosing(P.Document, ">" + holder, "w:p");
+           const std::string checked = First(Attributes(para, "w14:checked", "w14:val"));
+           if (!Has(para, "<w14:checkbox") || (checked == "1" || checked == "true" || checked == "on") != on)
+             lost.push_back(holder);
+         }
+         return lost;
+       }},
+      {"CustomNoteMarks", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         for (const auto &[anchor, note, mark] :
+              {std::tuple<std::string, std::string, std::string>{"StarAnchor", "StarNote", "*"},
+               {"DaggerAnchor", "DaggerNote", "\xE2\x80\xA0"}}) {
+           const std::string para = Enclosing(P.Document, ">" + anchor, "w:p");
+           const std::string own = First(Attributes(para, "w:footnoteReference", "w:customMarkFollows"));
+           if (!Has(P.Footnotes, note) || (own != "1" && own != "true" && own != "on") ||
+               !Has(para.substr(para.find("<w:footnoteReference")), ">" + mark + "</w:t>"))
+             lost.push_back(note);
+         }
+         return lost;
+       }},
+      {"MirrorMargins", "DR",
+       [](const TPackage &P) {
+         const std::string value = First(Attributes(P.Settings, "w:mirrorMargins", "w:val"));
+         return Has(P.Settings, "<w:mirrorMargins") && value != "0" && value != "false" && value != "off";
+       }},
+      {"VerticalCellText", "DR", nullptr,
+       [](const TPackage &P) {
+         return Missing({"btLr UpwardCell", "tbRl DownwardCell"}, [&](const std::string &AWant) {
+           const std::string direction = AWant.substr(0, 4), text = AWant.substr(5);
+           return First(Attributes(Enclosing(P.Document, ">" + text + "<", "w:tc"), "w:textDirection", "w:val")) ==
+                  direction;
+         });
+       }},
+      {"TableLayout", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         const std::string fixed = Enclosing(P.Document, ">FixedCell<", "w:tbl");
+         if (First(Attributes(fixed.substr(0, fixed.find("<w:tr")), "w:tblLayout", "w:type")) != "fixed")
+           lost.push_back("fixed");
+         const std::string floating = Enclosing(P.Document, ">FloatingCell<", "w:tbl");
+         const std::string own = floating.substr(0, floating.find("<w:tr"));
+         if (std::abs(std::atol(First(Attributes(own, "w:tblpPr", "w:tblpX")).c_str()) - 1440) > 20 ||
+             std::abs(std::atol(First(Attributes(own, "w:tblpPr", "w:tblpY")).c_str()) - 720) > 20)
+           lost.push_back("floating");
+         return lost;
+       }},
+      {"RowKeptAndAligned", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         const std::string kept = Enclosing(P.Document, ">KeptRowCell<", "w:tr");
+         const std::string keptPr = kept.substr(0, kept.find("<w:tc"));
+         const std::string keep = First(Attributes(keptPr, "w:cantSplit", "w:val"));
+         if (!Has(keptPr, "<w:cantSplit") || keep == "0" || keep == "false" || keep == "off")
+           lost.push_back("kept on one page");
+         const std::string centred = Enclosing(P.Document, ">CentredRowCell<", "w:tr");
+         if (First(Attributes(centred.substr(0, centred.find("<w:tc")), "w:jc", "w:val")) != "center")
+           lost.push_back("centred");
+         return lost;
+       }},
+      {"ProtectionTrackedChanges", "P", [](const TPackage &P) { return Protected(P, "trackedChanges"); }},
+      {"ProtectionForms", "Q", [](const TPackage &P) { return Protected(P, "forms"); }},
+      {"DocumentProperties", "DR", nullptr,
+       [](const TPackage &P) {
+         return Missing({"title TitleWords", "subject SubjectWords", "creator FieldAuthor", "keywords KeywordOne"},
+                        [&](const std::string &AWant) {
+                          const std::string name = AWant.substr(0, AWant.find(' ')),
+                                            value = AWant.substr(AWant.find(' ') + 1);
+                          return std::regex_search(P.Core, std::regex("<[a-z]+:" + name + "(?: [^>]*)?>[^<]*" + value));
+                        });
+       }},
+      {"PageNumberFormats", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> numbering;
+         const std::regex re("<w:pgNumType\\b[^>]*>");
+         for (auto it = std::sregex_iterator(P.Document.begin(), P.Document.end(), re); it != std::sregex_iterator();
+              ++it)
+           numbering.push_back(First(Attributes((*it)[0].str(), "w:pgNumType", "w:fmt")) + " " +
+                               First(Attributes((*it)[0].str(), "w:pgNumType", "w:start")));
+         return Missing({"lowerRoman 7", "upperLetter 3"}, [&](const std::string &AWant) {
+           return std::find(numbering.begin(), numbering.end(), AWant) != numbering.end();
+         });
+       }},
+      {"ColumnBreaks", "DR", nullptr,
+       [](const TPackage &P) {
+         return Missing({"BreakFirst", "BreakSecond"}, [&](const std::string &AName) {
+           const size_t before = P.Document.find(">" + AName + "Before"),
+                        after = P.Document.find(">" + AName + "After");
+           return before != std::string::npos && after != std::string::npos && before < after &&
+                  Has(P.Document.substr(before, after - before), "w:type=\"column\"");
+         });
+       }},
+      {"TcXeEntries", "DR", nullptr,
+       [](const TPackage &P) {
+         const std::string instr = Instructions(P);
+         return Missing({"TC TcSecond", "XE XeSecond"}, [&](const std::string &AWant) {
+           return std::regex_search(instr, std::regex(AWant.substr(0, 2) + " +\"?" + AWant.substr(3)));
+         });
+       }},
+      {"CommentFormatting", "DR", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost;
+         const std::string bold = Enclosing(P.Comments, ">BoldInComment<", "w:r");
+         if (!Has(bold, "<w:b/>") && !Has(bold, "<w:b w:val=\"1\"") && !Has(bold, "<w:b w:val=\"true\""))
+           lost.push_back("bold");
+         if (!std::regex_search(P.Comments, std::regex("MERGEFIELD +Salutation"))) lost.push_back("field");
+         if (!Has(Enclosing(P.Comments, ">CommentCell<", "w:tbl"), "<w:tc")) lost.push_back("table");
+         return lost;
+       }},
+      {"FirstPageFooter", "DR",
+       [](const TPackage &P) {
+         return InAnyPart(P.Footers, "FIRST PAGE OF SECTION TWO") && Has(P.Document, "<w:titlePg") &&
+                std::regex_search(P.Document, std::regex("<w:footerReference [^>]*w:type=\"first\""));
+       }},
+      // The text boxes of the group and a text box holding a table, which LibreOffice's ODT holds as
+      // custom shapes.
+      {"ShapeTextBoxes", "", nullptr,
+       [](const TPackage &P) {
+         const std::vector<std::string> boxes = Elements(P.Document, "w:txbxContent");
+         std::vector<std::string> lost =
+             Missing({"GroupBoxTop", "GroupBoxLower", "ShapeBoxWords"}, [&](const std::string &AText) {
+               return std::any_of(boxes.begin(), boxes.end(),
+                                  [&](const std::string &ABox) { return Has(ABox, ">" + AText + "<"); });
+             });
+         if (std::none_of(boxes.begin(), boxes.end(), [](const std::string &ABox) {
+               return Has(Enclosing(ABox, ">ShapeBoxCell<", "w:tbl"), "<w:tc");
+             }))
+           lost.push_back("ShapeBoxCell table");
+         return lost;
+       }},
+      // The sections fixture (LibreOffice's Word 97-2003 file of two sections with their own
+      // headers and footers).
+      {"SectionsOwnStories", "", nullptr,
+       [](const TPackage &P) {
+         std::vector<std::string> lost = Missing({"HeadOneOwn", "HeadTwoOwn"}, [&](const std::string &AText) {
+           return InAnyPart(P.Headers, ">" + AText + "<");
+         });
+         for (const std::string &text :
+              Missing({"FootOneOwn", "FootTwoOwn", "FirstFootTwo"},
+                      [&](const std::string &AText) { return InAnyPart(P.Footers, ">" + AText + "<"); }))
+           lost.push_back(text);
+         if (!Has(P.Document, "<w:titlePg")) lost.push_back("first page");
+         return lost;
+       }},
       // The objects fixture (LibreOffice's DOCX of two embedded documents and two charts).
       {"EmbeddedObjects", "J", nullptr,
        [](const TPackage &P) {
@@ -883,7 +1103,8 @@ std::string Namespaces() {
          " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
          " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\""
          " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
-         " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w14 w15\"";
+         " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\""
+         " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" mc:Ignorable=\"w14 w15\"";
 }
 
 std::string Para(const std::string &APPr, const std::string &AText) {
@@ -1049,6 +1270,116 @@ std::string PairsDocxBody() {
          "<w:commentRangeEnd w:id=\"2\"/><w:r><w:commentReference w:id=\"2\"/></w:r></w:p>";
 }
 
+// The kinds of content added later, in twos: equations in line and on their own line, a WordArt
+// text path (the watermark's is in the first header), nested fields, check-box content controls,
+// notes with their own marks, cells whose text runs up and down, a fixed-layout table with a row
+// kept on one page and a centred row, a floating table, column breaks, more TC and XE entries, and
+// comments holding bold words, a field and a table.
+std::string LaterDocxBody() {
+  auto run = [](const std::string &AText) { return "<w:r><w:t xml:space=\"preserve\">" + AText + "</w:t></w:r>"; };
+  auto mr = [](const std::string &AText) { return "<m:r><m:t>" + AText + "</m:t></m:r>"; };
+  auto field = [](const std::string &AInstr) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + AInstr +
+           " </w:instrText></w:r>";
+  };
+  auto result = [](const std::string &AResult) {
+    return "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t xml:space=\"preserve\">" + AResult +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  auto instr = [](const std::string &AInstr) {
+    return "<w:r><w:instrText xml:space=\"preserve\"> " + AInstr + " </w:instrText></w:r>";
+  };
+  auto tick = [](const std::string &AHolder, bool AChecked) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + AHolder + " </w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"" +
+           AHolder + "Box\"/><w14:checkbox><w14:checked w14:val=\"" + (AChecked ? "1" : "0") +
+           "\"/><w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/><w14:uncheckedState w14:val=\"2610\" "
+           "w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr><w:sdtContent><w:r><w:t>" +
+           (AChecked ? "\xE2\x98\x92" : "\xE2\x98\x90") + "</w:t></w:r></w:sdtContent></w:sdt></w:p>";
+  };
+  auto ownMark = [](const std::string &AAnchor, int AId, const std::string &AMark) {
+    return "<w:p><w:r><w:t>" + AAnchor + "</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>" +
+           "<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"" + std::to_string(AId) + "\"/><w:t>" + AMark +
+           "</w:t></w:r></w:p>";
+  };
+  auto tc = [](const std::string &ATcPr, const std::string &AText) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + ATcPr + "</w:tcPr><w:p><w:r><w:t>" + AText +
+           "</w:t></w:r></w:p></w:tc>";
+  };
+  const std::string grid = "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>";
+  auto comment = [&](int AId, const std::string &AText) {
+    return "<w:commentRangeStart w:id=\"" + std::to_string(AId) + "\"/>" + run(AText) + "<w:commentRangeEnd w:id=\"" +
+           std::to_string(AId) + "\"/><w:r><w:commentReference w:id=\"" + std::to_string(AId) + "\"/></w:r>";
+  };
+  return
+      // Equations.
+      "<w:p>" + run("EnergyHolder ") + "<m:oMath>" + mr("E=m") + "<m:sSup><m:e>" + mr("c") + "</m:e><m:sup>" + mr("2") +
+      "</m:sup></m:sSup></m:oMath></w:p><w:p><m:oMathPara><m:oMath><m:f><m:num>" + mr("a") + "</m:num><m:den>" +
+      mr("b") +
+      "</m:den></m:f></m:oMath></m:oMathPara></w:p>"
+      // WordArt.
+      "<w:p><w:r><w:pict><v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\" adj=\"10800\" "
+      "path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:path textpathok=\"t\" o:connecttype=\"custom\"/><v:textpath on=\"t\" "
+      "fitshape=\"t\"/><o:lock v:ext=\"edit\" text=\"t\" shapetype=\"t\"/></v:shapetype><v:shape id=\"WordArt1\" "
+      "o:spid=\"_x0000_s1030\" type=\"#_x0000_t136\" style=\"position:absolute;margin-left:36pt;margin-top:0;"
+      "width:180pt;height:36pt;z-index:7\" fillcolor=\"black\" stroked=\"f\"><v:textpath "
+      "style=\"font-family:&quot;Arial&quot;;font-size:24pt\" string=\"ARTWORDS\"/><w10:wrap type=\"topAndBottom\"/>"
+      "</v:shape></w:pict></w:r><w:r><w:t>WordArtHolder</w:t></w:r></w:p>"
+      // Nested fields.
+      "<w:p>" +
+      run("Salutation ") + field("IF") + field("MERGEFIELD Gender") +
+      result(
+          "\xC2\xAB"
+          "Gender\xC2\xBB") +
+      instr("= \"F\" \"Dear Madam\" \"Dear Sir\"") + result("Dear Sir") + run(" NextPage ") + field("=") +
+      field("PAGE") + result("1") + instr("+ 1") + result("2") + "</w:p>" +
+      // Check-box content controls.
+      tick("TickOnHolder", true) + tick("TickOffHolder", false) +
+      // Notes with their own marks.
+      ownMark("StarAnchor", 4, "*") + ownMark("DaggerAnchor", 5, "\xE2\x80\xA0") +
+      // Cells whose text runs up and down; a fixed-layout table with a row kept on one page and a
+      // centred row; a floating table.
+      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>" + grid + "<w:tr>" +
+      tc("<w:textDirection w:val=\"btLr\"/>", "UpwardCell") + tc("<w:textDirection w:val=\"tbRl\"/>", "DownwardCell") +
+      "</w:tr></w:tbl>" + "<w:p>" + run("BetweenTables") +
+      "</w:p><w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/></w:tblPr>" + grid +
+      "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + tc("", "FixedCell") + tc("", "KeptRowCell") +
+      "</w:tr><w:tr><w:trPr><w:jc w:val=\"center\"/></w:trPr>" + tc("", "CentredRowCell") + tc("", "CentredRowNext") +
+      "</w:tr></w:tbl><w:p>" + run("BeforeFloating") +
+      "</w:p><w:tbl><w:tblPr><w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" w:vertAnchor=\"text\" "
+      "w:horzAnchor=\"margin\" w:tblpX=\"1440\" w:tblpY=\"720\"/><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr>" +
+      grid + "<w:tr>" + tc("", "FloatingCell") + tc("", "FloatingNext") + "</w:tr></w:tbl><w:p>" +
+      run("AfterFloating") +
+      "</w:p>"
+      // Column breaks.
+      "<w:p>" +
+      run("BreakFirstBefore") + "</w:p><w:p><w:r><w:br w:type=\"column\"/></w:r>" + run("BreakFirstAfter") +
+      "</w:p><w:p>" + run("BreakSecondBefore") + "</w:p><w:p><w:r><w:br w:type=\"column\"/></w:r>" +
+      run("BreakSecondAfter") +
+      "</w:p>"
+      // More entries.
+      "<w:p>" +
+      run("MoreEntries ") + field("TC \"TcSecond\" \\l 2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" +
+      field("XE \"XeSecond\"") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+      // Comments holding formatting, a field and a table.
+      "<w:p>" + comment(3, "FormattedCommented") + run(" ") + comment(4, "TableCommented") +
+      "</w:p>"
+      // A text box holding a table.
+      "<w:p><w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" "
+      "simplePos=\"0\" relativeHeight=\"8\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+      "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:posOffset>457200</wp:posOffset>"
+      "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"2286000\" cy=\"914400\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+      "<wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"30\" name=\"Text Box 30\"/><a:graphic>"
+      "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
+      "<wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2286000\" "
+      "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:txbx>"
+      "<w:txbxContent><w:p><w:r><w:t>ShapeBoxWords</w:t></w:r></w:p><w:tbl><w:tblPr><w:tblW w:w=\"0\" "
+      "w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+      tc("", "ShapeBoxCell") +
+      "</w:tr></w:tbl><w:p/></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>"
+      "</wp:anchor></w:drawing></w:r><w:r><w:t>ShapeBoxHolder</w:t></w:r></w:p>";
+}
+
 std::string DocxFixture() {
   const std::string box =
       Border("top", "single") + Border("left", "single") + Border("bottom", "single") + Border("right", "single");
@@ -1069,7 +1400,8 @@ std::string DocxFixture() {
       "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/><w:pgBorders "
       "w:offsetFrom=\"page\">" +
       Border("top", "single") + Border("left", "single") + Border("bottom", "single") + Border("right", "single") +
-      "</w:pgBorders><w:lnNumType w:countBy=\"1\"/><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>";
+      "</w:pgBorders><w:lnNumType w:countBy=\"1\"/><w:pgNumType w:fmt=\"lowerRoman\" w:start=\"7\"/><w:cols "
+      "w:num=\"2\" w:space=\"720\"/></w:sectPr>";
   const std::string body =
       Para("<w:outlineLvl w:val=\"0\"/>", "HeadingZero") + Para("<w:outlineLvl w:val=\"1\"/>", "HeadingOne") +
       Para("<w:pBdr>" + box + "</w:pBdr>", "BoxBorder") + Para("<w:pBdr>" + dbl + "</w:pBdr>", "DoubleBorder") +
@@ -1114,13 +1446,14 @@ std::string DocxFixture() {
       "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\" filled=\"f\" stroked=\"f\">"
       "<v:textbox><w:txbxContent><w:p><w:r><w:t>TextBoxWords</w:t></w:r></w:p></w:txbxContent></v:textbox>"
       "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r><w:r><w:t>TextBoxHolder</w:t></w:r></w:p>" +
-      ExtraDocxBody() + PairsDocxBody() + "<w:p><w:pPr>" + sectionOne +
+      ExtraDocxBody() + PairsDocxBody() + LaterDocxBody() + "<w:p><w:pPr>" + sectionOne +
       "</w:pPr><w:r><w:t>EndOfSectionOne</w:t></w:r></w:p>" + Para("", "SectionTwoText") +
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:headerReference w:type=\"even\" "
-      "r:id=\"rIdH3\"/><w:footerReference w:type=\"default\" r:id=\"rIdF2\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" "
+      "r:id=\"rIdH3\"/><w:footerReference w:type=\"default\" r:id=\"rIdF2\"/><w:footerReference w:type=\"first\" "
+      "r:id=\"rIdF3\"/><w:pgSz w:w=\"15840\" w:h=\"12240\" "
       "w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" "
       "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
-      "</w:sectPr>";
+      "<w:pgNumType w:fmt=\"upperLetter\" w:start=\"3\"/><w:titlePg/></w:sectPr>";
   auto level = [](int ALevel, const std::string &AFormat, const std::string &AText) {
     return "<w:lvl w:ilvl=\"" + std::to_string(ALevel) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + AFormat +
            "\"/><w:lvlText w:val=\"" + AText + "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
@@ -1186,40 +1519,78 @@ std::string DocxFixture() {
            override_("footer2.xml", "footer") + override_("header3.xml", "header") +
            override_("settings.xml", "settings") + override_("footnotes.xml", "footnotes") +
            override_("endnotes.xml", "endnotes") + override_("comments.xml", "comments") +
-           override_("commentsExtended.xml", "commentsExtended") + "</Types>"},
+           override_("commentsExtended.xml", "commentsExtended") + override_("footer3.xml", "footer") +
+           "<Override PartName=\"/docProps/core.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/></Types>"},
       {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                          relation("rId1", "officeDocument", "word/document.xml") + "</Relationships>"},
+                          relation("rId1", "officeDocument", "word/document.xml") +
+                          "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+                          "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/></Relationships>"},
       {"word/_rels/document.xml.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
            relation("rIdS", "styles", "styles.xml") + relation("rIdN", "numbering", "numbering.xml") +
            relation("rIdH1", "header", "header1.xml") + relation("rIdH2", "header", "header2.xml") +
            relation("rIdH3", "header", "header3.xml") + relation("rIdSet", "settings", "settings.xml") +
            relation("rIdF1", "footer", "footer1.xml") + relation("rIdF2", "footer", "footer2.xml") +
-           relation("rIdFn", "footnotes", "footnotes.xml") + relation("rIdEn", "endnotes", "endnotes.xml") +
-           relation("rIdC", "comments", "comments.xml") + relation("rIdP", "image", "media/pic.png") +
+           relation("rIdF3", "footer", "footer3.xml") + relation("rIdFn", "footnotes", "footnotes.xml") +
+           relation("rIdEn", "endnotes", "endnotes.xml") + relation("rIdC", "comments", "comments.xml") +
+           relation("rIdP", "image", "media/pic.png") +
            "<Relationship Id=\"rIdCx\" Type=\"http://schemas.microsoft.com/office/2011/relationships/"
            "commentsExtended\" Target=\"commentsExtended.xml\"/><Relationship Id=\"rIdX\" Type=\"" +
            rel + "hyperlink\" Target=\"http://x.org/a/i.html#frag2\" TargetMode=\"External\"/>" + "</Relationships>"},
       {"word/document.xml", "<w:document" + Namespaces() + "><w:body>" + body + "</w:body></w:document>"},
       {"word/styles.xml", styles},
       {"word/numbering.xml", numbering},
-      {"word/header1.xml", story("hdr", "HEADER OF SECTION ONE")},
+      // The first header holds a watermark.
+      {"word/header1.xml",
+       "<w:hdr" + Namespaces() + ">" + Para("", "HEADER OF SECTION ONE") +
+           "<w:p><w:r><w:pict><v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\" "
+           "adj=\"10800\" path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:path textpathok=\"t\" o:connecttype=\"custom\"/>"
+           "<v:textpath on=\"t\" fitshape=\"t\"/><o:lock v:ext=\"edit\" text=\"t\" shapetype=\"t\"/></v:shapetype>"
+           "<v:shape id=\"PowerPlusWaterMarkObject1\" o:spid=\"_x0000_s2049\" type=\"#_x0000_t136\" "
+           "style=\"position:absolute;margin-left:0;margin-top:0;width:412pt;height:137pt;rotation:315;"
+           "z-index:-251657216;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+           "mso-position-vertical:center;mso-position-vertical-relative:margin\" o:allowincell=\"f\" "
+           "fillcolor=\"silver\" stroked=\"f\"><v:fill opacity=\".5\"/><v:textpath "
+           "style=\"font-family:&quot;Arial&quot;;font-size:1pt\" string=\"DRAFTMARK\"/><w10:wrap "
+           "anchorx=\"margin\" anchory=\"margin\"/></v:shape></w:pict></w:r></w:p></w:hdr>"},
       {"word/header2.xml", story("hdr", "HEADER OF SECTION TWO")},
       {"word/header3.xml", story("hdr", "EVEN PAGE HEADER")},
-      {"word/settings.xml", "<w:settings" + Namespaces() + "><w:evenAndOddHeaders/></w:settings>"},
+      {"word/settings.xml", "<w:settings" + Namespaces() + "><w:mirrorMargins/><w:evenAndOddHeaders/></w:settings>"},
       {"word/footer1.xml", story("ftr", "FOOTER OF SECTION ONE")},
       {"word/footer2.xml", story("ftr", "FOOTER OF SECTION TWO")},
-      {"word/footnotes.xml", notes("footnote", {"FootnoteText", "FootnoteSecond", "FootnoteInTable"})},
+      {"word/footer3.xml", story("ftr", "FIRST PAGE OF SECTION TWO")},
+      {"word/footnotes.xml",
+       notes("footnote", {"FootnoteText", "FootnoteSecond", "FootnoteInTable", "StarNote", "DaggerNote"})},
       {"word/endnotes.xml", notes("endnote", {"EndnoteText", "EndnoteSecond"})},
-      {"word/comments.xml", "<w:comments" + Namespaces() + ">" + comment(0, "10000001", "CommentText") +
-                                comment(1, "10000002", "SecondComment") + comment(2, "10000003", "ReplyText") +
-                                "</w:comments>"},
+      {"word/comments.xml",
+       "<w:comments" + Namespaces() + ">" + comment(0, "10000001", "CommentText") +
+           comment(1, "10000002", "SecondComment") + comment(2, "10000003", "ReplyText") +
+           // Bold words and a field; a table.
+           "<w:comment w:id=\"3\" w:author=\"Ann\" w:date=\"2026-01-02T03:04:00Z\" "
+           "w:initials=\"A\"><w:p><w:r><w:t xml:space=\"preserve\">CommentLead </w:t></w:r>"
+           "<w:r><w:rPr><w:b/></w:rPr><w:t>BoldInComment</w:t></w:r><w:r><w:t xml:space=\"preserve\">"
+           " </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+           "xml:space=\"preserve\"> MERGEFIELD Salutation </w:instrText></w:r><w:r><w:fldChar "
+           "w:fldCharType=\"separate\"/></w:r><w:r><w:t>\xC2\xAB"
+           "Salutation\xC2\xBB</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+           "</w:comment><w:comment w:id=\"4\" w:author=\"Bob\" "
+           "w:date=\"2026-01-02T03:05:00Z\" w:initials=\"B\"><w:p><w:r><w:t>TableComment</w:t>"
+           "</w:r></w:p><w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
+           "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" "
+           "w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>CommentCell</w:t></w:r></w:p></w:tc></w:tr>"
+           "</w:tbl><w:p/></w:comment></w:comments>"},
       {"word/commentsExtended.xml",
        "<w15:commentsEx" + Namespaces() +
            "><w15:commentEx w15:paraId=\"10000001\" w15:done=\"0\"/><w15:commentEx w15:paraId=\"10000002\" "
            "w15:done=\"1\"/><w15:commentEx w15:paraId=\"10000003\" w15:paraIdParent=\"10000001\" "
            "w15:done=\"0\"/></w15:commentsEx>"},
       {"word/media/pic.png", test::OneColourPng(8, 200)},
+      {"docProps/core.xml",
+       "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>TitleWords</dc:title><dc:subject>SubjectWords"
+       "</dc:subject><dc:creator>FieldAuthor</dc:creator><cp:keywords>KeywordOne KeywordTwo</cp:keywords>"
+       "</cp:coreProperties>"},
   });
 }
 
@@ -1266,6 +1637,48 @@ std::string PairsRtfBody() {
          "\\pard\\plain\\f5 {\\*\\pn{\\pntxtb\\'b7}}\\'b9\\'ea\\'c5\\'e7\\par\n";
 }
 
+// The RTF fixture's kinds of content added later, as the DOCX fixture's (RTF has no content
+// controls): equations, a WordArt text path, nested fields, notes with their own marks, cells whose
+// text runs up and down, a fixed-layout table with a row kept on one page and a centred row, a
+// floating table, column breaks, TC and XE entries as RTF gives them, and comments holding bold
+// words, a field and a table.
+std::string LaterRtfBody() {
+  return "\\pard\\plain EnergyHolder {\\mmath{\\*\\moMath{\\mr E=m}{\\*\\msSup{\\*\\me{\\mr c}}{\\*\\msup{\\mr 2}}}}}"
+         "\\par\n"
+         "\\pard\\plain {\\mmath{\\*\\moMathPara{\\*\\moMath{\\*\\mf{\\*\\mnum{\\mr a}}{\\*\\mden{\\mr b}}}}}}\\par\n"
+         "\\pard\\plain {\\shp{\\*\\shpinst\\shpleft720\\shptop0\\shpright4320\\shpbottom720\\shpfhdr0\\shpbxcolumn"
+         "\\shpbxignore\\shpbypara\\shpbyignore\\shpwr1\\shpwrk0\\shpfblwtxt0\\shpz7{\\sp{\\sn shapeType}{\\sv 136}}"
+         "{\\sp{\\sn wzName}{\\sv WordArt1}}{\\sp{\\sn gtextUNICODE}{\\sv ARTWORDS}}{\\sp{\\sn gtextFont}{\\sv Arial}}"
+         "{\\sp{\\sn fGtext}{\\sv 1}}}}WordArtHolder\\par\n"
+         "\\pard\\plain Salutation {\\field{\\*\\fldinst IF {\\field{\\*\\fldinst MERGEFIELD Gender}{\\fldrslt "
+         "\\u171 ?Gender\\u187 ?}} = \"F\" \"Dear Madam\" \"Dear Sir\"}{\\fldrslt Dear Sir}} NextPage {\\field"
+         "{\\*\\fldinst = {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} + 1}{\\fldrslt 2}}\\par\n"
+         "\\pard\\plain StarAnchor{\\super *{\\footnote\\pard\\plain{\\super *} StarNote\\par}}\\par\n"
+         "\\pard\\plain DaggerAnchor{\\super \\u8224 ?{\\footnote\\pard\\plain{\\super \\u8224 ?} DaggerNote\\par}}"
+         "\\par\n"
+         "\\trowd\\trgaph108\\cltxbtlr\\cellx2000\\cltxtbrl\\cellx4000\n"
+         "\\pard\\plain\\intbl UpwardCell\\cell\\pard\\plain\\intbl DownwardCell\\cell\\row\n"
+         "\\pard\\plain BetweenTables\\par\n"
+         "\\trowd\\trgaph108\\trkeep\\trautofit0\\cellx2000\\cellx4000\n"
+         "\\pard\\plain\\intbl FixedCell\\cell\\pard\\plain\\intbl KeptRowCell\\cell\\row\n"
+         "\\trowd\\trgaph108\\trqc\\trautofit0\\cellx2000\\cellx4000\n"
+         "\\pard\\plain\\intbl CentredRowCell\\cell\\pard\\plain\\intbl CentredRowNext\\cell\\row\n"
+         "\\pard\\plain BeforeFloating\\par\n"
+         "\\trowd\\trgaph108\\tphmrg\\tposx1440\\tpvpara\\tposy720\\tdfrmtxtLeft180\\tdfrmtxtRight180\\cellx2000"
+         "\\cellx4000\n"
+         "\\pard\\plain\\intbl FloatingCell\\cell\\pard\\plain\\intbl FloatingNext\\cell\\row\n"
+         "\\pard\\plain AfterFloating\\par\n"
+         "\\pard\\plain BreakFirstBefore\\par\n\\pard\\plain \\column BreakFirstAfter\\par\n"
+         "\\pard\\plain BreakSecondBefore\\par\n\\pard\\plain \\column BreakSecondAfter\\par\n"
+         "\\pard\\plain MoreEntries {\\tc\\tcl2 TcSecond}{\\xe XeSecond}\\par\n"
+         "\\pard\\plain {\\*\\atrfstart 3}FormattedCommented{\\*\\atrfend 3}{\\*\\atnid A}{\\*\\atnauthor Ann}\\chatn"
+         "{\\*\\annotation{\\*\\atnref 3}\\pard\\plain CommentLead {\\b BoldInComment} {\\field{\\*\\fldinst "
+         "MERGEFIELD Salutation}{\\fldrslt \\u171 ?Salutation\\u187 ?}}\\par} {\\*\\atrfstart 4}TableCommented"
+         "{\\*\\atrfend 4}{\\*\\atnid B}{\\*\\atnauthor Bob}\\chatn{\\*\\annotation{\\*\\atnref 4}\\pard\\plain "
+         "TableComment\\par\\trowd\\trgaph108\\cellx2000\\pard\\plain\\intbl CommentCell\\cell\\row\\pard\\plain\\par}"
+         "\\par\n";
+}
+
 std::string RtfFixture() {
   const std::string pict =
       "{\\pict\\pngblip\\picw8\\pich8\\picwgoal1440\\pichgoal1440 " + Hex(test::OneColourPng(8, 200)) + "}";
@@ -1297,10 +1710,19 @@ std::string RtfFixture() {
          "\\levelstartat1}\\ls3}{\\listoverride\\listid3\\listoverridecount0\\ls4}{\\listoverride\\listid4"
          "\\listoverridecount0\\ls5}}\n"
          "{\\*\\revtbl{Unknown;}{Ann;}{Bob;}}\n"
-         "\\facingp\n"
-         "\\sectd\\pgwsxn12240\\pghsxn15840\\cols2\\colsx720\\linemod1\\linex360\\pgbrdrt\\brdrs\\brdrw10"
+         "{\\info{\\title TitleWords}{\\subject SubjectWords}{\\author FieldAuthor}{\\keywords KeywordOne "
+         "KeywordTwo}}\n"
+         "\\facingp\\margmirror\n"
+         "\\sectd\\pgwsxn12240\\pghsxn15840\\pgnlcrm\\pgnrestart\\pgnstarts7\\cols2\\colsx720\\linemod1\\linex360\\pgbr"
+         "drt\\brdrs\\brdrw10"
          "\\pgbrdrb\\brdrs\\brdrw10\\pgbrdrl\\brdrs\\brdrw10\\pgbrdrr\\brdrs\\brdrw10\n"
-         "{\\header\\pard\\plain HEADER OF SECTION ONE\\par}{\\footer\\pard\\plain FOOTER OF SECTION ONE\\par}\n"
+         "{\\header\\pard\\plain HEADER OF SECTION ONE\\par\\pard\\plain {\\shp{\\*\\shpinst\\shpleft0\\shptop0"
+         "\\shpright8240\\shpbottom2740\\shpfhdr1\\shpbxmargin\\shpbxignore\\shpbymargin\\shpbyignore\\shpwr3"
+         "\\shpwrk0\\shpfblwtxt1\\shpz0{\\sp{\\sn shapeType}{\\sv 136}}{\\sp{\\sn rotation}{\\sv 20643840}}{\\sp{\\sn "
+         "gtextUNICODE}{\\sv DRAFTMARK}}{\\sp{\\sn gtextFont}{\\sv Arial}}{\\sp{\\sn fGtext}{\\sv 1}}{\\sp{\\sn "
+         "wzName}{\\sv PowerPlusWaterMarkObject1}}{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn "
+         "posv}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 0}}{\\sp{\\sn fillColor}{\\sv 12632256}}{\\sp{\\sn fLine}{\\sv "
+         "0}}}}\\par}{\\footer\\pard\\plain FOOTER OF SECTION ONE\\par}\n"
          "\\pard\\plain\\outlinelevel0 HeadingZero\\par\n"
          "\\pard\\plain\\outlinelevel1 HeadingOne\\par\n"
          "\\pard\\plain\\box\\brdrs\\brdrw10 BoxBorder\\par\n"
@@ -1344,12 +1766,45 @@ std::string RtfFixture() {
          "\\pard\\plain PagesOf {\\field{\\*\\fldinst NUMPAGES}} WrittenBy {\\field{\\*\\fldinst AUTHOR}"
          "{\\fldrslt FieldAuthor}} City {\\field{\\*\\fldinst MERGEFIELD City}{\\fldrslt \\u171 ?City\\u187 ?}}\\par\n"
          "\\pard\\plain\\s1\\ql LeftOverCentred\\par\n" +
-         PairsRtfBody() +
+         PairsRtfBody() + LaterRtfBody() +
          "\\pard\\plain EndOfSectionOne\\par\n"
-         "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\n"
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\pgnucltr\\pgnrestart\\pgnstarts3\\titlepg\n"
          "{\\header\\pard\\plain HEADER OF SECTION TWO\\par}{\\headerl\\pard\\plain EVEN PAGE HEADER\\par}"
-         "{\\footer\\pard\\plain FOOTER OF SECTION TWO\\par}\n"
+         "{\\footer\\pard\\plain FOOTER OF SECTION TWO\\par}{\\footerf\\pard\\plain FIRST PAGE OF SECTION TWO\\par}\n"
          "\\pard\\plain SectionTwoText\\par\n}";
+}
+
+// Two small protected documents, each of its own kind: a DOCX whose changes are all tracked, and an
+// RTF whose forms alone may be filled in.
+std::string ProtectedDocxFixture() {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string ct = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  return test::ZipPackage({
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+       "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"" +
+           ct + "document.main+xml\"/><Override PartName=\"/word/settings.xml\" ContentType=\"" + ct +
+           "settings+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" +
+           rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rIdSet\" Type=\"" +
+           rel + "settings\" Target=\"settings.xml\"/></Relationships>"},
+      {"word/document.xml", "<w:document" + Namespaces() + "><w:body>" + Para("", "ProtectedWords") +
+                                Para("", "ProtectedMore") + "</w:body></w:document>"},
+      {"word/settings.xml", "<w:settings" + Namespaces() +
+                                "><w:documentProtection w:edit=\"trackedChanges\" w:enforcement=\"1\"/>"
+                                "<w:trackRevisions/></w:settings>"},
+  });
+}
+
+std::string ProtectedRtfFixture() {
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n\\formprot\n"
+         "\\pard\\plain ProtectedWords\\par\n\\pard\\plain ProtectedMore\\par\n}";
 }
 
 std::string HtmlFixture() {
@@ -1384,9 +1839,10 @@ struct TFormat {
 // DOCX fixture, the RTF our writer made of it, the Word 97-2003 file LibreOffice made of the RTF
 // fixture, and LibreOffice's DOCX of embedded objects and charts (all committed, see
 // Tests/data/saved-structure).
-const TFormat kSources[] = {{"DOCX", 'D', "docx"},  {"RTF", 'R', "rtf"},     {"HTML", 'H', "html"},
-                            {"DOC", 'W', "doc"},    {"ODT", 'T', "odt"},     {"OURRTF", 'O', "rtf"},
-                            {"RTFDOC", 'V', "doc"}, {"OBJECTS", 'J', "docx"}};
+const TFormat kSources[] = {{"DOCX", 'D', "docx"},     {"RTF", 'R', "rtf"},      {"HTML", 'H', "html"},
+                            {"DOC", 'W', "doc"},       {"ODT", 'T', "odt"},      {"OURRTF", 'O', "rtf"},
+                            {"RTFDOC", 'V', "doc"},    {"OBJECTS", 'J', "docx"}, {"SECTIONSDOC", 'S', "doc"},
+                            {"PROTDOCX", 'P', "docx"}, {"PROTRTF", 'Q', "rtf"}};
 // The formats saved to.
 const TFormat kTargets[] = {{"DOCX", 'D', "docx"}, {"RTF", 'R', "rtf"}, {"HTML", 'H', "html"}};
 
@@ -1423,13 +1879,14 @@ struct TKnown {
   std::string Why;
   TLoss Loses;
   TKnown(std::string AWhy) : Why(std::move(AWhy)) {}  // NOLINT: a reason alone is the usual entry
-  // Words (or parts) parted by blanks; where any holds a blank (paragraphs), each begins with "|".
+  // Words (or parts) parted by blanks; where any holds a blank (paragraphs), each begins with "|" (with
+  // "^" where any holds a "|").
   TKnown(std::string AWhy, const std::string &ALost, const std::string &AGained = "") : Why(std::move(AWhy)) {
     Loses = {Split(ALost), Split(AGained)};
   }
   static std::vector<std::string> Split(const std::string &AList) {
     std::vector<std::string> out;
-    const char by = AList.rfind('|', 0) == 0 ? '|' : ' ';
+    const char by = AList.rfind('|', 0) == 0 ? '|' : AList.rfind('^', 0) == 0 ? '^' : ' ';
     std::istringstream in(AList);
     for (std::string item; std::getline(in, item, by);)
       if (!item.empty()) out.push_back(item);
@@ -1446,16 +1903,24 @@ const std::map<std::string, TKnown> &Known() {
     // Not a loss: the route is judged (an entry no route of the kind may take).
     const std::string kJudged = "judged";
     auto all = [&](const std::string &AItem, const std::string &ATo, const std::string &AWhy) {
-      for (const char *from : {"DOCX", "RTF", "HTML", "DOC", "ODT", "OURRTF", "RTFDOC", "OBJECTS"}) {
+      for (const char *from :
+           {"DOCX", "RTF", "HTML", "DOC", "ODT", "OURRTF", "RTFDOC", "OBJECTS", "SECTIONSDOC", "PROTDOCX", "PROTRTF"}) {
         k.emplace(AItem + "|" + from + ">" + ATo, AWhy);
         k.emplace(AItem + "|LO " + std::string(from) + ">" + ATo, AWhy);
       }
     };
     // HTML has no sections, comments, tracked changes, anchored drawings or content controls (a
     // deletion is written as del, read back as struck text).
+    // LibreOffice's HTML import reads a footer of our page into its text (listed before the
+    // routes to HTML are taken as unable to say paragraphs after accepting or rejecting changes).
+    for (const char *item : {"LiveWords", "AcceptedParagraphs", "RejectedParagraphs"})
+      k.emplace(std::string(item) + "|LO SECTIONSDOC>HTML",
+                TKnown("LibreOffice's HTML import reads the notes, headers and footers of our page into the text", "",
+                       "FootOneOwn"));
     // A fixture without revisions (HTML's) keeps its paragraphs after accepting or rejecting all.
     for (const char *item : {"AcceptedParagraphs", "RejectedParagraphs"})
-      for (const char *route : {"HTML>HTML", "LO HTML>HTML", "OBJECTS>HTML", "LO OBJECTS>HTML"})
+      for (const char *route : {"HTML>HTML", "LO HTML>HTML", "OBJECTS>HTML", "LO OBJECTS>HTML", "SECTIONSDOC>HTML",
+                                "PROTDOCX>HTML", "LO PROTDOCX>HTML"})
         k.emplace(std::string(item) + "|" + route, kJudged);
     for (const char *item : {"SectionHeaders",
                              "SectionFooters",
@@ -1492,10 +1957,79 @@ const std::map<std::string, TKnown> &Known() {
                              "CommentReply",
                              "CommentResolved",
                              "AcceptedParagraphs",
-                             "RejectedParagraphs"})
+                             "RejectedParagraphs",
+                             "WatermarkAndWordArt",
+                             "NestedFields",
+                             "CheckBoxControls",
+                             "CustomNoteMarks",
+                             "MirrorMargins",
+                             "ProtectionTrackedChanges",
+                             "ProtectionForms",
+                             "PageNumberFormats",
+                             "ColumnBreaks",
+                             "TcXeEntries",
+                             "CommentFormatting",
+                             "FirstPageFooter",
+                             "SectionsOwnStories"})
       all(item, "HTML", "cannot: HTML has no way to say it");
     // RTF has no content controls.
     all("ContentControl", "RTF", "cannot: RTF has no content controls");
+    all("CheckBoxControls", "RTF", "cannot: RTF has no content controls");
+    // Why the kinds of content added later are lost.
+    const std::string kCheckBoxControl =
+        "a check-box content control (w14:checkbox) is read as a plain control holding its mark: a DOCX save loses the "
+        "check box and its state";
+    const std::string kRtfEquations =
+        "rtf: an equation is read as its text (a warning says so) and written as its text";
+    const std::string kRtfTextPath =
+        "rtf: the text of WordArt and of a watermark (a shape's gtextUNICODE) is neither read nor written";
+    const std::string kRtfNested =
+        "rtf: the writer leaves out a field nested in another's instruction (the outer field keeps the rest of it)";
+    const std::string kRtfOwnMarks =
+        "rtf: a note's own mark is neither read nor written as its mark: the note is numbered, the mark stays as text";
+    const std::string kRtfTables =
+        "rtf: a table's fixed layout and a floating table's position (\\tposx, \\tposy) are neither read nor written";
+    const std::string kRtfRowAlign = "rtf: a row's own alignment (\\trqc) does not come back as the row's";
+    const std::string kRtfComments =
+        "rtf: a comment is read and written as its plain text: its bold words, fields and tables are lost";
+    const std::string kRtfProtected =
+        "rtf: a protected document is read as empty paragraphs: the protection is applied as soon as its word is read, "
+        "and the text after it is refused";
+    const std::string kHtmlText =
+        "html: an equation is written as its text, and a field inside another's instruction without its result";
+    const std::string kHtmlCells =
+        "html: a cell's text direction, a table's fixed layout, a floating table's position and a row kept on one page "
+        "or aligned on its own are not written";
+    const std::string kHtmlProperties =
+        "html: the page's <title> is the file's name, not the document's title, and the subject is not written (the "
+        "author and keywords are)";
+    const std::string kDocLater =
+        "the Word 97-2003 reader reads no WordArt or watermark text, note's own mark, mirrored margins, cell text "
+        "direction, document properties, page-number format or restart, and no column break given as a paragraph's "
+        "break before; a paragraph that begins with a column break runs on into the next";
+    const std::string kOdtLater =
+        "the ODT reader reads no page borders, WordArt or watermark text, check-box control, note's own mark, mirrored "
+        "margins, cell text direction, document properties, page-number format or restart, and not the text of a "
+        "custom shape (LibreOffice's text box)";
+    const std::string kLoNested =
+        "LibreOffice's reading keeps no field nested in another's instruction (it writes the = field's as \\\"=+\\\")";
+    const std::string kLoRtfOwnMarks = "LibreOffice's reading of the RTF fixture doubles a note's own mark";
+    const std::string kLoEndnotes =
+        "LibreOffice's reading of our DOCX saves of the RTF fixture, our RTF and LibreOffice's Word 97-2003 file of "
+        "the "
+        "RTF holds the endnotes' references without their text (our saves hold both; the cause is not found)";
+    const std::string kLoWordArt =
+        "our DOCX save writes the WordArt's shape type without its text path (v:path textpathok, v:textpath on), so "
+        "LibreOffice reads a shape holding the words, not WordArt";
+    const std::string kLoOwnMarks =
+        "our DOCX save starts the text of a note with its own mark with a number mark (w:footnoteRef), so "
+        "LibreOffice numbers the note";
+    const std::string kLoRtfPageNumbers =
+        "LibreOffice's reading of our RTF holds neither section's page-number format and restart (written as "
+        "\\pgnlcrm\\pgnrestart\\pgnstarts7 after \\sectd; the cause is not found)";
+    const std::string kLoFixedTables = "LibreOffice takes every table of our RTF or HTML as of fixed layout; ";
+    const std::string kLoHtmlBoxes = "LibreOffice's HTML import holds no text box of our page (our reading of it does)";
+    const std::string kLoRtfProtection = "LibreOffice's RTF import reads no protection (\\revprot)";
     // Lost today, with the reason.
     const std::string oneSet =
         "the model keeps one set of headers and footers, the last section's (a DOCX save keeps each section's "
@@ -1504,7 +2038,8 @@ const std::map<std::string, TKnown> &Known() {
         "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
         "writes neither";
     const std::string anchors =
-        "a floating picture's or text box's wrap and offsets are kept only as the DOCX reader read them; RTF "
+        "a floating picture's or text box's wrap and offsets are kept only as the DOCX (or Word 97-2003) reader "
+        "read them; RTF "
         "shapes come in and go out without them";
     for (const char *item : {"SectionHeaders", "SectionFooters"}) {
       k.emplace(std::string(item) + "|RTF", oneSet);
@@ -1518,29 +2053,28 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("TextBoxWithOffsets|RTF", anchors);
     for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"})
       k.emplace(std::string(item) + "|DOCX>RTF", anchors);
-    const std::string across = "rtf: the writer writes no merge across cells (\\clmgf, \\clmrg); the reader reads them";
-    for (const char *route : {"RTF>RTF", "DOCX>RTF", "HTML>RTF"})
-      k.emplace(std::string("MergeAcross|") + route, across);
+    // The Word 97-2003 reader reads a text box's wrap and offsets as the DOCX reader does.
+    for (const char *route : {"DOC>RTF", "RTFDOC>RTF"}) k.emplace(std::string("TextBoxWithOffsets|") + route, anchors);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
     const std::string rtfThreads =
         "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
     k.emplace("CommentReply|DOCX>RTF", rtfThreads);
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF", "ODT>RTF", "LO ODT>RTF"})
       k.emplace(std::string("CommentResolved|") + route, rtfThreads);
-    k.emplace("PageBorders|LO DOCX>DOCX", "LibreOffice's DOCX of our save holds no w:pgBorders");
     for (const char *item :
          {"Footnote|LO DOCX>HTML", "Endnote|LO DOCX>HTML", "Footnote|LO RTF>HTML", "Endnote|LO RTF>HTML"})
       k.emplace(item, "LibreOffice's HTML import reads the notes of our page as ordinary text");
     // The Word 97-2003 reader.
     const std::string docReader = "the Word 97-2003 reader does not read it (the README's DOC row)";
-    for (const char *item :
-         {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
-          "AnchoredTopBottomPicture", "TextBoxWithOffsets", "Line", "OutlineLevel0", "OutlineLevel1"}) {
+    for (const char *item : {"LineNumbering", "PageBorders", "MergeAcross", "InlinePicture", "AnchoredSquarePicture",
+                             "AnchoredTopBottomPicture", "Line", "OutlineLevel0", "OutlineLevel1"}) {
       k.emplace(std::string(item) + "|DOC", docReader);
       k.emplace(std::string(item) + "|RTFDOC", docReader);
     }
     // Our RTF, as the writer makes it of the DOCX fixture.
-    k.emplace("MergeAcross|OURRTF", across);
+    k.emplace("MergeAcross|OURRTF",
+              "the committed RTF of our writer was made before it wrote merges across: its merged cell is one "
+              "column wide");
     k.emplace("TextBoxWithOffsets|OURRTF", anchors);
     const std::string rtfUnwritten = "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
     for (const char *item : {"GridBeforeAfter", "Line", "MarginAlignedGroup"})
@@ -1569,7 +2103,6 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kLoRows =
         "LibreOffice's reading of the fixture keeps the inserted rows when every change is rejected; our DOCX save "
         "keeps the rows' tracked insertions, which rejecting drops";
-    const std::string kCheckbox = "a form check box's checked state is lost by a DOCX save";
     const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
     const std::string kRtfhtmlpn =
         "our HTML of the RTF fixture writes the old-style list labels ({\\*\\pn}) of its double-byte paragraphs as "
@@ -1597,57 +2130,73 @@ const std::map<std::string, TKnown> &Known() {
     // Our RTF keeps tracked paragraph marks; LibreOffice reads none from RTF (not even from its own).
     const std::string kLortfmarks = "LibreOffice's RTF import reads no tracked paragraph mark (not even its own RTF's)";
     k.emplace("AcceptedParagraphs|LO DOCX>RTF",
-              TKnown(kLortfmarks, "DeletedMarkBeforeDeletedMarkAfter", "DeletedMarkAfter DeletedMarkBefore"));
+              TKnown(kLortfmarks + "; " + kRtfEquations, "DeletedMarkBeforeDeletedMarkAfter EnergyHolder",
+                     "|DeletedMarkAfter|DeletedMarkBefore|EnergyHolder E=mc2|ab"));
     k.emplace("RejectedParagraphs|LO DOCX>RTF",
-              TKnown(kLortfmarks, "InsertedMarkBeforeInsertedMarkAfter", "InsertedMarkAfter InsertedMarkBefore"));
+              TKnown(kLortfmarks + "; " + kRtfEquations, "EnergyHolder InsertedMarkBeforeInsertedMarkAfter",
+                     "|EnergyHolder E=mc2|InsertedMarkAfter|InsertedMarkBefore|ab"));
     for (const char *from : {"DOCX", "DOC", "ODT"}) {
       k.emplace(std::string("ParagraphMarkInserted|LO ") + from + ">RTF", TKnown(kLortfmarks));
       k.emplace(std::string("ParagraphMarkDeleted|LO ") + from + ">RTF", TKnown(kLortfmarks));
     }
     // What our reading of the Word 97-2003 file loses, and (in RTF) its paragraph marks' revisions.
     k.emplace("AcceptedParagraphs|LO DOC>RTF",
-              TKnown(kDoc + "; " + kLortfmarks,
-                     "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on "
-                     "LinkToId LinkToName FragmentLink",
-                     "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
-                     "Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId LinkToName "
-                     "FragmentLink"));
+              TKnown(kDoc + "; " + kLortfmarks + "; " + kDocLater,
+                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^"
+                     "DeletedMarkBeforeDeletedMarkAfter^Merge Boxes Choose Type Entries^MoreEntries^PagesOf WrittenBy "
+                     "City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink^StarAnchor*",
+                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
+                     "2^DaggerAnchor^DeletedMarkAfter^DeletedMarkBefore^Merge Boxes Choose Type TypedWords "
+                     "Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See MarkedOne on 8 "
+                     "LinkToId LinkToName FragmentLink^StarAnchor"));
     k.emplace("RejectedParagraphs|LO DOC>RTF",
-              TKnown(kDoc + "; " + kLortfmarks,
-                     "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See "
-                     "on LinkToId LinkToName FragmentLink",
-                     "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type "
-                     "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|See MarkedOne on 2 LinkToId "
-                     "LinkToName FragmentLink"));
+              TKnown(kDoc + "; " + kLortfmarks + "; " + kDocLater,
+                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^"
+                     "InsertedMarkBeforeInsertedMarkAfter^Merge Boxes Choose Type Entries^MoreEntries^PagesOf "
+                     "WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink^StarAnchor*",
+                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
+                     "2^DaggerAnchor^InsertedMarkAfter^InsertedMarkBefore^Merge Boxes Choose Type TypedWords "
+                     "Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See MarkedOne on 8 "
+                     "LinkToId LinkToName FragmentLink^StarAnchor"));
     // What our reading of the ODT file loses, and (in RTF) its paragraph marks' revisions.
-    k.emplace("AcceptedParagraphs|LO ODT>RTF",
-              TKnown(kOdt + "; " + kLortfmarks,
-                     "|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
-                     "|ChapterOne 1|ChapterTwo 2|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type TypedWords "
-                     "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
+    k.emplace(
+        "AcceptedParagraphs|LO ODT>RTF",
+        TKnown(
+            kOdt + "; " + kLortfmarks + "; " + kOdtLater,
+            "|DaggerAnchor†|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City "
+            "«City»|Salutation NextPage|StarAnchor*",
+            "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type "
+            "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
     k.emplace(
         "RejectedParagraphs|LO ODT>RTF",
-        TKnown(kOdt + "; " + kLortfmarks,
-               "|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
-               "|ChapterOne 1|ChapterTwo 2|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords "
-               "Entries|PagesOf WrittenBy FieldAuthor City «City»"));
+        TKnown(
+            kOdt + "; " + kLortfmarks + "; " + kOdtLater,
+            "|DaggerAnchor†|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City "
+            "«City»|Salutation NextPage|StarAnchor*",
+            "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type "
+            "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
     k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
     k.emplace("LiveWords|ODT",
-              TKnown(kOdt, "GroupBoxLower GroupBoxTop", "1 2 ChapterOne ChapterTwo FieldAuthor TypedWords"));
-    k.emplace("Fields|ODT", TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT TA TC TOC XE", ""));
+              TKnown(kOdt + "; " + kOdtLater, "DaggerAnchor† GroupBoxLower GroupBoxTop StarAnchor*",
+                     "1 2 2 ARTWORDS ChapterOne ChapterTwo DaggerAnchor Dear FieldAuthor Sir StarAnchor TypedWords"));
+    k.emplace("Fields|ODT",
+              TKnown(kOdt + "; " + kOdtLater,
+                     "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT IF TA TC TC TOC XE XE", ""));
     k.emplace("AcceptedParagraphs|ODT",
-              TKnown(kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
-                     "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy "
-                     "FieldAuthor City «City»"));
-    k.emplace(
-        "RejectedParagraphs|ODT",
-        TKnown(
-            kOdt, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»",
-            "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
-            "«City»"));
+              TKnown(kOdt + "; " + kOdtLater,
+                     "|DaggerAnchor†|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation "
+                     "NextPage|StarAnchor*",
+                     "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|Merge Boxes Choose Type TypedWords Entries|PagesOf "
+                     "WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
+    k.emplace("RejectedParagraphs|ODT",
+              TKnown(kOdt + "; " + kOdtLater,
+                     "|DaggerAnchor†|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation "
+                     "NextPage|StarAnchor*",
+                     "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|Merge Boxes Choose Type TypedWords Entries|PagesOf "
+                     "WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
     k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
     k.emplace("BoxBorder|ODT", TKnown(kOdt));
     k.emplace("CellShading|ODT", TKnown(kOdt));
@@ -1655,14 +2204,13 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
     k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
-    k.emplace("Endnotes|LO RTF>DOCX", TKnown(kEndnotes, "EndnoteSecond", ""));
+    k.emplace("Endnotes|LO RTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
     k.emplace("Endnotes|LO RTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
     k.emplace("EvenPageHeader|ODT", TKnown(kOdt));
-    k.emplace(
-        "Fields|DOC",
-        TKnown(kDoc,
-               "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD PAGEREF REF TA TC TOC XE",
-               ""));
+    k.emplace("Fields|DOC", TKnown(kDoc,
+                                   "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD "
+                                   "PAGEREF REF TA TC TC TOC XE XE",
+                                   ""));
     k.emplace(
         "Fields|LO ODT>HTML",
         TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
@@ -1677,7 +2225,6 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
     k.emplace("Footnotes|LO RTF>HTML",
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("FormCheckBoxes|DOCX", TKnown(kCheckbox, "|BoxOn checked"));
     k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|DOC", TKnown(kDoc));
@@ -1685,37 +2232,51 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("InlinePicture|ODT", TKnown(kOdt));
     k.emplace("Line|ODT", TKnown(kOdt));
     k.emplace("LineNumbering|ODT", TKnown(kOdt));
-    k.emplace("LiveWords|DOC", TKnown(kDoc, "", "1 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace("LiveWords|DOC",
+              TKnown(kDoc + "; " + kDocLater,
+                     "BreakFirstAfter BreakSecondAfter BreakSecondBefore DaggerAnchor† MoreEntries StarAnchor*",
+                     "1 2 2 8 BreakFirstAfterBreakSecondBefore BreakSecondAfterMoreEntries ChapterOne ChapterTwo "
+                     "DaggerAnchor FieldAuthor MarkedOne StarAnchor TypedWords «City»"));
     k.emplace(
         "LiveWords|LO DOC>HTML",
-        TKnown(kLohtml, "1 3 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
-               "1FootnoteText 2 2FootnoteSecond 3FootnoteInTable 4 EndnoteAnchori EndnoteSecondAnchorii FOOTER "
-               "FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF ONE ONE SECTION SECTION TableNoteAnchor3 i ii"));
+        TKnown(
+            kLohtml + "; " + kHtmlText,
+            "3 7 BreakFirstAfter BreakSecondAfter BreakSecondBefore DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor "
+            "FootnoteAnchor FootnoteSecondAnchor MoreEntries StarAnchor* TableNoteAnchor vii2",
+            "1FootnoteText 2FootnoteSecond 3FootnoteInTable 4*StarNote 5†DaggerNote 8 BreakFirstAfterBreakSecondBefore "
+            "BreakSecondAfterMoreEntries DaggerAnchor5 EndnoteAnchori EndnoteSecondAnchorii FOOTER FootnoteAnchor1 "
+            "FootnoteSecondAnchor2 HEADER OF OF ONE ONE SECTION SECTION StarAnchor4 TableNoteAnchor3 i ii vi viii2"));
     k.emplace(
         "LiveWords|LO DOCX>HTML",
-        TKnown(kLohtml, "2 4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
-               "1 1FootnoteText 2FootnoteSecond 3FootnoteInTable EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER "
-               "FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF SECTION SECTION TWO TWO TableNoteAnchor3 "
-               "iEndnoteText iiEndnoteSecond"));
-    k.emplace("LiveWords|LO ODT>HTML",
-              TKnown(kLohtml,
-                     "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor "
-                     "FootnoteSecondAnchor GroupBoxLower GroupBoxTop TableNoteAnchor",
-                     "1 1 3 3 EndnoteAnchori EndnoteSecondAnchorii FOOTER "
-                     "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
-                     "ONE ONE SECTION SECTION TableNoteAnchor3 i ii"));
+        TKnown(kLohtml + "; " + kHtmlText,
+               "8 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor StarAnchor* "
+               "TableNoteAnchor vi viii2",
+               "1 1FootnoteText 2 2FootnoteSecond 3FootnoteInTable 4StarNote 5DaggerNote DaggerAnchor5† Dear E=mc2 "
+               "EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 OF SECTION "
+               "Sir StarAnchor4* TWO TableNoteAnchor3 ab iEndnoteText iiEndnoteSecond"));
     k.emplace(
-        "LiveWords|LO OURRTF>HTML",
-        TKnown(kLohtml, "2 4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
-               "1 1FootnoteText 2FootnoteSecond 3FootnoteInTable EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii "
-               "EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF SECTION SECTION TWO TWO "
-               "TableNoteAnchor3 iEndnoteText iiEndnoteText"));
-    k.emplace(
-        "LiveWords|LO RTF>HTML",
-        TKnown(kLohtml, "4 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
-               "1 1 1 1 2 2 3 3 EndnoteAnchor1 EndnoteSecond EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER "
-               "FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF SECTION "
-               "SECTION TWO TWO TableNoteAnchor3 ・1"));
+        "LiveWords|LO ODT>HTML",
+        TKnown(kLohtml + "; " + kHtmlText,
+               "8 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor GroupBoxLower "
+               "GroupBoxTop StarAnchor* TableNoteAnchor vi viii2",
+               "02 1 1 2 3 4 5 5 ARTWORDS DRAFTMARK DaggerAnchor5 DaggerNote Dear EndnoteAnchori EndnoteSecondAnchorii "
+               "FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
+               "ONE ONE SECTION SECTION Sir StarAnchor4 StarNote TableNoteAnchor3 i ii"));
+    k.emplace("LiveWords|LO OURRTF>HTML",
+              TKnown(kLohtml + "; " + kHtmlText,
+                     "2 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor "
+                     "StarAnchor* TableNoteAnchor vi",
+                     "1 1FootnoteText 2FootnoteSecond 3FootnoteInTable 4StarNote 5DaggerNote DaggerAnchor5† Dear "
+                     "EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 OF "
+                     "SECTION Sir StarAnchor4* TWO TableNoteAnchor3 iEndnoteText iiEndnoteSecond"));
+    k.emplace("LiveWords|LO RTF>HTML",
+              TKnown(kLohtml + "; " + kHtmlText,
+                     "DaggerAnchor†† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor "
+                     "StarAnchor** TableNoteAnchor ii2 vi",
+                     "1 1 1 1 2 2 2 3 3 4* 5† DaggerAnchor†5 DaggerNote Dear E=mc2 EndnoteAnchor1 EndnoteSecond "
+                     "EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond "
+                     "FootnoteSecondAnchor2 FootnoteText HEADER OF OF SECTION SECTION Sir StarAnchor*4 StarNote TWO "
+                     "TWO TableNoteAnchor3 ab ・1"));
     k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
     k.emplace("MarginAlignedGroup|ODT", TKnown(kOdt));
     k.emplace("MergeAcross|ODT", TKnown(kOdt));
@@ -1737,7 +2298,8 @@ const std::map<std::string, TKnown> &Known() {
             "FieldAuthor City «City»|See MarkedOne on 1 LinkToId LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
     k.emplace("RowDeleted|ODT", TKnown(kOdt));
     k.emplace("RejectedParagraphs|DOCX", TKnown(kLoRows, "InsertedRowOne InsertedRowTwo", ""));
-    k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel, "", "InsertedRowOne InsertedRowTwo"));
+    k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel + "; " + kRtfEquations, "EnergyHolder",
+                                                    "|EnergyHolder E=mc2|InsertedRowOne|InsertedRowTwo|ab"));
     for (const char *route : {"RowInserted|DOCX>RTF", "RowDeleted|DOCX>RTF", "RowDeleted|LO DOCX>RTF"})
       k.emplace(route, TKnown(kRowsModel));
     k.emplace("RunFormatChange|DOCX>RTF", TKnown(kRunchange));
@@ -1751,34 +2313,30 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("SectionOrientation|ODT", TKnown(kOdt));
     k.emplace("TextBoxWithOffsets|ODT", TKnown(kOdt));
     // The Word 97-2003 files LibreOffice made of the DOCX and RTF fixtures.
-    for (const char *route : {"DOC", "RTFDOC"}) {
-      const char *lost =
-          "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City|See on LinkToId LinkToName FragmentLink";
-      const char *gained =
-          "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
-          "«City»|See MarkedOne on 2 LinkToId LinkToName FragmentLink";
-      k.emplace(std::string("AcceptedParagraphs|") + route, TKnown(kDoc, lost, gained));
-      k.emplace(std::string("RejectedParagraphs|") + route, TKnown(kDoc, lost, gained));
-    }
     k.emplace("FormDropDown|RTFDOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|RTFDOC", TKnown(kDoc));
     k.emplace("SamePageLinks|RTFDOC", TKnown(kDoc, "IdTarget NameTarget", ""));
     k.emplace("LiveWords|RTFDOC",
-              TKnown(kDoc, "", "1 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
-    k.emplace(
-        "Fields|RTFDOC",
-        TKnown(kDoc,
-               "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD PAGEREF REF TA TC TOC XE",
-               ""));
-    k.emplace("Endnotes|LO RTFDOC>DOCX", TKnown(kEndnotes, "EndnoteSecond", ""));
+              TKnown(kDoc + "; " + kDocLater,
+                     "BreakFirstAfter BreakFirstBefore BreakSecondAfter BreakSecondBefore DaggerAnchor†† StarAnchor**",
+                     "1 2 2 2 BreakFirstBeforeBreakFirstAfter BreakSecondBeforeBreakSecondAfter ChapterOne ChapterTwo "
+                     "DaggerAnchor† FieldAuthor MarkedOne StarAnchor* TypedWords «City»"));
+    k.emplace("Fields|RTFDOC", TKnown(kDoc,
+                                      "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD "
+                                      "PAGEREF REF TA TC TC TOC XE XE",
+                                      ""));
+    k.emplace("Endnotes|LO RTFDOC>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
     k.emplace("Footnotes|LO RTFDOC>HTML",
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
     k.emplace("Endnotes|LO RTFDOC>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
     k.emplace("LiveWords|LO RTFDOC>HTML",
-              TKnown(kLohtml, "EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor",
-                     "2 2 4 EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii EndnoteText FOOTER FootnoteAnchor1 "
+              TKnown(kLohtml + "; " + kHtmlText,
+                     "BreakFirstAfter BreakFirstBefore BreakSecondAfter BreakSecondBefore DaggerAnchor†† EndnoteAnchor "
+                     "EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor StarAnchor** TableNoteAnchor i2",
+                     "2 2 4* 5† BreakFirstBeforeBreakFirstAfter BreakSecondBeforeBreakSecondAfter DaggerAnchor5† "
+                     "DaggerNote EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii EndnoteText FOOTER FootnoteAnchor1 "
                      "FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION "
-                     "SECTION TableNoteAnchor3 i ii"));
+                     "SECTION StarAnchor4* StarNote TableNoteAnchor3 i ii ii2 vi"));
     // Embedded objects and charts: a DOCX save keeps them as read; the RTF and HTML writers write
     // each as the picture the file gives of it (these charts have none), an RTF save the object
     // itself only where it is stored as a compound file (these are packages).
@@ -1791,6 +2349,131 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Charts|OBJECTS>RTF", TKnown(kRtfobjects, "ChartOne ChartTwo"));
     k.emplace("EmbeddedObjects|OBJECTS>HTML", TKnown(kHtmlobjects, "|ObjectOne object|ObjectTwo object"));
     k.emplace("Charts|OBJECTS>HTML", TKnown(kHtmlobjects, "ChartOne ChartTwo"));
+
+    // The kinds of content added later, and two small protected documents.
+    k.emplace("WatermarkAndWordArt|LO DOCX>DOCX", TKnown(kLoWordArt, "|WordArt text", ""));
+    k.emplace("LiveWords|LO DOCX>DOCX", TKnown(kLoWordArt, "", "ARTWORDS"));
+    k.emplace("CustomNoteMarks|LO DOCX>DOCX", TKnown(kLoOwnMarks, "DaggerNote StarNote", ""));
+    k.emplace("TableLayout|LO DOCX>RTF", TKnown(kLoFixedTables + kRtfTables, "floating", ""));
+    k.emplace("TableLayout|LO DOCX>HTML", TKnown(kLoFixedTables + kHtmlCells, "floating", ""));
+    k.emplace("PageNumberFormats|LO DOCX>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
+    k.emplace("Fields|LO DOCX>RTF", TKnown(kRtfNested, "PAGE", ""));
+    for (const char *key : {"Endnote|LO RTF>DOCX", "Endnote|LO RTFDOC>DOCX"}) k.emplace(key, TKnown(kLoEndnotes));
+    k.emplace("Endnotes|LO OURRTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
+    k.emplace("Endnotes|LO OURRTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
+    for (const char *key : {"ShapeTextBoxes|LO DOC>HTML", "ShapeTextBoxes|LO OURRTF>HTML"})
+      k.emplace(key, TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
+    k.emplace("ShapeTextBoxes|LO ODT>HTML", TKnown(kOdtLater + "; " + kLoHtmlBoxes,
+                                                   "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
+    k.emplace("ProtectionTrackedChanges|LO PROTDOCX>RTF", TKnown(kLoRtfProtection));
+    k.emplace("AcceptedParagraphs|DOC",
+              TKnown(kDoc + "; " + kDocLater,
+                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^Merge Boxes Choose Type "
+                     "Entries^MoreEntries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
+                     "FragmentLink^StarAnchor*",
+                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
+                     "2^DaggerAnchor^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
+                     "«City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink^StarAnchor"));
+    k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
+    k.emplace("AcceptedParagraphs|OURRTF",
+              TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
+    k.emplace("AcceptedParagraphs|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
+    k.emplace("AcceptedParagraphs|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
+    k.emplace("AcceptedParagraphs|RTF",
+              TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
+                     "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
+    k.emplace("AcceptedParagraphs|RTFDOC",
+              TKnown(kDoc + "; " + kDocLater,
+                     "^BreakFirstAfter^BreakFirstBefore^BreakSecondAfter^BreakSecondBefore^DaggerAnchor††^Merge Boxes "
+                     "Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
+                     "FragmentLink^StarAnchor**",
+                     "^BreakFirstBeforeBreakFirstAfter^BreakSecondBeforeBreakSecondAfter^ChapterOne 1^ChapterTwo "
+                     "2^DaggerAnchor†^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
+                     "«City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink^StarAnchor*"));
+    k.emplace("CheckBoxControls|DOCX", TKnown(kCheckBoxControl, "TickOffHolder TickOnHolder", ""));
+    k.emplace("CheckBoxControls|ODT", TKnown(kOdtLater, "TickOffHolder TickOnHolder", ""));
+    k.emplace("ColumnBreaks|RTFDOC", TKnown(kDocLater, "BreakFirst BreakSecond", ""));
+    k.emplace("CommentFormatting|DOCX>RTF", TKnown(kRtfComments, "bold field table", ""));
+    k.emplace("CommentFormatting|RTF", TKnown(kRtfComments, "bold field table", ""));
+    k.emplace("CustomNoteMarks|DOC", TKnown(kDocLater, "DaggerNote StarNote", ""));
+    k.emplace("CustomNoteMarks|DOCX>RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+    k.emplace("CustomNoteMarks|ODT", TKnown(kOdtLater, "DaggerNote StarNote", ""));
+    k.emplace("CustomNoteMarks|RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+    k.emplace("CustomNoteMarks|RTFDOC", TKnown(kDocLater, "DaggerNote StarNote", ""));
+    k.emplace("DocumentProperties|DOC",
+              TKnown(kDocLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
+    k.emplace("DocumentProperties|DOCX>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
+    k.emplace("DocumentProperties|ODT",
+              TKnown(kOdtLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
+    k.emplace("DocumentProperties|OURRTF>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
+    k.emplace("DocumentProperties|RTF>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
+    k.emplace("DocumentProperties|RTFDOC",
+              TKnown(kDocLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
+    k.emplace("Equations|DOCX>HTML", TKnown(kHtmlText, "|display|in line", ""));
+    k.emplace("Equations|DOCX>RTF", TKnown(kRtfEquations, "|display|in line", ""));
+    k.emplace("Equations|RTF", TKnown(kRtfEquations, "|display|in line", ""));
+    k.emplace("Fields|DOCX", TKnown(kLoNested, "=+", "= MERGEFIELD"));
+    k.emplace("Fields|DOCX>RTF", TKnown(kRtfNested, "MERGEFIELD PAGE", ""));
+    k.emplace("Fields|OURRTF", TKnown(kLoNested, "=+", "="));
+    k.emplace("Fields|RTF", TKnown(kLoNested, "=+", "= MERGEFIELD"));
+    k.emplace("LiveWords|DOCX>HTML", TKnown(kHtmlText, "12 «Gender»Dear", "2 Dear E=mc2 ab"));
+    k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
+    k.emplace("LiveWords|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
+    k.emplace("LiveWords|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
+    k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
+                                      "DaggerAnchor† E=mc2 StarAnchor* ab"));
+    k.emplace("MirrorMargins|DOC", TKnown(kDocLater));
+    k.emplace("MirrorMargins|ODT", TKnown(kOdtLater));
+    k.emplace("MirrorMargins|RTFDOC", TKnown(kDocLater));
+    k.emplace("NestedFields|DOCX>RTF", TKnown(kRtfNested, "|= PAGE|IF MERGEFIELD", ""));
+    k.emplace("PageBorders|ODT", TKnown(kOdtLater));
+    k.emplace("PageNumberFormats|DOC", TKnown(kDocLater, "|lowerRoman 7|upperLetter 3", ""));
+    k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|lowerRoman 7|upperLetter 3", ""));
+    k.emplace("RejectedParagraphs|DOC",
+              TKnown(kDoc + "; " + kDocLater,
+                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^Merge Boxes Choose Type "
+                     "Entries^MoreEntries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
+                     "FragmentLink^StarAnchor*",
+                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
+                     "2^DaggerAnchor^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
+                     "«City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink^StarAnchor"));
+    k.emplace("RejectedParagraphs|OURRTF",
+              TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
+    k.emplace("RejectedParagraphs|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
+    k.emplace("RejectedParagraphs|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
+    k.emplace("RejectedParagraphs|RTF",
+              TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
+                     "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
+    k.emplace("RejectedParagraphs|RTFDOC",
+              TKnown(kDoc + "; " + kDocLater,
+                     "^BreakFirstAfter^BreakFirstBefore^BreakSecondAfter^BreakSecondBefore^DaggerAnchor††^Merge Boxes "
+                     "Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
+                     "FragmentLink^StarAnchor**",
+                     "^BreakFirstBeforeBreakFirstAfter^BreakSecondBeforeBreakSecondAfter^ChapterOne 1^ChapterTwo "
+                     "2^DaggerAnchor†^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
+                     "«City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink^StarAnchor*"));
+    k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "|centred|kept on one page", ""));
+    k.emplace("RowKeptAndAligned|DOCX>RTF", TKnown(kRtfRowAlign, "centred", ""));
+    k.emplace("RowKeptAndAligned|RTF", TKnown(kRtfRowAlign, "centred", ""));
+    k.emplace("SectionsOwnStories|SECTIONSDOC>RTF", TKnown(oneSet, "FirstFootTwo FootTwoOwn HeadTwoOwn", ""));
+    k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
+    k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "fixed floating", ""));
+    k.emplace("TableLayout|DOCX>RTF", TKnown(kRtfTables, "fixed floating", ""));
+    k.emplace("TableLayout|RTF", TKnown(kRtfTables, "fixed floating", ""));
+    k.emplace("TcXeEntries|DOC", TKnown(kDoc, "|TC TcSecond|XE XeSecond", ""));
+    k.emplace("TcXeEntries|ODT", TKnown(kOdt, "|TC TcSecond|XE XeSecond", ""));
+    k.emplace("TcXeEntries|RTFDOC", TKnown(kDoc, "|TC TcSecond|XE XeSecond", ""));
+    k.emplace("VerticalCellText|DOC", TKnown(kDocLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    k.emplace("VerticalCellText|DOCX>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    k.emplace("VerticalCellText|ODT", TKnown(kOdtLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    k.emplace("VerticalCellText|OURRTF>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    k.emplace("VerticalCellText|RTF>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    k.emplace("VerticalCellText|RTFDOC", TKnown(kDocLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    k.emplace("WatermarkAndWordArt|DOC", TKnown(kDocLater, "|WordArt text|watermark text", ""));
+    k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
+    k.emplace("WatermarkAndWordArt|ODT", TKnown(kOdtLater, "|WordArt text|watermark text", ""));
+    k.emplace("WatermarkAndWordArt|RTF", TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
+    k.emplace("WatermarkAndWordArt|RTFDOC", TKnown(kDocLater, "|WordArt text|watermark text", ""));
 
     return k;
   }();
@@ -1842,13 +2525,28 @@ TPackage OurReading(const fs::path &AFile, const fs::path &AAsDocx) {
   return ReadPackage(AAsDocx);
 }
 
-// LibreOffice's reading of AFile: the DOCX it converts it to (in a folder "lo" beside it).
-TPackage LibreOfficeReading(const fs::path &AFile, const fs::path &AProfile) {
-  const std::string filter = AFile.extension() == ".html" ? " --infilter='HTML (StarWriter)'" : "";
-  test::CommandOutput("cd '" + AFile.parent_path().string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                      AProfile.string() + " --headless" + filter +
-                      " --convert-to 'docx:MS Word 2007 XML' --outdir lo '" + AFile.string() + "' >/dev/null 2>&1");
-  return ReadPackage(AFile.parent_path() / "lo" / (AFile.stem().string() + ".docx"));
+// LibreOffice's readings of AFiles: the DOCX it converts each to, into AOut. Its start-up is most of
+// a conversion's time, so it converts them all in one run (one per input filter), each under a
+// name of its own (APrefix and its place), copied beside it so that what it leads to is found.
+std::vector<TPackage> LibreOfficeReadings(const std::vector<fs::path> &AFiles, const fs::path &AOut,
+                                          const std::string &APrefix, const fs::path &AProfile) {
+  std::map<std::string, std::string> byFilter;  // input filter -> the files it reads
+  std::vector<fs::path> converted;
+  for (size_t i = 0; i < AFiles.size(); ++i) {
+    const std::string stem = APrefix + std::to_string(i);
+    const fs::path copy = AFiles[i].parent_path() / (stem + AFiles[i].extension().string());
+    fs::copy_file(AFiles[i], copy, fs::copy_options::overwrite_existing);
+    byFilter[AFiles[i].extension() == ".html" ? " --infilter='HTML (StarWriter)'" : ""] += " '" + copy.string() + "'";
+    converted.push_back(AOut / (stem + ".docx"));
+  }
+  fs::create_directories(AOut);
+  for (const auto &[filter, files] : byFilter)
+    test::CommandOutput("timeout 900 soffice -env:UserInstallation=file://" + AProfile.string() + " --headless" +
+                        filter + " --convert-to 'docx:MS Word 2007 XML' --outdir '" + AOut.string() + "'" + files +
+                        " >/dev/null 2>&1");
+  std::vector<TPackage> out;
+  for (const fs::path &file : converted) out.push_back(ReadPackage(file));
+  return out;
 }
 
 // The fixtures of the formats written here, into ADir (also what the script that makes the
@@ -1858,6 +2556,9 @@ void WriteFixtures(const fs::path &ADir) {
   WriteFile(ADir / "fixture.rtf", RtfFixture());
   WriteFile(ADir / "fixture.html", HtmlFixture());
   WriteFile(ADir / "pic.png", test::OneColourPng(8, 200));
+  fs::create_directories(ADir / "protected");
+  WriteFile(ADir / "protected" / "fixture.docx", ProtectedDocxFixture());
+  WriteFile(ADir / "protected" / "fixture.rtf", ProtectedRtfFixture());
 }
 
 TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
@@ -1884,9 +2585,11 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
   fs::create_directories(dir / "odt");
   fs::create_directories(dir / "rtfdoc");
   fs::create_directories(dir / "objects");
+  fs::create_directories(dir / "sectionsdoc");
   fs::copy_file(committed / "fixture.doc", dir / "doc" / "fixture.doc");
   fs::copy_file(committed / "fixture-rtf.doc", dir / "rtfdoc" / "fixture.doc");
   fs::copy_file(committed / "fixture-objects.docx", dir / "objects" / "fixture.docx");
+  fs::copy_file(committed / "fixture-sections.doc", dir / "sectionsdoc" / "fixture.doc");
   fs::copy_file(committed / "fixture.odt", dir / "odt" / "fixture.odt");
   fs::copy_file(committed / "fixture-ours.rtf", dir / "ourrtf" / "fixture.rtf");
   WriteFile(dir / "ourrtf" / "pic.png", test::OneColourPng(8, 200));
@@ -1897,9 +2600,19 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     if (letter == "O") return dir / "ourrtf" / "fixture.rtf";
     if (letter == "V") return dir / "rtfdoc" / "fixture.doc";
     if (letter == "J") return dir / "objects" / "fixture.docx";
+    if (letter == "S") return dir / "sectionsdoc" / "fixture.doc";
+    if (letter == "P") return dir / "protected" / "fixture.docx";
+    if (letter == "Q") return dir / "protected" / "fixture.rtf";
     return dir / (std::string("fixture.") + AFrom.Extension);
   };
   const bool lo = test::HaveCommand("soffice");
+  std::map<std::string, TPackage> theirs;  // LibreOffice's reading of each fixture
+  if (lo) {
+    std::vector<fs::path> fixtures;
+    for (const TFormat &from : kSources) fixtures.push_back(fixtureOf(from));
+    const std::vector<TPackage> readings = LibreOfficeReadings(fixtures, dir / "lo", "fixture", profile);
+    for (size_t i = 0; i < fixtures.size(); ++i) theirs[kSources[i].Name] = readings[i];
+  }
 
   std::vector<std::string> routes;
   std::map<std::string, std::map<std::string, std::string>> table;  // route -> item -> cell
@@ -1944,13 +2657,12 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
     }
   };
   std::vector<std::tuple<std::string, fs::path, std::string>> saves;  // route, file, source
-  std::map<std::string, TPackage> ours, theirs;                       // the readings of each fixture
+  std::map<std::string, TPackage> ours;                               // our reading of each fixture
   for (const TFormat &from : kSources) {
     const fs::path fixture = fixtureOf(from);
     const std::string letter(1, from.Letter);
     const TPackage read = OurReading(fixture, fixture.parent_path() / (std::string("read-") + from.Name + ".docx"));
     ours[from.Name] = read;
-    if (lo) theirs[from.Name] = LibreOfficeReading(fixture, profile);
     routes.push_back(from.Name);
     // LibreOffice's reading of the fixture: what its readings of the saves are held against.
     const std::string loFixture = std::string("LO ") + from.Name;
@@ -1959,7 +2671,7 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
       // The committed fixtures carry what LibreOffice reads of them, and what they were made for.
       const bool carried =
           std::strchr(item.Formats, from.Letter) != nullptr ||
-          (std::strchr("WOTVJ", from.Letter) != nullptr && lo && item.LossIn(theirs[from.Name]).None());
+          (std::strchr("WOTVJS", from.Letter) != nullptr && lo && item.LossIn(theirs[from.Name]).None());
       if (!carried) {
         table[from.Name][item.Key] = table[loFixture][item.Key] = "cannot be said";
         continue;
@@ -1992,9 +2704,13 @@ TEST(SavedStructure, EverySaveKeepsTheStructureItRead) {
   // item by item wherever it reads the item in the fixture (whatever our own reading of the save
   // made of it: a writer's loss shows on its route, not only as a reading of the fixture).
   if (lo) {
-    for (const auto &[route, save, from] : saves) {
+    std::vector<fs::path> files;
+    for (const auto &[route, save, from] : saves) files.push_back(save);
+    const std::vector<TPackage> readings = LibreOfficeReadings(files, dir / "lo-saves", "save", profile);
+    for (size_t i = 0; i < saves.size(); ++i) {
+      const auto &[route, save, from] = saves[i];
       const bool html = from == "HTML" || save.extension() == ".html";
-      judge("LO " + route, LibreOfficeReading(save, profile), "LO " + from, &theirs[from], html);
+      judge("LO " + route, readings[i], "LO " + from, &theirs[from], html);
     }
   }
 

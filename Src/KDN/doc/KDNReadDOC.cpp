@@ -879,6 +879,12 @@ void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32
         auto flag = [v](int ABit, bool &AOut) {
           if (v & (1u << (ABit + 16))) AOut = (v & (1u << ABit)) != 0;
         };
+        // The text's room from the left, top, right and bottom edges, in EMUs.
+        if (pid >= 0x0081 && pid <= 0x0084) look.Inset[pid - 0x0081] = std::max(0, static_cast<int32_t>(v)) / 12700.0;
+        if (pid >= 0x038F && pid <= 0x0392 && v <= 5) {  // its place's alignment and reference
+          int *pos[4] = {&look.PosH, &look.PosRelH, &look.PosV, &look.PosRelV};
+          *pos[pid - 0x038F] = static_cast<int>(v);
+        }
         if (pid == 0x00BF) flag(1, look.FitText);  // text: fit the shape to its text
         if (pid == 0x01BF) flag(4, look.Filled);   // fill: filled
         if (pid == 0x01FF) flag(3, look.Line);     // line: outlined
@@ -969,6 +975,16 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
     g->FHeight = std::min(bottom - top, kMaxPoints);
     g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
     g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
+    const auto look = FShapeLooks.find(placed.InGroup ? placed.Id : spid);
+    if (look != FShapeLooks.end() && !placed.InGroup) {
+      const TArtLook &l = look->second;
+      if (l.PosRelH >= 0 && l.PosRelH <= 3) g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(l.PosRelH);
+      if (l.PosRelV >= 0 && l.PosRelV <= 3) g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(l.PosRelV);
+      if (l.PosH > 0) g->FHorizPos = static_cast<TKDNGrObjHorizPos>(l.PosH);
+      if (l.PosV > 0) g->FVertPos = static_cast<TKDNGrObjVertPos>(l.PosV);
+      g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
+      g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+    }
     const double client = FDoc->Width();
     if (wr == 3 || placed.InGroup) {
       // Text as if the shape were not there (and the members of a group, which the text cannot
@@ -984,21 +1000,48 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
         g->FWrap = agow_ParaLeft;
       else
         g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
+      // Where the file places it beside the text: from the margin, page or column across, the
+      // margin, page or paragraph down; the text on both sides, its left, its right or the wider.
+      auto file = std::make_unique<TKDNGrObjFileAnchor>();
+      file->ModelWrap = g->FWrap;
+      file->Wrap = wr == 4 ? agofwTight : wr == 5 ? agofwThrough : agofwSquare;
+      file->WrapText = wrk == 0 ? agowtBothSides : wrk == 1 ? agowtLeft : wrk == 2 ? agowtRight : agowtLargest;
+      file->PosLeft = left;
+      file->PosTop = top;
+      file->HorizPosRel = g->FHorizPosRel;
+      file->VertPosRel = g->FVertPosRel;
+      file->HorizPos = g->FHorizPos;
+      file->VertPos = g->FVertPos;
+      g->FFileAnchor = std::move(file);
     } else {
       // No text beside it: the text goes on under it, as under an object in the line.
       g->FWrap = agowInLine;
     }
     // Its outline, fill and growth as the file gives them (a group's members by their own).
-    if (const auto look = FShapeLooks.find(placed.InGroup ? placed.Id : spid); look != FShapeLooks.end()) {
+    if (look != FShapeLooks.end()) {
       g->FStroked = look->second.Line;
       g->FFilled = look->second.Filled;
       box->FAutoFit = look->second.FitText;
+      double *margins[4] = {&box->FMargLeft, &box->FMargTop, &box->FMargRight, &box->FMargBottom};
+      for (size_t side = 0; side < 4; ++side)
+        if (look->second.Inset[side] >= 0) *margins[side] = look->second.Inset[side];
     }
     APara->PlaceGraphicAtEnd(std::move(shape));
     TKDNLogDocEditor *sub = FDoc->AddTextBox(APara, box);
     sub->Paras()->Clear();
     BuildStory(story.From, story.To, sub->Paras(), nullptr, false, nullptr);
     if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+    // A box that holds a table and nothing else is the table's frame: as large as the table, which
+    // fills it (a box of a fixed size would cut the rows a font taller than the file's sets).
+    TKDNLogParas *paras = sub->Paras();
+    int tables = 0;
+    bool text = false;
+    for (int i = 0; i < paras->Count(); ++i)
+      if (paras->Items(i)->Type_() == alptTable)
+        ++tables;
+      else if (!static_cast<TKDNLogPara *>(paras->Items(i))->GetPlainText().empty())
+        text = true;
+    if (tables == 1 && !text) box->SetType(atbtTable);
     story.Shown = true;
   }
 }
@@ -1413,35 +1456,49 @@ void TKDNReadDOC::BuildHeadersFooters() {
       TKDNSEPHdrFtr ref;
       ref.Header = r.Header;
       ref.Type = ref.SetType = r.Type;
-      // The model holds one story of each kind, the first section's that has it: another
-      // section's own is kept as the part a package would hold it in, for a save to give back.
-      if (story.From != from[r.Slot]) ref.Parts = StoryPart(story.From, story.To, r.Header, s, r.Slot);
+      // The document's headers and footers hold the first section's story of each kind that has
+      // one; another section's own is a story of its own.
+      if (story.From != from[r.Slot]) SectionStory(ref, story.From, story.To, s, r.Slot);
       sep->FHdrFtrs.push_back(ref);
+    }
+  }
+  // A section that names no story of a kind goes on with the section before it; where that one's
+  // is a story of its own, the section names it too, so that its pages find it among its own.
+  for (size_t s = 1; s < FSections.size(); ++s) {
+    TKDNSEP *sep = FSections[s], *before = FSections[s - 1];
+    if (!sep || !before) continue;
+    for (const TKDNSEPHdrFtr &ref : before->FHdrFtrs) {
+      if (!ref.Story) continue;
+      const bool named = std::any_of(sep->FHdrFtrs.begin(), sep->FHdrFtrs.end(), [&](const TKDNSEPHdrFtr &AOwn) {
+        return AOwn.Header == ref.Header && AOwn.Type == ref.Type;
+      });
+      if (!named) sep->FHdrFtrs.push_back(ref);
     }
   }
 }
 
-std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
-                                                                           size_t ASection, size_t ASlot) {
-  // The story is built as a header of its own, its paragraphs then written as the part's.
-  TKDNHeadersFooters scratch(FDoc, AHeader ? aldtHeader : aldtFooter);
-  TKDNLogDocEditor *sub = scratch.AddDefault();
+void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot) {
+  // The story is made as a header or footer of its kind would be, then taken from the set that
+  // made it.
+  TKDNHeadersFooters set(FDoc, ARef.Header ? aldtHeader : aldtFooter);
+  TKDNLogDocEditor *sub = ARef.Type == ashfFirst  ? set.AddFirst()
+                          : ARef.Type == ashfEven ? set.AddEven()
+                                                  : set.AddDefault();
   sub->Paras()->Clear();
-  // Its bookmarks would stand in paragraphs that go with the scratch story.
   struct TKept {
     bool &Flag;
     ~TKept() { Flag = false; }
   } kept{FKeptStory};
   FKeptStory = true;
   BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, nullptr);
+  // A story is at least one paragraph.
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
   std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                    (AHeader ? "<w:hdr" : "<w:ftr") +
+                    (ARef.Header ? "<w:hdr" : "<w:ftr") +
                     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
   StoryParas(xml, sub->Paras(), 0);
-  // A story is at least one paragraph.
-  if (sub->Paras()->Count() == 0) xml += "<w:p/>";
-  xml += AHeader ? "</w:hdr>" : "</w:ftr>";
-  const String kind = AHeader ? String(u"header") : String(u"footer");
+  xml += ARef.Header ? "</w:hdr>" : "</w:ftr>";
+  const String kind = ARef.Header ? String(u"header") : String(u"footer");
   TKDNPackagePart part;
   part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
   part.Name = u"word/" + kind + u"-section" + IntToStr(static_cast<int>(ASection + 1)) + u"-" +
@@ -1449,7 +1506,11 @@ std::shared_ptr<const std::vector<TKDNPackagePart>> TKDNReadDOC::StoryPart(int32
   part.Target = part.Name.substr(5);
   part.ContentType = u"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + u"+xml";
   part.Data = std::move(xml);
-  return std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
+  ARef.Parts = std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
+  std::unique_ptr<TKDNLogDocEditor> &slot = ARef.Type == ashfFirst  ? set.FFirst
+                                            : ARef.Type == ashfEven ? set.FEven
+                                                                    : set.FDefault;
+  ARef.Story = std::shared_ptr<TKDNLogDocEditor>(slot.release());
 }
 
 namespace {
@@ -1479,6 +1540,30 @@ void CellBorders(TKDNTableCell *ACell, const std::array<uint32_t, 4> &ABrc) {
 
 }  // namespace
 
+// A floating table's place in the model, from its row's position codes: across from the column
+// (0), the margin (1) or the page (2), down from the margin (0), the page (1) or the paragraph (2);
+// places below 1 across are left (0), centre (-4), right (-8), inside (-12), outside (-16), and
+// down, below 0, top (-4), centre (-8), bottom (-12), inside (-16), outside (-20).
+void TKDNReadDOC::FloatTable(TKDNTAPX *ATAPX, const TTablePlace::TFloat &AFloat) {
+  TTAPXFloating *fl = ATAPX->CreateFloating();
+  constexpr int32_t kText = 0, kMargin = 1, kPage = 2;
+  // The column's places by default across, the paragraph's down.
+  fl->FHorzAnchor = AFloat.HorzFrom == 1 ? kMargin : AFloat.HorzFrom == 2 ? kPage : kText;
+  fl->FVertAnchor = AFloat.VertFrom == 0 ? kMargin : AFloat.VertFrom == 1 ? kPage : kText;
+  if (AFloat.X <= 0 && AFloat.X >= -16 && AFloat.X % 4 == 0)
+    fl->FTblpXSpec = -AFloat.X / 4;  // left, centre, right, inside, outside
+  else
+    fl->FTblpX = AFloat.X;
+  if (AFloat.Y < 0 && AFloat.Y >= -20 && AFloat.Y % 4 == 0)
+    fl->FTblpYSpec = -AFloat.Y / 4;  // top, centre, bottom, inside, outside
+  else
+    fl->FTblpY = AFloat.Y;
+  fl->FLeftFromText = std::max(AFloat.FromLeft, 0);
+  fl->FRightFromText = std::max(AFloat.FromRight, 0);
+  fl->FTopFromText = std::max(AFloat.FromTop, 0);
+  fl->FBottomFromText = std::max(AFloat.FromBottom, 0);
+}
+
 std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, int32_t ATo) const {
   // Each paragraph mark of the story with what its properties say of its table.
   struct TMarkInfo {
@@ -1498,6 +1583,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     bool ExactHeight;
     bool Header;
     int Align;  // the row's place across its area: 0 left, 1 centre, 2 right; -1 none given
+    TTablePlace::TFloat Float;
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1507,7 +1593,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}};
     // Shading and vertical merges and alignment given apart from the row's definition, which may
     // come after them: applied to its cells at the end. Shading: per cell, from the older codes
     // (colour indexes) and the newer (colours), the newer standing over the older.
@@ -1576,6 +1662,32 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         case 0x5400:  // sprmTJc90: the row's alignment across its area (left, centre, right)
         case 0x548A:  // sprmTJc: the same, as newer files give it
           if (size >= 2 && Get16(op) <= 2) m.Align = Get16(op);
+          break;
+        case 0x360D:  // sprmTPc: what the places are measured from, vertically (bits 4-5), across (6-7)
+          if (size >= 1) {
+            m.Float.Floats = true;
+            m.Float.VertFrom = op[0] >> 4 & 3;
+            m.Float.HorzFrom = op[0] >> 6 & 3;
+          }
+          break;
+        case 0x940E:  // sprmTDxaAbs: the place across
+        case 0x940F:  // sprmTDyaAbs: the place down
+          if (size >= 2) {
+            m.Float.Floats = true;
+            (code == 0x940E ? m.Float.X : m.Float.Y) = static_cast<int16_t>(Get16(op));
+          }
+          break;
+        case 0x9410:  // sprmTDxaFromText: room kept from the text at the left
+        case 0x941E:  // sprmTDxaFromTextRight
+        case 0x9411:  // sprmTDyaFromText: room kept from the text above
+        case 0x941F:  // sprmTDyaFromTextBottom
+          if (size >= 2) {
+            int &room = code == 0x9410   ? m.Float.FromLeft
+                        : code == 0x941E ? m.Float.FromRight
+                        : code == 0x9411 ? m.Float.FromTop
+                                         : m.Float.FromBottom;
+            room = std::max(0, static_cast<int>(static_cast<int16_t>(Get16(op))));
+          }
           break;
         case 0x3404:  // sprmTTableHeader: a header row, repeated atop each page its table goes on to
           if (size >= 1) m.Header = op[0] != 0;
@@ -1654,7 +1766,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         else if (c == 0x0C && FSectionEnds.count(cp))
           // A section's mark ends a paragraph outside any table: the rows of the next section
           // make a table of their own.
-          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1});
+          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}});
       }
     }
   }
@@ -1703,6 +1815,7 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.ExactHeight = marks[j].ExactHeight;
     end.Header = marks[j].Header;
     end.Align = marks[j].Align;
+    end.Float = marks[j].Float;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1813,6 +1926,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
           table->TAPX()->SetAlignment(kAlign[place->Align]);
         }
+        if (table && firstRow && place->Float.Floats) FloatTable(table->TAPX(), place->Float);
         firstRow = false;
         // The cells' margins, the table's in the model: none where the row gives none.
         if (table) {

@@ -23,13 +23,22 @@
 
 namespace kdn {
 
-// How a drawing shape looks: outlined, filled, its text box growing to fit its text.
+// How a drawing shape looks and where it stands: outlined, filled, its text box growing to fit
+// its text, the room between its edges and its text (left, top, right, bottom, in points; -1
+// where the file gives none).
 struct TArtLook {
   bool Line = true, Filled = true, FitText = false;
+  double Inset[4] = {-1, -1, -1, -1};
+  // Its place's alignment across and down (0 none: at its offset; then left or top, centre, right
+  // or bottom, inside, outside) and what it is measured from (margin, page, column or paragraph,
+  // character or line), where the file gives them: they stand over its anchor's.
+  int PosH = -1, PosRelH = -1, PosV = -1, PosRelV = -1;
 };
 
 class TStream;
 class TKDNLogDocEditor;
+class TKDNTAPX;
+struct TKDNSEPHdrFtr;
 class TKDNLogPara;
 class TKDNLogParas;
 class TKDNCharRun;
@@ -124,10 +133,10 @@ class TKDNReadDOC : public TObject {
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
   void BuildHeadersFooters();
-  // The story [AFrom, ATo) of a section's header or footer as the package part a DOCX save writes
-  // for a section's own (its section's number and its kind's slot name it).
-  std::shared_ptr<const std::vector<TKDNPackagePart>> StoryPart(int32_t AFrom, int32_t ATo, bool AHeader,
-                                                                size_t ASection, size_t ASlot);
+  // The story [AFrom, ATo) of a section's own header or footer of kind AType into ARef: the
+  // editor its section's pages show, and the package part a DOCX save writes for it (its
+  // section's number and its kind's slot name it).
+  void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
   // Each section's page setup: the last section's into the document's; every other kept by the
@@ -173,8 +182,20 @@ class TKDNReadDOC : public TObject {
     bool ExactHeight = false;  // the height is the row's whole, not its least
     bool Header = false;       // a header row
     int Align = -1;            // the row's place across its area: 0 left, 1 centre, 2 right; -1 none
+    // Where a floating table stands, as its row gives it: whether it floats, what its places are
+    // measured from (-1: the codes' default), its places across and down (twips, or the codes of
+    // an alignment), and the room it keeps from the text on each side (twips; -1: none given; a
+    // side without its own keeps none, as LibreOffice reads them).
+    struct TFloat {
+      bool Floats = false;
+      int HorzFrom = -1, VertFrom = -1;
+      int X = 0, Y = 0;
+      int FromLeft = -1, FromRight = -1, FromTop = -1, FromBottom = -1;
+    } Float;
   };
   std::vector<TTablePlace> TablePlaces(int32_t AFrom, int32_t ATo) const;
+  // A floating table's place in the model, from its first row's.
+  static void FloatTable(TKDNTAPX *ATAPX, const TTablePlace::TFloat &AFloat);
   // The property codes of the character properties at AOffs (in WordDocument) and their length;
   // nil when AOffs is 0 or they do not fit their page.
   const uint8_t *ChpxCodes(uint32_t AOffs, size_t &ALen) const;
@@ -226,7 +247,8 @@ class TKDNReadDOC : public TObject {
   bool FHoldsPictures = false;
   // Property pages the bin tables name past the end of the file.
   size_t FPagesPastEnd = 0;
-  // A story is being built only to be kept as a package part: no bookmark or comment range is made.
+  // A section's own story is being built: no bookmark or comment range is made (the document's
+  // lists hold none of its paragraphs).
   bool FKeptStory = false;
   // Where each story starts (main text, footnotes, headers, comments, endnotes, text boxes,
   // header text boxes) and where the last ends.

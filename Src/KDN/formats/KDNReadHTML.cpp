@@ -2095,7 +2095,9 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
   if (AttrInt(ANode, kdaRowspan, span) && span > 1) FTblRowSpans.Add(table, cell, std::min(span, 65534));
   if (AttrInt(ANode, kdaColspan, span)) cell->SetGridSpan(std::clamp(span, 1, 1000));
   FAddParaOnCR = false;
-  Start(ANode, false);
+  // The cell's own text comes after its attributes: an old page's align and nowrap hold for all
+  // of it.
+  StartCSS(ANode);
   double height = 0;
   if (FCurrBrdrs->Assigned()) {
     if (!cell->FProps->FBorders) cell->FProps->FBorders = std::make_unique<TKDNDocPropBorders>();
@@ -2124,7 +2126,8 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
       const TXsbDOMAttribute *a = ANode->FAttributes.GetItems(i);
       switch (a->FId) {
         case kdaAlign:
-          FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
+          // A style's alignment goes before the attribute's.
+          if (FValues.Align < 0) FCurrPAPX->SetAlignment(GetAttrAlign(a->FValue));
           break;
         case kdaBgcolor:
           cell->SetFillColor(GetAttrColor(a->FValue, kNoColor));
@@ -2159,6 +2162,7 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
       }
     }
   }
+  StartContent(ANode, false, U(ANode->FContent));
   // A cell's border set belongs to the cell, not to the paragraphs inside it.
   FCurrBrdrs->Clear();
 }

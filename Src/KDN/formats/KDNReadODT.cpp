@@ -426,7 +426,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // AStyle: the paragraph style the paragraph names.
   void StartPara(TKDNLogParas *AParas, const std::string &AStyle = {});
   // A note's first paragraph: the note's mark, set apart from the text as a hanging label.
-  void MarkNote(TFrame &ANote, const std::string &AStyle);
+  void MarkNote(TFrame &ANote);
+  // The margins and first-line indent the paragraph style AStyle and those it rests on give.
+  void IndentPara(const std::string &AStyle);
   TKDNAutoTextStyle *StyleOf(TKDNAutoTextStyle *AInherited) const;
   std::string AttributeValue(std::string_view AName) const;
   // Text of the paragraph under the white-space rule of the format: every run of blanks, tabs and
@@ -1280,37 +1282,48 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyl
   // The first paragraph of a note's body starts with the note's mark.
   for (auto f = FStack.rbegin(); f != FStack.rend(); ++f) {
     if (f->Kind != kBlocks || !f->Note) continue;
-    if (!f->NoteMarked && f->Paras == AParas) MarkNote(*f, AStyle);
+    if (!f->NoteMarked && f->Paras == AParas) MarkNote(*f);
     break;
   }
-  // The paragraph's own style is a paragraph style, which is not read.
+  // A list's paragraphs stand at the list's indents.
+  if (Top().List < 0) IndentPara(AStyle);
+  // The paragraph's own style gives no text style.
   Top().Style = nullptr;
 }
 
-void TKDNODTBodyReader::MarkNote(TFrame &ANote, const std::string &AStyle) {
+void TKDNODTBodyReader::MarkNote(TFrame &ANote) {
   ANote.NoteMarked = true;
   TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
   mark->MakeEndnote(ANote.Endnote);
   mark->SetFootnote(ANote.Note);
   ANote.Note->SetFNotePara(FPara);
   // The mark is generated, not text of the file: a tab sets the text apart from it, at the
-  // indent the note's paragraph style (or one it rests on) gives.
+  // indent the note's paragraph style gives.
   FPara->Runs()->AddTab();
-  const TKDNXmlProp *left = nullptr, *first = nullptr;
+}
+
+void TKDNODTBodyReader::IndentPara(const std::string &AStyle) {
+  // Each of the margins and the first-line indent comes from the nearest style in the chain (the
+  // paragraph's own, then the ones it rests on) that sets it.
+  const TKDNXmlProp *left = nullptr, *right = nullptr, *first = nullptr;
   std::string name = AStyle;
-  for (int depth = 0; depth < 16 && !name.empty() && !(left && first); ++depth) {
+  for (int depth = 0; depth < 16 && !name.empty() && !(left && right && first); ++depth) {
     const TKDNAutoParaStyle *style = FStyles ? FStyles->FindParaStyle(name) : nullptr;
     if (!style && FSharedStyles) style = FSharedStyles->FindParaStyle(name);
     if (!style) break;
-    const TKDNXmlProp *l = style->FProps->Find("fo:margin-left");
-    const TKDNXmlProp *i = style->FProps->Find("fo:text-indent");
-    if (!left && l && l->FAssigned) left = l;
-    if (!first && i && i->FAssigned) first = i;
+    for (auto [prop, qname] : {std::pair{&left, "fo:margin-left"}, std::pair{&right, "fo:margin-right"},
+                               std::pair{&first, "fo:text-indent"}}) {
+      const TKDNXmlProp *p = style->FProps->Find(qname);
+      if (!*prop && p && p->FAssigned) *prop = p;
+    }
     name = style->GetParentName();
   }
-  const double indentLeft = left ? static_cast<const TKDNXmlPropSize *>(left)->FValue : 0;
-  const double indentFirst = first ? static_cast<const TKDNXmlPropSize *>(first)->FValue : 0;
+  auto value = [](const TKDNXmlProp *AProp) {
+    return AProp ? static_cast<const TKDNXmlPropSize *>(AProp)->FValue : 0.0;
+  };
+  const double indentLeft = value(left), indentRight = value(right), indentFirst = value(first);
   if (indentLeft != 0) FPara->AddPAPX()->SetIndentLeft(indentLeft);
+  if (indentRight != 0) FPara->AddPAPX()->SetIndentRight(indentRight);
   if (indentFirst < 0)
     FPara->AddPAPX()->SetIndentHanging(-indentFirst);
   else if (indentFirst > 0)

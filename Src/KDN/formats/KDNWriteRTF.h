@@ -138,7 +138,14 @@ class TKDNWriteRTF : public TObject {
   void DoTable(TKDNTable *ATable, int ADepth);
   // The cell of the row above at left edge ALeft (whole points) belongs to a vertical merge.
   bool MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALeft);
-  void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow);
+  // The right edges (points from the row's start) of the table's grid columns: edge k ends the k
+  // columns before it; -1 where no row has a cell ending there.
+  static std::vector<double> GridEdges(TKDNTable *ATable);
+  // The right edges of the grid columns a cell spans, from ALeft to its own right edge ARight at
+  // whole points: one for a cell of one column (or one too narrow to part at whole points).
+  static std::vector<int64_t> SpanEdges(const TKDNTableCell *ACell, const std::vector<double> &AGrid, int AColumn,
+                                        double ALeft, double ARight);
+  void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid);
   void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);
   void DoFrame(const TKDNParaFrame *AFrame);
   // AInFlow: the graphic is a run of the text, which stands in its line whatever its wrap says.

@@ -938,12 +938,15 @@ void TKDNWriteRTF::DoTable(TKDNTable *ATable, int ADepth) {
   // The paragraphs of a table that holds tables say their level, so that a paragraph after an
   // inner table is known to be back in the outer one.
   if (outer) FNestedTable = ATable->NestedCount() > 0;
+  const std::vector<double> grid = GridEdges(ATable);
   for (int r = 0; r < ATable->Count(); ++r) {
     TKDNTableRow *row = ATable->GetRows(r);
     if (outer) {
       WStr("{\\pard\\intbl");
-      DoRowProps(ATable, row);
+      DoRowProps(ATable, row, grid);
     }
+    double right = 0;
+    int column = 0;
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       TKDNLogParas *paras = cell->Paras();
@@ -954,12 +957,22 @@ void TKDNWriteRTF::DoTable(TKDNTable *ATable, int ADepth) {
         if (ADepth > 1 || FNestedTable) WProp("itap", ADepth);
       }
       WStr(outer ? "\\cell" : "\\nestcell");
+      // The empty cells that continue a merge across columns.
+      const double left = right;
+      right += cell->GetWidth();
+      const size_t pieces = SpanEdges(cell, grid, column, left, right).size();
+      for (size_t k = 1; k < pieces; ++k) {
+        WStr("\\pard\\intbl");
+        if (ADepth > 1 || FNestedTable) WProp("itap", ADepth);
+        WStr(outer ? "\\cell" : "\\nestcell");
+      }
+      column += std::max(1, cell->GridSpan());
     }
     if (outer) {
       WStr("\\row}");
     } else {
       WStr("{\\*\\nesttableprops");
-      DoRowProps(ATable, row);
+      DoRowProps(ATable, row, grid);
       WStr("\\nestrow}{\\nonesttables\\par}");
     }
   }
@@ -981,7 +994,64 @@ bool TKDNWriteRTF::MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALe
   return false;
 }
 
-void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
+std::vector<double> TKDNWriteRTF::GridEdges(TKDNTable *ATable) {
+  size_t columns = 0;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    size_t n = 0;
+    for (int c = 0; c < row->Count(); ++c) n += static_cast<size_t>(std::max(1, row->GetCells(c)->GridSpan()));
+    columns = std::max(columns, n);
+  }
+  // Each edge from the first row with a cell ending there, as the rows place their cells.
+  std::vector<double> edges(columns + 1, -1);
+  edges[0] = 0;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    TKDNTableRow *row = ATable->GetRows(r);
+    size_t k = 0;
+    double x = 0;
+    for (int c = 0; c < row->Count(); ++c) {
+      TKDNTableCell *cell = row->GetCells(c);
+      k += static_cast<size_t>(std::max(1, cell->GridSpan()));
+      x += cell->GetWidth();
+      if (edges[k] < 0) edges[k] = x;
+    }
+  }
+  return edges;
+}
+
+std::vector<int64_t> TKDNWriteRTF::SpanEdges(const TKDNTableCell *ACell, const std::vector<double> &AGrid, int AColumn,
+                                             double ALeft, double ARight) {
+  const int64_t left = Round(ALeft), right = Round(ARight);
+  const int span = ACell->GridSpan();
+  // Past the columns a table can have (what the DOCX reader reads of a grid) a span is one cell:
+  // an outside file's span of a thousand columns writes no thousand cells.
+  constexpr int kMostColumns = 64;
+  if (span <= 1 || span > kMostColumns || right - left < span) return {right};
+  // The edges the grid has inside the cell, where they part it in order; the others share out
+  // the room between their neighbours.
+  std::vector<int64_t> edges(static_cast<size_t>(span), -1);
+  edges.back() = right;
+  int64_t before = left;
+  for (int k = 1; k < span; ++k) {
+    const size_t at = static_cast<size_t>(AColumn + k);
+    if (at >= AGrid.size() || AGrid[at] < 0) continue;
+    const int64_t x = Round(AGrid[at]);
+    // Room for the columns still to come at a point each.
+    if (x > before && x <= right - (span - k)) edges[static_cast<size_t>(k - 1)] = before = x;
+  }
+  int64_t from = left;
+  for (int k = 0; k < span;) {
+    int next = k;
+    while (edges[static_cast<size_t>(next)] < 0) ++next;
+    const int64_t to = edges[static_cast<size_t>(next)];
+    for (int j = k; j < next; ++j) edges[static_cast<size_t>(j)] = from + (to - from) * (j - k + 1) / (next - k + 1);
+    from = to;
+    k = next + 1;
+  }
+  return edges;
+}
+
+void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid) {
   WStr("\\trowd");
   // The row's left edge (where its first cell's text stands, less that cell's margin) and the
   // cells' margins, so that a reader sets the cells where they stand here.
@@ -1008,6 +1078,7 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
   const bool firstRow = ARow->Index() == 0;
   const bool lastRow = ARow->Index() == ATable->Count() - 1;
   double right = 0;
+  int column = 0;
   for (int c = 0; c < ARow->Count(); ++c) {
     TKDNTableCell *cell = ARow->GetCells(c);
     const bool firstCell = c == 0;
@@ -1017,56 +1088,68 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow) {
       if (lastCell) DoCellBorder(ATable, cell, 2);
       if (!lastCell) DoCellBorder(ATable, cell, 4);
     };
-    if (firstRow) {
-      sides();
-      DoCellBorder(ATable, cell, 1);
-    }
-    if (lastRow) {
-      sides();
-      DoCellBorder(ATable, cell, 3);
-    }
-    if (!lastRow) {
-      sides();
-      DoCellBorder(ATable, cell, 5);
-    }
+    // A cell over several grid columns is written as its columns, the first beginning a merge
+    // across and each other continuing it, with the cell's properties each: readers then keep the
+    // columns that no other row parts there.
+    const std::vector<int64_t> edges = SpanEdges(cell, AGrid, column, right, right + cell->GetWidth());
+    column += std::max(1, cell->GridSpan());
     // A cell continues a merge only under a cell of a merge at its own left edge: a continuation
     // with nothing to continue sends other readers looking for the merge's start without end.
-    if (cell->MergedRoot())
-      WStr("\\clvmgf");
-    else if ((cell->Merged() || cell->MergedLast()) && MergeAbove(ATable, ARow, Round(right)))
-      WStr("\\clvmrg");
-    if (cell->AlignVert() == atcavCenter)
-      WStr("\\clvertalc");
-    else if (cell->AlignVert() == atcavBottom)
-      WStr("\\clvertalb");
-    if (const uint8_t direction = cell->Props() ? cell->Props()->FTextDirection : 0; direction == 1)
-      WStr("\\cltxtbrl");
-    else if (direction == 2)
-      WStr("\\cltxbtlr");
-    if (cell->GetFillColor() != KDN_NO_COLOR) WProp("clcbpat", ColorRef(cell->GetFillColor()));
-    // A cell's own margins. Word processors write and read the left one as \clpadt and the top
-    // one as \clpadl.
-    if (const TKDNTableCellProps *props = cell->Props()) {
-      const struct {
-        bool Set;
-        double Value;
-        const char *Pad, *Unit;
-      } sides[4] = {{props->FMargLeftSet, props->FMargLeft, "clpadt", "clpadft"},
-                    {props->FMargTopSet, props->FMargTop, "clpadl", "clpadfl"},
-                    {props->FMargRightSet, props->FMargRight, "clpadr", "clpadfr"},
-                    {props->FMargBottomSet, props->FMargBottom, "clpadb", "clpadfb"}};
-      for (const auto &side : sides)
-        if (side.Set) {
-          WPropTwips(side.Pad, side.Value);
-          WProp(side.Unit, 3);
-        }
+    const bool mergeDown = cell->MergedRoot();
+    const bool mergeUp = !mergeDown && (cell->Merged() || cell->MergedLast()) && MergeAbove(ATable, ARow, Round(right));
+    int64_t pieceLeft = Round(right);
+    for (size_t piece = 0; piece < edges.size(); ++piece) {
+      if (firstRow) {
+        sides();
+        DoCellBorder(ATable, cell, 1);
+      }
+      if (lastRow) {
+        sides();
+        DoCellBorder(ATable, cell, 3);
+      }
+      if (!lastRow) {
+        sides();
+        DoCellBorder(ATable, cell, 5);
+      }
+      if (edges.size() > 1) WStr(piece == 0 ? "\\clmgf" : "\\clmrg");
+      if (mergeDown)
+        WStr("\\clvmgf");
+      else if (mergeUp)
+        WStr("\\clvmrg");
+      if (cell->AlignVert() == atcavCenter)
+        WStr("\\clvertalc");
+      else if (cell->AlignVert() == atcavBottom)
+        WStr("\\clvertalb");
+      if (const uint8_t direction = cell->Props() ? cell->Props()->FTextDirection : 0; direction == 1)
+        WStr("\\cltxtbrl");
+      else if (direction == 2)
+        WStr("\\cltxbtlr");
+      if (cell->GetFillColor() != KDN_NO_COLOR) WProp("clcbpat", ColorRef(cell->GetFillColor()));
+      // A cell's own margins. Word processors write and read the left one as \clpadt and the top
+      // one as \clpadl.
+      if (const TKDNTableCellProps *props = cell->Props()) {
+        const struct {
+          bool Set;
+          double Value;
+          const char *Pad, *Unit;
+        } sides[4] = {{props->FMargLeftSet, props->FMargLeft, "clpadt", "clpadft"},
+                      {props->FMargTopSet, props->FMargTop, "clpadl", "clpadfl"},
+                      {props->FMargRightSet, props->FMargRight, "clpadr", "clpadfr"},
+                      {props->FMargBottomSet, props->FMargBottom, "clpadb", "clpadfb"}};
+        for (const auto &side : sides)
+          if (side.Set) {
+            WPropTwips(side.Pad, side.Value);
+            WProp(side.Unit, 3);
+          }
+      }
+      // A cell's own width; a piece of a merge across is as wide as its columns.
+      WProp("clftsWidth", 3);
+      WPropTwips("clwWidth", edges.size() > 1 ? static_cast<double>(edges[piece] - pieceLeft) : cell->GetWidth());
+      // The right edges at whole points.
+      WProp("cellx", edges[piece] * 20);
+      pieceLeft = edges[piece];
     }
-    const double width = cell->GetWidth();
-    WProp("clftsWidth", 3);
-    WPropTwips("clwWidth", width);
-    right += width;
-    // The right edges at whole points.
-    WProp("cellx", Round(right) * 20);
+    right += cell->GetWidth();
   }
 }
 

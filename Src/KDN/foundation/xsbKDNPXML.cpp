@@ -465,7 +465,18 @@ char *TXsbReadXML::ParseAttributes(char *s, char *limit, bool AHtml, bool &AEmpt
     char *nameEnd = s;
     while (s < limit && IsWs(*s)) ++s;
     if (s >= limit || *s != '=') {
-      if (nameEnd == nameStart) ++s;  // a stray byte; never stand still
+      if (nameEnd == nameStart) {
+        ++s;  // a stray byte; never stand still
+        continue;
+      }
+      // An HTML attribute without a value is present, its value empty (<input checked>,
+      // <td nowrap>); XML has none.
+      if (!AHtml) continue;
+      if (static_cast<size_t>(count) >= raw.size()) raw.resize(TXsbXMLAttributeList::GrownSize(raw.size()));
+      TXsbXmlAttribute &a = raw[static_cast<size_t>(count++)];
+      a.Attribute = {nameStart, nameEnd};
+      a.Value = {nameEnd, nameEnd};
+      a.Flag = 0;
       continue;
     }
     ++s;

@@ -77,10 +77,12 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
     return AType == ashfFirst ? set->First() : AType == ashfEven ? set->Even() : set->Default_();
   };
   // A section a file gave names its own headers and footers; one that names none of the kind goes
-  // on with the nearest earlier section's, and shows none when no earlier one names one. The
-  // model holds one story of each kind: a section whose own part is none of them shows the
-  // document's. Sections made here, and the last of a package, show the document's own.
+  // on with the nearest earlier section's, and shows none when no earlier one names one. A story
+  // of the section's own (kOwn) stands in its reference; a section whose own part the model does
+  // not hold shows the document's. Sections made here, and the last of a package, show the
+  // document's own.
   if (!sep || !sep->FHdrFtrsRead) return story(kind);
+  constexpr int8_t kOwn = 3;
   auto &shown = ADoc->Pages()->FHdrFtrShown;
   // What a section shows of each kind, given what the section before it shows (nil for the first).
   auto resolve = [](const TKDNSEP *ASection, const std::array<int8_t, 6> *ABefore) {
@@ -96,7 +98,7 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
       } else {
         for (const TKDNSEPHdrFtr &ref : ASection->FHdrFtrs)
           if (ref.Header != footer && ref.Type == type) {
-            what = static_cast<int8_t>(ref.Parts ? type : ref.SetType);
+            what = ref.Story ? kOwn : static_cast<int8_t>(ref.Parts ? type : ref.SetType);
             break;
           }
       }
@@ -119,6 +121,13 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
   if (found == shown.end()) found = shown.emplace(sep, resolve(sep, nullptr)).first;
   const int slot = (AFooter ? 3 : 0) + (kind == ashfFirst ? 0 : kind == ashfEven ? 1 : 2);
   const int8_t what = found->second[static_cast<size_t>(slot)];
+  if (what == kOwn) {
+    // The section names the story it goes on with (a reader gives it that reference).
+    for (const TKDNSEPHdrFtr &ref : sep->FHdrFtrs)
+      if (ref.Header != AFooter && ref.Type == kind && ref.Story)
+        return static_cast<TKDNLogDocEditor *>(ref.Story.get());
+    return story(kind);
+  }
   return what < 0 ? nullptr : story(static_cast<TKDNSEPHdrFtrType>(what));
 }
 
@@ -416,6 +425,7 @@ TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APar
       TKDNHeadersFooters *set = AFooter ? ADoc->Footers() : ADoc->Headers();
       TKDNLogDocEditor *shown = KDNPageHeaderFooter(ADoc, page->Index(), AFooter);
       if (!shown) return KDN_NO_HDRFTR_EXTENT;
+      if (auto own = FOwnHdrFtrOverflow.find(shown); own != FOwnHdrFtrOverflow.end()) return px + own->second;
       return px + (shown == set->First()  ? set->PixHeightFirst()
                    : shown == set->Even() ? set->PixHeightEven()
                                           : set->PixHeightDef());
@@ -449,6 +459,23 @@ void TKDNPaginatorDoc::DoHeadersFooters(double AWidth, double AY, double AX) {
     if (f->First()) f->SetPixHeightFirst(SubDocOverflow(f->First(), AWidth, ftrArea));
     if (f->Even()) f->SetPixHeightEven(SubDocOverflow(f->Even(), AWidth, ftrArea));
   }
+  // The sections' own stories, each for its first section's text width and header or footer area.
+  FOwnHdrFtrOverflow.clear();
+  auto own = [&](const TKDNSEP *ASEP) {
+    for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
+      auto *story = static_cast<TKDNLogDocEditor *>(ref.Story.get());
+      if (!story || FOwnHdrFtrOverflow.count(story)) continue;
+      const double area =
+          ref.Header ? ASEP->GetMargTop() - ASEP->GetMargHeader() : ASEP->GetMargBottom() - ASEP->GetMargFooter();
+      const double width = ASEP->GetPageWidth() - ASEP->GetMargLeft() - ASEP->GetMargRight();
+      FOwnHdrFtrOverflow[story] = SubDocOverflow(story, width > 0 ? width : AWidth, area);
+    }
+  };
+  TKDNLogParas *paras = FMainDoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (paras->Items(i)->Type_() == alptPara)
+      if (const TKDNSEP *section = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) own(section);
+  if (sep) own(sep);
   // The notes are measured for this device on every run: rows made for the screen must not serve
   // a printer or a PDF page.
   for (TKDNLogDocEditor *notes : {FMainDoc->Footnotes(), FMainDoc->Endnotes()})
@@ -721,13 +748,13 @@ double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const 
     const bool page = fl->FHorzAnchor == kPage;
     const double start = page ? -ASEP->GetMargLeft() : 0;
     const double room = page ? ASEP->GetPageWidth() : AAreaWidth;
-    double edge = start + fl->FTblpX / 20.0;
+    // A place given across is where the first cell's text starts, as an indent is.
+    if (fl->FTblpXSpec == KDN_TBLP_NOT_SET) return start + fl->FTblpX / 20.0;
+    double edge = start;
     if (fl->FTblpXSpec == kCentre)
       edge = start + (room - width) / 2;
     else if (fl->FTblpXSpec == kRight)  // clear of the room it keeps from the text at its right
       edge = start + room - width - fl->FRightFromText / 20.0;
-    else if (fl->FTblpXSpec != KDN_TBLP_NOT_SET)
-      edge = start;
     return edge + margin;
   }
   // A table centred or set at the right stands so by its widest row; its indent counts for nothing.

@@ -146,6 +146,9 @@ class TKDNPaginatorDoc : public TObject {
   // each page takes its own section's size and margins. Empty while other documents are laid out.
   std::vector<TKDNSEP *> FSectionOf;
   TKDNSEP *FPageSEP = nullptr;
+  // The sections' own headers and footers (those the document's do not hold), laid out before the
+  // body's pages, and how far each runs beyond its area (pixels).
+  std::unordered_map<const TKDNLogDocEditor *, double> FOwnHdrFtrOverflow;
   // Where a page begun inside a table of the main body goes on below the table's heading rows,
   // which stand again atop it (pixels); 0 elsewhere.
   double FHeadRoom = 0;

@@ -2,6 +2,8 @@
 #include "model/KDNDocData.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "gdi/KDNTextShaping.h"
 #include "model/KDNDocProps.h"
@@ -13,6 +15,25 @@ namespace {
 
 // Style chains come from files; a chain longer than this is a loop.
 constexpr int KDN_MAX_STYLE_DEPTH = 64;
+
+// The styles along BasedOn from AStyle, the first at depth ADepth, as deep as KDN_MAX_STYLE_DEPTH
+// lets a chain go, for their callers to apply root first (the deepest first); their count. Every
+// record a style applies sets values, so that what a chain gives is what its nearest styles give:
+// a chain that comes back to a style it passed ends there (met a step or a lap late: marks are
+// set at the 1st, 2nd, 4th, 8th... style and the walk ends on meeting one).
+using TStyleChain = std::array<const TKDNStyle *, KDN_MAX_STYLE_DEPTH + 1>;
+inline int StyleChain(const TKDNStyle *AStyle, int ADepth, TStyleChain &AChain) {
+  int n = 0, next = 1;
+  const TKDNStyle *mark = nullptr;
+  for (const TKDNStyle *s = AStyle; s && s != mark && ADepth + n <= KDN_MAX_STYLE_DEPTH; s = s->FBasedOn) {
+    AChain[static_cast<size_t>(n++)] = s;
+    if (n == next) {
+      mark = s;
+      next *= 2;
+    }
+  }
+  return n;
+}
 
 constexpr double KDN_SUBSUPER_SCALE = 0.8;
 constexpr double KDN_SUBSCRIPT_OFFS = 0.2;
@@ -182,17 +203,20 @@ void TKDNFontDataDoc::Apply(const TKDNCHPX *ACHPX) {
 }
 
 void TKDNFontDataDoc::ApplyStyleChain(const TKDNStyle *AStyle, int ADepth) {
-  if (!AStyle || ADepth > KDN_MAX_STYLE_DEPTH) return;
-  ApplyStyleChain(AStyle->FBasedOn, ADepth + 1);
-  switch (AStyle->Type_()) {
-    case astCharRun:
-      ApplyList(static_cast<const TKDNCharStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
-      break;
-    case astPara:
-      ApplyList(static_cast<const TKDNParaStyle *>(AStyle)->FCHPX.get(), ADepth + 1);
-      break;
-    default:
-      break;
+  TStyleChain chain;
+  const int n = StyleChain(AStyle, ADepth, chain);
+  for (int i = n - 1; i >= 0; --i) {
+    const TKDNStyle *s = chain[static_cast<size_t>(i)];
+    switch (s->Type_()) {
+      case astCharRun:
+        ApplyList(static_cast<const TKDNCharStyle *>(s)->FCHPX.get(), ADepth + i + 1);
+        break;
+      case astPara:
+        ApplyList(static_cast<const TKDNParaStyle *>(s)->FCHPX.get(), ADepth + i + 1);
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -285,43 +309,83 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
 // Applied to the merged result, so the reduction happens once whatever number of records set the
 // value.
 void TKDNFontDataDoc::ApplySubSuperscript() {
+  SubSuperscriptOf(FSize, FUnreducedSize, FSubSuperOffs);
+}
+
+void TKDNFontDataDoc::SubSuperscriptOf(double &ASize, double &AUnreducedSize, double &AOffs) const {
   // A size that was changed directly since the last reduction counts as unreduced.
-  double base = FSize;
-  if (FUnreducedSize > 0.0 && FSize == FUnreducedSize * KDN_SUBSUPER_SCALE) base = FUnreducedSize;
+  double base = ASize;
+  if (AUnreducedSize > 0.0 && ASize == AUnreducedSize * KDN_SUBSUPER_SCALE) base = AUnreducedSize;
   double script = 0.0;
   switch (FSubSuperscript) {
     case kdcssSubscript:
       script = base * KDN_SUBSCRIPT_OFFS;
-      FSize = base * KDN_SUBSUPER_SCALE;
-      FUnreducedSize = base;
+      ASize = base * KDN_SUBSUPER_SCALE;
+      AUnreducedSize = base;
       break;
     case kdcssSuperscript:
       script = base * KDN_SUPERSCRIPT_OFFS;
-      FSize = base * KDN_SUBSUPER_SCALE;
-      FUnreducedSize = base;
+      ASize = base * KDN_SUBSUPER_SCALE;
+      AUnreducedSize = base;
       break;
     default:
-      if (FUnreducedSize > 0.0) {
+      if (AUnreducedSize > 0.0) {
         // A later record switched sub/superscript off again.
-        FSize = base;
-        FUnreducedSize = 0.0;
+        ASize = base;
+        AUnreducedSize = 0.0;
       }
       break;
   }
-  FSubSuperOffs = script - FPosition;
+  AOffs = script - FPosition;
 }
 
+// One pass over the text's code units, copying nothing and ending at the answer: letters of the
+// plain scripts (most text) are passed over cheaply. The text is set in the complex-script values
+// when it holds a letter of a complex script and a character past U+058F that is shaped (the
+// first is mostly also the second).
 bool TKDNFontDataDoc::ComplexScript(StringView AText) const {
   if (FRTL) return true;
-  if (!KDNTextNeedsShaping(AText)) return false;
-  std::vector<char32_t> codes;
-  std::vector<size_t> units;
-  KDNCodePoints(AText, codes, units);
-  return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return KDNComplexScript(c); });
+  // Every code unit below U+0200 is plain; four are passed over at once while none reaches it
+  // (each 16-bit lane's top seven bits clear).
+  static_assert(sizeof(Char) == 2);
+  constexpr uint64_t kAtOrAbove0200 = 0xFE00FE00FE00FE00ull;
+  const size_t n = AText.size();
+  bool shaped = false, complex = false;
+  size_t i = 0;
+  while (i < n) {
+    for (uint64_t four; i + 4 <= n; i += 4) {
+      std::memcpy(&four, AText.data() + i, sizeof four);
+      if (four & kAtOrAbove0200) break;
+    }
+    for (const size_t stop = std::min(n, i + 4); i < stop; ++i) {
+      char32_t c = AText[i];
+      if (c < 0x0200) continue;
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && AText[i + 1] >= 0xDC00 && AText[i + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (AText[++i] - 0xDC00);
+      if (KDNUnshapedCharacter(c)) continue;
+      if (c >= 0x0590) shaped = true;
+      if (!complex) complex = KDNComplexScript(c);
+      if (shaped && complex) return true;
+    }
+  }
+  return false;
 }
 
+// Whether setting the text in the complex-script values would change anything: where it would
+// not (none given, or the plain ones given again), the text need not be looked at.
+bool TKDNFontDataDoc::ScriptChanges() const {
+  if (FBoldCs && *FBoldCs != FBold) return true;
+  if (FItalicCs && *FItalicCs != FItalic) return true;
+  if (!FSizeCs) return false;
+  double size = *FSizeCs, unreduced = 0.0, offs = 0.0;
+  SubSuperscriptOf(size, unreduced, offs);
+  return size != FSize || unreduced != FUnreducedSize || offs != FSubSuperOffs;
+}
+
+// Asked for each run of every row measured and painted: a run whose values would not change is
+// left at once, however long its text.
 void TKDNFontDataDoc::ApplyScript(StringView AText) {
-  if (!ComplexScript(AText)) return;
+  if (!ScriptChanges() || !ComplexScript(AText)) return;
   if (FBoldCs) FBold = *FBoldCs;
   if (FItalicCs) FItalic = *FItalicCs;
   if (FSizeCs) {
@@ -365,9 +429,11 @@ void TKDNParaData::Apply(const TKDNPAPX *APAPX) {
 }
 
 void TKDNParaData::ApplyStyleChain(const TKDNStyle *AStyle, int ADepth) {
-  if (!AStyle || ADepth > KDN_MAX_STYLE_DEPTH) return;
-  ApplyStyleChain(AStyle->FBasedOn, ADepth + 1);
-  if (AStyle->Type_() == astPara) ApplyList(static_cast<const TKDNParaStyle *>(AStyle)->FPAPX.get(), ADepth + 1);
+  TStyleChain chain;
+  const int n = StyleChain(AStyle, ADepth, chain);
+  for (int i = n - 1; i >= 0; --i)
+    if (const TKDNStyle *s = chain[static_cast<size_t>(i)]; s->Type_() == astPara)
+      ApplyList(static_cast<const TKDNParaStyle *>(s)->FPAPX.get(), ADepth + i + 1);
 }
 
 void TKDNParaData::ApplyList(const TKDNPAPX *APAPX, int ADepth) {

@@ -234,6 +234,10 @@ class TKDNFontDataDoc : public TKDNFontData {
   void ApplyStyleChain(const TKDNStyle *AStyle, int ADepth);
   void ApplyList(const TKDNCHPX *ACHPX, int ADepth);
   void ApplySubSuperscript();
+  // The sub/superscript reduction of this record applied to a size (and its unreduced size, 0
+  // for none): the size, the unreduced size and the offset it gives.
+  void SubSuperscriptOf(double &ASize, double &AUnreducedSize, double &AOffs) const;
+  bool ScriptChanges() const;
 
   // The run's direction and the complex-script values as the records applied give them; none
   // given: the Latin ones stand.

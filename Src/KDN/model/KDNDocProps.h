@@ -33,6 +33,7 @@ class TKDNCHPX;
 class TKDNPAPX;
 class TKDNTAPX;
 class TKDNDOP;
+class TKDNLogParaIterator;
 class TKDNTabStop;
 class TKDNDocPropBorders;
 class TKDNDocPropBordersView;
@@ -828,6 +829,28 @@ class TKDNPAPX : public TKDNPropList {
   void Assign(const TKDNPropList *AList, TKDNStyles *AStyles) override;
   using TKDNPropList::Assign;
   void Assign(const TKDNDocPropBorders *ABorders);
+  // Every write of a paragraph list goes through these (they stand for the list's own), so that
+  // the list levels the paragraph styles keep resolved (TKDNParaStyle::StyledNumbering) are
+  // resolved again after any change.
+  void Remove(int AId) override;
+  void AfterChanged() override;
+  void AddBoolean(int AId, bool AValue);
+  void AddInteger(int AId, int32_t AValue);
+  void AddFloat(int AId, double AValue);
+  void AddObject(int AId, TObject *AValue);
+  void AddString(int AId, const String &AValue);
+  void AddOwnedObject(int AId, const TKDNDocPropOwnedObj *AValue);
+  void AddEmpty(int AId);
+  void SetAsBoolean(int AId, bool AValue);
+  void SetAsInteger(int AId, int32_t AValue);
+  void SetAsFloat(int AId, double AValue);
+  void SetAsObject(int AId, TObject *AValue);
+  void SetAsString(int AId, const String &AValue);
+  void SetAsOwnedObject(int AId, std::unique_ptr<TKDNDocPropOwnedObj> AValue);
+  void SetObjectVal(int AIndex, TObject *AValue);
+  // A count that every change of any paragraph list (and the end of one) raises: what was
+  // resolved from the lists at one count holds while it stands.
+  static uint64_t Generation();
 
   bool GetContextualSpacing() const;
   bool GetNoWrap() const;
@@ -923,6 +946,7 @@ class TKDNPAPX : public TKDNPropList {
   double LineSpacingAt(int ADepth) const;
   double StyledOwnFloat(TKDNPapId AId) const;
   double StyledSpace(TKDNPapId AId, double AMaster) const;
+  static void Changed();
 };
 
 class TKDNPAPXStack {
@@ -1282,6 +1306,10 @@ struct TKDNSEPHdrFtr {
   // it had) with the parts it relates to, carried unchanged; the references to one part share it.
   TKDNSEPHdrFtrType SetType = ashfDefault;
   std::shared_ptr<const std::vector<TKDNPackagePart>> Parts;
+  // The section's own story, where a reader made one that the document's own headers and footers
+  // do not hold (an editor of the layout): what the section's pages show. The references of the
+  // sections that show one story share it.
+  std::shared_ptr<TKDNLogParaIterator> Story;
 };
 
 class TKDNSEP {
@@ -1464,10 +1492,31 @@ class TKDNParaStyle : public TKDNStyle {
   explicit TKDNParaStyle(TKDNStyles *AStyles);
   ~TKDNParaStyle() override;
   TKDNStyleType Type_() const override { return astPara; }
+  // The list level the style's paragraphs show: its own (also an own "no list"), else the first
+  // along BasedOn; none where the style holds no paragraph list. Resolved once and kept while no
+  // paragraph list and no link or list of the chain walked changes.
+  TKDNNumbering *StyledNumbering() const;
 
  protected:
   void DoAssign(const TKDNStyle *AStyle, TKDNStyles *AStyles) override;
   void Reset() override;
+
+ private:
+  // A style walked for StyledNumbering and the paragraph list it had (Slot: where a style of its
+  // kind holds one, none for other kinds).
+  struct TNumberingLink {
+    const TKDNStyle *Style;
+    const std::unique_ptr<TKDNPAPX> *Slot;
+    const TKDNPAPX *PAPX;
+  };
+  bool NumberingKept() const;
+  mutable std::vector<TNumberingLink> FNumberingChain;
+  // Where the last style walked led (nothing, a style walked before, or past the depth walked),
+  // unless the level was found in it.
+  mutable const TKDNStyle *FNumberingTail = nullptr;
+  mutable bool FNumberingFound = false;
+  mutable uint64_t FNumberingAt = 0;
+  mutable TKDNNumbering *FNumbering = nullptr;
 };
 
 class TKDNCharStyle : public TKDNStyle {

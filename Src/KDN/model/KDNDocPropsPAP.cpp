@@ -1,4 +1,7 @@
 // Paragraph properties: the master record, the sparse list over it and its save stack.
+#include <algorithm>
+#include <typeinfo>
+
 #include "foundation/KDNUtils.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNDocPropsPriv.h"
@@ -120,12 +123,91 @@ void TKDNPAP::Merge(const TKDNPAPX *APAPX) {
 // TKDNPAPX
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// Raised by every change of any paragraph list, of any document: what is resolved from the lists
+// is kept with the count it was resolved at. Starts above 0, the count of nothing resolved.
+uint64_t G_PAPXGeneration = 1;
+}  // namespace
+
+uint64_t TKDNPAPX::Generation() {
+  return G_PAPXGeneration;
+}
+void TKDNPAPX::Changed() {
+  ++G_PAPXGeneration;
+}
+
 TKDNPAPX::TKDNPAPX(TKDNPAP *APAP) : FPAP(APAP) {
   if (FPAP && FPAP->FCreatePAPXEvent) FPAP->FCreatePAPXEvent(this);
 }
 
+// A style's list that goes away (or is replaced) changes what its paragraphs resolve to.
 TKDNPAPX::~TKDNPAPX() {
   ReleaseAll();
+  Changed();
+}
+
+void TKDNPAPX::Remove(int AId) {
+  TKDNPropList::Remove(AId);
+  Changed();
+}
+void TKDNPAPX::AfterChanged() {
+  Changed();
+}
+void TKDNPAPX::AddBoolean(int AId, bool AValue) {
+  TKDNPropList::AddBoolean(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::AddInteger(int AId, int32_t AValue) {
+  TKDNPropList::AddInteger(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::AddFloat(int AId, double AValue) {
+  TKDNPropList::AddFloat(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::AddObject(int AId, TObject *AValue) {
+  TKDNPropList::AddObject(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::AddString(int AId, const String &AValue) {
+  TKDNPropList::AddString(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::AddOwnedObject(int AId, const TKDNDocPropOwnedObj *AValue) {
+  TKDNPropList::AddOwnedObject(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::AddEmpty(int AId) {
+  TKDNPropList::AddEmpty(AId);
+  Changed();
+}
+void TKDNPAPX::SetAsBoolean(int AId, bool AValue) {
+  TKDNPropList::SetAsBoolean(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::SetAsInteger(int AId, int32_t AValue) {
+  TKDNPropList::SetAsInteger(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::SetAsFloat(int AId, double AValue) {
+  TKDNPropList::SetAsFloat(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::SetAsObject(int AId, TObject *AValue) {
+  TKDNPropList::SetAsObject(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::SetAsString(int AId, const String &AValue) {
+  TKDNPropList::SetAsString(AId, AValue);
+  Changed();
+}
+void TKDNPAPX::SetAsOwnedObject(int AId, std::unique_ptr<TKDNDocPropOwnedObj> AValue) {
+  TKDNPropList::SetAsOwnedObject(AId, std::move(AValue));
+  Changed();
+}
+void TKDNPAPX::SetObjectVal(int AIndex, TObject *AValue) {
+  TKDNPropList::SetObjectVal(AIndex, AValue);
+  Changed();
 }
 
 bool TKDNPAPX::IsBoolean(int AId) const {
@@ -215,12 +297,26 @@ double TKDNPAPX::GetSpaceAfter() const {
   double v;
   return GetValue(kdpiSpaceAfter, v) ? v : FPAP->FSpaceAfter;
 }
+namespace {
+// Asked for every paragraph laid out and painted: an object of exactly the class asked for is told
+// by its type record alone, without the search of a general cast (which other classes still take).
+template <typename T>
+T *ExactlyOr(TObject *AObject) {
+  if (!AObject) return nullptr;
+  if (typeid(*AObject) == typeid(T)) return static_cast<T *>(AObject);
+  return dynamic_cast<T *>(AObject);
+}
+TKDNParaStyle *AsParaStyle(TObject *AObject) {
+  return ExactlyOr<TKDNParaStyle>(AObject);
+}
+}  // namespace
+
 TKDNParaStyle *TKDNPAPX::GetStyle() const {
-  auto *s = dynamic_cast<TKDNParaStyle *>(dynamic_cast<TKDNStyle *>(GetAsObject(kdpiStyle)));
+  TKDNParaStyle *s = AsParaStyle(GetAsObject(kdpiStyle));
   return s && s->FPAPX ? s : nullptr;
 }
 TKDNNumbering *TKDNPAPX::GetNumbering() const {
-  return dynamic_cast<TKDNNumbering *>(GetAsObject(kdpiNumbering));
+  return ExactlyOr<TKDNNumbering>(GetAsObject(kdpiNumbering));
 }
 
 TKDNDocPropBorder *TKDNPAPX::BorderSide(TKDNPapId AId) const {
@@ -428,16 +524,32 @@ void TKDNPAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
 }
 
 namespace {
+// Where a style of a kind that holds a paragraph list holds it; none for the other kinds.
+const std::unique_ptr<TKDNPAPX> *PAPXSlot(const TKDNStyle *AStyle) {
+  switch (AStyle->Type_()) {
+    case astPara:
+      return &static_cast<const TKDNParaStyle *>(AStyle)->FPAPX;
+    case astTable:
+      return &static_cast<const TKDNTableStyle *>(AStyle)->FPAPX;
+    default:
+      return nullptr;
+  }
+}
+
 // The paragraph list of each style along the BasedOn chain, in turn, until AVisit answers true.
+// A chain that comes back to a style it passed holds nothing more: the walk ends there (found a
+// step or a lap late: marks are set at steps 1, 2, 4, 8... and the walk ends on meeting one).
 template <typename F>
 void ForEachStyle(const TKDNParaStyle *AStyle, F AVisit) {
-  int depth = 0;
-  for (const TKDNStyle *s = AStyle; s && depth < docprops::MaxStyleDepth; s = s->FBasedOn, ++depth) {
-    auto *ps = dynamic_cast<const TKDNParaStyle *>(s);
-    const TKDNPAPX *l = ps ? ps->FPAPX.get() : nullptr;
-    if (!l)
-      if (auto *ts = dynamic_cast<const TKDNTableStyle *>(s)) l = ts->FPAPX.get();
-    if (l && AVisit(l)) return;
+  int depth = 0, next = 1;
+  const TKDNStyle *mark = nullptr;
+  for (const TKDNStyle *s = AStyle; s && s != mark && depth < docprops::MaxStyleDepth; s = s->FBasedOn, ++depth) {
+    const std::unique_ptr<TKDNPAPX> *slot = PAPXSlot(s);
+    if (const TKDNPAPX *l = slot ? slot->get() : nullptr; l && AVisit(l)) return;
+    if (depth + 1 == next) {
+      mark = s;
+      next *= 2;
+    }
   }
 }
 }  // namespace
@@ -520,15 +632,64 @@ double TKDNPAPX::GetStyledSpaceAfter() const {
   return StyledSpace(kdpiSpaceAfter, FPAP->FSpaceAfter);
 }
 
+// Asked many times for each paragraph laid out and painted: the style keeps its chain's answer.
 TKDNNumbering *TKDNPAPX::GetStyledNumbering() const {
   if (Find(kdpiNumbering) >= 0) return GetNumbering();
-  TKDNNumbering *result = nullptr;
-  ForEachStyle(GetStyle(), [&](const TKDNPAPX *l) {
-    if (l->Find(kdpiNumbering) < 0) return false;
-    result = l->GetNumbering();
-    return true;
-  });
-  return result;
+  // The style itself, not GetStyle: whether it holds a list of its own is the style's to check.
+  const TKDNParaStyle *s = AsParaStyle(GetAsObject(kdpiStyle));
+  return s ? s->StyledNumbering() : nullptr;
+}
+
+// The links and lists of the chain walked are those it had: the lists' contents are covered by
+// the generation.
+bool TKDNParaStyle::NumberingKept() const {
+  if (FNumberingAt != TKDNPAPX::Generation()) return false;
+  const size_t n = FNumberingChain.size();
+  for (size_t i = 0; i < n; ++i) {
+    const TNumberingLink &link = FNumberingChain[i];
+    if ((link.Slot ? link.Slot->get() : nullptr) != link.PAPX) return false;
+    if (i + 1 < n) {
+      if (link.Style->FBasedOn != FNumberingChain[i + 1].Style) return false;
+    } else if (!FNumberingFound && link.Style->FBasedOn != FNumberingTail) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TKDNNumbering *TKDNParaStyle::StyledNumbering() const {
+  if (NumberingKept()) return FNumbering;
+  FNumberingChain.clear();
+  FNumberingTail = nullptr;
+  FNumberingFound = false;
+  FNumbering = nullptr;
+  FNumberingAt = TKDNPAPX::Generation();
+  // As the walk of the other styled values: a style without a list of its own resolves to none.
+  if (!FPAPX) {
+    FNumberingChain.push_back({this, &FPAPX, nullptr});
+    return nullptr;
+  }
+  const TKDNStyle *s = this;
+  for (int depth = 0;; ++depth) {
+    const std::unique_ptr<TKDNPAPX> *slot = PAPXSlot(s);
+    const TKDNPAPX *l = slot ? slot->get() : nullptr;
+    FNumberingChain.push_back({s, slot, l});
+    if (l && l->Find(kdpiNumbering) >= 0) {
+      FNumbering = l->GetNumbering();
+      FNumberingFound = true;
+      break;
+    }
+    const TKDNStyle *next = s->FBasedOn;
+    // A style passed before repeats what it gave: the walk of a circle ends at its first return.
+    const bool seen = std::any_of(FNumberingChain.begin(), FNumberingChain.end(),
+                                  [next](const TNumberingLink &k) { return k.Style == next; });
+    if (!next || seen || depth + 1 >= docprops::MaxStyleDepth) {
+      FNumberingTail = next;
+      break;
+    }
+    s = next;
+  }
+  return FNumbering;
 }
 
 double TKDNPAPX::NumberingNumIndent() const {

@@ -655,8 +655,7 @@ void TKDNRevision::Resolve(TKDNRevisionRange *ARevRange, bool AAccept) {
   Integer p2 = ARevRange->FPara2 && ARevRange->FPara2->Paras() == list ? ARevRange->FPara2->Index() : p1;
   const TKDNRevisionType kind = ARevRange->FRevision ? ARevRange->FRevision->FRevType : artUnknown;
 
-  FIsWorking = true;
-  try {
+  ResolveStep([&] {
     if (AAccept && (kind == artMoveFrom || kind == artMoveTo)) {
       if (TKDNRevisionRange *partner = FRanges->FindMove(ARevRange)) {
         removed.push_back(partner->FIndex);
@@ -680,16 +679,7 @@ void TKDNRevision::Resolve(TKDNRevisionRange *ARevRange, bool AAccept) {
       list->CombineCharRuns(std::min(p1, last), std::min(std::max(p1, p2), last));
     }
     if (!AAccept && FRevDeleted) FRevDeleted(ARevRange);
-  } catch (...) {
-    FIsWorking = false;
-    FInvalid = true;
-    throw;
-  }
-  FIsWorking = false;
-
-  Collect();
-  FInvalid = false;
-  FIterIndexAfterCollect = -1;
+  });
   if (iterIndex >= 0) {
     bool iterGone = false;
     Integer before = 0;
@@ -729,8 +719,9 @@ void TKDNRevision::ResolveAll(bool AAccept) {
       TKDNRevisionData *rev = FRanges->Items(i)->FRevision;
       format[static_cast<size_t>(i)] = rev && IsFormatKind(rev->FRevType);
     }
-    FIsWorking = true;
-    try {
+    // One collection for the whole pass; a range left (a stretch edited out of order) gets
+    // another pass while passes make progress.
+    ResolveStep([&] {
       // Format changes first: they free no run, while resolving an insertion, a deletion or a move
       // may free runs that a format change over the same text still points at.
       for (Integer i = 0; i < count; ++i) {
@@ -754,19 +745,24 @@ void TKDNRevision::ResolveAll(bool AAccept) {
       lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
       for (TKDNLogParas *list : lists)
         if (list->Count() > 0) list->CombineCharRuns(0, list->Count() - 1);
-    } catch (...) {
-      FIsWorking = false;
-      FInvalid = true;
-      throw;
-    }
-    FIsWorking = false;
-    // One collection for the whole pass; a range left (a stretch edited out of order) gets
-    // another pass while passes make progress.
-    Collect();
-    FInvalid = false;
-    FIterIndexAfterCollect = -1;
+    });
     if (FRanges->Count() >= count) break;
   }
+}
+
+void TKDNRevision::ResolveStep(const std::function<void()> &AStep) {
+  FIsWorking = true;
+  try {
+    AStep();
+  } catch (...) {
+    FIsWorking = false;
+    FInvalid = true;
+    throw;
+  }
+  FIsWorking = false;
+  Collect();
+  FInvalid = false;
+  FIterIndexAfterCollect = -1;
 }
 
 void TKDNRevision::EnableAuthor(const String &AAuthor, bool AEnable) {

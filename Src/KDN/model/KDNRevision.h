@@ -203,6 +203,9 @@ class TKDNRevision : public TObject {
   void Resolve(TKDNRevisionRange *ARevRange, bool AAccept);
   // Resolves every range in one walk over the list and collects once.
   void ResolveAll(bool AAccept);
+  // Runs a step that resolves ranges, then collects the ranges again. A step that fails leaves the
+  // ranges marked invalid (they may point at freed runs) and is passed on.
+  void ResolveStep(const std::function<void()> &AStep);
   using TRevisionVisitor = std::function<void(TKDNRevisionData *ARevision)>;
   // Every run's own record and, when asked, the records of run and paragraph properties.
   void VisitRecords(bool AAll, const TRevisionVisitor &AVisit);

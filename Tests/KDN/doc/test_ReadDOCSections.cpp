@@ -1,6 +1,7 @@
-// Each section of a Word 97-2003 file shows its own headers and footers through a DOCX save: the
-// files are LibreOffice's of small DOCX documents of two and three sections, and what each section
-// shows is LibreOffice's reading of the same file (Tests/data/doc/sections/make_sections.py).
+// Each section of a Word 97-2003 file shows its own headers and footers on its pages and through a
+// DOCX save: the files are LibreOffice's of small DOCX documents of two and three sections, and
+// what each section shows is LibreOffice's reading of the same file, and its PDF of it
+// (Tests/data/doc/sections/make_sections.py).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "ZipPartsForTests.h"
+#include "component_pdf/KDNExportPDF.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -101,5 +104,34 @@ TEST(ReadDOCSections, EachSectionKeepsItsOwnHeadersAndFooters) {
     };
     EXPECT_EQ(order(SectionListing(zip)),
               order(test::ReadFileBytes(test::DataFile(std::string("doc/sections/") + name + ".sections.txt"))));
+  }
+}
+
+// Before, the pages of every section after the first showed the first section's header and footer
+// ("HeadOne", "FootOne" on the second section's page where LibreOffice prints "HeadTwo",
+// "FootTwo"; a title page's "FirstFootTwo" was printed nowhere).
+TEST(ReadDOCSections, EachSectionsPagesShowItsOwnHeadersAndFooters) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  for (const char *name : {"two", "three", "marked"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/sections/") + name + ".doc").string()));
+    const fs::path dir = test::FreshTestFolder("quorvel-doc-section-pages");
+    KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+    const std::string text = test::CommandOutput("pdftotext '" + (dir / "f.pdf").string() + "' -");
+    fs::remove_all(dir);
+    // Each page's lines that hold text, as the script lists them.
+    std::string pages;
+    int n = 0;
+    for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1) {
+      pages += "page " + std::to_string(++n) + "\n";
+      std::istringstream page(text.substr(from, end - from));
+      for (std::string line; std::getline(page, line);) {
+        const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos) pages += line.substr(first, last - first + 1) + "\n";
+      }
+    }
+    EXPECT_EQ(pages, test::ReadFileBytes(test::DataFile(std::string("doc/sections/") + name + ".pages.txt")));
   }
 }

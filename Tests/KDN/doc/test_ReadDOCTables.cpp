@@ -3,9 +3,12 @@
 // PDF of a file with two tables has LibreOffice's words on LibreOffice's one page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -479,6 +482,99 @@ TEST(ReadDOCTables, TablesStandWhereLibreOfficePutsThem) {
       // Fonts of the same metrics; lines a little apart in how each rounds them.
       EXPECT_NEAR(got[i].Left, want[i].Left, 3);
       EXPECT_NEAR(got[i].Top, want[i].Top, 4);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Floating tables as Word writes them, placed by their rows' position codes: at the right of the
+// margins, and at a place given from the page's edge. Each cell's word stands across the page
+// where LibreOffice's PDF of the file has it (before, both tables stood at the left margin). The
+// files and LibreOffice's words are made by Tests/data/doc/floating/make_floating.py.
+TEST(ReadDOCTables, FloatingTablesStandAcrossThePageWhereTheirRowsPlaceThem) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  const fs::path dir = test::FreshTestFolder("quorvel-doc-floating-");
+  for (const char *name : {"right", "page"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/floating/") + name + ".doc").string()));
+    const fs::path ours = dir / (std::string(name) + ".pdf");
+    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    const std::vector<TPlacedWord> got = PlacedWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
+    const std::vector<TPlacedWord> want =
+        PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/floating/") + name + ".bbox.html")));
+    auto find = [](const std::vector<TPlacedWord> &AWords, const std::string &AText) {
+      return std::find_if(AWords.begin(), AWords.end(), [&](const TPlacedWord &w) { return w.Text == AText; });
+    };
+    for (const char *word : {"F00", "F01", "F10", "F11"}) {
+      SCOPED_TRACE(word);
+      const auto g = find(got, word), w = find(want, word);
+      ASSERT_NE(w, want.end());
+      ASSERT_NE(g, got.end());
+      EXPECT_NEAR(g->Left, w->Left, 1.5);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Tables in frames, as LibreOffice writes a floating table (a text box holding the table, no room
+// between the box's edges and its text, its place measured from the page or aligned at its
+// right): every word of the table is drawn whole where LibreOffice's PDF of the file draws it.
+// Before, the box took a text box's usual inner room and its own height, so the table stood
+// inside it cut at the box's bottom (its last row hidden under the next paragraph) and at its left,
+// and the box stood beside its paragraph's top instead of where the file places it. The files and
+// LibreOffice's words are made by Tests/data/doc/framed/make_framed.py.
+TEST(ReadDOCTables, TablesInFramesAreDrawnWholeWhereTheFilePlacesThem) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
+  KDN_REQUIRE_TOOL(test::HaveCommand("qpdf"), "qpdf");
+  const fs::path dir = test::FreshTestFolder("quorvel-doc-framed-");
+  for (const char *name : {"right", "page"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/framed/") + name + ".doc").string()));
+    const fs::path ours = dir / (std::string(name) + ".pdf");
+    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    // The words our PDF draws, each cut to the clip it is drawn in (one wholly hidden is left out).
+    std::istringstream drawn(test::CommandOutput("/usr/bin/python3 '" +
+                                                 test::DataFile("layout-lines/lines.py").string() +
+                                                 "' lines --words '" + ours.string() + "' 2>/dev/null"));
+    struct TBox {
+      double X0, Y0, X1, Y1;
+    };
+    std::map<std::string, TBox> boxes;
+    for (std::string line; std::getline(drawn, line);) {
+      std::istringstream in(line);
+      std::string kind, word;
+      TBox b{};
+      if (in >> kind >> b.X0 >> b.Y0 >> b.X1 >> b.Y1 >> word && kind == "word") boxes[word] = b;
+    }
+    struct TWant {
+      std::string Word;
+      double Left, Top;
+    };
+    std::vector<TWant> want;
+    std::istringstream listed(test::ReadFileBytes(test::DataFile(std::string("doc/framed/") + name + ".words.txt")));
+    for (TWant w; listed >> w.Word >> w.Left >> w.Top;) want.push_back(w);
+    ASSERT_GT(want.size(), 20u);
+    ASSERT_EQ(want[0].Word, "C00");
+    const auto first = boxes.find("C00");
+    ASSERT_NE(first, boxes.end());
+    const double height = first->second.Y1 - first->second.Y0;
+    for (const TWant &w : want) {
+      SCOPED_TRACE(w.Word);
+      const auto got = boxes.find(w.Word);
+      ASSERT_NE(got, boxes.end()) << "not drawn";
+      EXPECT_NEAR(got->second.X0, w.Left, 1.5);
+      // Poppler's box of a word starts above its glyphs as far as the font says, lines.py's box
+      // as far for every font: the first word stands where LibreOffice's does, the others as far
+      // below it.
+      if (&w == &want[0])
+        EXPECT_NEAR(got->second.Y0, w.Top, 4);
+      else
+        EXPECT_NEAR(got->second.Y0 - first->second.Y0, w.Top - want[0].Top, 2);
+      EXPECT_GT(got->second.Y1 - got->second.Y0, height - 0.5) << "cut";
     }
   }
   fs::remove_all(dir);

@@ -117,6 +117,38 @@ TEST(HtmlDOM, TagIdsAttributesAndElementNumbers) {
   EXPECT_EQ(i->FindParentWithId("Main"), nullptr);
 }
 
+// An attribute written without a value is present, its value empty (a name alone is no address,
+// class or id), wherever it stands among the others; a value given stays as given.
+TEST(HtmlDOM, AttributesWithoutAValueArePresent) {
+  const struct {
+    const char *Html, *Tag;  // the last element of that name holds the attributes looked at
+    const char *Attributes;  // name=value, in order
+  } cases[] = {
+      {"<input type=\"checkbox\" checked>", "input", "type=checkbox checked="},
+      {"<input checked type=radio disabled/>", "input", "checked= type=radio disabled="},
+      {"<select><option value=a>A<option SELECTED value=b>B</select>", "option", "SELECTED= value=b"},
+      {"<table><tr><td nowrap>x<td class=c NOWRAP\n>y</table>", "td", "class=c NOWRAP="},
+      {"<p title=\"\" hidden>x</p>", "p", "title= hidden="},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Html);
+    auto dom = Parse(c.Html);
+    const TXsbHtmlDOMNode *found = nullptr;
+    auto walk = [&](auto &&ASelf, const TXsbHtmlDOMNode *ANode) -> void {
+      if (!ANode->IsText() && ANode->FQName == c.Tag) found = ANode;
+      for (int i = 0; i < ANode->Count(); ++i) ASelf(ASelf, ANode->GetItems(i));
+    };
+    walk(walk, dom->Root());
+    ASSERT_NE(found, nullptr);
+    std::string attributes;
+    for (int i = 0; i < found->FAttributes.Count(); ++i) {
+      const TXsbDOMAttribute *a = found->FAttributes.GetItems(i);
+      attributes += (attributes.empty() ? "" : " ") + a->FName + "=" + a->FValue;
+    }
+    EXPECT_EQ(attributes, c.Attributes);
+  }
+}
+
 struct CharsetCase {
   std::string Bytes;
   const char *Text;  // the paragraph's content, UTF-8

@@ -1118,6 +1118,15 @@ TEST_F(ReadHTML, RadioButtonsAndCheckBoxesAreCheckBoxFields) {
        "radio buttons read as check boxes: 1 radio button of the page (the document has no radio buttons; each "
        "keeps its name and whether it is chosen)"},
       {"<p><input type=checkbox name=a checked=checked>A</p>", {{"a", true}}, ""},
+      // An attribute without a value is present: the box is chosen whatever stands after the name.
+      {"<p><input type=\"checkbox\" name=\"b\" checked> B <input checked type=checkbox name=c>C "
+       "<input type=checkbox name=d>D</p>",
+       {{"b", true}, {"c", true}, {"d", false}},
+       ""},
+      {"<p><input type=radio name=e CHECKED/>E <input name=f type=\"checkbox\" disabled checked\n>F</p>",
+       {{"e", true}, {"f", true}},
+       "radio buttons read as check boxes: 1 radio button of the page (the document has no radio buttons; each "
+       "keeps its name and whether it is chosen)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Html);

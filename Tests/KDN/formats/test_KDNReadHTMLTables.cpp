@@ -15,6 +15,8 @@
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
@@ -171,6 +173,37 @@ TEST_F(HtmlTableWidths, IdOfATableAddsNoRow) {
     EXPECT_DOUBLE_EQ(Width(t, 1, 0), 200) << html;
     EXPECT_NE(Doc->Bookmarks()->Find(u"top"), nullptr) << html;
     EXPECT_TRUE(HasWord(PdfText(), "Name")) << html;
+  }
+}
+
+// A cell's old attributes hold for all its text: "nowrap" (with a value or without) keeps it on one
+// line, "align" sets it, after a style's own alignment; a cell without them wraps at the left.
+TEST_F(HtmlTableWidths, CellAttributesHoldForTheCellsOwnText) {
+  const struct {
+    const char *Html;
+    bool NoWrap[3];
+    TKDNPapTextAlign Align[3];
+  } cases[] = {
+      {"<table><tr><td nowrap>A</td><td NOWRAP=nowrap align=right>B</td><td>C</td></tr></table>",
+       {true, true, false},
+       {kdptaLeft, kdptaRight, kdptaLeft}},
+      {"<table><tr><td align=center>A<p>A2</td><td class=x nowrap\n>B</td>"
+       "<td align=center style=\"text-align:right\" nowrap>C</td></tr></table>",
+       {false, true, true},
+       {kdptaCenter, kdptaLeft, kdptaRight}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Html);
+    Load(c.Html);
+    ASSERT_NE(Table(), nullptr);
+    TKDNTableRow *row = Table()->GetRows(0);
+    ASSERT_EQ(row->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      TKDNLogPara *para = row->GetCells(i)->Paras()->GetParas(0);
+      ASSERT_NE(para, nullptr);
+      EXPECT_EQ(para->PAPX() && para->PAPX()->GetNoWrap(), c.NoWrap[i]) << "cell " << i;
+      EXPECT_EQ(para->PAPX() ? para->PAPX()->GetAlignment() : kdptaLeft, c.Align[i]) << "cell " << i;
+    }
   }
 }
 

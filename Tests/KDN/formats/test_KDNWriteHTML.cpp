@@ -185,8 +185,7 @@ TEST_F(HtmlWrite, TitleIsEncodedAndOnlyWrittenWhenSet) {
 
 TEST_F(HtmlWrite, SaveToFileTitlesThePageWithTheFileName) {
   Para(u"x");
-  const fs::path dir = fs::temp_directory_path() / "quorvel-htmlw-title";
-  fs::create_directories(dir);
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-title-");
   const fs::path file = dir / "My page.html";
   TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString(file.string()));
   const std::string html = test::ReadFileBytes(file);
@@ -922,9 +921,7 @@ TEST_F(HtmlWrite, CellMergedOverTwoRows) {
 }
 
 TEST_F(HtmlWrite, PicturesAreFilesBesideThePage) {
-  const fs::path dir = fs::temp_directory_path() / "quorvel-htmlw-pict";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-pict-");
   const String folder = UTF8ToString(dir.string() + "/");
   TKDNLogPara *p = Para(u"x");
   TMemoryStream png;
@@ -1268,9 +1265,7 @@ TEST_F(HtmlWrite, PictureAloneInACellIsKept) {
 // A metafile, which no browser shows, is written as the PNG it draws; a horizontal line inside a
 // paragraph does not end it.
 TEST_F(HtmlWrite, MetafilesBecomePngAndLinesStayInTheParagraph) {
-  const fs::path dir = fs::temp_directory_path() / "quorvel-htmlw-wmf";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-wmf-");
   TKDNLogPara *p = Para(u"x");
   TKDNGraphicObj *g = p->Runs()->AddGraphic(Picture(Wmf, u"wmf"))->Graphic();
   g->FWrap = agowInLine;

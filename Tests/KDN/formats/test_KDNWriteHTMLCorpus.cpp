@@ -187,7 +187,7 @@ const std::map<std::string, std::string> kPictureExcused = {};
 TEST(HtmlWriteCorpus, EveryDocumentIsWrittenAndReadsBack) {
   KDN_REQUIRE_CORPUS();
   const char *keep = std::getenv("QUORVEL_HTML_WRITE_DIR");
-  const fs::path root = keep ? fs::path(keep) : fs::temp_directory_path() / "quorvel-htmlw-corpus";
+  const fs::path root = keep ? fs::path(keep) : test::FreshTestFolder("quorvel-htmlw-corpus-");
   int written = 0, readBack = 0, pictures = 0;
   std::string readBackDiffers;
   for (const char *kind : {"docx", "rtf", "odt"}) {

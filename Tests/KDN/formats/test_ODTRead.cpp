@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1281,4 +1282,41 @@ TEST(ODTRead, TrackedMarksAndFormattingAreTheFilesChanges) {
     comments += "comment " + text + (c->Done() ? " resolved" : "") + "\n";
   }
   EXPECT_EQ(paras + formats + comments, kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/tracked.lo.txt")));
+}
+
+// Paragraphs take their margins and first-line indents from the named styles they name, through
+// the styles those rest on, or from their automatic style over them: each line starts where it
+// starts in LibreOffice's PDF of the file, and breaks after the same word (the right margin).
+// The package and LibreOffice's line starts are made by Tests/data/odt/fixtures/make_indents.py.
+TEST(ODTRead, NamedParagraphStylesGiveTheirIndentsThroughTheirParents) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext"), "poppler-utils");
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/indents.odt").string()));
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-indents");
+  KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
+  const std::string bbox = kdn::test::CommandOutput("pdftotext -bbox-layout '" + (dir / "f.pdf").string() + "' -");
+  std::filesystem::remove_all(dir);
+  // Each line's first word and its left edge.
+  std::vector<std::pair<std::string, double>> ours;
+  for (size_t at = bbox.find("<line "); at != std::string::npos; at = bbox.find("<line ", at + 1)) {
+    const size_t word = bbox.find("<word ", at);
+    double left = 0;
+    char text[64] = {};
+    if (word != std::string::npos &&
+        std::sscanf(bbox.c_str() + word, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%*f\" yMax=\"%*f\">%63[^<]", &left,
+                    text) == 2)
+      ours.emplace_back(text, left);
+  }
+  std::istringstream expected(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/indents.lo.txt")));
+  size_t i = 0;
+  for (std::string word; expected >> word; ++i) {
+    double left = 0;
+    expected >> left;
+    SCOPED_TRACE(word);
+    ASSERT_LT(i, ours.size()) << bbox;
+    EXPECT_EQ(ours[i].first, word);
+    EXPECT_NEAR(ours[i].second, left, 1.5);
+  }
+  EXPECT_EQ(i, ours.size());
 }

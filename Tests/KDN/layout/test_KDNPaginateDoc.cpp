@@ -526,7 +526,9 @@ TEST_F(DocTest, TablesStandWhereTheirAlignmentPutsThem) {
       {"floating at the right of the column", kdptaLeft, 0, true, kRight, kText, 0, 180, 191},
       {"floating centred on the page", kdptaLeft, 0, true, kCentre, kPage, 0, 0, 134},
       {"floating at the left", kdptaCenter, 0, true, kLeft, kText, 0, 0, 0},
-      {"floating 72 pt in", kdptaLeft, 0, true, kNot, kText, 1440, 0, 72},
+      // The place given is where the first cell's text starts (LibreOffice's reading of a DOCX
+      // and of a Word 97-2003 file alike), its edge the cell's margin left of it.
+      {"floating 72 pt in", kdptaLeft, 0, true, kNot, kText, 1440, 0, 66},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,11 @@
 // Root data, render font resolution and paragraph measures.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ModelTestDoc.h"
 #include "model/KDNDocData.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -333,4 +336,128 @@ TEST(RootData, NewRunListsTakeTheDeleteHandler) {
   EXPECT_EQ(calls, 0);
   runs->Delete(0);
   EXPECT_EQ(calls, 1);
+}
+
+// Whether a text is set in the complex-script values, read in one pass without a copy: letters of
+// a complex script anywhere (past the first characters, after a long plain stretch, as a pair of
+// surrogates) count; plain letters, pictographs and broken surrogates do not.
+TEST(RenderFont, ComplexScriptIsFoundAnywhereInTheText) {
+  const String plain(5003, u'a');
+  struct Case {
+    const char *Name;
+    String Text;
+    bool Want;
+  } cases[] = {
+      {"empty", u"", false},
+      {"Latin", u"Price 250", false},
+      {"a long Latin text", plain, false},
+      {"Hebrew first", u"\u05D0" + plain, true},
+      {"Hebrew after a long Latin text", plain + u"\u05D0", true},
+      {"Arabic in the middle, at an odd place", plain.substr(0, 2001) + u"\u0627" + plain.substr(0, 7), true},
+      {"Greek, Cyrillic, Armenian", u"\u03B1\u0431\u0561 \u00E9\u0101", false},
+      {"Chinese and Korean", u"\u4E2D\u6587 \uD55C\uAE00", false},
+      {"a pictograph (a pair of surrogates)", plain + u"\U0001F600", false},
+      {"Adlam (a pair of surrogates, right to left)", plain + u"\U0001E900", true},
+      {"a broken surrogate before Latin",
+       u"\xD83D"
+       u"abc",
+       false},
+      {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKDNFontDataDoc font;
+    EXPECT_EQ(font.ComplexScript(c.Text), c.Want);
+  }
+  TKDNCHP rtl;
+  rtl.FRTL = true;
+  TKDNFontDataDoc font;
+  font.Apply(&rtl);
+  EXPECT_TRUE(font.ComplexScript(u"abc")) << "a right-to-left run whatever its letters";
+}
+
+// Complex-script values that are the plain ones again (or none) leave a complex run as it is,
+// sub- and superscript reduction included; values that differ are taken.
+TEST(RenderFont, ComplexValuesEqualToThePlainOnesChangeNothing) {
+  struct Case {
+    const char *Name;
+    double SizeCs;  // 0: none given
+    bool BoldCs;
+    TKDNChpSubSuperscript Script;
+    double WantSize, WantOffs;
+    bool WantBold;
+  } cases[] = {
+      {"the plain size and bold again", 10, true, kdcssNone, 10, 0, true},
+      {"the plain size again, subscript", 10, true, kdcssSubscript, 8, 2, true},
+      {"the plain size again, superscript", 10, true, kdcssSuperscript, 8, -3, true},
+      {"no size, not bold", 0, false, kdcssNone, 10, 0, false},
+      {"a size of its own, subscript", 20, true, kdcssSubscript, 16, 4, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ModelTestDoc doc;
+    doc.MasterCHP.FSize = 10.0;
+    auto runs = doc.NewRuns();
+    TKDNCharRun *r = runs->Add();
+    r->SetText(u"\u05E9\u05DC\u05D5\u05DD");
+    TKDNCHPX *x = r->AddCHPX();
+    x->SetBold(true);
+    x->SetBoldCs(c.BoldCs);
+    if (c.SizeCs > 0) x->SetSizeCs(c.SizeCs);
+    if (c.Script != kdcssNone) x->SetSubSuperscript(c.Script);
+    TKDNFontDataDoc font;
+    r->SetupFontData(&font, nullptr);
+    EXPECT_DOUBLE_EQ(font.FSize, c.WantSize);
+    EXPECT_DOUBLE_EQ(font.FSubSuperOffs, c.WantOffs);
+    EXPECT_EQ(font.FBold, c.WantBold);
+  }
+}
+
+// The render font and the paragraph measures along a chain of styles: the nearest style that sets
+// a value gives it, also where the chain comes back on itself (applied once, not to the depth
+// limit), and a chain is followed 64 styles deep, no further.
+TEST(RenderFont, StyleChainsInCirclesAndPastTheDepth) {
+  struct Case {
+    const char *Name;
+    int Styles;   // S0 (applied) based on S1 ... on S(n-1)
+    int LoopTo;   // S(n-1) based on this one (-1: on none)
+    int SizeAt;   // the style that sets 20 pt and centres (-1: none)
+    int OtherAt;  // a style farther along that sets 30 pt and right alignment (-1: none)
+    double WantSize;
+    TKDNPapTextAlign WantAlign;
+  } cases[] = {
+      {"based on itself", 1, 0, 0, -1, 20, kdptaCenter},
+      {"two in a circle, the nearer sets it", 2, 0, 0, 1, 20, kdptaCenter},
+      {"two in a circle, the farther sets it", 2, 0, -1, 1, 30, kdptaRight},
+      {"a tail of two into a circle of three", 5, 2, 3, 4, 20, kdptaCenter},
+      {"a circle of three, the last sets it", 5, 2, -1, 4, 30, kdptaRight},
+      {"64 styles: the last is applied", 70, -1, -1, 63, 30, kdptaRight},
+      {"70 styles: the 65th is past the depth", 70, -1, -1, 64, 12, kdptaLeft},
+      {"70 styles in a circle: the 65th is past the depth", 70, 0, -1, 64, 12, kdptaLeft},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ModelTestDoc doc;
+    doc.MasterCHP.FSize = 12.0;
+    std::vector<TKDNParaStyle *> chain;
+    for (int i = 0; i < c.Styles; ++i) chain.push_back(doc.Styles.AddPara(u"S" + IntToStr(i)));
+    for (int i = 0; i + 1 < c.Styles; ++i) chain[i]->FBasedOn = chain[i + 1];
+    if (c.LoopTo >= 0) chain.back()->FBasedOn = chain[c.LoopTo];
+    if (c.SizeAt >= 0) {
+      chain[c.SizeAt]->FCHPX->SetSize(20.0);
+      chain[c.SizeAt]->FPAPX->SetAlignment(kdptaCenter);
+    }
+    if (c.OtherAt >= 0) {
+      chain[c.OtherAt]->FCHPX->SetSize(30.0);
+      chain[c.OtherAt]->FPAPX->SetAlignment(kdptaRight);
+    }
+    TKDNFontDataDoc font;
+    font.Apply(&doc.MasterCHP);
+    font.Apply(chain[0]);
+    EXPECT_DOUBLE_EQ(font.FSize, c.WantSize);
+    TKDNParaData para;
+    para.Reset(&doc.MasterPAP);
+    para.Apply(chain[0]);
+    EXPECT_EQ(para.FAlignment, c.WantAlign);
+  }
 }

@@ -7,6 +7,7 @@
 
 #include "model/KDNDocProps.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 
 using namespace kdn;
 
@@ -492,4 +493,182 @@ TEST(PAPX, MarkCopiedIntoAnotherSheetFallsBackToThatSheet) {
   para.FCHPX.reset();
   src.reset();  // the source document is gone; the copy reads only its own sheet
   EXPECT_EQ(copy.FCHPX->GetFontName(), u"Arial");
+}
+
+// The list level a paragraph shows is kept once found: every kind of edit that changes the answer
+// (the paragraph's own list, its style, a style's list, a link of the chain, a style's list
+// replaced by another) is seen at once, after a first lookup has kept the old answer.
+TEST(PAPX, StyledNumberingFollowsEveryEditAfterALookup) {
+  struct Case {
+    const char *Name;
+    // After the setup: the paragraph (style Top, Top based on Base, Base listed at one) shows one.
+    std::function<void(TKDNPAPX &, TKDNStyles &, TKDNNumbering *)> Edit;
+    int Want;  // 0 none, 1 one, 2 two
+  } cases[] = {
+      {"own level set", [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *two) { l.SetNumbering(two); }, 2},
+      {"own level added as an object",
+       [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *two) { l.AddObject(kdpiNumbering, two); }, 2},
+      {"own \"no list\"", [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *) { l.SetAsObject(kdpiNumbering, nullptr); }, 0},
+      {"own \"no list\" made empty", [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *) { l.AddEmpty(kdpiNumbering); }, 0},
+      {"own level set by index",
+       [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *two) {
+         l.SetNumbering(nullptr);
+         l.AddObject(kdpiNumbering, nullptr);
+         EXPECT_EQ(l.GetStyledNumbering(), nullptr);
+         l.SetObjectVal(l.Find(kdpiNumbering), two);
+       },
+       2},
+      {"paragraph style changed", [](TKDNPAPX &l, TKDNStyles &s, TKDNNumbering *) { l.SetStyle(s.GetParas(u"Plain")); },
+       0},
+      {"paragraph style removed", [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *) { l.SetStyle(nullptr); }, 0},
+      {"paragraph list cleared", [](TKDNPAPX &l, TKDNStyles &, TKDNNumbering *) { l.Clear(); }, 0},
+      {"paragraph list assigned",
+       [](TKDNPAPX &l, TKDNStyles &s, TKDNNumbering *two) {
+         TKDNPAPX other(s.FMasterPAP.get());
+         other.SetNumbering(two);
+         l.Assign(&other, &s);
+       },
+       2},
+      {"paragraph list merged",
+       [](TKDNPAPX &l, TKDNStyles &s, TKDNNumbering *two) {
+         TKDNPAPX other(s.FMasterPAP.get());
+         other.SetNumbering(two);
+         l.Merge(&other);
+       },
+       2},
+      {"nearer style listed",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *two) { s.GetParas(u"Top")->FPAPX->SetNumbering(two); }, 2},
+      {"nearer style's \"no list\"",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) {
+         s.GetParas(u"Top")->FPAPX->SetAsObject(kdpiNumbering, nullptr);
+       },
+       0},
+      {"based-on style's level removed",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) { s.GetParas(u"Base")->FPAPX->Remove(kdpiNumbering); }, 0},
+      {"based-on style's list cleared",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) { s.GetParas(u"Base")->FPAPX->Clear(); }, 0},
+      {"based-on style's level changed",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *two) { s.GetParas(u"Base")->FPAPX->SetNumbering(two); }, 2},
+      {"link to another style",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) { s.GetParas(u"Top")->FBasedOn = s.GetParas(u"Other"); }, 2},
+      {"link cut", [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) { s.GetParas(u"Top")->FBasedOn = nullptr; }, 0},
+      {"link into a circle",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) { s.GetParas(u"Top")->FBasedOn = s.GetParas(u"Top"); }, 0},
+      {"based-on style's list replaced",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *two) {
+         auto list = std::make_unique<TKDNPAPX>(s.FMasterPAP.get());
+         list->SetNumbering(two);
+         s.GetParas(u"Base")->FPAPX = std::move(list);
+       },
+       2},
+      {"nearer style's list let go",
+       [](TKDNPAPX &, TKDNStyles &s, TKDNNumbering *) { s.GetParas(u"Top")->FPAPX.reset(); }, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKDNStyles sheet;
+    TKDNNumberings store;
+    TKDNNumbering *one = store.AddNewBullet(u"o");
+    TKDNNumbering *two = store.AddNewBullet(u"-");
+    TKDNParaStyle *base = sheet.AddPara(u"Base");
+    TKDNParaStyle *top = sheet.AddPara(u"Top");
+    TKDNParaStyle *other = sheet.AddPara(u"Other");
+    sheet.AddPara(u"Plain");
+    top->FBasedOn = base;
+    base->FPAPX->SetNumbering(one);
+    other->FPAPX->SetNumbering(two);
+    TKDNPAPX l(sheet.FMasterPAP.get());
+    l.SetStyle(top);
+    ASSERT_EQ(l.GetStyledNumbering(), one);
+    ASSERT_EQ(top->StyledNumbering(), one);
+    c.Edit(l, sheet, two);
+    TKDNNumbering *want = c.Want == 1 ? one : c.Want == 2 ? two : nullptr;
+    EXPECT_EQ(l.GetStyledNumbering(), want);
+    EXPECT_EQ(l.GetStyledNumbering(), want) << "asked again";
+  }
+}
+
+// A list a style is given after a lookup found it without one: made and filled before the lookup,
+// so that no list changed after it; only the style's link to its list did.
+TEST(PAPX, StyledNumberingSeesAListGivenToAStyleAfterALookup) {
+  TKDNStyles sheet;
+  TKDNNumberings store;
+  TKDNNumbering *one = store.AddNewBullet(u"o");
+  TKDNParaStyle *base = sheet.AddPara(u"Base");
+  TKDNParaStyle *top = sheet.AddPara(u"Top");
+  top->FBasedOn = base;
+  base->FPAPX.reset();
+  auto list = std::make_unique<TKDNPAPX>(sheet.FMasterPAP.get());
+  list->SetNumbering(one);
+  TKDNPAPX l(sheet.FMasterPAP.get());
+  l.SetStyle(top);
+  EXPECT_EQ(l.GetStyledNumbering(), nullptr);
+  base->FPAPX = std::move(list);
+  EXPECT_EQ(l.GetStyledNumbering(), one);
+
+  // The paragraph's own style without a list of its own resolves to none, and to its chain's
+  // level once it has one.
+  auto own = std::make_unique<TKDNPAPX>(sheet.FMasterPAP.get());
+  top->FPAPX.reset();
+  EXPECT_EQ(l.GetStyledNumbering(), nullptr);
+  top->FPAPX = std::move(own);
+  EXPECT_EQ(l.GetStyledNumbering(), one);
+}
+
+// Paragraphs of two documents sharing nothing: an edit of one leaves the other's answer right.
+TEST(PAPX, StyledNumberingOfTwoSheetsAnswersEach) {
+  TKDNStyles a, b;
+  TKDNNumberings store;
+  TKDNNumbering *one = store.AddNewBullet(u"o");
+  TKDNNumbering *two = store.AddNewBullet(u"-");
+  a.AddPara(u"S")->FPAPX->SetNumbering(one);
+  b.AddPara(u"S")->FPAPX->SetNumbering(two);
+  TKDNPAPX la(a.FMasterPAP.get()), lb(b.FMasterPAP.get());
+  la.SetStyle(a.GetParas(u"S"));
+  lb.SetStyle(b.GetParas(u"S"));
+  EXPECT_EQ(la.GetStyledNumbering(), one);
+  EXPECT_EQ(lb.GetStyledNumbering(), two);
+  b.GetParas(u"S")->FPAPX->SetNumbering(one);
+  EXPECT_EQ(la.GetStyledNumbering(), one);
+  EXPECT_EQ(lb.GetStyledNumbering(), one);
+}
+
+// Chains that come back to a style they passed: the walk ends there with what the styles before
+// gave, and a long chain is walked to the same depth as always (256 styles).
+TEST(PAPX, StyledValuesAlongCirclesAndLongChains) {
+  struct Case {
+    const char *Name;
+    int Styles;    // S0 (the paragraph's) based on S1 ... on S(n-1)
+    int LoopTo;    // S(n-1) based on this one (-1: on none)
+    int ListedAt;  // the style that holds the level and the centring (-1: none)
+    bool Found;
+  } cases[] = {
+      {"a style based on itself", 1, 0, -1, false},
+      {"a style based on itself, listed", 1, 0, 0, true},
+      {"two in a circle, the second listed", 2, 0, 1, true},
+      {"a circle of five after a tail of three, the last listed", 8, 3, 7, true},
+      {"a circle of five after a tail of three, none listed", 8, 3, -1, false},
+      {"a circle of a hundred", 100, 0, 99, true},
+      {"256 styles: the last is walked", 256, -1, 255, true},
+      {"300 styles: the 257th is past the depth walked", 300, -1, 256, false},
+      {"300 styles in a circle: the 257th is past the depth walked", 300, 0, 256, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKDNStyles sheet;
+    TKDNNumberings store;
+    TKDNNumbering *one = store.AddNewBullet(u"o");
+    std::vector<TKDNParaStyle *> chain;
+    for (int i = 0; i < c.Styles; ++i) chain.push_back(sheet.AddPara(u"S" + IntToStr(i)));
+    for (int i = 0; i + 1 < c.Styles; ++i) chain[i]->FBasedOn = chain[i + 1];
+    if (c.LoopTo >= 0) chain.back()->FBasedOn = chain[c.LoopTo];
+    if (c.ListedAt >= 0) {
+      chain[c.ListedAt]->FPAPX->SetNumbering(one);
+      chain[c.ListedAt]->FPAPX->SetAlignment(kdptaCenter);
+    }
+    TKDNPAPX l(sheet.FMasterPAP.get());
+    l.SetStyle(chain[0]);
+    EXPECT_EQ(l.GetStyledNumbering(), c.Found ? one : nullptr);
+    EXPECT_EQ(l.GetStyleAlignment(), c.Found ? kdptaCenter : kdptaLeft);
+  }
 }

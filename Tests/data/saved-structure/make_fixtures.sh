@@ -5,7 +5,9 @@
 # - fixture-rtf.doc, the Word 97-2003 file LibreOffice saves of the test's own RTF fixture;
 # - fixture-objects.docx, the DOCX LibreOffice saves of a flat ODT written here holding two
 #   embedded objects (text documents: LibreOffice writes each as an OLE object with its picture)
-#   and two charts (each with its own data).
+#   and two charts (each with its own data);
+# - fixture-sections.doc, the Word 97-2003 file LibreOffice saves of a DOCX written here of two
+#   sections, each with its own header and footer, the second with its own first-page footer too.
 # Run again when the DOCX or RTF fixture or the RTF writer changes.
 #   Tests/data/saved-structure/make_fixtures.sh BUILD_DIR     (a build tree holding test_vcl)
 set -euo pipefail
@@ -69,3 +71,37 @@ with open(sys.argv[1], "w") as f:
 PY
 convert docx "$tmp/objects.fodt"
 cp "$tmp/objects.docx" "$here/fixture-objects.docx"
+
+# Two sections, each with its own header and footer; the second has its own first-page footer too.
+python3 - "$tmp/sections.docx" <<'PY'
+import sys, zipfile
+W='xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+def p(t): return '<w:p><w:r><w:t>%s</w:t></w:r></w:p>' % t
+def story(root, t): return '<w:%s %s>%s</w:%s>' % (root, W, p(t), root)
+def sect(refs, extra=''):
+    return ('<w:sectPr>%s<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+            'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>%s</w:sectPr>' % (refs, extra))
+ref = lambda k, t, i: '<w:%sReference w:type="%s" r:id="%s"/>' % (k, t, i)
+body = (p('SectionOneWords') + '<w:p><w:pPr>' + sect(ref('header','default','rH1') + ref('footer','default','rF1')) +
+        '</w:pPr><w:r><w:t>SectionOneEnd</w:t></w:r></w:p>' + p('SectionTwoWords') + p('SectionTwoMore') +
+        sect(ref('header','default','rH2') + ref('footer','default','rF2') + ref('footer','first','rF3'), '<w:titlePg/>'))
+parts = {'header1.xml': story('hdr','HeadOneOwn'), 'footer1.xml': story('ftr','FootOneOwn'),
+         'header2.xml': story('hdr','HeadTwoOwn'), 'footer2.xml': story('ftr','FootTwoOwn'),
+         'footer3.xml': story('ftr','FirstFootTwo')}
+ids = {'header1.xml':'rH1','footer1.xml':'rF1','header2.xml':'rH2','footer2.xml':'rF2','footer3.xml':'rF3'}
+ct = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="%sdocument.main+xml"/>%s</Types>'
+      % (ct, ''.join('<Override PartName="/word/%s" ContentType="%s%s+xml"/>' % (n, ct, n[:6]) for n in parts)))
+    z.writestr('_rels/.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+      '<Relationship Id="rId1" Type="%sofficeDocument" Target="word/document.xml"/></Relationships>' % R)
+    z.writestr('word/_rels/document.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
+      % ''.join('<Relationship Id="%s" Type="%s%s" Target="%s"/>' % (ids[n], R, n[:6], n) for n in parts))
+    z.writestr('word/document.xml', '<w:document %s><w:body>%s</w:body></w:document>' % (W, body))
+    for n, x in parts.items(): z.writestr('word/' + n, x)
+PY
+convert doc "$tmp/sections.docx"
+cp "$tmp/sections.doc" "$here/fixture-sections.doc"

@@ -3,7 +3,8 @@
 footers: small DOCX documents of several sections, each converted to a .doc by LibreOffice (its
 default Word 97-2003 filter), and beside each .doc the headers and footers LibreOffice reads of it
 (NAME.sections.txt: one line a section and kind, "section N header default: text", the text each
-section shows, its own or the one it goes on with; first-page ones of sections with a title page).
+section shows, its own or the one it goes on with; first-page ones of sections with a title page), and the lines of each page of LibreOffice's PDF of
+each .doc (NAME.pages.txt: "page N" and then the page's lines that hold text, by pdftotext).
 
 two.doc    two sections, each with a header and a footer of its own
 three.doc  three sections: the first with a header and a footer, the second a title page with a
@@ -11,7 +12,7 @@ three.doc  three sections: the first with a header and a footer, the second a ti
            its own
 marked.doc two sections, the second's header holding a bookmark over its words
 
-Usage: make_sections.py   (writes beside itself; needs LibreOffice headless and python3-docx)
+Usage: make_sections.py   (writes beside itself; needs LibreOffice headless, python3-docx and pdftotext)
 """
 import os
 import shutil
@@ -110,6 +111,13 @@ def main():
                             os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
             with open(os.path.join(HERE, name + '.sections.txt'), 'w') as f:
                 f.write(listing(os.path.join(out, name + '.docx')))
+            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', out,
+                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
+            text = subprocess.run(['pdftotext', os.path.join(out, name + '.pdf'), '-'], check=True,
+                                  capture_output=True, text=True).stdout
+            with open(os.path.join(HERE, name + '.pages.txt'), 'w') as f:
+                for n, page in enumerate(text.split('\f')[:-1], 1):
+                    f.write(f'page {n}\n' + ''.join(line.strip() + '\n' for line in page.splitlines() if line.strip()))
 
 
 if __name__ == '__main__':
