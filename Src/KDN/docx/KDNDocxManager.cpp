@@ -764,6 +764,7 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     FOPC->AddTheme(&theme);
   }
   FLinkIds.clear();
+  FUrlIds.clear();
 }
 
 String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
@@ -772,6 +773,15 @@ String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
   if (!owner) return String();
   auto [it, made] = FLinkIds.try_emplace({owner, ALink});
   if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, ALink->Address())->GetId();
+  return it->second;
+}
+
+String TDocxManager::UrlRelId(const String &AUrl) {
+  if (AUrl.empty()) return String();
+  TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
+  if (!owner) return String();
+  auto [it, made] = FUrlIds.try_emplace({owner, AUrl});
+  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, AUrl)->GetId();
   return it->second;
 }
 

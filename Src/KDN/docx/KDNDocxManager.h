@@ -139,6 +139,9 @@ class TDocxManager : public TObject {
   // (a header, footer, notes or comments part while one is made, else the main document): a link
   // names its target through its own part's relationships. One relationship per link and part.
   String LinkRelId(TKDNHyperlink *ALink);
+  // The same for an address a graphic links to (a picture one clicks): one relationship per
+  // address and part.
+  String UrlRelId(const String &AUrl);
 
   // What the conversions read and fill.
   TDocxPartHolder *DocxDocument() const { return FDocxDocument.get(); }
@@ -219,6 +222,7 @@ class TDocxManager : public TObject {
   TOPCItem *FPendingItem = nullptr;
   // The relationship ids links were given, by the part and the link.
   std::map<std::pair<TOPCItem *, TKDNHyperlink *>, String> FLinkIds;
+  std::map<std::pair<TOPCItem *, String>, String> FUrlIds;
   // While the main part is read, and whether it was cut short.
   bool FReadingMain = false;
   bool FMainCutShort = false;

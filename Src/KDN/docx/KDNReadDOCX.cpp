@@ -18,6 +18,7 @@
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -169,6 +170,10 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
               KDNCounted(FObjectsLost, u"embedded object or drawing", u"embedded objects or drawings") +
               u" of the document with nothing the reader can keep, left out",
           3601);
+    if (FChunksNotShown > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(u"imported chunks not shown: " + KDNCounted(FChunksNotShown, u"chunk", u"chunks") +
+                                  u" of another format imported into the document kept for a save and not shown",
+                              3601);
     // What the model does not hold goes with the document to its next save.
     if (FDoc->DocumentProps()) FManager->CollectPackageParts(FDoc->DocumentProps()->FPackageParts);
     AfterRead();
@@ -243,6 +248,15 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
       if (!control->Props.empty())
         for (int i = first; i < AParas->Count(); ++i)
           if (TKDNLogParaItem *item = AParas->GetItems(i); !item->FContentControl) item->FContentControl = control;
+    }
+  } else if (ABlock->FAltChunk) {
+    // The model does not hold an imported chunk: the item before it keeps it, with its part, for a
+    // DOCX save (an empty paragraph where nothing comes before it).
+    const std::pair<TXSBBase *, const char *> chunk[] = {{ABlock->FAltChunk.get(), "altChunk"}};
+    if (std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(XmlOf(chunk), std::string(), true)) {
+      if (AParas->Count() == 0) AParas->AppendPara();
+      AParas->GetItems(AParas->Count() - 1)->FKeptAfter.push_back(std::move(kept));
+      ++FChunksNotShown;
     }
   } else if (ABlock->FCustomXml) {
     if (ABlock->FCustomXml->FBlockContents) DoParas(AParas, ABlock->FCustomXml->FBlockContents.get());
@@ -750,18 +764,42 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         CheckRevision(run);
       }
     } else if (c->FDrawing || c->FPict || c->FObject) {
+      const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
       if (TKDNCharRun *run = DoPicture(c, APara)) {
         props(run);
         CheckRevision(run);
+      }
+      // A picture inside a link is one clicked to follow it: the model holds that on the picture.
+      if (ALink && ALink->Type_() == ahtURL) {
+        auto linked = [&](TKDNGraphicObj *AGraphic) {
+          if (AGraphic && AGraphic->FURL.empty()) AGraphic->FURL = ALink->Address();
+        };
+        for (int i = runs; i < APara->Runs()->Count(); ++i)
+          if (TKDNCharRun *r = APara->Runs()->GetItems(i); r->Type_() == acrtGraphic)
+            linked(static_cast<TKDNCharRunGraphic *>(r)->Graphic());
+        for (int i = graphics; APara->Graphics() && i < APara->Graphics()->Count(); ++i)
+          linked(APara->Graphics()->Items(i));
       }
     } else if (c->FCommentReference) {
       // A comment whose range was not marked sits where it is referenced.
       auto data = FCommentData.find(c->FCommentReference->FId);
       if (data != FCommentData.end() && !data->second.Used) AppendComment(APara, data->second);
     } else if (c->FRuby) {
-      // The model has no phonetic guide above the text: the base text is what the document says.
+      // The model has no phonetic guide above the text: the base text is what the document says,
+      // and its runs keep the guide as read for a DOCX save while they hold that text.
+      const int first = APara->Runs()->Count();
       if (TCT_RubyContent *base = c->FRuby->FRubyBase.get(); base && base->FEG_PContents)
         DoPContents(base->FEG_PContents.get(), APara, ALink, nullptr);
+      const std::pair<TXSBBase *, const char *> guide[] = {{c->FRuby.get(), "ruby"}};
+      std::string kept = std::string(KeptRubyMark) + XmlOf(guide);
+      for (int i = first; i < APara->Runs()->Count(); ++i) {
+        TKDNCharRun *base = APara->Runs()->GetItems(i);
+        if (base->Type_() != acrtText) continue;
+        TKDNCHPX *chpx = base->AddCHPX();
+        const String was = chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String();
+        chpx->SetAsString(kdciKeptXml, was + UTF8ToString(kept));
+        kept = KeptRubyMark;
+      }
     } else if (c->FNoBreakHyphen) {
       text(String(1, u'\u2011'));
     } else if (c->FSoftHyphen) {

@@ -118,6 +118,9 @@ TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *A
 // property elements kept); a save writes the equation in the run's place while the run shows the
 // equation's text.
 inline constexpr std::string_view KeptEquationMark = "<!--equation-->";
+// Marks a run of the base text of a phonetic guide: after it, on the base's first run, the guide
+// as read (w:ruby); nothing after it on the base's other runs.
+inline constexpr std::string_view KeptRubyMark = "<!--ruby-->";
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 
@@ -270,6 +273,8 @@ class TKDNReadDOCX : public TObject {
   int FObjectsNotDrawn = 0;
   // Embedded objects and drawings of which nothing could be kept, which the load reports once.
   int FObjectsLost = 0;
+  // Imported chunks (of another format) kept for a save and not shown, which the load reports once.
+  int FChunksNotShown = 0;
   // Page sizes and margins bounded, which the load reports once.
   int FPageOutOfRange = 0;
   // The parts the document's headers and footers were read from, each with the sub-editor it
@@ -327,8 +332,9 @@ class TKDNReadDOCX : public TObject {
     String Initials;
     double Date = 0;
     String Text;
-    // The comment's blocks as read, empty where they relate to other parts (pictures, links).
+    // The comment's blocks as read, and the parts they relate to (pictures, links).
     std::string Xml;
+    std::shared_ptr<const TKDNKeptDrawing> Related;
     bool Used = false;
     bool Done = false;
     std::optional<int32_t> Parent;  // the id of the comment this one answers

@@ -304,6 +304,17 @@ void TKDNReadDOCX::DoComments() {
   TCT_Comments *comments = part ? DocxPartComments(part.get()) : nullptr;
   if (!comments || !comments->FCommentXsbList) return;
   TCT_CommentXsbList *list = comments->FCommentXsbList.get();
+  // The comments' pictures and links are named by the comments part's relationships.
+  FManager->SaveCurrOPCItem();
+  struct Clear {
+    TKDNReadDOCX *R;
+    const TXsbXMLAttributeList *Root;
+    ~Clear() {
+      R->Manager()->ClearCurrOPCItem();
+      R->FPartRoot = Root;
+    }
+  } clear{this, FPartRoot};
+  FPartRoot = DocxPartRootAttributes(part.get());
   for (int i = 0; i < list->Count(); ++i) {
     TCT_Comment *c = list->GetItems(i);
     if (c->FId == XSB_ABSENT_INT) continue;
@@ -312,8 +323,8 @@ void TKDNReadDOCX::DoComments() {
     data.Initials = UTF8ToString(c->FInitials);
     data.Date = c->FDate;
     BlockText(c->FBlockContents.get(), data.Text);
-    // The blocks as read, for a save to give back what the lines leave out; not where they name
-    // relationships of the comments part, which a save does not carry.
+    // The blocks as read, for a save to give back what the lines leave out, with the parts they
+    // relate to.
     if (TCT_BlockContentXsbList *blocks = c->FBlockContents.get())
       for (int b = 0; b < blocks->Count(); ++b) {
         TCT_BlockContent *block = blocks->GetItems(b);
@@ -321,7 +332,13 @@ void TKDNReadDOCX::DoComments() {
             {block->FP.get(), "p"}, {block->FTbl.get(), "tbl"}, {block->FSdt.get(), "sdt"}};
         data.Xml += DocxXmlOf(one);
       }
-    if (data.Xml.find(" r:") != std::string::npos) data.Xml.clear();
+    if (data.Xml.find(" r:") != std::string::npos) {
+      std::unique_ptr<TKDNKeptDrawing> related = KeepXml(data.Xml, std::string(), false);
+      if (related)
+        data.Related = std::move(related);
+      else
+        data.Xml.clear();
+    }
   }
   for (const auto &[id, state] : FManager->ReadCommentStates()) {
     auto data = FCommentData.find(id);
@@ -340,6 +357,7 @@ TKDNComment *TKDNReadDOCX::AppendComment(TKDNLogPara *APara, TCommentData &AData
   if (!AData.Xml.empty()) {
     comment->FKeptXml = AData.Xml;
     comment->FKeptText = comment->Text()->Text();
+    comment->FKeptRelated = AData.Related;
   }
   if (FDoc->Comments()) FDoc->Comments()->Add(comment);
   AData.Made = comment;

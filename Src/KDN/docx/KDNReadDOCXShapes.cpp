@@ -599,6 +599,9 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   g->FHeight = height;
   dml::TCT_NonVisualDrawingProps *docPr = inl ? inl->FDocPr.get() : anchor->FDocPr.get();
   if (docPr && Has(docPr->FId)) g->FId = docPr->FId;
+  // A picture one clicks to follow a link: its target, through the relationships of this part.
+  if (docPr && docPr->FA_HlinkClick && !docPr->FA_HlinkClick->FR_Id.empty())
+    g->FURL = FManager->FindPictTargetByRId(UTF8ToString(docPr->FA_HlinkClick->FR_Id));
   auto *rot = dynamic_cast<TKDNGraphicRotate *>(g);
   if (rot && spPr && spPr->FA_Xfrm && Has(spPr->FA_Xfrm->FRot) && spPr->FA_Xfrm->FRot != 0)
     rot->SetAngle(-(spPr->FA_Xfrm->FRot / 60000.0) * std::numbers::pi / 180.0);

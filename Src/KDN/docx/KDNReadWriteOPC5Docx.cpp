@@ -161,7 +161,9 @@ std::unique_ptr<TStream> TOPC_DOCX::ReadEndnotes() {
   return ReadPart(FCurrItem);
 }
 std::unique_ptr<TStream> TOPC_DOCX::ReadComments() {
-  return ReadByType(FDocument, opcrel::Comments);
+  // Current while read: the comments' pictures and links are named by its relationships.
+  FCurrItem = FDocument ? ItemOpenRead(FDocument, opcrel::Comments) : nullptr;
+  return ReadPart(FCurrItem);
 }
 std::unique_ptr<TStream> TOPC_DOCX::ReadCommentsExtended() {
   return ReadByType(FDocument, opcrel::CommentsExtended);

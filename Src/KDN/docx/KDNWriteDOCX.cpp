@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "docx/KDNDocxManager.h"
@@ -19,6 +20,7 @@
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
 #include "foundation/KDNUtils.h"
+#include "foundation/xsbKDNPXMLUtils.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNBarcode.h"
 #include "model/KDNCharRun.h"
@@ -152,6 +154,23 @@ void Declare(TXsbXMLAttributeList &AList) {
   for (const auto &[name, value] : PartNamespaces) AList.Add(name, value);
 }
 
+// The declarations of ADeclarations (name="value" pairs, as kept with content read) that AList
+// does not hold a declaration of the same name of.
+void DeclareAlso(TXsbXMLAttributeList &AList, const std::string &ADeclarations) {
+  for (size_t at = ADeclarations.find("xmlns:"); at != std::string::npos; at = ADeclarations.find("xmlns:", at + 1)) {
+    const size_t eq = ADeclarations.find("=\"", at);
+    const size_t end = eq == std::string::npos ? eq : ADeclarations.find('"', eq + 2);
+    if (end == std::string::npos) break;
+    const std::string name = ADeclarations.substr(at, eq - at);
+    bool held = false;
+    for (int i = 0; i < AList.Count() && !held; ++i) held = AList.GetAttributes(i) == name;
+    std::string value;
+    XsbAppendText(std::string_view(ADeclarations).substr(eq + 2, end - eq - 2), value);
+    if (!held) AList.Add(name, value);
+    at = end;
+  }
+}
+
 TCT_P *NewP(TCT_BlockContentXsbList *ABlocks) {
   return ABlocks->Add()->Create_P();
 }
@@ -234,6 +253,11 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
         if (sub) KeptPartNames(sub->Paras(), kept);
   if (TKDNLogDocEditors *boxes = FDoc->TextBoxes())
     for (int i = 0; i < boxes->Count(); ++i) KeptPartNames(boxes->Items(i)->Paras(), kept);
+  if (TKDNComments *comments = FDoc->Comments())
+    for (int i = 0; i < comments->Count(); ++i)
+      if (const TKDNComment *comment = comments->Items(i); comment && comment->FKeptRelated)
+        for (const TKDNPackagePart &part : comment->FKeptRelated->Parts)
+          if (!part.External) kept.push_back(part.Name);
   FManager->ReserveNames(kept);
   try {
     DoStyles();
@@ -870,6 +894,10 @@ void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
   Declare(part.Root()->FRootAttributes);
+  // What comments kept as read use of the prefixes their part declared (a picture's DrawingML)
+  // is declared here too, where the part does not declare it already.
+  for (TKDNComment *comment : FComments)
+    if (comment->FKeptRelated) DeclareAlso(part.Root()->FRootAttributes, comment->FKeptRelated->Namespaces);
   // The paragraph ids that the comments' states and threads are keyed to are of the 2010
   // extensions every part declares.
   TCT_CommentXsbList *list = part.Root()->Create_Comments()->Create_CommentXsbList();
@@ -886,8 +914,11 @@ void TKDNWriteDOCX::DoComments() {
     TCT_P *p = nullptr;
     // A comment read from a package whose lines are still those it was read as is written as it
     // was read, with its formatting and fields.
+    // Its pictures and links are related from the comments part, under ids given anew.
     if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText)
-      if (TCT_Body *kept = KeptBody(comment->FKeptXml); kept && kept->FBlockContents)
+      if (TCT_Body *kept =
+              KeptBody(comment->FKeptRelated ? FManager->WriteKept(*comment->FKeptRelated) : comment->FKeptXml);
+          kept && kept->FBlockContents)
         for (int b = 0; b < kept->FBlockContents->Count(); ++b) {
           TCT_BlockContent *from = kept->FBlockContents->GetItems(b);
           TCT_BlockContent *to = blocks->Add();
@@ -950,6 +981,7 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
         DoPara(static_cast<TKDNLogPara *>(each), blocks->Add()->Create_P());
       else
         DoTable(static_cast<TKDNTable *>(each), blocks->Add()->Create_Tbl());
+      if (!each->FKeptAfter.empty()) KeptBlocksAfter(each, blocks);
       i = k;
       if (blocks == ABlocks || k == last || AParas->Items(k + 1)->FContentControl != item->FContentControl) break;
     }
@@ -1004,6 +1036,8 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   // An equation kept with the run is the run's content, not its properties.
   std::string elements = U8(ACHPX->GetAsString(kdciKeptXml));
   if (const size_t equation = elements.find(KeptEquationMark); equation != std::string::npos) elements.erase(equation);
+  // So is a phonetic guide over it.
+  if (const size_t ruby = elements.find(KeptRubyMark); ruby != std::string::npos) elements.erase(ruby);
   if (elements.empty()) return;
   TCT_PPr *kept = KeptPPr("<w:rPr>" + elements + "</w:rPr>");
   TCT_ParaRPr *rpr = kept ? kept->FRPr.get() : nullptr;
@@ -1048,6 +1082,67 @@ bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
   else
     to->FOMathPara.FPtr.reset(item->FOMathPara.FPtr.release());
   return true;
+}
+
+namespace {
+
+// The text of the runs of AContents (a guide's base as read).
+void KeptRunsText(const TEG_PContentXsbList *AContents, std::string &AText) {
+  for (int i = 0; AContents && i < AContents->Count(); ++i) {
+    const TCT_R *r = AContents->GetItems(i)->FR.get();
+    for (int k = 0; r && r->FContent && k < r->FContent->Count(); ++k)
+      if (const TCT_Text *t = r->FContent->GetItems(k)->FT.get()) AText += t->FContent;
+  }
+}
+
+// What the base of a phonetic guide keeps after its mark: the guide on the first run, empty on
+// the others; nullopt for a run of no guide.
+std::optional<std::string> KeptRubyOf(const TKDNCharRun *ARun) {
+  const TKDNCHPX *chpx = ARun->Type_() == acrtText ? ARun->CHPX() : nullptr;
+  if (!chpx || chpx->Find(kdciKeptXml) < 0) return std::nullopt;
+  const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+  const size_t mark = kept.find(KeptRubyMark);
+  if (mark == std::string::npos) return std::nullopt;
+  return kept.substr(mark + KeptRubyMark.size());
+}
+
+}  // namespace
+
+bool TKDNWriteDOCX::KeptRuby(TKDNLogPara *APara, int AIndex, TPContents *AContents, int &ANext) {
+  const std::optional<std::string> guide = KeptRubyOf(APara->Items(AIndex));
+  if (!guide || guide->empty()) return false;
+  TCT_Body *body = KeptBody("<w:p><w:r>" + *guide + "</w:r></w:p>");
+  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
+  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
+  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
+  TCT_R *r = items && items->Count() > 0 ? items->GetItems(0)->FR.get() : nullptr;
+  TEG_RunInnerContent *inner = r && r->FContent && r->FContent->Count() > 0 ? r->FContent->GetItems(0) : nullptr;
+  if (!inner || !inner->FRuby) return false;
+  std::string base;
+  if (const TCT_RubyContent *read = inner->FRuby->FRubyBase.get()) KeptRunsText(read->FEG_PContents.get(), base);
+  // The base's runs as the paragraph holds them now: a guide over text since changed is stale.
+  std::string text = U8(APara->Items(AIndex)->FText);
+  int next = AIndex + 1;
+  for (; next < APara->Count(); ++next) {
+    const std::optional<std::string> more = KeptRubyOf(APara->Items(next));
+    if (!more || !more->empty()) break;
+    text += U8(APara->Items(next)->FText);
+  }
+  if (text != base) return false;
+  NewInner(NewR(AContents))->FRuby.FPtr.reset(inner->FRuby.FPtr.release());
+  ANext = next;
+  return true;
+}
+
+void TKDNWriteDOCX::KeptBlocksAfter(TKDNLogParaItem *AItem, TCT_BlockContentXsbList *ABlocks) {
+  for (const std::shared_ptr<const TKDNKeptDrawing> &kept : AItem->FKeptAfter) {
+    // Its parts are related from the part being written, under ids its XML is given anew.
+    TCT_Body *body = kept ? KeptBody(FManager->WriteKept(*kept)) : nullptr;
+    TCT_BlockContentXsbList *read = body ? body->FBlockContents.get() : nullptr;
+    for (int i = 0; read && i < read->Count(); ++i)
+      if (TCT_BlockContent *from = read->GetItems(i); from->FAltChunk)
+        ABlocks->Add()->FAltChunk.FPtr.reset(from->FAltChunk.FPtr.release());
+  }
 }
 
 TCT_Tbl *TKDNWriteDOCX::KeptTable(const std::string &AXml) {
@@ -1297,6 +1392,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
   };
   int next = AIndex + 1;
   if (run->Type_() == acrtText && KeptEquation(run, contents)) return next;
+  if (run->Type_() == acrtText && KeptRuby(APara, AIndex, contents, next)) return next;
   switch (run->Type_()) {
     case acrtText:
       DoCharRun(run, NewR(contents));
@@ -1535,6 +1631,9 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
   };
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
+    for (const std::shared_ptr<const TKDNKeptDrawing> &block : item->FKeptAfter)
+      for (const TKDNPackagePart &part : block ? block->Parts : std::vector<TKDNPackagePart>())
+        if (!part.External) ANames.push_back(part.Name);
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
       for (int r = 0; r < table->Rows()->Count(); ++r) {
@@ -1600,6 +1699,16 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
     wp::TCT_EffectExtent *eff = AFrame->Create_EffectExtent();
     eff->FL = eff->FR = Emu(AGraphic->GetRotXOffs() + sw);
     eff->FT = eff->FB = Emu(AGraphic->GetRotYOffs() + sw);
+    // A picture one clicks to follow a link names it through the relationships of its own part.
+    if (const String rid = FManager->UrlRelId(AGraphic->FURL); !rid.empty()) {
+      dml::TCT_NonVisualDrawingProps *docPr = AFrame->Create_DocPr();
+      docPr->FId = AGraphic->FId + 1;
+      docPr->FName = "Picture " + std::to_string(AGraphic->FId);
+      docPr->FDescr = AFrame->FDocPr_Descr;
+      dml::TCT_Hyperlink *click = docPr->Create_A_HlinkClick();
+      click->FXmlnsA = dml::kMainNsText;
+      click->FR_Id = U8(rid);
+    }
   };
   if (AAnchored) {
     wp::TCT_Anchor *anchor = drawing->Create_Anchor();

@@ -17,6 +17,7 @@ class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNGraphicObj;
 class TKDNLogPara;
+class TKDNLogParaItem;
 class TKDNTable;
 class TKDNSEP;
 class TKDNCHPX;
@@ -103,6 +104,12 @@ class TKDNWriteDOCX : public TObject {
   // The equation ARun keeps, written into AContents in the run's place while the run shows its
   // text; false (nothing written) otherwise.
   bool KeptEquation(TKDNCharRun *ARun, TPContents *AContents);
+  // The phonetic guide the run at AIndex of APara begins, written into AContents in the place of
+  // its base's runs while they hold the base text as read; ANext then is the run after them.
+  // False (nothing written) otherwise.
+  bool KeptRuby(TKDNLogPara *APara, int AIndex, TPContents *AContents, int &ANext);
+  // The blocks kept after AItem (imported chunks), with the parts they relate to, into ABlocks.
+  void KeptBlocksAfter(TKDNLogParaItem *AItem, wml::TCT_BlockContentXsbList *ABlocks);
   // AXml, paragraph property elements the model does not hold (run properties among them inside
   // w:rPr), read into paragraph properties so.
   wml::TCT_PPr *KeptPPr(const std::string &AXml);

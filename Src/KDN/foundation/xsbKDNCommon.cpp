@@ -407,6 +407,7 @@ void TXSBReader::ReadCompatibility(TXsbXMLAttributeList *AAttributes) {
     const std::string &name = AAttributes->GetAttributes(i);
     if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
     if (AAttributes->GetValues(i) == kMcNamespace) FMcPrefixes.insert(name.substr(6));
+    FPrefixUris[name.substr(6)] = AAttributes->GetValues(i);
     if (FUnshown && FUnshown(AAttributes->GetValues(i))) FUnshownPrefixes.insert(name.substr(6));
   }
   for (int i = 0; i < n; ++i) {
@@ -537,15 +538,46 @@ bool TXSBReader::IsDeclaration(std::string_view AName) const {
   return FMcPrefixes.empty() ? prefix == "mc" : FMcPrefixes.contains(prefix);
 }
 
-TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations) {
+TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations,
+                                                   bool AKeepIgnorable) {
   if (!FFiltered) FFiltered = std::make_unique<TXsbXMLAttributeList>();
   FFiltered->Clear();
   for (int i = 0; i < AAttributes->Count(); ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
-    if (IsIgnorable(PrefixOf(name)) || (ADropDeclarations && IsDeclaration(name))) continue;
+    if ((!AKeepIgnorable && IsIgnorable(PrefixOf(name))) || (ADropDeclarations && IsDeclaration(name))) continue;
     FFiltered->Add(name, AAttributes->GetValues(i));
   }
   return FFiltered.get();
+}
+
+void TXSBReader::DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyElement *AParent, std::string_view APrefix,
+                                      TXsbXMLAttributeList *AAttributes) {
+  std::vector<std::string> prefixes;
+  auto note = [&](std::string_view APrefixOf) {
+    if (IsIgnorable(APrefixOf) && std::find(prefixes.begin(), prefixes.end(), APrefixOf) == prefixes.end())
+      prefixes.emplace_back(APrefixOf);
+  };
+  note(APrefix);
+  for (int i = 0; AAttributes && i < AAttributes->Count(); ++i) {
+    const std::string &name = AAttributes->GetAttributes(i);
+    if (!IsDeclaration(name)) note(PrefixOf(name));
+  }
+  if (prefixes.empty()) return;
+  auto has = [](const TXSBAnyElement *AOn, std::string_view AName) {
+    const TXsbXMLAttributeList *list = AOn ? AOn->FAttributes.get() : nullptr;
+    for (int i = 0; list && i < list->Count(); ++i)
+      if (list->GetAttributes(i) == AName) return true;
+    return false;
+  };
+  TXsbXMLAttributeList *own = AElement->FAttributes.get();
+  for (const std::string &prefix : prefixes) {
+    auto uri = FPrefixUris.find(prefix);
+    const std::string decl = "xmlns:" + prefix;
+    // A prefix nobody declared cannot be written back soundly: the element stays as read. One
+    // the enclosing kept element declares needs nothing more.
+    if (uri == FPrefixUris.end() || has(AParent, decl)) continue;
+    if (!has(AElement, decl)) own->Add(decl, uri->second);
+  }
 }
 
 std::string TXSBReader::TailText(const char *AFrom) const {
@@ -571,6 +603,10 @@ void TXSBReader::GeneralBeginTag() {
   const bool plain = attrCount == 0 || PlainAttributes(attrs);
   if (!plain) ReadCompatibility(attrs);
   bool ignorable = !FIgnorable.empty() && !PlainPrefix(FNamespace.View()) && IsIgnorable(FNamespace.View());
+  // An object that keeps what it does not know keeps these too (a check box control's properties,
+  // say): they are its content, to be written back as read.
+  const bool keptIgnorable = ignorable && FCurrent && FCurrent->KeepsUnknown();
+  if (keptIgnorable) ignorable = false;
 
   // A start tag inside a text element: remember what follows it when it is an empty element.
   FPendingEmpty = false;
@@ -629,20 +665,30 @@ void TXSBReader::GeneralBeginTag() {
       ScopesChanged();
     }
   }
+  TXSBBase *const parent = FCurrent;
   FCurrent = FCurrent->HandleElement(this);
   FCurrentKeepsText = FCurrent && FCurrent->TraitKeepsText();
-  if (!FCurrent || attrCount == 0 || FSkipAttributes) return;
-  // Namespace declarations and compatibility attributes are no attributes of a bound element;
-  // kept content keeps them.
-  if (!plain && (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs))))
-    attrs = FilterAttributes(attrs, dropPrefixes);
-  if (dropPrefixes) {
-    if (FFirstPrefixOnly && plain)
-      attrs->DropPrefixes(FPlainPrefixes.front().size() + 1);
-    else
-      attrs->ClearNamespace();
+  // An element kept verbatim keeps its attributes of ignorable prefixes (a check box's state).
+  auto *kept =
+      FCurrent && FCurrent != parent && (keptIgnorable || !plain) && !FIgnorable.empty() && FCurrent->KeepsUnknown()
+          ? dynamic_cast<TXSBAnyElement *>(FCurrent)
+          : nullptr;
+  TXsbXMLAttributeList *const read = attrs;
+  if (FCurrent && attrCount > 0 && !FSkipAttributes) {
+    // Namespace declarations and compatibility attributes are no attributes of a bound element;
+    // kept content keeps them.
+    if (!plain && (HasIgnorableAttributes(attrs) || (dropPrefixes && HasDeclarations(attrs))))
+      attrs = FilterAttributes(attrs, dropPrefixes, kept != nullptr);
+    if (dropPrefixes) {
+      if (FFirstPrefixOnly && plain)
+        attrs->DropPrefixes(FPlainPrefixes.front().size() + 1);
+      else
+        attrs->ClearNamespace();
+    }
+    FCurrent->AssignAttributes(attrs);
   }
-  FCurrent->AssignAttributes(attrs);
+  // After its own attributes, which may declare the same.
+  if (kept) DeclareKeptIgnorable(kept, dynamic_cast<TXSBAnyElement *>(parent), prefix, read);
 }
 
 bool TXSBReader::Flatten(std::string_view APrefix) {

@@ -62,6 +62,9 @@ class TXSBBase {
   virtual std::string_view GetContent() const { return {}; }
   // True for empty element types that their parents write whenever they are present.
   virtual bool WrittenWhenPresent() const { return false; }
+  // True for objects that keep unknown child elements verbatim: the reader hands them even the
+  // elements of ignorable namespaces, which are written back as read.
+  virtual bool KeepsUnknown() const { return false; }
 
   void Assign(TXSBBase * /*AItem*/) {}
   void CopyTo(TXSBBase * /*AItem*/) {}
@@ -468,6 +471,7 @@ class TXSBAnyElement : public TXSBBase {
   static constexpr int kMaxDepth = 64;
   TXSBBase *HandleElement(TXsbReadXML *AReader) override;
   void AssignAttributes(TXsbXMLAttributeList *AAttributes) override;
+  bool KeepsUnknown() const override { return true; }
   const std::string &ElementName() const { return FElementName; }
   const std::string &Content() const { return FContent; }
   TXsbXMLAttributeList *Attributes() const { return FAttributes.get(); }
@@ -803,6 +807,7 @@ class TXsbGenerated : public TXSBBase {
   bool KeepsText() const override;
   std::string_view GetContent() const override;
   bool WrittenWhenPresent() const override;
+  bool KeepsUnknown() const override { return (ClassDesc().Flags & xcKeepUnknown) != 0; }
   void BeforeTag(TXsbReadXML *AReader) override;
   void AfterTag() override;
   int ElementCount() const override { return FClassDesc->ElementCount; }
@@ -1025,7 +1030,16 @@ class TXSBReader : public TXsbReadXML {
   [[gnu::noinline]] void TakeTail(bool AWasEmpty);
   bool IsIgnorable(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
-  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations);
+  // AAttributes without those of ignorable prefixes (unless AKeepIgnorable) and, when
+  // ADropDeclarations, without declarations.
+  TXsbXMLAttributeList *FilterAttributes(TXsbXMLAttributeList *AAttributes, bool ADropDeclarations,
+                                         bool AKeepIgnorable = false);
+  // A kept element of an ignorable namespace (or with attributes of one) carries the declarations
+  // of those prefixes: written back elsewhere, it may stand in a part that declares none of them.
+  // (It is not marked ignorable itself: the part it is written to says what is ignorable there.)
+  // AParent: the kept element it stands in, if any, whose declarations it shares.
+  void DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyElement *AParent, std::string_view APrefix,
+                            TXsbXMLAttributeList *AAttributes);
   bool HasDeclarations(TXsbXMLAttributeList *AAttributes) const;
   // True when no attribute is a declaration, a compatibility attribute or of an ignorable prefix:
   // the attributes of almost every element, which then need none of the checks above.
@@ -1073,6 +1087,9 @@ class TXSBReader : public TXsbReadXML {
   // The depth at and above which an end tag leaves a scope (of FIgnorable or FAlt); -1 for none.
   int FScopeDepth = -1;
   std::set<std::string, std::less<>> FMcPrefixes;
+  // The namespace of each prefix declared so far (the last declaration of a prefix wins), for
+  // kept elements of ignorable namespaces.
+  std::map<std::string, std::string, std::less<>> FPrefixUris;
   std::unique_ptr<TXsbXMLAttributeList> FFiltered;
   // Prefixes found neither ignorable, a declaration's nor the compatibility namespace's while
   // those lists stay as they are (emptied when they change).

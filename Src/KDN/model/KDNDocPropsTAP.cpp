@@ -78,6 +78,7 @@ void TKDNTAPX::CopyExtras(const TKDNPropList *AList) {
   FCaption = src->FCaption;
   FLook = src->FLook;
   FGrid = src->FGrid;
+  FKeptXml = src->FKeptXml;
 }
 
 void TKDNTAPX::Assign(const TKDNPropList *AList, TKDNStyles *AStyles) {
@@ -397,6 +398,7 @@ void TKDNTableCellProps::Assign(const TKDNTableCellProps *AProps) {
   FMargRight = AProps->FMargRight;
   FMargBottom = AProps->FMargBottom;
   FTextDirection = AProps->FTextDirection;
+  FKeptXml = AProps->FKeptXml;
 }
 
 bool TKDNTableCellProps::HasBorders() const {

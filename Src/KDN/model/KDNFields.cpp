@@ -276,6 +276,9 @@ void TKDNComplexField::Assign(const TKDNComplexField *ASource) {
   FName = ASource->FName;
   FStatusText = ASource->FStatusText;
   FInstrText = ASource->FInstrText;
+  // The instruction's own fields as read, written while the instruction is still that text.
+  FKeptInstrXml = ASource->FKeptInstrXml;
+  FKeptInstrText = ASource->FKeptInstrText;
 }
 
 namespace {

@@ -27,6 +27,7 @@ class TKDNBookmarks;
 class TKDNComments;
 class TKDNComplexFields;
 class TKDNPermissions;
+struct TKDNKeptDrawing;
 
 enum TKDNHyperlinkType : uint8_t { ahtURL, ahtBookmark };
 
@@ -421,6 +422,9 @@ class TKDNComment : public TKDNMarkup {
   // those paragraphs while Text() still holds those lines.
   std::string FKeptXml;
   String FKeptText;
+  // The parts FKeptXml relates to (its pictures, its links), with its relationship ids and the
+  // prefixes it uses as its part declared them: a save relates them from the part it writes.
+  std::shared_ptr<const TKDNKeptDrawing> FKeptRelated;
 
   TStringList *Text() const { return FText.get(); }
   const String &Author() const { return FAuthor; }

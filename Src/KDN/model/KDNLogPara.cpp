@@ -154,6 +154,8 @@ void TKDNLogPara::Assign(TKDNLogPara *APara, bool AAssignText) {
   }
   TKDNRevisionData *mark = APara->MarkRevision();
   SetMarkRevision(mark ? mark->Clone() : nullptr);
+  // The content control the paragraph stands in (kept as a file gave it).
+  FContentControl = APara->FContentControl;
   AssignGraphics(APara, AAssignText);
   InvalidateFind();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/KDNUtils.h"
 #include "model/KDNModelStore.h"
@@ -22,6 +23,7 @@ class TKDNLogPos;
 class TKDNCHPX;
 class TKDNPAPX;
 class TKDNGrTextBox;
+struct TKDNKeptDrawing;
 
 enum TKDNLogParaType : uint8_t { alptPara, alptTable };
 
@@ -62,6 +64,10 @@ class TKDNLogParaItem : public TKDNIndexObject {
 
   // The content control the item stands in, or nil; a whole copy of the item stands in it too.
   std::shared_ptr<const TKDNContentControl> FContentControl;
+  // Blocks a package gave right after this item that the model does not hold (a chunk of another
+  // format imported there), each as read with the parts it relates to, for a DOCX save to write
+  // after the item again.
+  std::vector<std::shared_ptr<const TKDNKeptDrawing>> FKeptAfter;
 
  protected:
   TKDNLogParas *FParas = nullptr;  // the owning list; not owned

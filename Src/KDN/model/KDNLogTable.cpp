@@ -693,8 +693,27 @@ void TKDNTableRow::Assign(const TKDNTableRow *ARow, bool AAssignText) {
   FExactHeight = ARow->FExactHeight;
   FHeader = ARow->FHeader;
   FCantSplit = ARow->FCantSplit;
+  CopyKept(ARow);
   Clear();
   for (int i = 0; i < ARow->Count(); ++i) Add()->Assign(ARow->GetCells(i), AAssignText);
+}
+
+void TKDNTableRow::CopyKept(const TKDNTableRow *ARow) {
+  // What a file gave the row beyond its height: the columns it skips, its borders, its look and
+  // the properties kept as read.
+  FProps.reset();
+  if (const TKDNTableRowProps *src = ARow->FProps.get()) {
+    TKDNTableRowProps *props = AddProps();
+    props->TKDNTableBorderProps::Assign(src);
+    props->FGridBefore = src->FGridBefore;
+    props->FGridAfter = src->FGridAfter;
+    props->FWBefore = src->FWBefore;
+    props->FWAfter = src->FWAfter;
+    props->FWBeforeType = src->FWBeforeType;
+    props->FWAfterType = src->FWAfterType;
+  }
+  FCnfStyle = ARow->FCnfStyle;
+  FKeptXml = ARow->FKeptXml;
 }
 
 void TKDNTableRow::AssignWidthHeight(const TKDNTableRow *ARow) {
@@ -710,6 +729,8 @@ std::unique_ptr<TKDNTableRow> TKDNTableRow::Clone() const {
   row->FAHeight = FAHeight;
   row->FExactHeight = FExactHeight;
   row->FHeader = FHeader;
+  row->FCantSplit = FCantSplit;
+  row->CopyKept(this);
   for (int i = 0; i < Count(); ++i) row->Add(GetCells(i)->Clone(row.get()));
   return row;
 }
@@ -1068,6 +1089,8 @@ void TKDNTable::Assign(const TKDNTable *ATable, Integer ARow1, Integer ARow2, bo
   TKDNRootData *root = FParas ? FParas->RootData() : nullptr;
   FTAPX->Assign(ATable->FTAPX.get(), root ? root->FStyles : nullptr);
   FRows->Assign(ATable->FRows.get(), ARow1, ARow2, AAssignText);
+  // The control the table stands in, as a copied paragraph keeps its own.
+  FContentControl = ATable->FContentControl;
 }
 
 int TKDNTable::Count() const {

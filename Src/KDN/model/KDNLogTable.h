@@ -240,6 +240,9 @@ class TKDNTableRow : public TKDNIndexObjectList {
   TKDNTableCell *Insert(Integer ACol);
   using TKDNIndexObjectList::Insert;
   TKDNTableRowProps *AddProps();
+  // Copies what ARow holds beyond its height and cells: its properties (borders, skipped
+  // columns), look and the properties kept as a file gave them.
+  void CopyKept(const TKDNTableRow *ARow);
   void Assign(const TKDNTableRow *ARow, bool AAssignText);
   void AssignWidthHeight(const TKDNTableRow *ARow);
   // A new row of the same table holding an empty clone of every cell (not added to the table).
