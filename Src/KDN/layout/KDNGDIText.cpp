@@ -763,11 +763,14 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
 void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
   const TKDNPAPX *papx = APara->PAPX();
   TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr;
-  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  TKDNCharRun *first = KDNListLabelRun(APara);
   const bool bullet = level && level->FStyle == anstBullet;
   String text = APara->NumbText();
   if (bullet && !level->FText.empty()) text = level->FText;
   if (text.empty() && !(bullet && level->FPicture)) return;
+  // The label begins its row: what the row painted before it handed out to widened spaces (a
+  // justified line) does not move it.
+  FGDI->BeginRow();
   SetupFormat(APara, first);
   if (level) {
     KDNListLabelFont(FFontData.get(), APara, level, FMasterCHP, bullet);

@@ -133,10 +133,19 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
   return advance - ARow->FDescent;
 }
 
+TKDNCharRun *KDNListLabelRun(TKDNLogPara *APara) {
+  for (Integer i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *run = APara->GetItems(i);
+    const TKDNCharRunType type = run->Type_();
+    if (type != acrtLinked && type != acrtFldChar && type != acrtInstrText && run->Len() > 0) return run;
+  }
+  return nullptr;
+}
+
 void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumbering *ALevel,
                       const TKDNCHP *AMasterCHP, bool ABullet) {
   const TKDNPAPX *papx = APara->PAPX();
-  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  TKDNCharRun *first = KDNListLabelRun(APara);
   double runSize = 0;
   if (first && first->CHPX()) {
     if (AMasterCHP) AFont->Apply(AMasterCHP);

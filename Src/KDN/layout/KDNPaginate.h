@@ -117,6 +117,9 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond);
 // paragraph mark's character properties under the level's own, as a heading's number takes the
 // heading's size. A first run formatted by itself lends its size (three quarters of it to a bullet,
 // ABullet), for documents whose paragraph marks carry no formatting.
+// The run whose font a list label follows: the paragraph's first that holds text, past the
+// markers of bookmarks, comments and fields that may stand before it; null when none does.
+TKDNCharRun *KDNListLabelRun(TKDNLogPara *APara);
 void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumbering *ALevel,
                       const TKDNCHP *AMasterCHP, bool ABullet);
 
