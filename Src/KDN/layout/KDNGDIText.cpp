@@ -306,8 +306,9 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     const bool advance = !isLast || bidi;
     const bool endsPara = piece.Index == para->Count() - 1 && (piece.Through >= 0 ? piece.Through : to) >= cr->Len();
     if (bidi) FGDI->SetRightToLeftText((piece.Level & 1) != 0);
-    // A hidden run is passed over as a field character is: nothing drawn, no room taken.
-    switch (RunFont(para, cr).FHidden ? acrtFldChar : cr->Type_()) {
+    // A hidden run is passed over as a field character is: nothing drawn, no room taken; so is a
+    // note's reference whose mark is the text after it.
+    switch (RunFont(para, cr).FHidden || KDNMarkShowsNothing(cr) ? acrtFldChar : cr->Type_()) {
       case acrtTab:
         // A tab that ends its row but not its paragraph stands where the row breaks; one that ends
         // its paragraph still reaches its stop, drawing its leader.

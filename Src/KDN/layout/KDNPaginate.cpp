@@ -133,6 +133,11 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
   return advance - ARow->FDescent;
 }
 
+bool KDNMarkShowsNothing(const TKDNCharRun *ACR) {
+  const auto *note = ACR && ACR->Type_() == acrtFootnoteRef ? static_cast<const TKDNCharRunFootnote *>(ACR) : nullptr;
+  return note && note->FCustomMark;
+}
+
 TKDNCharRun *KDNListLabelRun(TKDNLogPara *APara) {
   for (Integer i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->GetItems(i);
@@ -1093,8 +1098,10 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   rs->FFallbackCodes.clear();
   rs->FFallbackAscent = rs->FFallbackDescent = rs->FFallbackLineHeight = 0;
   FSource = {};
-  // Hidden text has no words and no height; its row only covers it.
-  if (FFontData->FHidden) {
+  // Hidden text has no words and no height; its row only covers it. So has a note's reference
+  // that shows the mark following it instead of a number (its stored number keeps its positions).
+  if (FFontData->FHidden || KDNMarkShowsNothing(cr)) {
+    if (!FFontData->FHidden) static_cast<TKDNCharRunFootnote *>(cr)->UpdateNumber();
     FText.clear();
     return cr;
   }
@@ -1302,8 +1309,13 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->Type_() == acrtSimpleField) CalcField(APara, static_cast<TKDNCharRunSimpleField *>(cr));
     cr = BeginCharRun(i);
-    if (FFontData->FHidden) {
+    if (FFontData->FHidden || KDNMarkShowsNothing(cr)) {
       FRowStack->CoverHidden(cr);
+      // The row still holds the reference: its note goes to the row's page.
+      if (!FFontData->FHidden && FRowStack->FRow) {
+        FRowStack->FHasFootnote = true;
+        FRowStack->FRow->FFlags.Include(aprfHasFootnote);
+      }
       continue;
     }
     shown = true;

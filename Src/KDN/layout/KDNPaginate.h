@@ -118,6 +118,9 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond);
 // paragraph mark's character properties under the level's own, as a heading's number takes the
 // heading's size. A first run formatted by itself lends its size (three quarters of it to a bullet,
 // ABullet), for documents whose paragraph marks carry no formatting.
+// Whether a run is a note's reference whose mark is the text that follows it (a file's own symbol):
+// it shows no number of its own and takes no room.
+bool KDNMarkShowsNothing(const TKDNCharRun *ACR);
 // The run whose font a list label follows: the paragraph's first that holds text, past the
 // markers of bookmarks, comments and fields that may stand before it; null when none does.
 TKDNCharRun *KDNListLabelRun(TKDNLogPara *APara);

@@ -1,5 +1,6 @@
-// List labels as painted: where a label stands after a justified line, and the font it takes from
-// its paragraph's text when markers (bookmarks) stand before that text. On the recording device,
+// List labels and note marks as painted: where a label stands after a justified line, the font it
+// takes from its paragraph's text when markers (bookmarks) stand before that text, and the marks of
+// notes that bring their own symbol. On the recording device,
 // and against LibreOffice's PDF of the fixtures of Tests/data/layout-marks (made by its
 // make_fixtures.py, with the words of that PDF as pdftotext -bbox reads them).
 #include <gtest/gtest.h>
@@ -230,6 +231,52 @@ TEST(MarksAndLabels, AListItemThatBeginsWithABookmarkHasItsLabelInItsTextsFont) 
     ASSERT_EQ(fonts.size(), 4u) << out.Gdi.LogText();
     EXPECT_EQ(fonts[0], fonts[1]);
     EXPECT_EQ(fonts[2], fonts[3]);
+  }
+}
+
+// A note whose reference is followed by its own mark ("*", "+") shows that mark in the text and no
+// number of its own, as LibreOffice shows it (before: "1*" and "3+"); a numbered note's reference
+// still shows its number, and the note still stands on the page of its reference. Footnotes and
+// endnotes.
+TEST(MarksAndLabels, ANoteWithItsOwnMarkShowsThatMarkAndNoNumber) {
+  for (const std::string name : {"custom_footnotes", "custom_endnotes"}) {
+    SCOPED_TRACE(name);
+    const std::vector<TRefWord> ref = ReadWords(name + "-docx.words");
+    // LibreOffice's word after "Alpha" and after "Gamma" on their lines is the mark alone.
+    auto after = [&](const std::string &AWord) {
+      for (size_t i = 0; i + 1 < ref.size(); ++i)
+        if (ref[i].Text == AWord) return ref[i + 1].Text;
+      return std::string();
+    };
+    ASSERT_EQ(after("Alpha"), "*");
+    ASSERT_EQ(after("Gamma"), "+");
+    TPrinted out(name + ".docx");
+    const auto drawn = Drawn(out.Gdi);
+    // What is drawn between a paragraph's first word and its " after".
+    auto between = [&](const std::string &AWord) {
+      std::string text;
+      size_t i = 0;
+      while (i < drawn.size() && drawn[i].first != AWord) ++i;
+      for (++i; i < drawn.size() && drawn[i].first != " after"; ++i) text += drawn[i].first;
+      return text;
+    };
+    EXPECT_EQ(between("Alpha"), "*");
+    EXPECT_EQ(between("Gamma"), "+");
+    EXPECT_FALSE(between("Beta").empty());
+    EXPECT_FALSE(between("Delta").empty());
+    // The mark stands where the word before it ends, with no room between.
+    double alphaEnd = -1, star = -1;
+    for (size_t i = 0; i + 1 < drawn.size(); ++i)
+      if (drawn[i].first == "Alpha") {
+        alphaEnd = drawn[i].second + 5 * 6;  // five letters of 6 points
+        star = drawn[i + 1].second;
+      }
+    EXPECT_DOUBLE_EQ(star, alphaEnd);
+    if (name == "custom_footnotes") {
+      bool noteShown = false;
+      for (const auto &d : drawn) noteShown = noteShown || d.first.find("StarNote") != std::string::npos;
+      EXPECT_TRUE(noteShown);
+    }
   }
 }
 
