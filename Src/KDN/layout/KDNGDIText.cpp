@@ -206,6 +206,7 @@ bool TKDNTextPrint::OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APie
       part.From = p.From + unit[m];
       part.To = n < j ? p.From + unit[n] : p.To;
       part.Level = levels[m];
+      if (n < j) part.Through = -1;
       split.push_back(part);
       m = n;
     }
@@ -228,6 +229,9 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   FLastRevisionX = -1;
   auto *para = static_cast<TKDNLogPara *>(Row->Para());
   if (!para || Row->Empty()) return;
+  // Painting a row takes and frees its text's copies and glyphs: pages of many rows are held to
+  // the budget as they are painted, the process's size looked at every few hundred rows.
+  KDNBudgetTick((++FRowsPainted & 255) == 0);
   const TKDNPAPX *papx = para->PAPX();
   TKDNPapTextAlign align = papx ? papx->GetStyleAlignment() : kdptaLeft;
   // In a table its style's formats may align the paragraph (a centred header row): the paragraph's
@@ -271,8 +275,19 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
       const bool isLast = cr == last;
       // The row's offsets are 1-based and inclusive.
       const Integer from = cr == Row->CR1() ? Row->CRPos1() - 1 : 0;
-      const Integer to = isLast ? Row->CRPos2() : cr->Len();
-      pieces.push_back({cr, index, from, to, isLast, 0});
+      Integer to = isLast ? Row->CRPos2() : cr->Len();
+      Integer through = -1;
+      const TKDNCharRunType type = cr->Type_();
+      if (isLast && to - from > kDrawnTrailingBlanks && (type == acrtText || type == acrtHyperlink)) {
+        const String &stored = cr->RawText();
+        Integer blankFrom = std::min<Integer>(to, static_cast<Integer>(stored.size()));
+        while (blankFrom > from && CharIsSpace(stored[static_cast<size_t>(blankFrom - 1)])) --blankFrom;
+        if (to - blankFrom > kDrawnTrailingBlanks) {
+          through = to;
+          to = blankFrom + kDrawnTrailingBlanks;
+        }
+      }
+      pieces.push_back({cr, index, from, to, isLast, 0, through});
       if (isLast) break;
       ++index;
       cr = index < para->Count() ? para->GetItems(index) : nullptr;
@@ -289,10 +304,11 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
     const Integer from = piece.From, to = piece.To;
     // Pieces shown in visual order move on after every one of them.
     const bool advance = !isLast || bidi;
-    const bool endsPara = piece.Index == para->Count() - 1 && to >= cr->Len();
+    const bool endsPara = piece.Index == para->Count() - 1 && (piece.Through >= 0 ? piece.Through : to) >= cr->Len();
     if (bidi) FGDI->SetRightToLeftText((piece.Level & 1) != 0);
-    // A hidden run is passed over as a field character is: nothing drawn, no room taken.
-    switch (RunFont(para, cr).FHidden ? acrtFldChar : cr->Type_()) {
+    // A hidden run is passed over as a field character is: nothing drawn, no room taken; so is a
+    // note's reference whose mark is the text after it.
+    switch (RunFont(para, cr).FHidden || KDNMarkShowsNothing(cr) ? acrtFldChar : cr->Type_()) {
       case acrtTab:
         // A tab that ends its row but not its paragraph stands where the row breaks; one that ends
         // its paragraph still reaches its stop, drawing its leader.
@@ -763,11 +779,14 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
 void TKDNTextPrint::PrintNumbering(TKDNLogPara *APara, double AX, double AY) {
   const TKDNPAPX *papx = APara->PAPX();
   TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr;
-  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  TKDNCharRun *first = KDNListLabelRun(APara);
   const bool bullet = level && level->FStyle == anstBullet;
   String text = APara->NumbText();
   if (bullet && !level->FText.empty()) text = level->FText;
   if (text.empty() && !(bullet && level->FPicture)) return;
+  // The label begins its row: what the row painted before it handed out to widened spaces (a
+  // justified line) does not move it.
+  FGDI->BeginRow();
   SetupFormat(APara, first);
   if (level) {
     KDNListLabelFont(FFontData.get(), APara, level, FMasterCHP, bullet);

@@ -87,7 +87,13 @@ class TKDNTextPrint : public TObject {
     Integer Index = 0, From = 0, To = 0;
     bool IsLast = false;
     int Level = 0;
+    // Where the run's part ends on the row when blanks that end the row are left undrawn; -1
+    // when it ends at To.
+    Integer Through = -1;
   };
+  // Blanks that end a row stand past its end and show nothing: a stretch longer than this is drawn
+  // no further (a run of millions of them is neither copied nor handed to the device).
+  static constexpr Integer kDrawnTrailingBlanks = 64;
   // Puts the row's pieces in the order they are shown from left to right, split where the
   // direction changes, when the paragraph or its text reads right to left; false when the row
   // keeps its logical order.
@@ -145,6 +151,8 @@ class TKDNTextPrint : public TObject {
   const TKDNLogPara *FRunsPara = nullptr;
   Integer FRunsAt = 0;
   bool FMisspelled = false;
+  // The rows painted so far, for the budget's look at the process's size.
+  uint32_t FRowsPainted = 0;
 };
 
 }  // namespace kdn

@@ -133,10 +133,24 @@ double KDNRowBaseline(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKD
   return advance - ARow->FDescent;
 }
 
+bool KDNMarkShowsNothing(const TKDNCharRun *ACR) {
+  const auto *note = ACR && ACR->Type_() == acrtFootnoteRef ? static_cast<const TKDNCharRunFootnote *>(ACR) : nullptr;
+  return note && note->FCustomMark;
+}
+
+TKDNCharRun *KDNListLabelRun(TKDNLogPara *APara) {
+  for (Integer i = 0; i < APara->Count(); ++i) {
+    TKDNCharRun *run = APara->GetItems(i);
+    const TKDNCharRunType type = run->Type_();
+    if (type != acrtLinked && type != acrtFldChar && type != acrtInstrText && run->Len() > 0) return run;
+  }
+  return nullptr;
+}
+
 void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumbering *ALevel,
                       const TKDNCHP *AMasterCHP, bool ABullet) {
   const TKDNPAPX *papx = APara->PAPX();
-  TKDNCharRun *first = APara->Count() > 0 ? APara->GetItems(0) : nullptr;
+  TKDNCharRun *first = KDNListLabelRun(APara);
   double runSize = 0;
   if (first && first->CHPX()) {
     if (AMasterCHP) AFont->Apply(AMasterCHP);
@@ -479,6 +493,21 @@ double TKDNWordData::TextWidth(const String &AText) {
   return FGDI->TextWidthF(n == AText.size() ? AText : AText.substr(0, n));
 }
 
+double TKDNWordData::BlankWidth(std::u16string_view ABlanks) {
+  if (ABlanks.size() <= kLongWord) return TextWidth(String(ABlanks));
+  if (FInFormResult || !FGDI) return 0;
+  // Blanks neither kern nor join: each kind is measured once and counted.
+  double width = 0;
+  for (size_t i = 0; i < ABlanks.size();) {
+    const Char c = ABlanks[i];
+    size_t n = 1;
+    while (i + n < ABlanks.size() && ABlanks[i + n] == c) ++n;
+    if (c != u'\v') width += static_cast<double>(n) * FGDI->TextWidthF(String(1, c));
+    i += n;
+  }
+  return width;
+}
+
 namespace {
 
 // Whether the last piece placed before the run at AIndex of APara was a line, page or column
@@ -493,13 +522,13 @@ bool FollowsRowBreak(TKDNLogPara *APara, Integer AIndex, const TKDNCharRun *ALas
 
 }  // namespace
 
-bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex) {
+bool TKDNWordData::NextWord(TKDNCharRun *&CR, std::u16string_view &ASource, Integer &CRIndex) {
   if (ASource.empty() && CR && CR->Len() > 0) return false;
   const bool wasEmpty = ASource.empty();
   // The words taken are skipped, not erased: erasing each piece of a long unbroken stretch would
   // move the rest of it every time.
   if (FSourceAt > ASource.size()) FSourceAt = 0;
-  const std::u16string_view Source = std::u16string_view(ASource).substr(FSourceAt);
+  const std::u16string_view Source = ASource.substr(FSourceAt);
   // The piece before this one lay in another run (a word may go on from it into this one).
   const bool runChanged = FCR2 != CR;
   FCR1 = CR;
@@ -510,7 +539,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   size_t p = 0;
   while (p < Source.size() && CharIsSpaceLeading(Source[p])) ++p;
   FLeadingSpaceCount = static_cast<Integer>(p);
-  if (p > 0) FLeadingSpaceWidth = TextWidth(String(Source.substr(0, p)));
+  if (p > 0) FLeadingSpaceWidth = BlankWidth(Source.substr(0, p));
   // The word: up to a space, or through a hyphen that follows a taken character.
   const double avail = PaginateWidth() + KDNLayoutSlack(Ppi(FGDI));
   // A word far wider than a row is taken only as far as a row reaches (a prefix of doubling
@@ -671,7 +700,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   if (!cut)
     while (t < Source.size() && CharIsSpaceTrailing(Source[t])) ++t;
   FTrailingSpaceCount = static_cast<Integer>(t - q);
-  if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = TextWidth(String(Source.substr(q, t - q)));
+  if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = BlankWidth(Source.substr(q, t - q));
   FWidthAfterTab += FLeadingSpaceWidth + FTrailingSpaceWidth;
   const TKDNTabStopAlignment align = FTabStop ? FTabStop->FAlignment : atsaLeft;
   if (type != acrtTab && (align == atsaCenter || align == atsaRight || align == atsaDecimal)) {
@@ -689,7 +718,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, String &ASource, Integer &CRIndex)
   FCR2 = CR;
   FSourceAt += t;
   if (FSourceAt >= ASource.size()) {
-    ASource.clear();
+    ASource = {};
     FSourceAt = 0;
   }
   return !wasEmpty || (CR && CR->Len() == 0);
@@ -811,6 +840,9 @@ void TKDNRowPaginateStack::BeginRow(TKDNCharRun *CR, Integer CRPos, bool ANewPar
   if (FRowIndex < rows->Count()) {
     FRow = rows->Items(FRowIndex);
   } else {
+    // A paragraph of a long run makes rows by the hundred thousand: each is a block the layout
+    // takes from the budget, and every few hundred the process's size is looked at.
+    KDNBudgetTick((FRowIndex & 255) == 255);
     FRow = rows->Add();
     FRow->FPara = FPara;
   }
@@ -1065,8 +1097,11 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   rs->FHasFootnote = false;
   rs->FFallbackCodes.clear();
   rs->FFallbackAscent = rs->FFallbackDescent = rs->FFallbackLineHeight = 0;
-  // Hidden text has no words and no height; its row only covers it.
-  if (FFontData->FHidden) {
+  FSource = {};
+  // Hidden text has no words and no height; its row only covers it. So has a note's reference
+  // that shows the mark following it instead of a number (its stored number keeps its positions).
+  if (FFontData->FHidden || KDNMarkShowsNothing(cr)) {
+    if (!FFontData->FHidden) static_cast<TKDNCharRunFootnote *>(cr)->UpdateNumber();
     FText.clear();
     return cr;
   }
@@ -1110,18 +1145,30 @@ TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
       // it, "9" become "10" or "i" become "ii"): the mark takes as many positions as it shows.
       static_cast<TKDNCharRunFootnote *>(cr)->UpdateNumber();
       [[fallthrough]];
-    default:
-      // Capitals that a style asks for (the run's own are in GetText already).
-      FText = FFontData->ShownText(cr->GetText());
+    default: {
+      // Capitals that a style asks for (the run's own are in GetText already); a text shown as
+      // stored is read where it is.
+      const TKDNCHPX *chpx = cr->CHPX();
+      const String &stored = cr->RawText();
+      if ((cr->Type_() == acrtText || cr->Type_() == acrtHyperlink) && !FFontData->FAllCaps &&
+          !(chpx && chpx->FTextTransform && chpx->GetAllCaps()) && stored.find(u'\t') == String::npos) {
+        FText.clear();
+        FSource = stored;
+      } else {
+        FText = FFontData->ShownText(cr->GetText());
+      }
       rs->GrowMetrics(tm.Ascent, tm.Descent, tm.LineHeight);
-      FindFallbacks(FText, tm);
+      if (FSource.empty()) FSource = FText;
+      FindFallbacks(FSource, tm);
       rs->FHasFootnote = cr->Type_() == acrtFootnoteRef;
-      break;
+      return cr;
+    }
   }
+  FSource = FText;
   return cr;
 }
 
-void TKDNPaginator::FindFallbacks(const String &AText, const TKDNTextmetrics &ATM) {
+void TKDNPaginator::FindFallbacks(std::u16string_view AText, const TKDNTextmetrics &ATM) {
   // Plain text, and symbol fonts (whose codes are mapped to other characters), keep the font's
   // own height.
   if (std::all_of(AText.begin(), AText.end(), [](Char c) { return c < 0x80; })) return;
@@ -1167,10 +1214,12 @@ double TKDNPaginator::CutRestWidth(TKDNCharRun *ACR) {
       rs->FEndsInHyphen || !ACR || (ACR->Type_() != acrtText && ACR->Type_() != acrtHyperlink))
     return 0;
   const size_t from = rs->FSourceAt;
-  if (FText.empty() || from >= FText.size() || CharIsSpace(FText[from])) return 0;
+  if (FSource.empty() || from >= FSource.size() || CharIsSpace(FSource[from])) return 0;
+  // A rest longer than this is wider than the room beside any graphic: it is not measured whole.
+  const size_t most = std::min(FSource.size(), from + 4 * TKDNWordData::kLongWord);
   size_t to = from;
-  while (to < FText.size() && !CharIsSpace(FText[to])) ++to;
-  return rs->TextWidth(FText.substr(from, to - from));
+  while (to < most && !CharIsSpace(FSource[to])) ++to;
+  return rs->TextWidth(String(FSource.substr(from, to - from)));
 }
 
 void TKDNPaginator::HiddenParagraph(TKDNLogPara *APara) {
@@ -1260,8 +1309,13 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     TKDNCharRun *cr = APara->GetItems(i);
     if (cr->Type_() == acrtSimpleField) CalcField(APara, static_cast<TKDNCharRunSimpleField *>(cr));
     cr = BeginCharRun(i);
-    if (FFontData->FHidden) {
+    if (FFontData->FHidden || KDNMarkShowsNothing(cr)) {
       FRowStack->CoverHidden(cr);
+      // The row still holds the reference: its note goes to the row's page.
+      if (!FFontData->FHidden && FRowStack->FRow) {
+        FRowStack->FHasFootnote = true;
+        FRowStack->FRow->FFlags.Include(aprfHasFootnote);
+      }
       continue;
     }
     shown = true;
@@ -1270,7 +1324,7 @@ void TKDNPaginator::Paginate(TKDNGDI *AGDI, TKDNLogPara *APara, double APaperWid
     bool pushed = false;
     FRowStack->FLogPos = cr->StartPos();
     // The guard only protects against a run whose words make no progress.
-    for (int guard = 0; guard <= cr->Len() + 1 && FRowStack->NextWord(cr, FText, i); ++guard) {
+    for (int guard = 0; guard <= cr->Len() + 1 && FRowStack->NextWord(cr, FSource, i); ++guard) {
       FRowStack->FCutRest = CutRestWidth(cr);
       FRowStack->Push();
       pushed = true;

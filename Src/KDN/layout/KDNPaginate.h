@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,12 @@ bool KDNSameParaBorders(TKDNLogPara *AFirst, TKDNLogPara *ASecond);
 // paragraph mark's character properties under the level's own, as a heading's number takes the
 // heading's size. A first run formatted by itself lends its size (three quarters of it to a bullet,
 // ABullet), for documents whose paragraph marks carry no formatting.
+// Whether a run is a note's reference whose mark is the text that follows it (a file's own symbol):
+// it shows no number of its own and takes no room.
+bool KDNMarkShowsNothing(const TKDNCharRun *ACR);
+// The run whose font a list label follows: the paragraph's first that holds text, past the
+// markers of bookmarks, comments and fields that may stand before it; null when none does.
+TKDNCharRun *KDNListLabelRun(TKDNLogPara *APara);
 void KDNListLabelFont(TKDNFontDataDoc *AFont, TKDNLogPara *APara, const TKDNNumbering *ALevel,
                       const TKDNCHP *AMasterCHP, bool ABullet);
 
@@ -208,9 +215,13 @@ class TKDNWordData : public TObject {
 
   // The word starts at ACRPos of its run and holds nothing.
   void Clear(Integer ACRPos);
-  // Cuts the next word off ASource; false when the run is used up.
-  bool NextWord(TKDNCharRun *&CR, String &Source, Integer &CRIndex);
+  // Cuts the next word off ASource (the words before FSourceAt are taken); false when the run is
+  // used up, which empties ASource.
+  bool NextWord(TKDNCharRun *&CR, std::u16string_view &ASource, Integer &CRIndex);
   double TextWidth(const String &AText);
+  // The width of a stretch of blanks: a long one by its characters' widths, so that a run of
+  // millions of blanks is neither copied nor handed to the device whole.
+  double BlankWidth(std::u16string_view ABlanks);
   static bool CharIsSpaceLeading(Char AChar);
   static bool CharIsSpaceTrailing(Char AChar);
 
@@ -364,7 +375,7 @@ class TKDNPaginator : public TObject {
   TKDNCharRun *BeginCharRun(Integer Index);
   // Finds the characters of AText that the run's font lacks and the metrics of the fonts they
   // are drawn from instead, scaled as ATM measures the run's own font.
-  void FindFallbacks(const String &AText, const TKDNTextmetrics &ATM);
+  void FindFallbacks(std::u16string_view AText, const TKDNTextmetrics &ATM);
   void WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR);
 
   bool KeepTrailingSpaces() const { return FRowStack->FKeepTrailingSpaces; }
@@ -398,7 +409,10 @@ class TKDNPaginator : public TObject {
   TKDNCHP *FMasterCHP = nullptr;
   TKDNPAP *FMasterPAP = nullptr;
   TKDNCharRunTab *FCRTab = nullptr;
+  // The text of the run being broken into words: a view of the run's own text where it shows as
+  // stored (a run of hundreds of megabytes is not copied), else of FText, the text it shows.
   String FText;
+  std::u16string_view FSource;
   std::unique_ptr<TKDNRowPaginateStack> FRowStack;
   // The face that draws a character in place of a face lacking it (null: the face has it, or no
   // face does), as asked before.

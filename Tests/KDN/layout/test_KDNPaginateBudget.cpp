@@ -1,0 +1,148 @@
+// A run far longer than a row is laid out and painted within the conversion's memory budget: a
+// few megabytes of blanks, or of one word, in one run end the conversion to PDF and to page
+// pictures with the budget's error or with the output, and the process never grows past the
+// budget on the way, measured over the whole conversion in a child process (the load included).
+// The documents are made here; the budget is small and the run a few times smaller, so that the
+// load holds it and what layout and painting take of it decides.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "TestSupport.h"
+#include "ZipPackage.h"
+#include "component/KDNPagePictures.h"
+#include "component/QuorvelCore.h"
+#include "component_pdf/KDNExportPDF.h"
+#include "foundation/KDNMemoryBudget.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace paginate_budget_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kBudget = int64_t{64} << 20;
+// The load takes the run a few times over as it reads it: this much stays within the budget there.
+constexpr size_t kLong = size_t{8} << 20;
+
+std::string Docx(const std::string &AText) {
+  const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  return test::ZipPackage(
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+       {"_rels/.rels",
+        "<?xml version=\"1.0\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml", "<?xml version=\"1.0\"?><w:document xmlns:w=\"" + w +
+                                 "\"><w:body><w:p><w:r><w:t xml:space=\"preserve\">" + AText +
+                                 "</w:t></w:r></w:p></w:body></w:document>"}});
+}
+
+// The process's resident bytes, and their highest since ResetPeak.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+}
+int64_t PeakBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+
+enum { kDone = 0, kOverBudget = 1, kOtherError = 2 };
+
+struct TOutcome {
+  int Code = kOtherError;
+  int64_t Peak = 0;  // the highest growth over the whole conversion
+};
+
+// Converts AFile in a child process (where it takes its memory afresh) under the budget, as the
+// program's convert and render do: to APdf, or to the pictures of its pages when APdf is empty.
+TOutcome Convert(const fs::path &AFile, const fs::path &APdf) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = kOtherError;
+    int64_t peak = 0;
+    try {
+      KDNSetMemoryBudget(kBudget);
+      const String in = UTF8ToString(AFile.string());
+      TQuorvelCore core;
+      core.BeginConversion(in);
+      const int64_t start = ResidentBytes();
+      std::ofstream("/proc/self/clear_refs") << "5";
+      try {
+        core.LoadFromFile(in);
+        if (!APdf.empty()) {
+          KDNExportPDFToFile(core.Editor(), UTF8ToString(APdf.string()), TKDNPdfExportOptions());
+        } else {
+          TKDNPagePictures pictures(core.Editor(), 96);
+          Integer width = 0, height = 0;
+          for (Integer i = 0; i < pictures.Count(); ++i) pictures.PagePixels(i, width, height);
+        }
+        code = kDone;
+      } catch (const EKDNMemoryBudget &) {
+        code = kOverBudget;
+      } catch (...) {
+        code = kOtherError;
+      }
+      peak = PeakBytes() - start;
+    } catch (...) {
+    }
+    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = kOtherError;
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  TOutcome out;
+  out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  if (::read(pipeEnds[0], &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  return out;
+}
+
+// Before: breaking the run into rows copied its whole text for each run it was laid out from and
+// measured its blanks as one copied string, and the conversion took the budget many times over.
+TEST(PaginateBudget, ALongRunIsLaidOutAndPaintedWithinTheBudget) {
+  const fs::path dir = test::FreshTestFolder("quorvel-paginate-budget-");
+  struct TCase {
+    const char *Name;
+    std::string Text;
+  };
+  for (const TCase &c :
+       {TCase{"blanks", "a" + std::string(kLong, ' ') + "b"}, TCase{"word", std::string(kLong, 'q')}}) {
+    const fs::path file = dir / (std::string(c.Name) + ".docx");
+    std::ofstream(file, std::ios::binary) << Docx(c.Text);
+    for (const bool pdf : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (pdf ? " to PDF" : " to pictures"));
+      const TOutcome outcome = Convert(file, pdf ? dir / "out.pdf" : fs::path());
+      EXPECT_TRUE(outcome.Code == kDone || outcome.Code == kOverBudget) << "the conversion ended with " << outcome.Code;
+      EXPECT_GT(outcome.Peak, 0);
+      EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace paginate_budget_test
+}  // namespace kdn
