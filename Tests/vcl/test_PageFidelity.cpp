@@ -476,11 +476,7 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
        {"LeftA@1", "LeftB@1"},
        "LibreOffice sets a row's text at \\trleft, where the file's word processor sets its cells' edge"},
       // LibreOffice's Word 97-2003 files of the two.
-      {"aligned_tables.doc",
-       "aligned_tables-doc.words",
-       tables,
-       {"FloatA@1", "FloatB@1"},
-       "the Word 97-2003 reader keeps no floating table's place (the table position codes)"},
+      {"aligned_tables.doc", "aligned_tables-doc.words", tables, {}, ""},
       {"aligned_tables_rtf.doc", "aligned_tables_rtf-doc.words", tables, {}, ""},
       {"notes.docx",
        "notes.words",
