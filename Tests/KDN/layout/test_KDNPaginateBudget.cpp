@@ -5,8 +5,6 @@
 // The documents are made here; the budget is small and the run a few times smaller, so that the
 // load holds it and what layout and painting take of it decides.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "ChildPeak.h"
 #include "TestSupport.h"
 #include "ZipPackage.h"
 #include "component/KDNPagePictures.h"
@@ -50,21 +49,6 @@ std::string Docx(const std::string &AText) {
                                  "</w:t></w:r></w:p></w:body></w:document>"}});
 }
 
-// The process's resident bytes, and their highest since ResetPeak.
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
-}
-int64_t PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  return 0;
-}
-
 enum { kDone = 0, kOverBudget = 1, kOtherError = 2 };
 
 struct TOutcome {
@@ -75,49 +59,29 @@ struct TOutcome {
 // Converts AFile in a child process (where it takes its memory afresh) under the budget, as the
 // program's convert and render do: to APdf, or to the pictures of its pages when APdf is empty.
 TOutcome Convert(const fs::path &AFile, const fs::path &APdf) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = kOtherError;
-    int64_t peak = 0;
+  const test::TChildOutcome child = test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
+    KDNSetMemoryBudget(kBudget);
+    const String in = UTF8ToString(AFile.string());
+    TQuorvelCore core;
+    core.BeginConversion(in);
+    AMeasure.Start();
     try {
-      KDNSetMemoryBudget(kBudget);
-      const String in = UTF8ToString(AFile.string());
-      TQuorvelCore core;
-      core.BeginConversion(in);
-      const int64_t start = ResidentBytes();
-      std::ofstream("/proc/self/clear_refs") << "5";
-      try {
-        core.LoadFromFile(in);
-        if (!APdf.empty()) {
-          KDNExportPDFToFile(core.Editor(), UTF8ToString(APdf.string()), TKDNPdfExportOptions());
-        } else {
-          TKDNPagePictures pictures(core.Editor(), 96);
-          Integer width = 0, height = 0;
-          for (Integer i = 0; i < pictures.Count(); ++i) pictures.PagePixels(i, width, height);
-        }
-        code = kDone;
-      } catch (const EKDNMemoryBudget &) {
-        code = kOverBudget;
-      } catch (...) {
-        code = kOtherError;
+      core.LoadFromFile(in);
+      if (!APdf.empty()) {
+        KDNExportPDFToFile(core.Editor(), UTF8ToString(APdf.string()), TKDNPdfExportOptions());
+      } else {
+        TKDNPagePictures pictures(core.Editor(), 96);
+        Integer width = 0, height = 0;
+        for (Integer i = 0; i < pictures.Count(); ++i) pictures.PagePixels(i, width, height);
       }
-      peak = PeakBytes() - start;
+      return int(kDone);
+    } catch (const EKDNMemoryBudget &) {
+      return int(kOverBudget);
     } catch (...) {
+      return int(kOtherError);
     }
-    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = kOtherError;
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  TOutcome out;
-  out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  if (::read(pipeEnds[0], &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
-  return out;
+  });
+  return {child.Code == 99 ? int(kOtherError) : child.Code, child.Peak};
 }
 
 // Before: breaking the run into rows copied its whole text for each run it was laid out from and
