@@ -1246,8 +1246,8 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   const TKDNPAPX *papx = APara->PAPX();
   TKDNNumbering *level = papx ? papx->GetStyledNumbering() : nullptr;
   // Only a label followed by a tab; bullets are narrow.
-  if (!level || level->FStyle == anstBullet || level->FSuffix != 0 || papx->FRTL) return 0;
-  const String &text = APara->NumbText();
+  if (!level || level->FSuffix != 0 || papx->FRTL || level->FPicture) return 0;
+  const String text = level->FStyle == anstBullet ? level->FText : APara->NumbText();
   TKDNDOP *dop = APara->Paras() ? APara->Paras()->DOP() : nullptr;
   const double step = dop ? dop->FTabWidth : 0;
   if (text.empty() || !(step > 0)) return 0;
@@ -1274,6 +1274,10 @@ double TKDNPaginator::TextStartAfterLabel(TKDNLogPara *APara) {
   // A label that ends before the text's start leaves the text there; a wider one sends it, as the
   // tab after the label does, to the next default tab stop.
   if (endPt <= startPt + 1e-3) return 0;
+  // The paragraph's own stops first, as the tab after the label reaches them.
+  const double rowStartPt = papx->GetStyledIndentLeft() + papx->GetStyledIndentFirstLine();
+  double next = 0;
+  if (APara->MapTab((endPt - rowStartPt) * ppx, next, true) && next > 0) return rowStartPt * ppx + next;
   const double end = endPt * ppx;
   const double stepPx = step * ppx;
   // A label ending on a stop goes on to the next one at every resolution.

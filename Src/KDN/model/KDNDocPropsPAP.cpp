@@ -694,8 +694,12 @@ TKDNNumbering *TKDNParaStyle::StyledNumbering() const {
 
 double TKDNPAPX::NumberingNumIndent() const {
   const TKDNNumbering *level = GetStyledNumbering();
-  double own;
-  if (GetValue(kdpiIndentLeft, own)) return level ? own - level->FPAPX->GetIndentHanging() : own;
+  double own, hanging = 0, first = 0;
+  if (GetValue(kdpiIndentLeft, own)) {
+    if (GetValue(kdpiIndentHanging, hanging) && hanging != 0) return own - hanging;
+    if (GetValue(kdpiIndentFirstLine, first) && first != 0) return own + first;
+    return level ? own - level->FPAPX->GetIndentHanging() : own;
+  }
   return level ? level->FPAPX->GetIndentLeft() - level->FPAPX->GetIndentHanging() : 0.0;
 }
 

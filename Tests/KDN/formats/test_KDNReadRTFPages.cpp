@@ -77,9 +77,9 @@ std::vector<std::pair<std::string, double>> WordPlaces(const fs::path &APdf) {
 // A paragraph's list label stands where LibreOffice sets it, and its text after it: a label with
 // no room before the text goes on to the paragraph's next stop (bullets too), and a label hangs
 // before the left indent by the paragraph's own first-line indent, whatever its level gives. The
-// fixtures come from Tests/data/rtf/labels/make_labels.py. Off until the layout places labels so
-// (the reader gives the label once, from the numbering, never the {\pntext} copy as text as well).
-TEST(RtfReadPages, DISABLED_ListLabelsAndTheirTextStandWhereLibreOfficeSetsThem) {
+// fixtures come from Tests/data/rtf/labels/make_labels.py (the reader gives the label once, from the
+// numbering, never the {\pntext} copy as text as well).
+TEST(RtfReadPages, ListLabelsAndTheirTextStandWhereLibreOfficeSetsThem) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   KDNStartFormats();
