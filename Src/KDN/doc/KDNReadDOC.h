@@ -139,6 +139,9 @@ class TKDNReadDOC : public TObject {
   void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
+  // The title, subject, author, keywords and comments of the file's summary information (a
+  // property set of its own stream); a damaged set gives what it holds whole, and a warning.
+  void ReadSummary();
   // Each section's page setup: the last section's into the document's; every other kept by the
   // position of the section mark that ends it, for the paragraph that mark ends.
   void ReadSections();
