@@ -1965,7 +1965,8 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   };
   std::vector<TOpenField> fields;
   const TRange *chpx = nullptr;
-  // A note's first paragraph starts with the note's own mark.
+  // A note's first paragraph starts with the note's own mark (by which the notes' story finds
+  // where each note begins; a note with a mark of its own has that character after it).
   bool noteMark = ANote != nullptr;
   // The tables: each mark's place in them (by position), and the table, row and cell being read.
   const std::vector<TTablePlace> places = TablePlaces(AFrom, ATo);
@@ -2113,6 +2114,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         TKDNCharRunFootnote *ref = para->Runs()->AddFootnoteRef();
         ref->MakeEndnote(endnote);
         ref->SetFootnote(MakeNote(endnote, s.Mark.Index));
+        ref->FCustomMark = s.Mark.Own;
         run = ref;
       } else if (s.Kind == TSegment::kTab) {
         run = para->Runs()->AddTab();
@@ -2256,8 +2258,12 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     }
     if (AMarks) {
       if (auto m = AMarks->find(cp); m != AMarks->end()) {
-        segments.push_back({TSegment::kMark, props, String(), m->second, String()});
-        continue;
+        // A note's reference that is not the auto-number character is the note's own mark: the
+        // character is the mark's text, after the reference.
+        TMark mark = m->second;
+        mark.Own = c != 0x02 && (mark.Kind == TMark::kFootnote || mark.Kind == TMark::kEndnote);
+        segments.push_back({TSegment::kMark, props, String(), mark, String()});
+        if (!mark.Own) continue;
       }
     }
     if (c == 0x09)

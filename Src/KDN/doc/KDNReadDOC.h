@@ -100,6 +100,8 @@ class TKDNReadDOC : public TObject {
   struct TMark {
     enum TKind : uint8_t { kFootnote, kEndnote, kComment, kTextBox } Kind;
     uint32_t Index;
+    // A note's reference that is its own mark (its text follows it), not a number.
+    bool Own = false;
   };
   // A table of character positions (with ADataSize bytes of data each) in the table stream; no
   // positions when it does not fit the stream or its own length.
