@@ -254,6 +254,12 @@ std::unique_ptr<TKdMSWordStream> TKdMSWordStreams::OpenStream(const String &ANam
   return std::make_unique<TKdMSWordStream>(std::move(m), FModify, entry);
 }
 
+std::unique_ptr<TKdMSWordStream> TKdMSWordStreams::ReadOtherStream(const String &AName) {
+  const uint32_t entry = FStorage ? FStorage->Find(0, AName) : TKDNCompoundFile::kNoEntry;
+  std::unique_ptr<TMemoryStream> m = entry != TKDNCompoundFile::kNoEntry ? FStorage->OpenStream(AName) : nullptr;
+  return m ? std::make_unique<TKdMSWordStream>(std::move(m), false, entry) : nullptr;
+}
+
 void TKdMSWordStreams::OpenTable(bool AUse1Table) {
   // A table stream written so far is kept in the file before another opening takes its place.
   if (FTblStream) Store(FTblStream.get());

@@ -125,6 +125,9 @@ class TKdMSWordStreams : public TObject {
   TKdMSWordStream *DocStream() const { return FDocStream.get(); }
   TKdMSWordStream *TblStream() const { return FTblStream.get(); }
   TKdMSWordStream *DataStream() const { return FDataStream.get(); }
+  // The bytes of another stream of the file's root (e.g. its summary information), read only;
+  // nil where the file has none of that name.
+  std::unique_ptr<TKdMSWordStream> ReadOtherStream(const String &AName);
 
  private:
   void OpenStorage(TStream *AStream, const String &AName);

@@ -18,6 +18,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNRevision.h"
+#include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -682,6 +683,7 @@ void TKDNReadDOC::BuildDoc() {
   ReadBookmarks();
   if (FDoc->TextBoxes() && FDoc->ShapeTypes()) ReadTextBoxes(marks);
   ReadDop();
+  ReadSummary();
   ReadSections();
 
   TKDNLogParas *body = FDoc->Paras();
@@ -1153,8 +1155,93 @@ void TKDNReadDOC::ReadDop() {
     dxaTab = Get16(t->Memory() + f.fcDop() + kDxaTab);
   constexpr uint16_t kMaxTab = 22 * 1440;  // wider than any page
   FDoc->DOP()->SetTabWidth(dxaTab > 0 && dxaTab <= kMaxTab ? dxaTab / 20.0 : 36.0);
+  // Inside and outside margins on facing pages: the sixth bit of byte 6.
+  constexpr uint32_t kMirror = 6;
+  if (f.lcbDop() > kMirror && uint64_t{f.fcDop()} + f.lcbDop() <= static_cast<uint64_t>(t->Size()))
+    FDoc->DOP()->FMirrorMargins = (t->Memory()[f.fcDop() + kMirror] & 0x20) != 0;
   if (f.lcbDop() < kDop2000 || uint64_t{f.fcDop()} + f.lcbDop() > static_cast<uint64_t>(t->Size())) return;
   FDoc->DOP()->FCollapseAllParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
+}
+
+void TKDNReadDOC::ReadSummary() {
+  TKDNDocumentProperties *props = FDoc->DocumentProps();
+  if (!props) return;
+  const std::unique_ptr<TKdMSWordStream> stream = FStreams->ReadOtherStream(u"\x05SummaryInformation");
+  if (!stream) return;
+  const uint8_t *data = stream->Memory();
+  const size_t size = static_cast<size_t>(stream->Size());
+  bool damaged = false;
+  // The first set (its offset after the header's 28 bytes and its format's 16): its size, its
+  // count of properties and, per property, its id and the offset of its value within the set.
+  [&] {
+    constexpr size_t kHeader = 48;
+    if (size < kHeader || Get16(data) != 0xFFFE) {
+      damaged = true;
+      return;
+    }
+    const size_t set = Get32(data + 44);
+    if (set > size || size - set < 8) {
+      damaged = true;
+      return;
+    }
+    const size_t setSize = std::min<size_t>(Get32(data + set), size - set);
+    const uint8_t *p = data + set;
+    const size_t count = Get32(p + 4);
+    if (setSize < 8 || count > (setSize - 8) / 8) {
+      damaged = true;
+      return;
+    }
+    // The code page of the 8-bit texts (property 1), read before them.
+    uint32_t codePage = 1252;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = Get32(p + 8 + 8 * i + 4);
+      if (Get32(p + 8 + 8 * i) == 1 && at <= setSize - 8 && Get16(p + at) == 2)  // VT_I2
+        codePage = Get16(p + at + 4);
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t id = Get32(p + 8 + 8 * i);
+      String *to = id == 2   ? &props->FTitle
+                   : id == 3 ? &props->FSubject
+                   : id == 4 ? &props->FAuthor
+                   : id == 5 ? &props->FTags
+                   : id == 6 ? &props->FComment
+                             : nullptr;
+      if (!to) continue;
+      const size_t at = Get32(p + 8 + 8 * i + 4);
+      if (at > setSize || setSize - at < 8) {
+        damaged = true;
+        continue;
+      }
+      const uint16_t type = Get16(p + at);
+      const size_t length = Get32(p + at + 4);  // bytes (8-bit) or characters (UTF-16), with the end
+      const size_t room = setSize - at - 8;
+      const uint8_t *v = p + at + 8;
+      String text;
+      if (type == 0x1E && codePage != 1200) {  // VT_LPSTR
+        if (length > room) {
+          damaged = true;
+          continue;
+        }
+        std::string_view bytes(reinterpret_cast<const char *>(v), length);
+        bytes = bytes.substr(0, bytes.find('\0'));
+        text = AnsiToString(bytes, IsCodePageSupported(codePage) ? codePage : 1252);
+      } else if (type == 0x1F || (type == 0x1E && codePage == 1200)) {  // VT_LPWSTR, or UTF-16 text
+        const size_t chars = type == 0x1F ? length : length / 2;
+        if (chars > room / 2) {
+          damaged = true;
+          continue;
+        }
+        for (size_t k = 0; k < chars && Get16(v + 2 * k) != 0; ++k) text.push_back(static_cast<Char>(Get16(v + 2 * k)));
+      } else {
+        continue;
+      }
+      *to = std::move(text);
+    }
+  }();
+  if (damaged && FDoc->Errors())
+    FDoc->Errors()->Warning(String(u"the Word 97-2003 file's summary information is damaged; what of it is not "
+                                   u"whole is not read"),
+                            3601);
 }
 
 void TKDNReadDOC::ReadSections() {
@@ -1198,6 +1285,9 @@ void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
   int columns = 1;
   double columnSpace = 36;  // a word processor's default: half an inch
   bool landscape = false;
+  // The page numbers' format (one of the five a package names) and where they restart.
+  int pgnFormat = 0, pgnStart = 1;
+  bool pgnRestart = false;
   ForEachSprm(p + 2, cb, [&](uint16_t code, const uint8_t *op, size_t) {
     // A top or bottom margin below 0 is the same size, kept however tall the header or footer grows.
     const auto points = [op] { return Get16(op) / 20.0; };
@@ -1244,10 +1334,27 @@ void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
       case 0x301D:  // sprmSBOrientation
         landscape = op[0] == 2;
         break;
+      case 0x300E:  // sprmSNfcPgn
+        pgnFormat = op[0] <= 4 ? op[0] : 0;
+        break;
+      case 0x3011:  // sprmSFPgnRestart
+        pgnRestart = op[0] != 0;
+        break;
+      case 0x501C:  // sprmSPgnStart97
+        pgnStart = std::min<int>(Get16(op), 32767);
+        break;
       default:
         break;
     }
   });
+  // Kept with the section as a package holds them, so that every save gives them back.
+  static constexpr const char *kFormats[] = {"decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter"};
+  if (pgnFormat > 0 || pgnRestart) {
+    ASEP->FKeptXml += "<w:pgNumType";
+    if (pgnFormat > 0) ASEP->FKeptXml += std::string(" w:fmt=\"") + kFormats[pgnFormat] + "\"";
+    if (pgnRestart) ASEP->FKeptXml += " w:start=\"" + std::to_string(pgnStart) + "\"";
+    ASEP->FKeptXml += "/>";
+  }
   constexpr double kMaxPage = 3000, kMinText = 36;
   if (width >= kMinText && width <= kMaxPage) ASEP->FPageWidth = width;
   if (height >= kMinText && height <= kMaxPage) ASEP->FPageHeight = height;
@@ -1835,7 +1942,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   // the mark of a note or comment, or a field whose value the layout computes (its instruction in
   // Instr, the result the file stored in Text).
   struct TSegment {
-    enum TKind : uint8_t { kText, kTab, kLine, kPage, kMark, kField, kPicture, kPoint } Kind;
+    enum TKind : uint8_t { kText, kTab, kLine, kPage, kColumn, kMark, kField, kPicture, kPoint } Kind;
     uint32_t Chpx;
     String Text;
     TMark Mark{};
@@ -1858,7 +1965,8 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
   };
   std::vector<TOpenField> fields;
   const TRange *chpx = nullptr;
-  // A note's first paragraph starts with the note's own mark.
+  // A note's first paragraph starts with the note's own mark (by which the notes' story finds
+  // where each note begins; a note with a mark of its own has that character after it).
   bool noteMark = ANote != nullptr;
   // The tables: each mark's place in them (by position), and the table, row and cell being read.
   const std::vector<TTablePlace> places = TablePlaces(AFrom, ATo);
@@ -2006,6 +2114,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         TKDNCharRunFootnote *ref = para->Runs()->AddFootnoteRef();
         ref->MakeEndnote(endnote);
         ref->SetFootnote(MakeNote(endnote, s.Mark.Index));
+        ref->FCustomMark = s.Mark.Own;
         run = ref;
       } else if (s.Kind == TSegment::kTab) {
         run = para->Runs()->AddTab();
@@ -2027,7 +2136,9 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         run = para->Runs()->AddSimpleField(nullptr, CreateSimpleField(s.Instr).release(), true);
         if (!s.Text.empty()) run->SetText(std::move(s.Text));
       } else {
-        run = para->Runs()->AddBreak(s.Kind == TSegment::kLine ? acrbtLineBreak : acrbtPageBreak);
+        run = para->Runs()->AddBreak(s.Kind == TSegment::kLine     ? acrbtLineBreak
+                                     : s.Kind == TSegment::kColumn ? acrbtColumn
+                                                                   : acrbtPageBreak);
       }
       ReadChpx(run, s.Chpx, istd);
     }
@@ -2147,17 +2258,25 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
     }
     if (AMarks) {
       if (auto m = AMarks->find(cp); m != AMarks->end()) {
-        segments.push_back({TSegment::kMark, props, String(), m->second, String()});
-        continue;
+        // A note's reference that is not the auto-number character is the note's own mark: the
+        // character is the mark's text, after the reference.
+        TMark mark = m->second;
+        mark.Own = c != 0x02 && (mark.Kind == TMark::kFootnote || mark.Kind == TMark::kEndnote);
+        segments.push_back({TSegment::kMark, props, String(), mark, String()});
+        if (!mark.Own) continue;
       }
     }
     if (c == 0x09)
       add(TSegment::kTab, props, c);
     else if (c == 0x0B)
       add(TSegment::kLine, props, c);
-    else if (c == 0x0C)
-      add(TSegment::kPage, props, c);
-    else if (c == 0x1E)
+    else if (c == 0x0C || c == 0x0E) {
+      // A break that is the last character of its paragraph's range stands for the paragraph's
+      // mark too: the paragraph ends there, and the break begins the next one.
+      if (const TRange *papx = FindRange(FPapx, fc); papx && fc + (piece.Compressed ? 1 : 2) == papx->End)
+        endPara(papx, cp);
+      add(c == 0x0C ? TSegment::kPage : TSegment::kColumn, props, c);
+    } else if (c == 0x1E)
       add(TSegment::kText, props, 0x2011);  // non-breaking hyphen
     else if (c >= 0x20)
       add(TSegment::kText, props, c);

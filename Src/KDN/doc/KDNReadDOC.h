@@ -100,6 +100,8 @@ class TKDNReadDOC : public TObject {
   struct TMark {
     enum TKind : uint8_t { kFootnote, kEndnote, kComment, kTextBox } Kind;
     uint32_t Index;
+    // A note's reference that is its own mark (its text follows it), not a number.
+    bool Own = false;
   };
   // A table of character positions (with ADataSize bytes of data each) in the table stream; no
   // positions when it does not fit the stream or its own length.
@@ -139,6 +141,9 @@ class TKDNReadDOC : public TObject {
   void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
+  // The title, subject, author, keywords and comments of the file's summary information (a
+  // property set of its own stream); a damaged set gives what it holds whole, and a warning.
+  void ReadSummary();
   // Each section's page setup: the last section's into the document's; every other kept by the
   // position of the section mark that ends it, for the paragraph that mark ends.
   void ReadSections();
