@@ -2004,9 +2004,7 @@ const std::map<std::string, TKnown> &Known() {
         "html: the page's <title> is the file's name, not the document's title, and the subject is not written (the "
         "author and keywords are)";
     const std::string kDocLater =
-        "the Word 97-2003 reader reads no WordArt or watermark text, note's own mark, mirrored margins, cell text "
-        "direction, document properties, page-number format or restart, and no column break given as a paragraph's "
-        "break before; a paragraph that begins with a column break runs on into the next";
+        "the Word 97-2003 reader reads no WordArt or watermark text and no cell text direction";
     const std::string kOdtLater =
         "the ODT reader reads no page borders, WordArt or watermark text, check-box control, note's own mark, mirrored "
         "margins, cell text direction, document properties, page-number format or restart, and not the text of a "
@@ -2141,23 +2139,19 @@ const std::map<std::string, TKnown> &Known() {
     }
     // What our reading of the Word 97-2003 file loses, and (in RTF) its paragraph marks' revisions.
     k.emplace("AcceptedParagraphs|LO DOC>RTF",
-              TKnown(kDoc + "; " + kLortfmarks + "; " + kDocLater,
-                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^"
-                     "DeletedMarkBeforeDeletedMarkAfter^Merge Boxes Choose Type Entries^MoreEntries^PagesOf WrittenBy "
-                     "City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink^StarAnchor*",
-                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
-                     "2^DaggerAnchor^DeletedMarkAfter^DeletedMarkBefore^Merge Boxes Choose Type TypedWords "
+              TKnown(kDoc + "; " + kLortfmarks,
+                     "^DeletedMarkBeforeDeletedMarkAfter^Merge Boxes Choose Type Entries^PagesOf WrittenBy "
+                     "City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink",
+                     "^ChapterOne 1^ChapterTwo 2^DeletedMarkAfter^DeletedMarkBefore^Merge Boxes Choose Type TypedWords "
                      "Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See MarkedOne on 8 "
-                     "LinkToId LinkToName FragmentLink^StarAnchor"));
+                     "LinkToId LinkToName FragmentLink"));
     k.emplace("RejectedParagraphs|LO DOC>RTF",
-              TKnown(kDoc + "; " + kLortfmarks + "; " + kDocLater,
-                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^"
-                     "InsertedMarkBeforeInsertedMarkAfter^Merge Boxes Choose Type Entries^MoreEntries^PagesOf "
-                     "WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink^StarAnchor*",
-                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
-                     "2^DaggerAnchor^InsertedMarkAfter^InsertedMarkBefore^Merge Boxes Choose Type TypedWords "
-                     "Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See MarkedOne on 8 "
-                     "LinkToId LinkToName FragmentLink^StarAnchor"));
+              TKnown(kDoc + "; " + kLortfmarks,
+                     "^InsertedMarkBeforeInsertedMarkAfter^Merge Boxes Choose Type Entries^PagesOf WrittenBy "
+                     "City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink",
+                     "^ChapterOne 1^ChapterTwo 2^InsertedMarkAfter^InsertedMarkBefore^Merge Boxes Choose Type "
+                     "TypedWords Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See "
+                     "MarkedOne on 8 LinkToId LinkToName FragmentLink"));
     // What our reading of the ODT file loses, and (in RTF) its paragraph marks' revisions.
     k.emplace(
         "AcceptedParagraphs|LO ODT>RTF",
@@ -2228,24 +2222,73 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|DOC", TKnown(kDoc));
+    // What our reading of the Word 97-2003 files loses, as LibreOffice reads our saves of it.
+    k.emplace("LiveWords|LO DOC>DOCX",
+              TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace(
+        "AcceptedParagraphs|LO DOC>DOCX",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "RejectedParagraphs|LO DOC>DOCX",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
+    k.emplace("LiveWords|LO DOC>RTF",
+              TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace("DocumentProperties|LO DOC>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
+    k.emplace("LiveWords|LO RTFDOC>DOCX",
+              TKnown(kDoc, "", "1 2 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace(
+        "AcceptedParagraphs|LO RTFDOC>DOCX",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "RejectedParagraphs|LO RTFDOC>DOCX",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace("LiveWords|LO RTFDOC>RTF",
+              TKnown(kDoc, "", "1 2 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace(
+        "AcceptedParagraphs|LO RTFDOC>RTF",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace(
+        "RejectedParagraphs|LO RTFDOC>RTF",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
+    k.emplace("DocumentProperties|LO RTFDOC>HTML",
+              TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
     k.emplace("FormTextName|ODT", TKnown(kOdt));
     k.emplace("InlinePicture|ODT", TKnown(kOdt));
     k.emplace("Line|ODT", TKnown(kOdt));
     k.emplace("LineNumbering|ODT", TKnown(kOdt));
     k.emplace("LiveWords|DOC",
-              TKnown(kDoc + "; " + kDocLater,
-                     "BreakFirstAfter BreakSecondAfter BreakSecondBefore DaggerAnchor† MoreEntries StarAnchor*",
-                     "1 2 2 8 BreakFirstAfterBreakSecondBefore BreakSecondAfterMoreEntries ChapterOne ChapterTwo "
-                     "DaggerAnchor FieldAuthor MarkedOne StarAnchor TypedWords «City»"));
-    k.emplace(
-        "LiveWords|LO DOC>HTML",
-        TKnown(
-            kLohtml + "; " + kHtmlText,
-            "3 7 BreakFirstAfter BreakSecondAfter BreakSecondBefore DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor "
-            "FootnoteAnchor FootnoteSecondAnchor MoreEntries StarAnchor* TableNoteAnchor vii2",
-            "1FootnoteText 2FootnoteSecond 3FootnoteInTable 4*StarNote 5†DaggerNote 8 BreakFirstAfterBreakSecondBefore "
-            "BreakSecondAfterMoreEntries DaggerAnchor5 EndnoteAnchori EndnoteSecondAnchorii FOOTER FootnoteAnchor1 "
-            "FootnoteSecondAnchor2 HEADER OF OF ONE ONE SECTION SECTION StarAnchor4 TableNoteAnchor3 i ii vi viii2"));
+              TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+    k.emplace("LiveWords|LO DOC>HTML",
+              TKnown(kLohtml + "; " + kHtmlText,
+                     "3 7 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor "
+                     "StarAnchor* TableNoteAnchor vii2",
+                     "1FootnoteText 2FootnoteSecond 3FootnoteInTable 4*StarNote 5†DaggerNote 8 DaggerAnchor5† "
+                     "EndnoteAnchori EndnoteSecondAnchorii FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF "
+                     "ONE ONE SECTION SECTION StarAnchor4* TableNoteAnchor3 i ii vi viii2"));
     k.emplace(
         "LiveWords|LO DOCX>HTML",
         TKnown(kLohtml + "; " + kHtmlText,
@@ -2317,10 +2360,7 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("FormTextName|RTFDOC", TKnown(kDoc));
     k.emplace("SamePageLinks|RTFDOC", TKnown(kDoc, "IdTarget NameTarget", ""));
     k.emplace("LiveWords|RTFDOC",
-              TKnown(kDoc + "; " + kDocLater,
-                     "BreakFirstAfter BreakFirstBefore BreakSecondAfter BreakSecondBefore DaggerAnchor†† StarAnchor**",
-                     "1 2 2 2 BreakFirstBeforeBreakFirstAfter BreakSecondBeforeBreakSecondAfter ChapterOne ChapterTwo "
-                     "DaggerAnchor† FieldAuthor MarkedOne StarAnchor* TypedWords «City»"));
+              TKnown(kDoc, "", "1 2 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
     k.emplace("Fields|RTFDOC", TKnown(kDoc,
                                       "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD "
                                       "PAGEREF REF TA TC TC TOC XE XE",
@@ -2329,14 +2369,14 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Footnotes|LO RTFDOC>HTML",
               TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
     k.emplace("Endnotes|LO RTFDOC>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
-    k.emplace("LiveWords|LO RTFDOC>HTML",
-              TKnown(kLohtml + "; " + kHtmlText,
-                     "BreakFirstAfter BreakFirstBefore BreakSecondAfter BreakSecondBefore DaggerAnchor†† EndnoteAnchor "
-                     "EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor StarAnchor** TableNoteAnchor i2",
-                     "2 2 4* 5† BreakFirstBeforeBreakFirstAfter BreakSecondBeforeBreakSecondAfter DaggerAnchor5† "
-                     "DaggerNote EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii EndnoteText FOOTER FootnoteAnchor1 "
-                     "FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION "
-                     "SECTION StarAnchor4* StarNote TableNoteAnchor3 i ii ii2 vi"));
+    k.emplace(
+        "LiveWords|LO RTFDOC>HTML",
+        TKnown(kLohtml + "; " + kHtmlText,
+               "DaggerAnchor†† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor StarAnchor** "
+               "TableNoteAnchor i2",
+               "2 2 4* 5† DaggerAnchor5†† DaggerNote EndnoteAnchori EndnoteSecond EndnoteSecondAnchorii EndnoteText "
+               "FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
+               "ONE ONE SECTION SECTION StarAnchor4** StarNote TableNoteAnchor3 i ii ii2 vi"));
     // Embedded objects and charts: a DOCX save keeps them as read; the RTF and HTML writers write
     // each as the picture the file gives of it (these charts have none), an RTF save the object
     // itself only where it is stored as a compound file (these are packages).
@@ -2357,6 +2397,18 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("TableLayout|LO DOCX>RTF", TKnown(kLoFixedTables + kRtfTables, "floating", ""));
     k.emplace("TableLayout|LO DOCX>HTML", TKnown(kLoFixedTables + kHtmlCells, "floating", ""));
     k.emplace("PageNumberFormats|LO DOCX>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
+    // The Word 97-2003 reader now reads notes' own marks, page-number formats and properties, so the
+    // writers' losses of them show on its routes too.
+    for (const char *route : {"DOC>RTF", "RTFDOC>RTF", "LO DOC>RTF", "LO RTFDOC>RTF"})
+      k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+    for (const char *route : {"DOC>HTML", "RTFDOC>HTML"})
+      k.emplace(std::string("DocumentProperties|") + route,
+                TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
+    k.emplace("PageNumberFormats|LO DOC>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
+    k.emplace("ColumnBreaks|LO RTFDOC>DOCX",
+              TKnown("LibreOffice reads no column break from our DOCX save of the Word 97-2003 file it made of the RTF "
+                     "fixture (its own reading of that file has both; the cause is not found)",
+                     "BreakFirst BreakSecond", ""));
     k.emplace("Fields|LO DOCX>RTF", TKnown(kRtfNested, "PAGE", ""));
     for (const char *key : {"Endnote|LO RTF>DOCX", "Endnote|LO RTFDOC>DOCX"}) k.emplace(key, TKnown(kLoEndnotes));
     k.emplace("Endnotes|LO OURRTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
@@ -2366,14 +2418,13 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("ShapeTextBoxes|LO ODT>HTML", TKnown(kOdtLater + "; " + kLoHtmlBoxes,
                                                    "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
     k.emplace("ProtectionTrackedChanges|LO PROTDOCX>RTF", TKnown(kLoRtfProtection));
-    k.emplace("AcceptedParagraphs|DOC",
-              TKnown(kDoc + "; " + kDocLater,
-                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^Merge Boxes Choose Type "
-                     "Entries^MoreEntries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
-                     "FragmentLink^StarAnchor*",
-                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
-                     "2^DaggerAnchor^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
-                     "«City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink^StarAnchor"));
+    k.emplace(
+        "AcceptedParagraphs|DOC",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
     k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
     k.emplace("AcceptedParagraphs|OURRTF",
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
@@ -2382,33 +2433,24 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("AcceptedParagraphs|RTF",
               TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
                      "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
-    k.emplace("AcceptedParagraphs|RTFDOC",
-              TKnown(kDoc + "; " + kDocLater,
-                     "^BreakFirstAfter^BreakFirstBefore^BreakSecondAfter^BreakSecondBefore^DaggerAnchor††^Merge Boxes "
-                     "Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
-                     "FragmentLink^StarAnchor**",
-                     "^BreakFirstBeforeBreakFirstAfter^BreakSecondBeforeBreakSecondAfter^ChapterOne 1^ChapterTwo "
-                     "2^DaggerAnchor†^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
-                     "«City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink^StarAnchor*"));
-    k.emplace("CheckBoxControls|DOCX", TKnown(kCheckBoxControl, "TickOffHolder TickOnHolder", ""));
+    k.emplace(
+        "AcceptedParagraphs|RTFDOC",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace("CheckBoxControls|ODT", TKnown(kOdtLater, "TickOffHolder TickOnHolder", ""));
-    k.emplace("ColumnBreaks|RTFDOC", TKnown(kDocLater, "BreakFirst BreakSecond", ""));
     k.emplace("CommentFormatting|DOCX>RTF", TKnown(kRtfComments, "bold field table", ""));
     k.emplace("CommentFormatting|RTF", TKnown(kRtfComments, "bold field table", ""));
-    k.emplace("CustomNoteMarks|DOC", TKnown(kDocLater, "DaggerNote StarNote", ""));
     k.emplace("CustomNoteMarks|DOCX>RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
     k.emplace("CustomNoteMarks|ODT", TKnown(kOdtLater, "DaggerNote StarNote", ""));
     k.emplace("CustomNoteMarks|RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
-    k.emplace("CustomNoteMarks|RTFDOC", TKnown(kDocLater, "DaggerNote StarNote", ""));
-    k.emplace("DocumentProperties|DOC",
-              TKnown(kDocLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
     k.emplace("DocumentProperties|DOCX>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
     k.emplace("DocumentProperties|ODT",
               TKnown(kOdtLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
     k.emplace("DocumentProperties|OURRTF>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
     k.emplace("DocumentProperties|RTF>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
-    k.emplace("DocumentProperties|RTFDOC",
-              TKnown(kDocLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
     k.emplace("Equations|DOCX>HTML", TKnown(kHtmlText, "|display|in line", ""));
     k.emplace("Equations|DOCX>RTF", TKnown(kRtfEquations, "|display|in line", ""));
     k.emplace("Equations|RTF", TKnown(kRtfEquations, "|display|in line", ""));
@@ -2422,21 +2464,17 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("LiveWords|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
     k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
                                       "DaggerAnchor† E=mc2 StarAnchor* ab"));
-    k.emplace("MirrorMargins|DOC", TKnown(kDocLater));
     k.emplace("MirrorMargins|ODT", TKnown(kOdtLater));
-    k.emplace("MirrorMargins|RTFDOC", TKnown(kDocLater));
     k.emplace("NestedFields|DOCX>RTF", TKnown(kRtfNested, "|= PAGE|IF MERGEFIELD", ""));
     k.emplace("PageBorders|ODT", TKnown(kOdtLater));
-    k.emplace("PageNumberFormats|DOC", TKnown(kDocLater, "|lowerRoman 7|upperLetter 3", ""));
     k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|lowerRoman 7|upperLetter 3", ""));
-    k.emplace("RejectedParagraphs|DOC",
-              TKnown(kDoc + "; " + kDocLater,
-                     "^BreakFirstAfter^BreakSecondAfter^BreakSecondBefore^DaggerAnchor†^Merge Boxes Choose Type "
-                     "Entries^MoreEntries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
-                     "FragmentLink^StarAnchor*",
-                     "^BreakFirstAfterBreakSecondBefore^BreakSecondAfterMoreEntries^ChapterOne 1^ChapterTwo "
-                     "2^DaggerAnchor^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
-                     "«City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink^StarAnchor"));
+    k.emplace(
+        "RejectedParagraphs|DOC",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
     k.emplace("RejectedParagraphs|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
@@ -2444,14 +2482,13 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("RejectedParagraphs|RTF",
               TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
                      "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
-    k.emplace("RejectedParagraphs|RTFDOC",
-              TKnown(kDoc + "; " + kDocLater,
-                     "^BreakFirstAfter^BreakFirstBefore^BreakSecondAfter^BreakSecondBefore^DaggerAnchor††^Merge Boxes "
-                     "Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId LinkToName "
-                     "FragmentLink^StarAnchor**",
-                     "^BreakFirstBeforeBreakFirstAfter^BreakSecondBeforeBreakSecondAfter^ChapterOne 1^ChapterTwo "
-                     "2^DaggerAnchor†^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor City "
-                     "«City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink^StarAnchor*"));
+    k.emplace(
+        "RejectedParagraphs|RTFDOC",
+        TKnown(kDoc,
+               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+               "LinkToName FragmentLink",
+               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
+               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "|centred|kept on one page", ""));
     k.emplace("RowKeptAndAligned|DOCX>RTF", TKnown(kRtfRowAlign, "centred", ""));
     k.emplace("RowKeptAndAligned|RTF", TKnown(kRtfRowAlign, "centred", ""));
