@@ -698,11 +698,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       const auto *instr = c->FInstrText ? c->FInstrText.get() : c->FDelInstrText.get();
       if (instr && !FFieldsStack.empty() && FFieldsStack.back().Field) {
         TOpenField &open = FFieldsStack.back();
-        // The instruction is widened, joined, set on the field and parsed there: a long piece asks
-        // the load's budget for those copies before they are taken. The field takes the whole
-        // instruction once it ends (setting it per piece costs the square of the pieces).
+        // The instruction is widened, joined, set on the field and parsed there (some 27 times its
+        // bytes in all): a long piece asks the load's budget for those copies before they are taken. The field takes
+        // the whole instruction once it ends (setting it per piece costs the square of the pieces).
         const std::string_view bytes = TextContent(*instr);
-        KDNBudgetReserveLarge(static_cast<int64_t>(bytes.size()) * 8);
+        KDNBudgetReserveLarge(static_cast<int64_t>(bytes.size()) * 28);
         open.Instr += UTF8ToString(bytes);
       }
       continue;

@@ -1331,6 +1331,9 @@ void TKDNODTBodyReader::IndentPara(const std::string &AStyle) {
 }
 
 void TKDNODTBodyReader::AddText(const std::string &AText) {
+  // The text is collapsed, widened and gathered into the run's text (which grows by doubling): a
+  // long text asks the load's budget for those copies before they are taken.
+  KDNBudgetReserveLarge(static_cast<int64_t>(AText.size()) * 8);
   std::string collapsed;
   collapsed.reserve(AText.size());
   for (char c : AText) {

@@ -52,11 +52,12 @@ inline bool StartsWith(const char *p, const char *e, std::string_view s) {
 // is asked of the load's memory budget for all the copies it will take on its way into a document:
 // decoded, widened to two bytes a character, kept by the DOM or the part's object and by the
 // model's item (a link's target, a bookmark's name, a style's name), each of those copied again
-// where it is trimmed, resolved or joined: about a dozen times its bytes. Asked here, before the
+// where it is trimmed, resolved or joined: a link's target, the longest way, takes some 22 times its
+// bytes. Asked here, before the
 // first of them, the load ends with the budget's message while the process is still within its
 // budget, whichever reader (a package's parts, HTML, ODF) and whichever attribute it is. A text
 // node asks for its own copy and its widened form where it is taken (Text).
-constexpr int64_t kCopiesOfAValue = 12;
+constexpr int64_t kCopiesOfAValue = 24;
 inline void ReserveAttributeValue(const char *AStart, const char *AEnd) {
   KDNBudgetReserveLarge(static_cast<int64_t>(AEnd - AStart) * kCopiesOfAValue);
 }

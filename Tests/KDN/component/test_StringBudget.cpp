@@ -272,16 +272,9 @@ TEST(StringBudget, EveryBudgetHoldsTheConversionOfALongString) {
   // it asks for. Each is still converted (and must end saved or with the budget's error); once it
   // holds every budget it comes off this list.
   const std::map<std::string, std::string> known = {
-      {"instruction.docx",
-       "the package reader's field instruction takes some 27 times its bytes where it asks for 8 (217 MB "
-       "for 8 MB of blanks under a budget of 104 MB)"},
-      {"link-target.docx",
-       "a link's target takes some 22 times its bytes where the attribute asks for 12 (176 MB for 8 MB "
-       "under 120 MB)"},
-      {"paragraph.odt",
-       "the ODF reader's paragraph text takes some 8 times its bytes where the text node asks for 3 (63 "
-       "MB for 8 MB under 40 MB)"},
-      {"latin1-paragraph.odt", "the same for a text widened from Latin-1 (30 MB for 4 MB under 24 MB)"},
+      {"latin1-paragraph.odt",
+       "a text read as Latin-1 is widened past what its text node asks the budget for (30 MB for 4 MB under 24 "
+       "MB)"},
   };
   const fs::path dir = test::FreshTestFolder("quorvel-string-budgets-");
   for (const auto &c : cases) {
