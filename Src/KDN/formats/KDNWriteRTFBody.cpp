@@ -155,8 +155,13 @@ void TKDNWriteRTF::DoHeadersFooters() {
     TKDNHeadersFooters *Set;
     const char *First, *Default, *Even;
   };
-  const TPart parts[] = {{FDoc->Headers(), "{\\headerf \\titlepg ", "{\\header ", "{\\headerl "},
-                         {FDoc->Footers(), "{\\footerf \\titlepg ", "{\\footer ", "{\\footerl "}};
+  // A first page's own story shows on a document's first page when no section says whether its
+  // first page has one; where sections say, their setups say it (a title page here would give the
+  // first section one it has not).
+  const bool title = !FDoc->Paras()->SectionsAskForTitlePages();
+  const TPart parts[] = {
+      {FDoc->Headers(), title ? "{\\headerf \\titlepg " : "{\\headerf ", "{\\header ", "{\\headerl "},
+      {FDoc->Footers(), title ? "{\\footerf \\titlepg " : "{\\footerf ", "{\\footer ", "{\\footerl "}};
   for (const TPart &part : parts) {
     if (!part.Set) continue;
     const std::pair<TKDNLogDocEditor *, const char *> subs[] = {
