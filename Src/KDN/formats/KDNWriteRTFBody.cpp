@@ -156,9 +156,9 @@ void TKDNWriteRTF::DoHeadersFooters() {
     const char *First, *Default, *Even;
   };
   // A first page's own story shows on a document's first page when no section says whether its
-  // first page has one; where sections say, their setups say it (a title page here would give the
-  // first section one it has not).
-  const bool title = !FDoc->Paras()->SectionsAskForTitlePages();
+  // first page has one, as layout shows it; where sections say, their setups say it (a title page
+  // here would give the first section one it has not).
+  const bool title = (!FDoc->SEP() || !FDoc->SEP()->FTitlePg) && !FDoc->Paras()->SectionsAskForTitlePages();
   const TPart parts[] = {
       {FDoc->Headers(), title ? "{\\headerf \\titlepg " : "{\\headerf ", "{\\header ", "{\\headerl "},
       {FDoc->Footers(), title ? "{\\footerf \\titlepg " : "{\\footerf ", "{\\footer ", "{\\footerl "}};

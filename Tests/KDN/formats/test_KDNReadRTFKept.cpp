@@ -473,7 +473,7 @@ TEST(RtfKeptPeer, EachSectionShowsItsOwnHeadersAndFooters) {
   };
   const TCase cases[] = {{"sect_headers",
                           "page 1\nHeadOne\nSection one words\nFootOne\n"
-                          "page 2\nHeadTwo\nSection two words\nFootOne\n"},
+                          "page 2\nHeadTwo\nSection two words\nFirstFootOne\n"},
                          {"sect_footers",
                           "page 1\nHeadOne\nSection one words\nFootOne\n"
                           "page 2\nSection two words\nFirstFootTwo\n"

@@ -40,7 +40,9 @@ notes_twelve.rtf      twelve footnotes (marks 10 to 12 are of two characters); a
 endnotes_twelve.rtf   numbered in lower-case roman (i to xii).
 protect_read.rtf      read-only protection (\\readprot) before two paragraphs and a table; and
 protect_comments.rtf  comments-only protection (\\annotprot) before the same.
-sect_headers.rtf      two sections, each with a header of its own; and three sections, the first
+sect_headers.rtf      two sections, each with a header of its own, the first with a first-page
+                      footer it does not show (no \\titlepg) and the second, on a title page, going
+                      on with it under a first-page header of its own; and three sections, the first
 sect_footers.rtf      with a first-page footer it does not show (no \\titlepg), the second with a
                       footer and a first-page footer of its own on a title page, the third going on
                       with the second's footer under a header of its own.
@@ -165,9 +167,9 @@ def main():
     write("protect_read.rtf", r"\readprot" "\n" + protected)
     write("protect_comments.rtf", r"\annotprot" "\n" + protected)
     write("sect_headers.rtf",
-          r"{\header \pard HeadOne\par}{\footer \pard FootOne\par}" "\n"
+          r"{\header \pard HeadOne\par}{\footer \pard FootOne\par}{\footerf \pard FirstFootOne\par}" "\n"
           r"\pard Section one words\par" "\n"
-          r"\sect\sectd\sbkpage{\header \pard HeadTwo\par}" "\n"
+          r"\sect\sectd\sbkpage\titlepg{\headerf \pard HeadTwo\par}" "\n"
           r"\pard Section two words\par")
     write("sect_footers.rtf",
           r"{\header \pard HeadOne\par}{\footer \pard FootOne\par}{\footerf \pard FirstFootOne\par}" "\n"
