@@ -1700,9 +1700,16 @@ TKDNParaStyle *TKDNReadHTML::HeadingStyle(int ALevel) {
   const String name = u"heading " + number, id = u"Heading" + number;
   if (auto *s = dynamic_cast<TKDNParaStyle *>(styles->FindByName(name, astPara))) return s;
   if (auto *s = dynamic_cast<TKDNParaStyle *>(styles->Find(id))) return s;
+  // The default paragraph style as it is before the heading's is added: in a style sheet without
+  // one, the first paragraph style added (this one) would be the default, based on itself. Nor is
+  // a heading based on another heading that stands as the default of such a sheet.
+  TKDNParaStyle *normal = styles->DefaultPara();
+  if (normal && StartsText(u"heading ", normal->FName) && normal->FPriority == 9)
+    for (int level = 1; level <= 6; ++level)
+      if (styles->FindByName(u"heading " + IntToStr(level), astPara) == normal) normal = nullptr;
   TKDNParaStyle *style = styles->Find(id) ? styles->AddPara(name) : styles->AddPara(id, name);
-  style->FBasedOn = styles->DefaultPara();
-  style->FNext = styles->DefaultPara();
+  style->FBasedOn = normal;
+  style->FNext = normal;
   style->FPriority = 9;
   style->FPAPX = std::make_unique<TKDNPAPX>(Doc()->GetMasterPAP());
   style->FPAPX->SetAsInteger(kdpiOutlineLevel, ALevel - 1);

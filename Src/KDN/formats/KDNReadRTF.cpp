@@ -216,14 +216,20 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
     paras->SetAutoNumbering(numbering);
     FDoc->EndUpdate();
   };
+  // Protection limits what an editor may change, never what the file holds: a document protected
+  // before the load takes the text read, and the file's own protection is enforced after it.
+  TKDNDOPProtection *protection = whole && FDoc->DOP() ? FDoc->DOP()->FProtection.get() : nullptr;
+  TKDNDOPProtectionEditing protect = adpeNone;
   try {
     if (whole) FDoc->Clear();
+    if (protection) protection->FEnforcement = false;
     paras->SetAutoNumbering(anstNone);
     int code = 0;
     {
       TRtfReader reader(FDoc, paras, whole, FModifyLayout);
       code = reader.Parse(data);
       reader.Finish();
+      protect = reader.Protection();
     }
     if (code) throw RtfError(code);
     paras->CombineCharRuns();
@@ -232,6 +238,10 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
     throw;
   }
   end();
+  if (protection && protect != adpeNone) {
+    protection->Protect(protect);
+    protection->FEnforcement = true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -844,23 +854,17 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
     ADest->FEditor = FDoc->AddTextBox(para, ADest->FShape->AddTextBox(para)->TextBox());
     FTextBoxesIn.push_back({ADest->FEditor, FS.Paras});
   } else {
-    TKDNHeadersFooters *set = nullptr;
-    switch (ADest->FType) {
-      case idestHeader:
-      case idestHeaderFirst:
-      case idestHeaderLeft:
-        set = FDoc->Headers();
-        break;
-      default:
-        set = FDoc->Footers();
-        break;
+    const bool header =
+        ADest->FType == idestHeader || ADest->FType == idestHeaderFirst || ADest->FType == idestHeaderLeft;
+    const TKDNSEPHdrFtrType type = ADest->FType == idestHeaderFirst || ADest->FType == idestFooterFirst ? ashfFirst
+                                   : ADest->FType == idestHeaderLeft || ADest->FType == idestFooterLeft ? ashfEven
+                                                                                                        : ashfDefault;
+    if (FSectionEnded && FModifyLayout && FDoc->SEP())
+      ADest->FEditor = SectionStory(header, type);
+    else {
+      TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
+      ADest->FEditor = type == ashfFirst ? set->AddFirst() : type == ashfEven ? set->AddEven() : set->AddDefault();
     }
-    if (ADest->FType == idestHeaderFirst || ADest->FType == idestFooterFirst)
-      ADest->FEditor = set->AddFirst();
-    else if (ADest->FType == idestHeaderLeft || ADest->FType == idestFooterLeft)
-      ADest->FEditor = set->AddEven();
-    else
-      ADest->FEditor = set->AddDefault();
   }
   ADest->FSaved = std::make_unique<TRtfDestStory::TSaved>();
   ADest->FSaved->Story = std::move(FS);
@@ -877,6 +881,37 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   } else {
     FNoteToStart = ADest;
   }
+}
+
+TKDNLogDocEditor *TRtfReader::SectionStory(bool AHeader, TKDNSEPHdrFtrType AType) {
+  // The story is made as the document's header or footer of its kind would be, then taken from
+  // the set that made it.
+  TKDNHeadersFooters set(FDoc, AHeader ? aldtHeader : aldtFooter);
+  if (AType == ashfFirst)
+    set.AddFirst();
+  else if (AType == ashfEven)
+    set.AddEven();
+  else
+    set.AddDefault();
+  std::unique_ptr<TKDNLogDocEditor> &slot = AType == ashfFirst  ? set.FFirst
+                                            : AType == ashfEven ? set.FEven
+                                                                : set.FDefault;
+  TKDNSEPHdrFtr ref;
+  ref.Header = AHeader;
+  ref.Type = ref.SetType = AType;
+  ref.Story = std::shared_ptr<TKDNLogDocEditor>(slot.release());
+  auto *story = static_cast<TKDNLogDocEditor *>(ref.Story.get());
+  // A second group of a kind in one section replaces the first; one an earlier section named
+  // stays that section's.
+  auto same = std::find_if(FSectionHdrFtrs.begin(), FSectionHdrFtrs.end(),
+                           [&](const TKDNSEPHdrFtr &AOwn) { return AOwn.Header == AHeader && AOwn.Type == AType; });
+  if (same != FSectionHdrFtrs.end()) {
+    if (same->Story.use_count() == 1) ForgetStory(static_cast<TKDNLogDocEditor *>(same->Story.get())->Paras());
+    *same = std::move(ref);
+  } else {
+    FSectionHdrFtrs.push_back(std::move(ref));
+  }
+  return story;
 }
 
 void TRtfReader::ForgetStory(const TKDNLogParas *AStory) {

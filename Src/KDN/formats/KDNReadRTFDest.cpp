@@ -890,8 +890,13 @@ void TRtfDestComment::ChildEndDest(TRtfDestination *AChild) {
 void TRtfDestComment::EndDest() {
   TRtfDestination::EndDest();
   TKDNComment *comment = nullptr;
+  // A range is annotated once: a later annotation naming it again (ids are reused from one story to
+  // the next) is one of its own.
   if (FHasRef)
-    if (auto it = FReader->FComments.find(FRef); it != FReader->FComments.end()) comment = it->second.Item;
+    if (auto it = FReader->FComments.find(FRef); it != FReader->FComments.end()) {
+      comment = it->second.Item;
+      FReader->FComments.erase(it);
+    }
   // An annotation without a range of its own marks the place where it stands.
   if (!comment) comment = NewComment(FReader);
   std::erase_if(FReader->FUnannotated, [comment](const auto &AEntry) { return AEntry.Item == comment; });

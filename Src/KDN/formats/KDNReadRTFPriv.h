@@ -627,6 +627,7 @@ class TRtfReader {
   // (embedded objects), when it ends (WarnAtEnd).
   void WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound);
   void WarnAtEnd();
+  TKDNDOPProtectionEditing Protection() const { return FProtection; }
   bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
   std::unique_ptr<TKDNCHPX> NewCHPX() const;
   std::unique_ptr<TKDNPAPX> NewPAPX() const;
@@ -673,6 +674,8 @@ class TRtfReader {
   // The text boxes read, with the story each stands in: they go with that story too.
   std::vector<TRtfInStory<TKDNLogDocEditor>> FTextBoxesIn;
   void ForgetStory(const TKDNLogParas *AStory);
+  // A header or footer of the section being read, of its own: the story its group is read into.
+  TKDNLogDocEditor *SectionStory(bool AHeader, TKDNSEPHdrFtrType AType);
   String FAnnAuthor, FAnnInitials;  // of the annotation being read
   String FGenerator;
   std::unique_ptr<TRtfDestFontTable> FFontTable;
@@ -707,6 +710,14 @@ class TRtfReader {
   // each read as its text.
   int FMathDepth = 0;
   Integer FEquations = 0;
+  // The document's protection (\readprot, \annotprot, \formprot, \revprot), enforced once the load
+  // has read the text.
+  TKDNDOPProtectionEditing FProtection = adpeNone;
+  // A section of the body has ended (\sect): the headers and footers read from then on are the
+  // section's own, not the document's. FSectionHdrFtrs: those the section being read names, with
+  // those it goes on with from the sections before it.
+  bool FSectionEnded = false;
+  std::vector<TKDNSEPHdrFtr> FSectionHdrFtrs;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();

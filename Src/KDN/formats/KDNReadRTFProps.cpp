@@ -745,6 +745,12 @@ void DropKeptElement(std::string &AXml, std::string_view AName) {
 
 void TRtfReader::CompleteSection() {
   TKDNSEP *sep = FDoc->SEP();
+  // A section after the first that has headers or footers of its own names them, with those of
+  // the sections before it that it goes on with.
+  if (!FSectionHdrFtrs.empty()) {
+    sep->FHdrFtrsRead = true;
+    sep->FHdrFtrs = FSectionHdrFtrs;
+  }
   if (FSectLandscape) sep->SetLandscape(true);
   sep->AddCols(FColCount, FColSpace);
   // Page numbers and the text's vertical alignment are kept with the section as a package holds
@@ -784,6 +790,7 @@ void TRtfReader::EndSection() {
   FS.CurrPara = nullptr;
   if (!SectionsApply()) return;
   CompleteSection();
+  FSectionEnded = true;
   std::unique_ptr<TKDNSEP> own = FDoc->SEP()->Clone();
   own->FMasterSEP = FDoc->SEP();
   para->AddSEP(FDoc->SEP(), own.release(), astUndefined);
@@ -930,11 +937,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       if (FWholeDocument && FDoc->Revision()) FDoc->Revision()->SetTrackChanges(AValue != 0);
       return true;
     case ipropProtection:
-      // The protection is enforced; the kind is the editing it still allows.
-      if (FWholeDocument && FDoc->DOP() && FDoc->DOP()->FProtection && AValue >= 1 && AValue <= 4) {
+      // The kind is the editing the protection still allows. It is enforced only once the text is
+      // read: enforced now, it would refuse the text this reader adds.
+      if (FWholeDocument && AValue >= 1 && AValue <= 4) {
         static constexpr TKDNDOPProtectionEditing kinds[] = {adpeReadOnly, adpeComments, adpeForms, adpeTrackChanges};
-        FDoc->DOP()->FProtection->Protect(kinds[AValue - 1]);
-        FDoc->DOP()->FProtection->FEnforcement = true;
+        FProtection = kinds[AValue - 1];
       }
       return true;
     case ipropMirrorMargins:

@@ -95,6 +95,12 @@ class TKDNWriteRTF : public TObject {
 
   // ---- the body (KDNWriteRTFBody.cpp)
   void DoHeadersFooters();
+  // An instruction that holds fields, from the runs a package gave it (UTF-8 XML under the prefix
+  // w): its text, and each field in it as a field group of its own, with its result.
+  void DoKeptInstruction(const std::string &AXml);
+  // The headers and footers a section after the first names; those of the kinds it names none of
+  // go on from the section before it, as RTF readers take them.
+  void DoSectionHeadersFooters(const TKDNSEP *ASEP);
   void DoParas(TKDNLogParas *AParas, int ADepth);
   void DoPara(TKDNLogPara *APara, int ADepth);
   void DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel);
@@ -246,6 +252,8 @@ class TKDNWriteRTF : public TObject {
   // The sections of the body, which paragraphs end by \\sect; the next one to write.
   std::vector<const TKDNSEP *> FSections;
   size_t FNextSection = 0;
+  // The last section written named headers and footers of its own.
+  bool FSectionHdrFtrs = false;
   TKDNLogParas *FBody = nullptr;
   TKDNLogPara *FLastBodyPara = nullptr;
   // Sub- or superscript was written since the last paragraph mark.

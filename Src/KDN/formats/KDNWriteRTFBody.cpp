@@ -155,8 +155,13 @@ void TKDNWriteRTF::DoHeadersFooters() {
     TKDNHeadersFooters *Set;
     const char *First, *Default, *Even;
   };
-  const TPart parts[] = {{FDoc->Headers(), "{\\headerf \\titlepg ", "{\\header ", "{\\headerl "},
-                         {FDoc->Footers(), "{\\footerf \\titlepg ", "{\\footer ", "{\\footerl "}};
+  // A first page's own story shows on a document's first page when no section says whether its
+  // first page has one, as layout shows it; where sections say, their setups say it (a title page
+  // here would give the first section one it has not).
+  const bool title = (!FDoc->SEP() || !FDoc->SEP()->FTitlePg) && !FDoc->Paras()->SectionsAskForTitlePages();
+  const TPart parts[] = {
+      {FDoc->Headers(), title ? "{\\headerf \\titlepg " : "{\\headerf ", "{\\header ", "{\\headerl "},
+      {FDoc->Footers(), title ? "{\\footerf \\titlepg " : "{\\footerf ", "{\\footer ", "{\\footerl "}};
   for (const TPart &part : parts) {
     if (!part.Set) continue;
     const std::pair<TKDNLogDocEditor *, const char *> subs[] = {
@@ -167,6 +172,35 @@ void TKDNWriteRTF::DoHeadersFooters() {
       DoParas(sub->Paras(), 0);
       WEndGroup();
     }
+  }
+}
+
+void TKDNWriteRTF::DoSectionHeadersFooters(const TKDNSEP *ASEP) {
+  if (!ASEP || !ASEP->FHdrFtrsRead) {
+    // After a section of its own ones, a section that names none shows the document's.
+    if (FSectionHdrFtrs) DoHeadersFooters();
+    FSectionHdrFtrs = false;
+    return;
+  }
+  FSectionHdrFtrs = true;
+  for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
+    TKDNLogDocEditor *story = static_cast<TKDNLogDocEditor *>(ref.Story.get());
+    if (!story) {
+      // The document's own of the kind the reference names (a part carried for a package save
+      // shows the document's of its own kind).
+      TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
+      const TKDNSEPHdrFtrType kind = ref.Parts ? ref.Type : ref.SetType;
+      story = !set ? nullptr : kind == ashfFirst ? set->First() : kind == ashfEven ? set->Even() : set->Default_();
+    }
+    if (!story) continue;
+    // The section's setup says whether its first page has its own (\\titlepg): a first-page story
+    // it goes on with does not.
+    if (ref.Header)
+      WStr(ref.Type == ashfFirst ? "{\\headerf " : ref.Type == ashfEven ? "{\\headerl " : "{\\header ");
+    else
+      WStr(ref.Type == ashfFirst ? "{\\footerf " : ref.Type == ashfEven ? "{\\footerl " : "{\\footer ");
+    DoParas(story->Paras(), 0);
+    WEndGroup();
   }
 }
 
@@ -198,6 +232,7 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
       FSubSuper = false;
       WStr("\\sect");
       DoSection(FSections[++FNextSection]);
+      DoSectionHeadersFooters(FSections[FNextSection]);
       continue;
     }
     // Every paragraph but the last of its list ends in a mark; the last one of a document or a
@@ -811,7 +846,11 @@ void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
     const TKDNCharRunLinked *next = pos == acrlpFirst ? first->LinkedNext() : nullptr;
     const bool result = !next || next->Position() != acrlpLast;
     open(first, !result);
-    WStrUC(u" " + (field ? field->InstrText() : String()));
+    // Fields inside the instruction stand in the runs it was read with, while it is unchanged.
+    if (field && !field->FKeptInstrXml.empty() && field->InstrText() == field->FKeptInstrText)
+      DoKeptInstruction(field->FKeptInstrXml);
+    else
+      WStrUC(u" " + (field ? field->InstrText() : String()));
     if (field) DoFormField(field);
     if (result) WStr("}{\\fldrslt ");
   }
@@ -823,6 +862,111 @@ void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
         break;
       }
   }
+}
+
+namespace {
+
+// An XML text with its character references replaced.
+String XmlText(std::string_view AText) {
+  std::string out;
+  out.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const size_t semi = AText[i] == '&' ? AText.find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos || semi - i > 10) {
+      out += AText[i];
+      continue;
+    }
+    const std::string_view name = AText.substr(i + 1, semi - i - 1);
+    static constexpr std::pair<std::string_view, char> named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    bool done = false;
+    for (const auto &[n, c] : named)
+      if (name == n) {
+        out += c;
+        done = true;
+      }
+    if (!done && name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      uint32_t code = 0;
+      bool valid = name.size() > (hex ? 2u : 1u);
+      for (size_t k = hex ? 2 : 1; valid && k < name.size(); ++k) {
+        const char c = name[k];
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
+        valid = digit >= 0 && code < 0x110000;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(std::max(digit, 0));
+      }
+      if (valid && code > 0 && code < 0x110000 && (code < 0xD800 || code > 0xDFFF)) {
+        // UTF-8, as the rest of the text is.
+        if (code < 0x80) {
+          out += static_cast<char>(code);
+        } else if (code < 0x800) {
+          out += static_cast<char>(0xC0 | (code >> 6));
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+          out += static_cast<char>(0xE0 | (code >> 12));
+          out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+          out += static_cast<char>(0xF0 | (code >> 18));
+          out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+          out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        done = true;
+      }
+    }
+    if (!done) {
+      out += AText[i];
+      continue;
+    }
+    i = semi;
+  }
+  return UTF8ToString(out);
+}
+
+}  // namespace
+
+void TKDNWriteRTF::DoKeptInstruction(const std::string &AXml) {
+  // The fields opened here, each true while it is in its instruction.
+  std::vector<bool> inner;
+  size_t i = 0;
+  while ((i = AXml.find('<', i)) != std::string::npos) {
+    const size_t close = AXml.find('>', i);
+    if (close == std::string::npos) break;
+    const std::string_view tag(AXml.data() + i + 1, close - i - 1);
+    i = close + 1;
+    if (tag.empty() || tag[0] == '/' || tag[0] == '?' || tag[0] == '!') continue;
+    const bool empty = tag.back() == '/';
+    const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+    if (name == "w:fldChar") {
+      const size_t at = tag.find("w:fldCharType=");
+      const std::string_view type = at == std::string_view::npos ? std::string_view() : tag.substr(at + 15);
+      if (type.starts_with("begin")) {
+        WStr("{\\field{\\*\\fldinst ");
+        inner.push_back(true);
+      } else if (type.starts_with("separate") && !inner.empty() && inner.back()) {
+        WStr("}{\\fldrslt ");
+        inner.back() = false;
+      } else if (type.starts_with("end") && !inner.empty()) {
+        WStr("}}");
+        inner.pop_back();
+      }
+    } else if (!empty && (name == "w:instrText" || name == "w:delInstrText" || name == "w:t" || name == "w:delText")) {
+      const size_t end = AXml.find("</" + std::string(name), i);
+      if (end == std::string::npos) break;
+      const bool instr = name == "w:instrText" || name == "w:delInstrText";
+      // The instruction's own words, an inner field's instruction, or an inner field's result.
+      if (instr ? inner.empty() || inner.back() : !inner.empty() && !inner.back())
+        WStrUC(XmlText(std::string_view(AXml).substr(i, end - i)));
+      i = end;
+    } else if (name == "w:tab" && !inner.empty() && !inner.back()) {
+      WStr("\\tab ");
+    }
+  }
+  for (size_t k = inner.size(); k > 0; --k) WStr("}}");
 }
 
 void TKDNWriteRTF::CloseFields(size_t ADepth) {

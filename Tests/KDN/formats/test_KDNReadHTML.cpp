@@ -289,6 +289,49 @@ TEST_F(ReadHTML, ElementsAndCssFormatTheText) {
   }
 }
 
+// A heading's style is based on the document's default paragraph style, and a paragraph after it
+// takes that style: never the heading's own, also in a style sheet that has no paragraph style
+// (where the heading's would be the default once added). Before, such a sheet gave "heading 1"
+// based on itself, a chain without end.
+TEST_F(ReadHTML, AHeadingsStyleIsNeverBasedOnItself) {
+  struct TCase {
+    bool Cleared;
+    const char *Html;
+  };
+  for (const TCase &c : {TCase{true, "<h1>a</h1><p>b</p>"}, TCase{true, "<h2>a</h2><h3>b</h3>"},
+                         TCase{false, "<h1>a</h1><p>b</p>"}, TCase{false, "<h2>a</h2><h3>b</h3>"}}) {
+    SCOPED_TRACE(std::string(c.Html) + (c.Cleared ? " in a sheet without styles" : ""));
+    Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    // A whole load starts from a sheet without styles; one added to a document keeps its sheet,
+    // here with a default paragraph style of its own.
+    if (!c.Cleared) Doc->Styles()->SetDefault(Doc->Styles()->AddPara(u"Normal", u"Normal"));
+    Load(c.Html, !c.Cleared);
+    ASSERT_TRUE(Texts().ends_with("a|b")) << Texts();
+    TKDNStyles *styles = Doc->Styles();
+    // The default paragraph style unless the sheet's first is a heading (it had none of its own).
+    const TKDNParaStyle *normal = styles->DefaultPara();
+    if (normal && StringToUTF8(normal->FName).starts_with("heading")) normal = nullptr;
+    EXPECT_EQ(normal == nullptr, c.Cleared);
+    int headings = 0;
+    for (int i = 0; i < styles->Count(); ++i) {
+      auto *style = dynamic_cast<TKDNParaStyle *>(styles->GetStyle(i));
+      if (!style || !StringToUTF8(style->FName).starts_with("heading")) continue;
+      ++headings;
+      SCOPED_TRACE(StringToUTF8(style->FName));
+      EXPECT_NE(style->FBasedOn, style);
+      EXPECT_NE(style->FNext, style);
+      EXPECT_EQ(style->FBasedOn, normal);
+      EXPECT_EQ(style->FNext, normal);
+      // The chain of styles it is based on ends.
+      int steps = 0;
+      for (const TKDNStyle *s = style; s && steps <= styles->Count(); s = s->FBasedOn) ++steps;
+      EXPECT_LE(steps, styles->Count());
+    }
+    EXPECT_EQ(headings, std::string(c.Html).starts_with("<h1>") ? 1 : 2);
+  }
+}
+
 // A heading is a paragraph of the outline at its level (0 for h1), which a table of contents
 // collects; the paragraphs around it are not.
 TEST_F(ReadHTML, HeadingsAreParagraphsOfTheOutline) {

@@ -1483,9 +1483,10 @@ TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
   EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>") != std::string::npos, true);
 }
 
-// The headers and footers are one set for all sections: a second group of a kind replaces the
-// first, and a bookmark or annotation left open in the first is gone with it. What refers to it
-// afterwards (its end, its author, its text) finds nothing and leaves the document whole.
+// In one section a second header or footer group of a kind replaces the first, and a bookmark or
+// annotation left open in the first is gone with it. What refers to it afterwards (its end, its
+// author, its text) finds nothing and leaves the document whole. A later section's group is that
+// section's own, and the first's stays.
 TEST_F(RtfRead, AHeaderReadAgainForgetsWhatWasOpenInIt) {
   struct Case {
     const char *Rtf;
@@ -1499,10 +1500,11 @@ TEST_F(RtfRead, AHeaderReadAgainForgetsWhatWasOpenInIt) {
       {R"({\rtf1{\header{\*\atrfstart 1}}{\header}{\*\atnauthor A}})", "", "", 0},
       {R"({\rtf1{\header{\*\atrfstart 1}}{\header h}y{\*\atrfend 1}{\*\atnid I}})", "y", "h", 0},
       // Two sections, an annotation in the first one's header and another in the body under the
-      // same id: the body's is a comment of its own, where it stands.
+      // same id: the body's is a comment of its own, where it stands; the first section's header
+      // keeps its own.
       {R"({\rtf1{\header{\*\atrfstart 1}h{\*\atrfend 1}{\*\atnauthor A}\chatn{\*\annotation{\*\atnref 1} old}})"
        R"(one\par\sect{\header second}{\*\atnid B}{\*\atnauthor Bea}\chatn{\*\annotation{\*\atnref 1} new}two\par})",
-       "one\n<c>two", "second", 1},
+       "one\n<c>two", "<c>h<c>", 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -1514,7 +1516,12 @@ TEST_F(RtfRead, AHeaderReadAgainForgetsWhatWasOpenInIt) {
     ASSERT_EQ(Doc->Comments()->Count(), c.Comments);
     EXPECT_EQ(Doc->Bookmarks()->Count(), 0);
   }
-  TKDNComment *comment = Doc->Comments()->GetItems(0);
+  EXPECT_EQ(U8(Doc->Comments()->GetItems(0)->Text()->Text()), "old\r\n");
+  // The second section's header is its own.
+  TKDNSEP *second = Doc->SEP();
+  ASSERT_TRUE(second && second->FHdrFtrsRead && second->FHdrFtrs.size() == 1 && second->FHdrFtrs[0].Story);
+  EXPECT_EQ(test::DumpParas(static_cast<TKDNLogDocEditor *>(second->FHdrFtrs[0].Story.get())->Paras()), "second");
+  TKDNComment *comment = Doc->Comments()->GetItems(1);
   EXPECT_EQ(U8(comment->Author()), "Bea");
   EXPECT_EQ(U8(comment->Initials()), "B");
   EXPECT_EQ(U8(comment->Text()->Text()), "new\r\n");

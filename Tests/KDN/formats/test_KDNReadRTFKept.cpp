@@ -11,12 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "KDNReadRTFTestSupport.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "component_pdf/KDNExportPDF.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
@@ -142,6 +144,26 @@ TEST(RtfKept, FieldsInsideAnInstructionStayFields) {
   ExpectKept("nested_if.rtf", "<{[IF]<{[MERGEFIELD Gender]}>[= \"F\" \"Dear Madam\" \"Dear Sir\"]|Dear Madam}>", Body,
              false);
   ExpectKept("nested_formula.rtf", "Page <{[=]<{[PAGE]}>[+ 1]|2}> follows", Body, false);
+}
+
+TEST(RtfKept, FieldsInsideADocxFieldsInstructionAreWrittenAsFields) {
+  // A DOCX field whose instruction holds fields: the RTF save writes each inner field as a field
+  // group inside the outer's instruction, which reads back as the RTF fixtures of the same fields
+  // do. Before, the save wrote the outer instruction without them ("IF  = ...").
+  struct TCase {
+    const char *Docx, *Want;
+  };
+  for (const TCase &c :
+       {TCase{"nested_if.docx", "<{[IF]<{[MERGEFIELD Gender]}>[= \"F\" \"Dear Madam\" \"Dear Sir\"]|Dear Madam}>"},
+        TCase{"nested_formula.docx", "Page <{[=]<{[PAGE]}>[+ 1]|2}> follows"}}) {
+    SCOPED_TRACE(c.Docx);
+    Doc docx, again;
+    TKDNReadDOCX(&docx.Editor)
+        .LoadFromFile(UTF8ToString(test::DataFile(std::string("rtf-write/nested/") + c.Docx).string()));
+    const std::string saved = SaveRtf(&docx.Editor);
+    ReadRtf(&again.Editor, saved);
+    EXPECT_EQ(Body(&again.Editor), c.Want) << saved;
+  }
 }
 
 std::string CommentTexts(TKDNLogDocEditor *ADoc) {
@@ -349,6 +371,32 @@ TEST(RtfKept, TheDocumentsSettingsAreReadAndSaved) {
   ExpectKept("settings_tracked.rtf", "plain margins; changes tracked; protection tracked changes", Settings, true);
 }
 
+// The body, then the protection in force: the text of a protected file is all read.
+std::string ProtectedBody(TKDNLogDocEditor *ADoc) {
+  const std::string settings = Settings(ADoc);
+  return Body(ADoc) + "\n" + settings.substr(settings.find("protection"));
+}
+
+TEST(RtfKept, AProtectedDocumentIsReadWhole) {
+  // Before, the protection was in force from its word on, and the model refused every paragraph
+  // the reader added: the file read as empty paragraphs.
+  ExpectKept("protect_read.rtf", "First words\nSecond words\n[Cell one|Cell two]\nLast words\nprotection read-only",
+             ProtectedBody, true);
+  ExpectKept("protect_comments.rtf", "First words\nSecond words\n[Cell one|Cell two]\nLast words\nprotection comments",
+             ProtectedBody, true);
+}
+
+TEST(RtfKept, ALoadIntoAProtectedDocumentReadsTheFileWhole) {
+  // The protection a document had before the load is not the file's, and refuses none of its text.
+  Doc doc;
+  LoadFixture(&doc.Editor, "protect_read.rtf");
+  LoadFixture(&doc.Editor, "bare_pard_row.rtf");
+  EXPECT_EQ(ProtectedBody(&doc.Editor), "Before\n[Alpha|Beta|Gamma|Delta]\nAfter\nprotection none");
+  LoadFixture(&doc.Editor, "protect_comments.rtf");
+  EXPECT_EQ(ProtectedBody(&doc.Editor),
+            "First words\nSecond words\n[Cell one|Cell two]\nLast words\nprotection comments");
+}
+
 // Per row, whether it is kept on one page, then each cell's text direction.
 std::string RowsKept(TKDNLogDocEditor *ADoc) {
   std::string out;
@@ -397,6 +445,108 @@ TEST(RtfKept, AFramesPlaceIsItsPositionUnlessItIsAligned) {
 
 // ---- LibreOffice's reading of the fixtures and of our saves
 
+// Each page of a PDF, its lines that hold text, trimmed, after "page N".
+std::string PdfPages(const fs::path &APdf) {
+  const std::string text = test::CommandOutput("pdftotext '" + APdf.string() + "' - 2>/dev/null");
+  std::string pages;
+  int n = 0;
+  for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1) {
+    pages += "page " + std::to_string(++n) + "\n";
+    std::istringstream page(text.substr(from, end - from));
+    for (std::string line; std::getline(page, line);) {
+      const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t\r");
+      if (first != std::string::npos) pages += line.substr(first, last - first + 1) + "\n";
+    }
+  }
+  return pages;
+}
+
+TEST(RtfKeptPeer, EachSectionShowsItsOwnHeadersAndFooters) {
+  // A header or footer group after a section's end is that section's own. Before, the reader put
+  // it in the document's (the last section's replaced the first's everywhere), and the writer wrote
+  // the document's once for all sections.
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-kept-sections");
+  struct TCase {
+    const char *Name, *Pages;
+  };
+  const TCase cases[] = {{"sect_headers",
+                          "page 1\nHeadOne\nSection one words\nFootOne\n"
+                          "page 2\nHeadTwo\nSection two words\nFirstFootOne\n"},
+                         {"sect_footers",
+                          "page 1\nHeadOne\nSection one words\nFootOne\n"
+                          "page 2\nSection two words\nFirstFootTwo\n"
+                          "page 3\nHeadThree\nSection three words\nFootTwo\n"}};
+  for (const TCase &c : cases) {
+    const std::string name = c.Name;
+    fs::copy_file(Fixture(name + ".rtf"), dir / (name + ".rtf"));
+    Doc doc, again;
+    LoadFixture(&doc.Editor, name + ".rtf");
+    const std::string saved = SaveRtf(&doc.Editor);
+    std::ofstream(dir / ("ours_" + name + ".rtf"), std::ios::binary) << saved;
+    KDNExportPDFToFile(&doc.Editor, UTF8ToString((dir / (name + "_read.pdf")).string()), TKDNPdfExportOptions());
+    ReadRtf(&again.Editor, saved);
+    KDNExportPDFToFile(&again.Editor, UTF8ToString((dir / (name + "_again.pdf")).string()), TKDNPdfExportOptions());
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to pdf --outdir lo *.rtf >/dev/null 2>&1");
+  for (const TCase &c : cases) {
+    const std::string name = c.Name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PdfPages(dir / "lo" / (name + ".pdf")), c.Pages) << "LibreOffice's reading of the fixture";
+    EXPECT_EQ(PdfPages(dir / "lo" / ("ours_" + name + ".pdf")), c.Pages) << "LibreOffice's reading of our save";
+    EXPECT_EQ(PdfPages(dir / (name + "_read.pdf")), c.Pages) << "our pages of the fixture";
+    EXPECT_EQ(PdfPages(dir / (name + "_again.pdf")), c.Pages) << "our pages of our save read back";
+  }
+  // What was compared stays for a look when something differs.
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+TEST(RtfKeptPeer, LibreOfficeReadsFieldsInsideAnInstructionOfOurSaveAsInAnRtfFile) {
+  // Our RTF of a DOCX whose fields hold fields in their instructions reads in LibreOffice as the
+  // RTF fixtures of the same fields do: the same field marks and instructions (it keeps a page
+  // number inside a formula as a field of its own, and drops a field inside an IF's instruction).
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-kept-nested");
+  for (const char *name : {"nested_if", "nested_formula"}) {
+    Doc doc;
+    TKDNReadDOCX(&doc.Editor)
+        .LoadFromFile(UTF8ToString(test::DataFile(std::string("rtf-write/nested/") + name + ".docx").string()));
+    std::ofstream(dir / ("ours_" + std::string(name) + ".rtf"), std::ios::binary) << SaveRtf(&doc.Editor);
+    fs::copy_file(Fixture(std::string(name) + ".rtf"), dir / (std::string(name) + ".rtf"));
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'docx:MS Word 2007 XML' --outdir lo *.rtf >/dev/null 2>&1");
+  // The body's field marks, instruction texts and result texts, in order.
+  auto fields = [&](const std::string &AName) {
+    const std::string xml = test::CommandOutput("unzip -p '" + (dir / "lo" / (AName + ".docx")).string() +
+                                                "' word/document.xml 2>/dev/null");
+    std::string out;
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+      const std::string_view tag(xml.data() + at, std::min<size_t>(xml.size() - at, 40));
+      if (tag.starts_with("<w:fldChar ")) {
+        const size_t type = xml.find("w:fldCharType=\"", at) + 15;
+        out += "{" + xml.substr(type, xml.find('"', type) - type) + "}";
+      } else if (tag.starts_with("<w:instrText") || tag.starts_with("<w:t>") || tag.starts_with("<w:t ")) {
+        const size_t gt = xml.find('>', at);
+        if (xml[gt - 1] != '/') out += "[" + xml.substr(gt + 1, xml.find('<', gt) - gt - 1) + "]";
+      }
+    }
+    return out;
+  };
+  for (const char *name : {"nested_if", "nested_formula"}) {
+    SCOPED_TRACE(name);
+    const std::string want = fields(name);
+    ASSERT_NE(want.find("{begin}"), std::string::npos) << "LibreOffice read no field of the fixture";
+    EXPECT_EQ(fields("ours_" + std::string(name)), want);
+  }
+  EXPECT_NE(fields("ours_nested_formula").find("[ PAGE ]"), std::string::npos);
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
@@ -427,6 +577,8 @@ TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   save("toc_entries.rtf", "ours_toc_entries.rtf");
   save("settings_forms.rtf", "ours_settings_forms.rtf");
   save("row_keep.rtf", "ours_row_keep.rtf");
+  save("protect_read.rtf", "ours_protect_read.rtf");
+  save("protect_comments.rtf", "ours_protect_comments.rtf");
   // Latin text of 12 points beside complex-script values of their own: bold and 18 points.
   {
     Doc doc;
@@ -489,6 +641,9 @@ TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   const std::string rows = part("ours_row_keep", "word/document.xml");
   EXPECT_NE(rows.find("<w:cantSplit"), std::string::npos) << rows;
   EXPECT_NE(rows.find("<w:textDirection w:val=\"btLr\"/>"), std::string::npos) << rows;
+  // A protected document's text is all in our save.
+  for (const char *name : {"ours_protect_read", "ours_protect_comments"})
+    EXPECT_EQ(text(part(name, "word/document.xml")), "First wordsSecond wordsCell oneCell twoLast words") << name;
   const std::string core = part("ours_info_texts", "docProps/core.xml");
   for (const char *said : {"Report title", "The subject", "Ann Author", "alpha beta"})
     EXPECT_NE(core.find(said), std::string::npos) << said << " in " << core;

@@ -38,6 +38,14 @@ list_last.rtf         a list of two levels ("1.", "1.1." ...) whose last item is
 list_last_par.rtf     again ("2."): without a paragraph mark of its own, and with one.
 notes_twelve.rtf      twelve footnotes (marks 10 to 12 are of two characters); and twelve endnotes
 endnotes_twelve.rtf   numbered in lower-case roman (i to xii).
+protect_read.rtf      read-only protection (\\readprot) before two paragraphs and a table; and
+protect_comments.rtf  comments-only protection (\\annotprot) before the same.
+sect_headers.rtf      two sections, each with a header of its own, the first with a first-page
+                      footer it does not show (no \\titlepg) and the second, on a title page, going
+                      on with it under a first-page header of its own; and three sections, the first
+sect_footers.rtf      with a first-page footer it does not show (no \\titlepg), the second with a
+                      footer and a first-page footer of its own on a title page, the third going on
+                      with the second's footer under a header of its own.
 """
 
 HEAD = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\ftech\fcharset2 Symbol;}}"
@@ -152,6 +160,24 @@ def main():
     write("math_inline.rtf",
           r"\pard Ratio {\mmath{\*\moMath{\*\mf{\*\mfPr{\*\mtype bar}}{\*\mnum{\*\mr a}}{\*\mden{\*\mr b}}}}}"
           r" end\par")
+
+    protected = (r"\pard First words\par" "\n" r"\pard Second words\par" "\n"
+                 r"\trowd\cellx3000\cellx6000" "\n" r"\pard\intbl Cell one\cell Cell two\cell\row" "\n"
+                 r"\pard Last words\par")
+    write("protect_read.rtf", r"\readprot" "\n" + protected)
+    write("protect_comments.rtf", r"\annotprot" "\n" + protected)
+    write("sect_headers.rtf",
+          r"{\header \pard HeadOne\par}{\footer \pard FootOne\par}{\footerf \pard FirstFootOne\par}" "\n"
+          r"\pard Section one words\par" "\n"
+          r"\sect\sectd\sbkpage\titlepg{\headerf \pard HeadTwo\par}" "\n"
+          r"\pard Section two words\par")
+    write("sect_footers.rtf",
+          r"{\header \pard HeadOne\par}{\footer \pard FootOne\par}{\footerf \pard FirstFootOne\par}" "\n"
+          r"\pard Section one words\par" "\n"
+          r"\sect\sectd\sbkpage\titlepg{\footer \pard FootTwo\par}{\footerf \pard FirstFootTwo\par}" "\n"
+          r"\pard Section two words\par" "\n"
+          r"\sect\sectd\sbkpage{\header \pard HeadThree\par}" "\n"
+          r"\pard Section three words\par")
 
 
 if __name__ == "__main__":
