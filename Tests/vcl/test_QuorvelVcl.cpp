@@ -195,18 +195,21 @@ TEST_F(QuorvelTest, PagePicturesAndPdfOptionsItCannotHonourAreRefused) {
   EXPECT_EQ(Read("open.pdf").find("/Encrypt"), std::string::npos);
 }
 
-// Laying out and painting are held to the memory budget as loading is: a short document that
-// paints millions of blanks (each painted run's text is copied several times over) ends a PDF
-// save and a page picture with the budget's error, and writes nothing; the next ones work.
+// Laying out and painting are held to the memory budget as loading is: a document of many short
+// paragraphs (their rows and thousands of pages take the budget many times over) ends a PDF save
+// with the budget's error, as a page picture at the finest resolution (some 200 MB) does, and
+// neither writes anything; the next ones work.
 TEST_F(QuorvelTest, LayoutAndPaintingAreHeldToTheMemoryBudget) {
   TQuorvel q;
-  q.Editor()->SetPlainText(u"first" + String(4000000, u' ') + u"second");
+  String lines;
+  for (int i = 0; i < 200000; ++i) lines += u"a short line\r\n";
+  q.Editor()->SetPlainText(lines);
   KDNSetMemoryBudget(int64_t{32} << 20);
   const std::string over = "The document needs more memory than the limit of 32 MB allows";
   EXPECT_EQ(test::ThrownMessage([&] { q.SaveToFilePDF(Name("blanks.pdf"), false, u"", u"", {}); }),
             over + ": " + StringToUTF8(Name("blanks.pdf")));
   EXPECT_EQ(test::ThrownMessage([&] {
-              TKDNPagePictures pages(q.Editor(), 96);
+              TKDNPagePictures pages(q.Editor(), KDNPagePictureMaxDpi);
               pages.SavePagePNG(0, Name("blanks.png"));
             }),
             over + ".");

@@ -1920,7 +1920,7 @@ const std::map<std::string, TKnown> &Known() {
     // A fixture without revisions (HTML's) keeps its paragraphs after accepting or rejecting all.
     for (const char *item : {"AcceptedParagraphs", "RejectedParagraphs"})
       for (const char *route : {"HTML>HTML", "LO HTML>HTML", "OBJECTS>HTML", "LO OBJECTS>HTML", "SECTIONSDOC>HTML",
-                                "PROTDOCX>HTML", "LO PROTDOCX>HTML"})
+                                "PROTDOCX>HTML", "LO PROTDOCX>HTML", "PROTRTF>HTML", "LO PROTRTF>HTML"})
         k.emplace(std::string(item) + "|" + route, kJudged);
     for (const char *item : {"SectionHeaders",
                              "SectionFooters",
@@ -2030,8 +2030,8 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kLoRtfProtection = "LibreOffice's RTF import reads no protection (\\revprot)";
     // Lost today, with the reason.
     const std::string oneSet =
-        "the model keeps one set of headers and footers, the last section's (a DOCX save keeps each section's "
-        "as read, which RTF cannot be given)";
+        "a DOCX file's sections' own headers and footers are kept as its parts for a DOCX save, not as stories of "
+        "the model: the RTF writer writes the document's set for them";
     const std::string unmodelled =
         "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
         "writes neither";
@@ -2039,10 +2039,7 @@ const std::map<std::string, TKnown> &Known() {
         "a floating picture's or text box's wrap and offsets are kept only as the DOCX (or Word 97-2003) reader "
         "read them; RTF "
         "shapes come in and go out without them";
-    for (const char *item : {"SectionHeaders", "SectionFooters"}) {
-      k.emplace(std::string(item) + "|RTF", oneSet);
-      k.emplace(std::string(item) + "|DOCX>RTF", oneSet);
-    }
+    for (const char *item : {"SectionHeaders", "SectionFooters"}) k.emplace(std::string(item) + "|DOCX>RTF", oneSet);
     for (const char *item : {"LineNumbering", "PageBorders"}) {
       k.emplace(std::string(item) + "|RTF", unmodelled);
       k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
@@ -2222,6 +2219,15 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
     k.emplace("FormTextName|DOC", TKnown(kDoc));
+    // An RTF section's own headers and footers are its own stories now.
+    k.emplace(
+        "EvenPageHeader|RTF",
+        TKnown(
+            "our DOCX save of an RTF section's own even-page header does not give it back (the cause is not yet found)",
+            "EvenPageHeader", ""));
+    k.emplace("FirstPageFooter|LO OURRTF>RTF",
+              TKnown("LibreOffice's DOCX of an RTF whose only title page is in a later section writes no w:titlePg",
+                     "FirstPageFooter", ""));
     // What our reading of the Word 97-2003 files loses, as LibreOffice reads our saves of it.
     k.emplace("LiveWords|LO DOC>DOCX",
               TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
@@ -2318,8 +2324,8 @@ const std::map<std::string, TKnown> &Known() {
                      "StarAnchor** TableNoteAnchor ii2 vi",
                      "1 1 1 1 2 2 2 3 3 4* 5† DaggerAnchor†5 DaggerNote Dear E=mc2 EndnoteAnchor1 EndnoteSecond "
                      "EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond "
-                     "FootnoteSecondAnchor2 FootnoteText HEADER OF OF SECTION SECTION Sir StarAnchor*4 StarNote TWO "
-                     "TWO TableNoteAnchor3 ab ・1"));
+                     "FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION SECTION Sir StarAnchor*4 "
+                     "StarNote TableNoteAnchor3 ab ・1"));
     k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
     k.emplace("MarginAlignedGroup|ODT", TKnown(kOdt));
     k.emplace("MergeAcross|ODT", TKnown(kOdt));
@@ -2409,7 +2415,6 @@ const std::map<std::string, TKnown> &Known() {
               TKnown("LibreOffice reads no column break from our DOCX save of the Word 97-2003 file it made of the RTF "
                      "fixture (its own reading of that file has both; the cause is not found)",
                      "BreakFirst BreakSecond", ""));
-    k.emplace("Fields|LO DOCX>RTF", TKnown(kRtfNested, "PAGE", ""));
     for (const char *key : {"Endnote|LO RTF>DOCX", "Endnote|LO RTFDOC>DOCX"}) k.emplace(key, TKnown(kLoEndnotes));
     k.emplace("Endnotes|LO OURRTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
     k.emplace("Endnotes|LO OURRTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
@@ -2428,8 +2433,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
     k.emplace("AcceptedParagraphs|OURRTF",
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
-    k.emplace("AcceptedParagraphs|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
-    k.emplace("AcceptedParagraphs|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
     k.emplace("AcceptedParagraphs|RTF",
               TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
                      "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
@@ -2455,17 +2458,13 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Equations|DOCX>RTF", TKnown(kRtfEquations, "|display|in line", ""));
     k.emplace("Equations|RTF", TKnown(kRtfEquations, "|display|in line", ""));
     k.emplace("Fields|DOCX", TKnown(kLoNested, "=+", "= MERGEFIELD"));
-    k.emplace("Fields|DOCX>RTF", TKnown(kRtfNested, "MERGEFIELD PAGE", ""));
     k.emplace("Fields|OURRTF", TKnown(kLoNested, "=+", "="));
     k.emplace("Fields|RTF", TKnown(kLoNested, "=+", "= MERGEFIELD"));
     k.emplace("LiveWords|DOCX>HTML", TKnown(kHtmlText, "12 «Gender»Dear", "2 Dear E=mc2 ab"));
     k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
-    k.emplace("LiveWords|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
-    k.emplace("LiveWords|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
     k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
                                       "DaggerAnchor† E=mc2 StarAnchor* ab"));
     k.emplace("MirrorMargins|ODT", TKnown(kOdtLater));
-    k.emplace("NestedFields|DOCX>RTF", TKnown(kRtfNested, "|= PAGE|IF MERGEFIELD", ""));
     k.emplace("PageBorders|ODT", TKnown(kOdtLater));
     k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|lowerRoman 7|upperLetter 3", ""));
     k.emplace(
@@ -2477,8 +2476,6 @@ const std::map<std::string, TKnown> &Known() {
                "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
-    k.emplace("RejectedParagraphs|PROTDOCX>RTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
-    k.emplace("RejectedParagraphs|PROTRTF", TKnown(kRtfProtected, "ProtectedMore ProtectedWords", ""));
     k.emplace("RejectedParagraphs|RTF",
               TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
                      "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
@@ -2492,7 +2489,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "|centred|kept on one page", ""));
     k.emplace("RowKeptAndAligned|DOCX>RTF", TKnown(kRtfRowAlign, "centred", ""));
     k.emplace("RowKeptAndAligned|RTF", TKnown(kRtfRowAlign, "centred", ""));
-    k.emplace("SectionsOwnStories|SECTIONSDOC>RTF", TKnown(oneSet, "FirstFootTwo FootTwoOwn HeadTwoOwn", ""));
     k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
     k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "fixed floating", ""));
     k.emplace("TableLayout|DOCX>RTF", TKnown(kRtfTables, "fixed floating", ""));

@@ -826,6 +826,20 @@ void TKDNWriteDOCX::DoHeadersFooters() {
     if (set->Default_()) DoHeaderFooter(set->Default_(), 2, header);
     if (set->First()) DoHeaderFooter(set->First(), 3, header);
   }
+  // A section's own story (from a format that gives each section its own, held by the model, not
+  // kept as a part) is a part of its own, written once however many sections show it; its number
+  // follows the document's three.
+  int next = 4;
+  auto stories = [&](TKDNSEP *ASEP) {
+    for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
+      if (ref.Parts || !ref.Story || !FStoryHdrFtrs.insert(ref.Story.get()).second) continue;
+      DoHeaderFooter(static_cast<TKDNLogDocEditor *>(ref.Story.get()), next++, ref.Header);
+    }
+  };
+  for (int i = 0; i < FDoc->Paras()->Count(); ++i)
+    if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() != alptTable)
+      if (TKDNSEP *sep = static_cast<TKDNLogPara *>(item)->SEP()) stories(sep);
+  if (FDoc->SEP()) stories(FDoc->SEP());
 }
 
 void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader) {
@@ -1173,7 +1187,9 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   // A section read from a package names the headers and footers it named there.
   for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
     String id;
-    if (!ref.Parts) {
+    if (!ref.Parts && ref.Story) {
+      id = static_cast<TKDNLogDocEditor *>(ref.Story.get())->_RId();
+    } else if (!ref.Parts) {
       TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
       TKDNLogDocEditor *sub = !set                       ? nullptr
                               : ref.SetType == ashfEven  ? set->Even()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "rtl/Types.h"
@@ -152,6 +153,8 @@ class TKDNWriteDOCX : public TObject {
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;
   // Carried header and footer parts by their name in the package read, with the ids they got.
   std::unordered_map<String, String> FKeptHdrFtrIds;
+  // The sections' own stories already written as parts of their own.
+  std::unordered_set<const void *> FStoryHdrFtrs;
   // The parts kept elements (of sections, of content controls) were read into: the elements move
   // into the parts written.
   std::vector<std::unique_ptr<TDocxPartHolder>> FKeptParts;  // in the order their first marker is met; not owned
