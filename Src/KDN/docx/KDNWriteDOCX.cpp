@@ -2123,6 +2123,11 @@ void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel, bool ATex
   if (AModel->ArrowsOk()) path->FArrowok = vml::sttfT;
   // WordArt: a type without these is read as a plain shape holding the words.
   if (ATextPath) {
+    // The kind of WordArt is named by the type's number, which its id carries ("_x0000_t136").
+    const std::string prefix = "_x0000_t";
+    if (AType->FId.size() > prefix.size() && AType->FId.compare(0, prefix.size(), prefix) == 0 &&
+        AType->FId.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+      AType->FO_Spt = AType->FId.substr(prefix.size());
     path->FTextpathok = vml::sttfT;
     vml::TCT_TextPath *text = el->Create_V_TextpathXsbList()->Add();
     text->FOn = vml::sttfT;

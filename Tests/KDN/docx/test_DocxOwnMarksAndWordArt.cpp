@@ -186,7 +186,7 @@ TEST(DocxWordArt, SavedShapeTypeDrawsItsTextAlongThePath) {
   }
 }
 
-// The number of text-path shapes LibreOffice makes of a DOCX, each with the words it draws: the
+// The text-path shapes LibreOffice makes of a DOCX, each with the words it draws and its kind: the
 // ODT it writes of it, its shapes whose geometry follows a text path.
 std::string LibreOfficeTextPaths(const fs::path &ADir, const std::string &AName, TMemoryStream &APkg) {
   const fs::path file = ADir / (AName + ".docx");
@@ -202,8 +202,10 @@ std::string LibreOfficeTextPaths(const fs::path &ADir, const std::string &AName,
     const std::string s = it->str();
     if (s.find("draw:text-path=\"true\"") == std::string::npos) continue;
     static const std::regex para("<text:p[^>]*>([^<]*)</text:p>");
-    std::smatch m;
-    out += std::regex_search(s, m, para) ? "[" + m[1].str() + "]" : "[]";
+    static const std::regex kind("draw:type=\"([^\"]*)\"");
+    std::smatch m, k;
+    out += std::regex_search(s, m, para) ? "[" + m[1].str() : "[";
+    out += std::regex_search(s, k, kind) ? " " + k[1].str() + "]" : "]";
   }
   return out;
 }
