@@ -134,6 +134,9 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
         FPartRoot = nullptr;
       }
     }
+    // A note whose reference brings its own mark takes no number from the others.
+    for (TKDNFootnotesList *notes : {FDoc->FootnotesList(), FDoc->EndnotesList()})
+      if (notes) notes->Reindex();
     LinkCommentThreads();
     DoAppAndCore();
     if (FNotDrawn > 0 && FDoc->Errors())
@@ -737,6 +740,9 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         run->MakeEndnote(endnote);
         run->SetFootnote(note);
         run->FCustomMark = ref->FCustomMarkFollows != XSB_ABSENT_ENUM && IsOnValue(ref->FCustomMarkFollows);
+        // The notes were numbered when read, before their references: the load numbers them again
+        // once the body is read.
+        if (run->FCustomMark) note->FCustomMark = true;
         props(run);
         CheckRevision(run);
       }

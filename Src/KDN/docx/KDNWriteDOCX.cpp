@@ -1544,6 +1544,9 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     case acrtFootnote:
     case acrtFootnoteRef: {
       auto *note = static_cast<TKDNCharRunFootnote *>(run);
+      // A note with a mark of its own shows that mark in its text; a number mark there would be
+      // numbered by the reader.
+      if (run->Type_() == acrtFootnote && note->Footnote() && note->Footnote()->FCustomMark) break;
       TCT_R *r = withProps(NewR(contents));
       TEG_RunInnerContent *inner = NewInner(r);
       if (run->Type_() == acrtFootnote) {
@@ -1555,6 +1558,17 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
         ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
         if (note->FCustomMark) ref->FCustomMarkFollows = stoo1;
+        // A reader takes a note's own mark from the text after the reference in the reference's
+        // run: the mark (a text run alike in look, one word) goes into that run.
+        TKDNCharRun *mark = note->FCustomMark && next < APara->Count() ? APara->Items(next) : nullptr;
+        if (mark && mark->Type_() == acrtText && !mark->FText.empty() &&
+            mark->FText.find_first_of(u" \u00AD\u2011") == String::npos && mark->Revision() == run->Revision() &&
+            TKDNCharRuns::IsEqualCHPX(run, mark)) {
+          const bool deleted = mark->Revision() && mark->Revision()->FRevType == artDelete;
+          TEG_RunInnerContent *text = NewInner(r);
+          SetText(deleted ? text->Create_DelText() : text->Create_T(), StringToUTF8(mark->FText));
+          ++next;
+        }
       }
       break;
     }
@@ -2109,7 +2123,7 @@ std::string PathText(const TKDNGrShapePath *APath) {
 }
 
 // A shape type declared as the file does: geometry, formulas, adjust values, text rectangle.
-void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel) {
+void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel, bool ATextPath) {
   AType->FId = U8(AModel->Id());
   AType->FCoordsize = U8(AModel->CoordSize());
   AType->FPath = PathText(AModel->Path());
@@ -2123,6 +2137,18 @@ void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel) {
   }
   vml::TCT_Path *path = el->Create_V_Path();
   if (AModel->ArrowsOk()) path->FArrowok = vml::sttfT;
+  // WordArt: a type without these is read as a plain shape holding the words.
+  if (ATextPath) {
+    // The kind of WordArt is named by the type's number, which its id carries ("_x0000_t136").
+    const std::string prefix = "_x0000_t";
+    if (AType->FId.size() > prefix.size() && AType->FId.compare(0, prefix.size(), prefix) == 0 &&
+        AType->FId.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+      AType->FO_Spt = AType->FId.substr(prefix.size());
+    path->FTextpathok = vml::sttfT;
+    vml::TCT_TextPath *text = el->Create_V_TextpathXsbList()->Add();
+    text->FOn = vml::sttfT;
+    text->FFitshape = vml::sttfT;
+  }
 }
 
 }  // namespace
@@ -2170,7 +2196,8 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     // The model's shape type, declared before its first shape.
     const std::string id = U8(model->Id());
     if (std::find(FShapeTypeIds.begin(), FShapeTypeIds.end(), id) == FShapeTypeIds.end()) {
-      if (vml::TCT_ShapeStd *type = items->Add("v:shapetype")) FillVmlShapeType(type, model);
+      if (vml::TCT_ShapeStd *type = items->Add("v:shapetype"))
+        FillVmlShapeType(type, model, !AShape->FTextPath.empty());
       FShapeTypeIds.push_back(id);
     }
     typeRef = "#" + id;

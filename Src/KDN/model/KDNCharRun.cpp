@@ -604,7 +604,9 @@ void TKDNCharRunSimpleField::DeleteText() {
 namespace {
 
 String NoteNumberText(const TKDNFootnoteBaseItem *ANote) {
-  const Integer n = ANote->Index() + 1;
+  // The note's own text holds its mark.
+  if (ANote->FCustomMark) return String();
+  const Integer n = ANote->ShownIndex() + 1;
   if (n <= 0) return IntToStr(n);
   switch (ANote->FNumStyle) {
     case anstUpperRoman:
@@ -624,8 +626,9 @@ String NoteNumberText(const TKDNFootnoteBaseItem *ANote) {
 
 }  // namespace
 
-void TKDNFootnoteBaseItem::SetIndex(Integer AValue) {
+void TKDNFootnoteBaseItem::SetIndex(Integer AValue, Integer AShownIndex) {
   FIndex = AValue;
+  FShownIndex = AShownIndex;
   if (FCharRun) FCharRun->UpdateNumber();
 }
 

@@ -343,16 +343,24 @@ class TKDNFootnoteBaseItem : public TObject {
   Integer FFileId = 0;
   // How the note's number shows: roman numbers or letters; any other kind shows decimals.
   TKDNNumberingStyleType FNumStyle{};
+  // The note's reference is followed by a mark of its own ("*"): it shows no number and takes none
+  // from the notes' count.
+  bool FCustomMark = false;
 
   ~TKDNFootnoteBaseItem() override = default;
+  // The note's place in its list.
   Integer Index() const { return FIndex; }
-  void SetIndex(Integer AValue);
+  // The place among the notes that show a number (notes with a mark of their own are not counted).
+  Integer ShownIndex() const { return FShownIndex; }
+  void SetIndex(Integer AValue, Integer AShownIndex);
+  void SetIndex(Integer AValue) { SetIndex(AValue, AValue); }
   virtual String GetPlainText() = 0;
   virtual void SetPlainText(const String &AText) = 0;
   String PlainText() { return GetPlainText(); }
 
  protected:
   Integer FIndex = 0;
+  Integer FShownIndex = 0;
 };
 
 // A note mark (or the reference mark inside the note). It shows the note's number and occupies as

@@ -316,7 +316,12 @@ TKDNLogPara *TKDNFootnotesList::LastPara() const {
 }
 
 void TKDNFootnotesList::Reindex() {
-  for (int i = 0; i < Count(); ++i) Items(i)->SetIndex(i);
+  Integer shown = 0;
+  for (int i = 0; i < Count(); ++i) {
+    TKDNFootnoteItem *note = Items(i);
+    note->SetIndex(i, shown);
+    if (!note->FCustomMark) ++shown;
+  }
 }
 
 }  // namespace kdn
