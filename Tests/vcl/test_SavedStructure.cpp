@@ -2016,12 +2016,6 @@ const std::map<std::string, TKnown> &Known() {
         "LibreOffice's reading of our DOCX saves of the RTF fixture, our RTF and LibreOffice's Word 97-2003 file of "
         "the "
         "RTF holds the endnotes' references without their text (our saves hold both; the cause is not found)";
-    const std::string kLoWordArt =
-        "our DOCX save writes the WordArt's shape type without its text path (v:path textpathok, v:textpath on), so "
-        "LibreOffice reads a shape holding the words, not WordArt";
-    const std::string kLoOwnMarks =
-        "our DOCX save starts the text of a note with its own mark with a number mark (w:footnoteRef), so "
-        "LibreOffice numbers the note";
     const std::string kLoRtfPageNumbers =
         "LibreOffice's reading of our RTF holds neither section's page-number format and restart (written as "
         "\\pgnlcrm\\pgnrestart\\pgnstarts7 after \\sectd; the cause is not found)";
@@ -2295,14 +2289,12 @@ const std::map<std::string, TKnown> &Known() {
                      "1FootnoteText 2FootnoteSecond 3FootnoteInTable 4*StarNote 5†DaggerNote 8 DaggerAnchor5† "
                      "EndnoteAnchori EndnoteSecondAnchorii FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 HEADER OF OF "
                      "ONE ONE SECTION SECTION StarAnchor4* TableNoteAnchor3 i ii vi viii2"));
-    k.emplace(
-        "LiveWords|LO DOCX>HTML",
-        TKnown(kLohtml + "; " + kHtmlText,
-               "8 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor StarAnchor* "
-               "TableNoteAnchor vi viii2",
-               "1 1FootnoteText 2 2FootnoteSecond 3FootnoteInTable 4StarNote 5DaggerNote DaggerAnchor5† Dear E=mc2 "
-               "EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 OF SECTION "
-               "Sir StarAnchor4* TWO TableNoteAnchor3 ab iEndnoteText iiEndnoteSecond"));
+    k.emplace("LiveWords|LO DOCX>HTML",
+              TKnown(kLohtml + "; " + kHtmlText,
+                     "8 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor vi viii2",
+                     "1 1FootnoteText 2 2FootnoteSecond 3FootnoteInTable DaggerNote Dear E=mc2 EndnoteAnchori "
+                     "EndnoteSecondAnchorii EntryBeta FOOTER FootnoteAnchor1 FootnoteSecondAnchor2 OF SECTION Sir "
+                     "StarNote TWO TableNoteAnchor3 ab iEndnoteText iiEndnoteSecond"));
     k.emplace(
         "LiveWords|LO ODT>HTML",
         TKnown(kLohtml + "; " + kHtmlText,
@@ -2397,9 +2389,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Charts|OBJECTS>HTML", TKnown(kHtmlobjects, "ChartOne ChartTwo"));
 
     // The kinds of content added later, and two small protected documents.
-    k.emplace("WatermarkAndWordArt|LO DOCX>DOCX", TKnown(kLoWordArt, "|WordArt text", ""));
-    k.emplace("LiveWords|LO DOCX>DOCX", TKnown(kLoWordArt, "", "ARTWORDS"));
-    k.emplace("CustomNoteMarks|LO DOCX>DOCX", TKnown(kLoOwnMarks, "DaggerNote StarNote", ""));
     k.emplace("TableLayout|LO DOCX>RTF", TKnown(kLoFixedTables + kRtfTables, "floating", ""));
     k.emplace("TableLayout|LO DOCX>HTML", TKnown(kLoFixedTables + kHtmlCells, "floating", ""));
     k.emplace("PageNumberFormats|LO DOCX>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));

@@ -386,7 +386,8 @@ class TKDNFootnotesList : public TKDNObjectList<TKDNFootnoteItem> {
   TKDNFootnoteItem *Last() const { return Count() ? Items(Count() - 1) : nullptr; }
   TKDNLogPara *FirstPara() const;
   TKDNLogPara *LastPara() const;
-  // Sets every note's index to its place.
+  // Sets every note's index to its place and its shown number (notes with their own mark not
+  // counted).
   void Reindex();
   TKDNFootnoteItem *LastAdded() const { return FLastAdded; }
 
