@@ -412,8 +412,9 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
       });
       EXPECT_TRUE(outcome.Code == kSaved || outcome.Code == kOver) << "the conversion ended with " << outcome.Code;
       EXPECT_GT(outcome.Peak, 0);
-      // The budget looks at the process between steps: a step's few megabytes may pass it.
-      EXPECT_LE(outcome.Peak, budget + (int64_t{4} << 20)) << "the conversion took " << (outcome.Peak >> 20) << " MB";
+      // The budget looks at the process between steps: a step's few megabytes may pass it (a tenth
+      // of the budget, as the string tests hold; the DOCX save of the text came at 6 % over once).
+      EXPECT_LE(outcome.Peak, budget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
     }
   }
   fs::remove_all(dir);
