@@ -37,6 +37,14 @@ class LibreOffice:
         stem = os.path.splitext(os.path.basename(src))[0]
         return os.path.join(outdir, f'{stem}.{to.split(":")[0]}')
 
+    def convert_package(self, parts, name, to, outdir=None):
+        """Writes the DOCX package of parts (docx_fixture's) as NAME.docx in the temporary folder
+        and converts it as convert does."""
+        from docx_fixture import write_package
+        src = self.path(name + '.docx')
+        write_package(src, parts)
+        return self.convert(src, to, outdir)
+
     def path(self, *names):
         """A path in the temporary folder."""
         return os.path.join(self.tmp, *names)

@@ -25,7 +25,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import borders, document, first_parts, write_package  # noqa: E402
+from docx_fixture import borders, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, WordFile, pdftotext  # noqa: E402
 
 BORDERS = borders()
@@ -112,9 +112,7 @@ def main():
         for kind in KINDS:
             parts = first_parts()
             parts['word/document.xml'] = document(body(kind))
-            src = lo.path(kind + '.docx')
-            write_package(src, parts)
-            doc = lo.convert(src, 'doc:MS Word 97', HERE)
+            doc = lo.convert_package(parts, kind, 'doc:MS Word 97', HERE)
             place(doc, kind)
             pdftotext(lo.convert(doc, 'pdf'), '-bbox', out=os.path.join(HERE, kind + '.bbox.html'))
 

@@ -19,7 +19,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import borders, document, first_parts, write_package  # noqa: E402
+from docx_fixture import borders, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 BORDERS = borders()
@@ -57,9 +57,7 @@ def main():
         for kind in KINDS:
             parts = first_parts()
             parts['word/document.xml'] = document(body(kind))
-            src = lo.path(kind + '.docx')
-            write_package(src, parts)
-            bbox = pdftotext(lo.convert(lo.convert(src, 'doc:MS Word 97', HERE), 'pdf'), '-bbox')
+            bbox = pdftotext(lo.convert(lo.convert_package(parts, kind, 'doc:MS Word 97', HERE), 'pdf'), '-bbox')
             words = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*\d\d)</word>', bbox)
             with open(os.path.join(HERE, kind + '.words.txt'), 'w') as f:
                 f.write(''.join(f'{word} {float(left):.2f} {float(top):.2f}\n' for left, top, word in words))

@@ -27,7 +27,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, add_parts, document, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1800" '
@@ -146,9 +146,7 @@ def set_mirror(path):
 def main():
     with LibreOffice() as lo:
         for kind in KINDS:
-            src = lo.path(kind + '.docx')
-            write_package(src, package(kind))
-            doc = lo.convert(src, 'doc:MS Word 97', HERE)
+            doc = lo.convert_package(package(kind), kind, 'doc:MS Word 97', HERE)
             if KINDS[kind]['mirror']:
                 set_mirror(doc)
             with zipfile.ZipFile(lo.convert(doc, 'odt', lo.path('odt'))) as z:

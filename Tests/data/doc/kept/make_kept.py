@@ -26,7 +26,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import PAGE, W, add_parts, borders, document, first_parts, write_package  # noqa: E402
+from docx_fixture import PAGE, W, add_parts, borders, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, WordFile, pdftotext  # noqa: E402
 
 LOREM = ('The quick brown fox jumps over the lazy dog while the patient reader counts every line of '
@@ -186,9 +186,7 @@ def main():
     wanted = sys.argv[1:] or list(KINDS)
     with LibreOffice('pdftotext') as lo:
         for name in wanted:
-            src = lo.path(name + '.docx')
-            write_package(src, package(name))
-            doc = lo.convert(src, 'doc:MS Word 97', HERE)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
             if name == 'framed':
                 fit_text_box(doc)
             # LibreOffice's reading of the .doc itself: the file our reader reads.

@@ -25,7 +25,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, add_parts, document, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 # Per document: its notes in order, (own mark or None, text).
@@ -92,9 +92,7 @@ def read_notes(odt_path):
 def main():
     with LibreOffice() as lo:
         for kind in KINDS:
-            src = lo.path(kind + '.docx')
-            write_package(src, package(kind))
-            doc = lo.convert(src, 'doc:MS Word 97', HERE)
+            doc = lo.convert_package(package(kind), kind, 'doc:MS Word 97', HERE)
             own_marks(doc, kind)
             notes = read_notes(lo.convert(doc, 'odt', lo.path('odt')))
             want = [f'note own {m}: {t}' if m else f'note numbered: {t}' for m, t in KINDS[kind]]

@@ -21,7 +21,7 @@ import docx  # python-docx; before the fixtures' folder, which holds a folder of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import PAGE, W, add_parts, document, first_parts, write_package  # noqa: E402
+from docx_fixture import PAGE, W, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 
@@ -84,9 +84,7 @@ def listing(path):
 def main():
     with LibreOffice('pdftotext') as lo:
         for name in KINDS:
-            src = lo.path(name + '.docx')
-            write_package(src, package(name))
-            doc = lo.convert(src, 'doc:MS Word 97', HERE)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
             # LibreOffice's reading of the .doc itself: the file our reader reads.
             with open(os.path.join(HERE, name + '.sections.txt'), 'w') as f:
                 f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))

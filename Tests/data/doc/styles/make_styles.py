@@ -21,7 +21,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, add_parts, document, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 
@@ -105,9 +105,7 @@ def listing(path):
 def main():
     with LibreOffice() as lo:
         for name, (_, _, names) in KINDS.items():
-            src = lo.path(name + '.docx')
-            write_package(src, package(name))
-            doc = lo.convert(src, 'doc:MS Word 97', HERE)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
             rename(doc, names)
             with open(os.path.join(HERE, name + '.styles.txt'), 'w') as f:
                 f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))

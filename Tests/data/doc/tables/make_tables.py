@@ -23,7 +23,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import borders, W, add_parts, document, first_parts, write_package  # noqa: E402
+from docx_fixture import borders, W, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 BORDERS = borders()
@@ -126,10 +126,9 @@ def main():
             parts['word/document.xml'] = document(make())
             if name == 'spaced':
                 add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES)])
-            src = lo.path(name + '.docx')
-            write_package(src, parts)
-            lo.convert(src, 'doc:MS Word 97', HERE)
-            pdftotext(lo.convert(src, 'pdf'), '-bbox', out=os.path.join(HERE, name + '.bbox.html'))
+            lo.convert_package(parts, name, 'doc:MS Word 97', HERE)
+            # The PDF of the DOCX: the .doc's tables LibreOffice reads back as paragraphs (above).
+            pdftotext(lo.convert(lo.path(name + '.docx'), 'pdf'), '-bbox', out=os.path.join(HERE, name + '.bbox.html'))
 
 
 if __name__ == '__main__':
