@@ -518,7 +518,9 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   const bool tracked = revision && (revision->FRevType == artInsert || revision->FRevType == artDelete);
   if (tracked) WBeginGroup();
   if (kind == acrtText || kind == acrtHyperlink) WPlain();
-  DoCHPX(APara, run);
+  // A note of its own mark is written in its mark's look, inside its group (a raised look before
+  // the group makes readers take the text after the note as its mark).
+  if (kind != acrtFootnoteRef || !static_cast<TKDNCharRunFootnote *>(run)->FCustomMark) DoCHPX(APara, run);
   switch (kind) {
     case acrtText:
     case acrtHyperlink:
@@ -588,9 +590,9 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
         mark = nullptr;
       if (note->FCustomMark) {
         WBeginGroup();
+        WPlain();
+        DoCHPX(APara, mark ? mark : run);
         if (mark) {
-          WPlain();
-          DoCHPX(APara, mark);
           WChar(' ');
           WStrUC(mark->RawText());
         }

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KDNReadRTFTestSupport.h"
@@ -868,6 +869,94 @@ TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   EXPECT_EQ(props.find("<w:b/>"), std::string::npos) << props;
   EXPECT_EQ(props.find("<w:sz w:val=\"36\"/>"), std::string::npos) << props;
   fs::remove_all(dir);
+}
+
+TEST(RtfKeptPeer, LibreOfficeReadsTheseItemsOfOurSaves) {
+  // Our RTF of the DOCX fixtures of Tests/data/rtf-write/items and of the notes of their own
+  // marks, as LibreOffice reads it (its DOCX of each): what each holds is there.
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-kept-items");
+  for (const char *name : {"wordart_draft", "wordart_secret", "tables_kept", "tables_page", "comments_looks",
+                           "comments_colour", "custom_footnotes", "custom_endnotes"}) {
+    Doc doc;
+    const std::string file = std::string(name) + ".docx";
+    TKDNReadDOCX(&doc.Editor)
+        .LoadFromFile(UTF8ToString(
+            test::DataFile(file.starts_with("custom") ? "layout-marks/" + file : "rtf-write/items/" + file).string()));
+    std::ofstream(dir / (std::string(name) + ".rtf"), std::ios::binary) << SaveRtf(&doc.Editor);
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'docx:MS Word 2007 XML' --outdir lo *.rtf >/dev/null 2>&1");
+  auto part = [&](const std::string &AName, const std::string &APart) {
+    return test::CommandOutput("unzip -p '" + (dir / "lo" / (AName + ".docx")).string() + "' '" + APart +
+                               "' 2>/dev/null");
+  };
+  for (const char *name : {"wordart_draft", "wordart_secret", "tables_kept", "tables_page", "comments_looks",
+                           "comments_colour", "custom_footnotes", "custom_endnotes"})
+    ASSERT_FALSE(part(name, "word/document.xml").empty()) << "LibreOffice made no DOCX of " << name;
+  // The element ATag (prefix w) of AXml around the first place of ANeedle; empty when none.
+  auto around = [](const std::string &AXml, const std::string &ANeedle, const std::string &ATag) {
+    const size_t at = AXml.find(ANeedle);
+    if (at == std::string::npos) return std::string();
+    size_t from = AXml.rfind("<w:" + ATag + ">", at);
+    const size_t withAttrs = AXml.rfind("<w:" + ATag + " ", at);
+    if (from == std::string::npos || (withAttrs != std::string::npos && withAttrs > from)) from = withAttrs;
+    const size_t to = AXml.find("</w:" + ATag + ">", at);
+    return from == std::string::npos || to == std::string::npos ? std::string() : AXml.substr(from, to - from);
+  };
+  auto count = [](const std::string &AXml, const std::string &ANeedle) {
+    size_t n = 0;
+    for (size_t at = AXml.find(ANeedle); at != std::string::npos; at = AXml.find(ANeedle, at + 1)) ++n;
+    return n;
+  };
+  // WordArt in the body, a watermark in the header, each with its text.
+  for (const auto &[name, art, mark] :
+       {std::tuple<std::string, std::string, std::string>{"wordart_draft", "ARTWORDS", "DRAFTMARK"},
+        {"wordart_secret", "HEADLINE", "SECRET"}}) {
+    EXPECT_NE(part(name, "word/document.xml").find("string=\"" + art + "\""), std::string::npos) << name;
+    const std::string header = part(name, "word/header1.xml");
+    EXPECT_NE(header.find("string=\"" + mark + "\""), std::string::npos) << header;
+    EXPECT_NE(header.find("PowerPlusWaterMarkObject"), std::string::npos) << header;
+  }
+  // A table of fixed layout with a row kept on one page. (LibreOffice takes every RTF table as of
+  // fixed layout, holds no row's own alignment and reads no floating table's place from RTF: its own
+  // RTF puts such a table in a frame.)
+  for (const auto &[name, cell] :
+       {std::pair<std::string, std::string>{"tables_kept", "FixedCell"}, {"tables_page", "PlainRowCell"}}) {
+    const std::string table = around(part(name, "word/document.xml"), ">" + cell + "<", "tbl");
+    EXPECT_NE(table.find("<w:tblLayout w:type=\"fixed\"/>"), std::string::npos) << table;
+  }
+  EXPECT_NE(around(part("tables_kept", "word/document.xml"), ">KeptRowCell<", "tr").find("<w:cantSplit"),
+            std::string::npos);
+  // The comments' words in their looks.
+  const std::string looks = part("comments_looks", "word/comments.xml");
+  EXPECT_NE(around(looks, ">BoldWord<", "r").find("<w:b/>"), std::string::npos) << looks;
+  EXPECT_NE(around(looks, ">ItalicWord<", "r").find("<w:i/>"), std::string::npos) << looks;
+  EXPECT_EQ(around(looks, ">PlainWord", "r").find("<w:b/>"), std::string::npos) << looks;
+  const std::string colour = part("comments_colour", "word/comments.xml");
+  EXPECT_NE(around(colour, ">RedWord<", "r").find("<w:color w:val=\"FF0000\"/>"), std::string::npos) << colour;
+  const std::string both = around(colour, ">BothWord<", "r");
+  EXPECT_TRUE(both.find("<w:b/>") != std::string::npos && both.find("<w:i/>") != std::string::npos) << colour;
+  EXPECT_NE(colour.find(">Second line<"), std::string::npos) << colour;
+  // The notes of their own marks bring them (LibreOffice shows the mark twice, as it does of any
+  // RTF note of its own mark); the others are numbered; each note holds its text, each anchor
+  // stays in its paragraph.
+  for (const auto &[name, tag, words] : {std::tuple<std::string, std::string, std::string>{
+                                             "custom_footnotes", "footnote", "StarNote FirstNote PlusNote SecondNote"},
+                                         {"custom_endnotes", "endnote", "StarEnd FirstEnd PlusEnd SecondEnd"}}) {
+    SCOPED_TRACE(name);
+    const std::string body = part(name, "word/document.xml");
+    EXPECT_EQ(count(body, "<w:" + tag + "Reference w:customMarkFollows=\"1\""), 2u) << body;
+    EXPECT_EQ(count(body, "<w:" + tag + "Reference w:id="), 2u) << body;
+    for (const char *anchor : {"Alpha", "Beta", "Gamma", "Delta"})
+      EXPECT_NE(around(body, ">" + std::string(anchor) + "<", "p").find(" after<"), std::string::npos) << anchor;
+    const std::string notes = part(name, "word/" + tag + "s.xml");
+    std::istringstream each(words);
+    for (std::string word; each >> word;) EXPECT_NE(notes.find(">" + word + "<"), std::string::npos) << word;
+  }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
