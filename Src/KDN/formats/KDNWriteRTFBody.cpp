@@ -1563,6 +1563,9 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   // A text box in the line is a shape marked so, as an empty frame is; other drawings in the line
   // have no form in the text.
   const bool shape = !inlined || frame || text || textPath;
+  // A watermark the program set (of no shape type) is written as a DOCX save writes it: across the
+  // middle of the margins, turned 315 degrees, silver, behind the text.
+  const bool setMark = textPath && drawn->FIsWatermark && !drawn->ShapeType();
   // A chart, diagram or object the model keeps for a package: RTF holds it as itself only as an
   // embedded object, else as its picture, if it has one.
   const bool kept = AGraphic->FKept && (!AGraphic->FKept->Whole || !AGraphic->FKept->Xml.empty());
@@ -1582,18 +1585,17 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     // gives it, as RTF reads a box with text above and below it as one in front of the text.)
     const TKDNGrObjFileAnchor *file = inlined || !shown ? nullptr : AGraphic->FileAnchor();
     const bool alone = file && file->Wrap == agofwTopAndBottom;
-    const double left = inlined ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
-    const double top = inlined ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
-    // A watermark set by the program has no size yet: it gets the one a DOCX save gives it.
-    const bool sized = AGraphic->FWidth > 0 && AGraphic->FHeight > 0;
-    const bool markSize = textPath && drawn->FIsWatermark && !sized;
+    const double left = inlined || setMark ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
+    const double top = inlined || setMark ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
     WPropTwips("shpleft", left);
     WPropTwips("shptop", top);
-    WPropTwips("shpright", left + (markSize ? 491.9 : AGraphic->FWidth));
-    WPropTwips("shpbottom", top + (markSize ? 147.55 : AGraphic->FHeight));
-    const bool paraWrap = !alone && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
-    const TKDNGrObjHorizPosRelative horizRel = alone ? file->HorizPosRel : AGraphic->FHorizPosRel;
-    const TKDNGrObjVertPosRelative vertRel = alone ? file->VertPosRel : AGraphic->FVertPosRel;
+    WPropTwips("shpright", left + (setMark ? 491.9 : AGraphic->FWidth));
+    WPropTwips("shpbottom", top + (setMark ? 147.55 : AGraphic->FHeight));
+    const bool paraWrap = !alone && !setMark && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
+    const TKDNGrObjHorizPosRelative horizRel = setMark ? agohprMargin
+                                               : alone ? file->HorizPosRel
+                                                       : AGraphic->FHorizPosRel;
+    const TKDNGrObjVertPosRelative vertRel = setMark ? agovprMargin : alone ? file->VertPosRel : AGraphic->FVertPosRel;
     if (horizRel == agohprMargin)
       WStr("\\shpbxmargin");
     else if (horizRel == agohprPage)
@@ -1618,7 +1620,7 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
         WProp("shpwrk", AGraphic->FWrap == agow_ParaLeft ? 2 : 1);
       } else {
         WProp("shpwr", 3);
-        WProp("shpfblwtxt", AGraphic->FWrap == agowBehind ? 1 : 0);
+        WProp("shpfblwtxt", AGraphic->FWrap == agowBehind || setMark ? 1 : 0);
       }
     }
     if (AGraphic->Type_() == agtShape && rotate->TextBox())
@@ -1634,9 +1636,12 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     else if (text && AGraphic->Type_() == agtEllipse)
       WShpProp("shapeType", 3);
     // Degrees clockwise in 16.16 fixed point.
-    if (rotate->FAngle != 0) WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
+    if (rotate->FAngle != 0)
+      WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
+    else if (setMark)
+      WShpProp("rotation", 315 * 65536);
     if (inlined) WShpProp("fPseudoInline", 1);
-    if (textPath) DoTextPath(drawn, markSize);
+    if (textPath) DoTextPath(drawn, setMark);
   }
   if (AGraphic->Type_() != agtShape && (frame || text)) {
     if (!rotate->FFilled) WShpProp("fFilled", 0);
@@ -1652,7 +1657,8 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     }
   }
   if (AGraphic->Type_() == agtShape && !filled) {
-    WShpProp("fillColor", SwapRB(rotate->FFillColor));
+    WShpProp("fillColor", SwapRB(setMark ? 0xC0C0C0 : rotate->FFillColor));
+    if (setMark) WShpProp("fLine", 0);
     if (rotate->FStrokeColor != 0) WShpProp("lineColor", SwapRB(rotate->FStrokeColor));
     if (rotate->FStrokeWeight != 0) WShpProp("lineWidth", Round(rotate->FStrokeWeight * 12700));
   }

@@ -589,6 +589,14 @@ TEST(RtfKept, WordArtAndWatermarksKeepTheirText) {
   ExpectKept("wordart_accented.rtf", "textpath Café\n", TextPaths, true);
   ExpectKept("watermark_draft.rtf", "textpath DRAFTMARK watermark\n", TextPaths, true);
   ExpectKept("watermark_secret.rtf", "textpath SECRET watermark\n", TextPaths, true);
+  // A watermark the program set (of no shape type and no size yet) is written centred on the
+  // margins, at the size a DOCX save gives it.
+  Doc set, again;
+  set.Editor.SetWatermark(u"PROGRAMMARK");
+  const std::string saved = SaveRtf(&set.Editor);
+  ReadRtf(&again.Editor, saved);
+  EXPECT_EQ(TextPaths(&again.Editor), "textpath PROGRAMMARK watermark\n") << saved;
+  EXPECT_NE(saved.find("{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posv}{\\sv 2}}"), std::string::npos) << saved;
 }
 
 TEST(RtfKept, ANoteOfItsOwnMarkTakesNoNumber) {
