@@ -1352,6 +1352,8 @@ void TRtfDestShape::EndDest() {
   }
   if (auto text = FProps.find(u"gtextUNICODE"); text != FProps.end() && !text->second.empty() && Prop(u"fGtext", 1)) {
     PlaceTextPath(text->second);
+    // What the shape shows a reader without shapes is its text again.
+    FReader->FSkipShapeResult = true;
     return;
   }
   // Only an empty rectangle: what a picture that was not there left.

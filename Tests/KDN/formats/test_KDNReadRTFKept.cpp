@@ -587,6 +587,12 @@ TEST(RtfKept, WordArtAndWatermarksKeepTheirText) {
   // the reader passed such shapes over and the writer wrote them without their text.
   ExpectKept("wordart.rtf", "textpath ARTWORDS\n", TextPaths, true);
   ExpectKept("wordart_accented.rtf", "textpath Café\n", TextPaths, true);
+  {
+    // What a reader without shapes shows instead is not read beside the shape.
+    Doc doc;
+    LoadFixture(&doc.Editor, "wordart_accented.rtf");
+    EXPECT_EQ(Body(&doc.Editor), "Top after");
+  }
   ExpectKept("watermark_draft.rtf", "textpath DRAFTMARK watermark\n", TextPaths, true);
   ExpectKept("watermark_secret.rtf", "textpath SECRET watermark\n", TextPaths, true);
   // A watermark the program set (of no shape type and no size yet) is written centred on the

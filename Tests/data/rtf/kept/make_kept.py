@@ -47,7 +47,8 @@ sect_footers.rtf      with a first-page footer it does not show (no \\titlepg), 
                       footer and a first-page footer of its own on a title page, the third going on
                       with the second's footer under a header of its own.
 wordart.rtf           a WordArt shape of the plain-text kind drawing "ARTWORDS"; and one drawing
-wordart_accented.rtf  "Café" (the letter as \\u).
+wordart_accented.rtf  "Café" (the letter as \\u) with the text a reader without shapes shows instead
+                      (\\shprslt).
 watermark_draft.rtf   a header holding a watermark "DRAFTMARK" (a WordArt shape named as one, turned
 watermark_secret.rtf  315 degrees, centred on the margins); and one "SECRET" in the first page's
                       header.
@@ -204,7 +205,8 @@ def main():
                 r"{\sp{\sn gtextUNICODE}{\sv " + text + r"}}{\sp{\sn gtextFont}{\sv Arial}}"
                 r"{\sp{\sn fGtext}{\sv 1}}" + extra + "}}")
     write("wordart.rtf", r"\pard Before " + wordart("ARTWORDS", "WordArt1") + r"after\par")
-    write("wordart_accented.rtf", r"\pard Top " + wordart(r"Caf\u233 ?", "WordArt2") + r"after\par")
+    write("wordart_accented.rtf", r"\pard Top {" + wordart(r"Caf\u233 ?", "WordArt2")[1:-1] +
+          r"{\shprslt{\pard\plain ShownInstead\par}}}after\par")
     mark = (r"{\shp{\*\shpinst\shpleft0\shptop0\shpright9360\shpbottom2340\shpbxmargin\shpbymargin\shpwr3"
             r"\shpfblwtxt1{\sp{\sn shapeType}{\sv 136}}{\sp{\sn wzName}{\sv PowerPlusWaterMarkObject%d}}"
             r"{\sp{\sn gtextUNICODE}{\sv %s}}{\sp{\sn rotation}{\sv 20643840}}{\sp{\sn posh}{\sv 2}}"
