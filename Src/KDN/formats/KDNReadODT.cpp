@@ -1,6 +1,8 @@
 #include "KDNReadODT.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -339,6 +341,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNFootnoteItem *Note = nullptr;
     bool Endnote = false;
     bool NoteMarked = false;
+    // The note's own mark, which stands in place of its number (empty: it is numbered).
+    std::string NoteLabel = {};
     // kBlocks of a text box's text; of a shape's text (which stands in the shape itself, so that
     // its end ends the shape too).
     bool TextBox = false;
@@ -381,6 +385,7 @@ class TKDNODTBodyReader : public TXsbReadXML {
     // Only the frame of a note's body (or of the note) holds the note.
     f.Note = nullptr;
     f.NoteMarked = false;
+    f.NoteLabel.clear();
     f.TextBox = false;
     f.ShapeText = false;
     f.NumberRef = false;
@@ -404,6 +409,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void AddChangeText(const std::string &AText);
   // The revision of a tracked change of the record, nil when it is not recorded.
   std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
+  // The note being read shows ALabel instead of a number: its reference is followed by the mark's
+  // text, and it takes no number from the notes' count.
+  void CustomNoteMark(const std::string &ALabel);
   void BeginNoteBody();
   void EndNoteBody();
   // The paragraph being read is set aside while a note's body or a text box is read (with the
@@ -814,8 +822,10 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       BeginNoteBody();
       return;
     }
-    // The note's number is counted here.
+    // The note's number is counted here; a mark of its own (text:label) is the note's text.
     if (AName == "text:note-citation") {
+      const std::string label = AttributeValue("text:label");
+      if (!label.empty() && Top().Note) CustomNoteMark(label);
       Push(kSkip);
       return;
     }
@@ -879,6 +889,21 @@ void TKDNODTBodyReader::BeginNote() {
   Push(kInline);
   Top().Note = item;
   Top().Endnote = endnote;
+}
+
+void TKDNODTBodyReader::CustomNoteMark(const std::string &ALabel) {
+  TKDNCharRuns *runs = FPara->Runs();
+  auto *ref = runs->Count() > 0 ? dynamic_cast<TKDNCharRunFootnote *>(runs->GetItems(runs->Count() - 1)) : nullptr;
+  if (!ref || !ref->IsRef() || ref->Footnote() != Top().Note) return;
+  // A mark is a symbol or a short word, never a page of text.
+  const std::string label = ALabel.substr(0, std::min<size_t>(ALabel.size(), 64));
+  ref->FCustomMark = true;
+  Top().Note->FCustomMark = true;
+  Top().NoteLabel = label;
+  // The mark follows its reference (alike in look: neither takes a style here), as a package holds
+  // it.
+  TKDNCharRun *mark = runs->Add();
+  mark->SetText(UTF8ToString(label));
 }
 
 void TKDNODTBodyReader::BeginChange(std::string_view AName) {
@@ -1139,6 +1164,7 @@ void TKDNODTBodyReader::BeginNoteBody() {
   top.Note = note.Note;
   top.Endnote = note.Endnote;
   top.NoteMarked = false;
+  top.NoteLabel = note.NoteLabel;
 }
 
 void TKDNODTBodyReader::EndNoteBody() {
@@ -1293,9 +1319,14 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyl
 
 void TKDNODTBodyReader::MarkNote(TFrame &ANote) {
   ANote.NoteMarked = true;
-  TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
-  mark->MakeEndnote(ANote.Endnote);
-  mark->SetFootnote(ANote.Note);
+  if (!ANote.NoteLabel.empty()) {
+    // A note with a mark of its own shows that mark in its text, as a package holds it.
+    FPara->Runs()->Add()->SetText(UTF8ToString(ANote.NoteLabel));
+  } else {
+    TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
+    mark->MakeEndnote(ANote.Endnote);
+    mark->SetFootnote(ANote.Note);
+  }
   ANote.Note->SetFNotePara(FPara);
   // The mark is generated, not text of the file: a tab sets the text apart from it, at the
   // indent the note's paragraph style gives.
@@ -1564,6 +1595,68 @@ void TKDNReadODT::DoText() {
   DoMasterPage(main.FirstParaStyle());
 }
 
+namespace {
+
+// A border of the page as a package's section holds it: its kind, width in eighths of a point,
+// distance and colour.
+std::string PageBorderXml(const char *ASide, const TKDNOdtBorder &ABorder, double ASpace) {
+  static constexpr std::pair<std::string_view, const char *> kKinds[] = {
+      {"double", "double"},      {"dotted", "dotted"}, {"dashed", "dashed"}, {"groove", "threeDEngrave"},
+      {"ridge", "threeDEmboss"}, {"inset", "inset"},   {"outset", "outset"}};
+  const char *kind = "single";
+  for (const auto &[style, name] : kKinds)
+    if (ABorder.Style == style) kind = name;
+  const int eighths = std::clamp(static_cast<int>(std::lround(ABorder.Width * 8)), 2, 96);
+  const int space = std::clamp(static_cast<int>(std::lround(ASpace)), 0, 31);
+  char colour[8] = "auto";
+  if (ABorder.Color >= 0)
+    std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(ABorder.Color) & 0xFFFFFFu);
+  return std::string("<w:") + ASide + " w:val=\"" + kind + "\" w:sz=\"" + std::to_string(eighths) + "\" w:space=\"" +
+         std::to_string(space) + "\" w:color=\"" + colour + "\"/>";
+}
+
+}  // namespace
+
+void TKDNReadODT::KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &AFirstParaStyle, TKDNSEP *ASEP) {
+  // The model lays out no page borders or page-number formats: they are kept with the section as
+  // a package holds them, so that every save gives them back.
+  std::string kept;
+  const TKDNOdtBorder *b = ALayout.Borders;
+  if (b[0].On || b[1].On || b[2].On || b[3].On) {
+    // Measured from the page's edge, where the format measures them from, unless that is farther
+    // than a package's distance can say; then from the text.
+    const double edge = std::max({ALayout.MargLeft, ALayout.MargTop, ALayout.MargRight, ALayout.MargBottom});
+    const bool fromPage = edge <= 31;
+    kept += fromPage ? "<w:pgBorders w:offsetFrom=\"page\">" : "<w:pgBorders>";
+    static constexpr std::pair<int, const char *> kOrder[] = {{1, "top"}, {0, "left"}, {3, "bottom"}, {2, "right"}};
+    const double margins[4] = {ALayout.MargLeft, ALayout.MargTop, ALayout.MargRight, ALayout.MargBottom};
+    for (const auto &[side, name] : kOrder)
+      if (b[side].On) kept += PageBorderXml(name, b[side], fromPage ? margins[side] : ALayout.Padding[side]);
+    kept += "</w:pgBorders>";
+  }
+  static constexpr std::pair<std::string_view, const char *> kFormats[] = {
+      {"i", "lowerRoman"}, {"I", "upperRoman"}, {"a", "lowerLetter"}, {"A", "upperLetter"}};
+  const char *format = nullptr;
+  for (const auto &[odf, name] : kFormats)
+    if (ALayout.NumFormat == odf) format = name;
+  // The first paragraph's style starts the page count again where it names a number.
+  std::string restart;
+  const TKDNAutoParaStyle *first = FODT->ContentStyles()->FindParaStyle(AFirstParaStyle);
+  if (!first) first = FODT->SharedStyles()->FindParaStyle(AFirstParaStyle);
+  if (first) {
+    const std::string number = first->GetPageNumber();
+    if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      restart = std::to_string(std::clamp(XmlStrToIntDef(number, 1), 0, 32767));
+  }
+  if (format || !restart.empty()) {
+    kept += "<w:pgNumType";
+    if (format) kept += std::string(" w:fmt=\"") + format + "\"";
+    if (!restart.empty()) kept += " w:start=\"" + restart + "\"";
+    kept += "/>";
+  }
+  ASEP->FKeptXml += kept;
+}
+
 void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
   TKDNOdtStyles *shared = FODT->SharedStyles();
   if (shared->FMasterPages.empty()) return;
@@ -1592,20 +1685,31 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
               KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size", u"page sizes") +
               u" of the document beyond what a page holds, bounded there",
           3601);
-    sep->FMargLeft = layout->MargLeft;
-    sep->FMargRight = layout->MargRight;
+    // The text, and the header and footer, stand inside the page's borders and the room
+    // between them and the text.
+    double inner[4];
+    const double margins[4] = {layout->MargLeft, layout->MargTop, layout->MargRight, layout->MargBottom};
+    for (int i = 0; i < 4; ++i) {
+      const double v = margins[i] + layout->Padding[i] + (layout->Borders[i].On ? layout->Borders[i].Width : 0);
+      inner[i] = std::isfinite(v) ? std::clamp(v, 0.0, KDN_PAGE_SIDE_MAX) : 0;
+    }
+    sep->FMargLeft = inner[0];
+    sep->FMargRight = inner[2];
     // The page's margins hold the header and footer: the text starts below the header's room.
-    sep->FMargTop = layout->MargTop;
-    sep->FMargBottom = layout->MargBottom;
+    sep->FMargTop = inner[1];
+    sep->FMargBottom = inner[3];
     if (header) {
-      sep->FMargHeader = layout->MargTop;
-      sep->FMargTop = layout->MargTop + layout->HeaderHeight + layout->HeaderSpacing;
+      sep->FMargHeader = inner[1];
+      sep->FMargTop = inner[1] + layout->HeaderHeight + layout->HeaderSpacing;
     }
     if (footer) {
-      sep->FMargFooter = layout->MargBottom;
-      sep->FMargBottom = layout->MargBottom + layout->FooterHeight + layout->FooterSpacing;
+      sep->FMargFooter = inner[3];
+      sep->FMargBottom = inner[3] + layout->FooterHeight + layout->FooterSpacing;
     }
   }
+  if (layout && sep) KeepPageSetup(*layout, AFirstParaStyle, sep);
+  // Left and right margins are inside and outside ones on facing pages.
+  if (layout && layout->Mirrored && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = true;
   if (FODT->StylesPart()->Size() == 0 || (!header && !footer)) return;
   std::vector<std::pair<std::string, TKDNLogParas *>> targets;
   auto add = [&](bool AShown, const char *AName, TKDNLogDocEditor *AEditor) {

@@ -48,23 +48,11 @@ int32_t Colour(std::string_view AValue) {
 
 // A border "width style colour" ("0.06pt solid #000000"): false for none.
 bool Border(std::string_view AValue, double &AWidth, uint32_t &AColour) {
-  bool any = false;
-  size_t at = 0;
-  while (at < AValue.size()) {
-    size_t end = AValue.find(' ', at);
-    if (end == std::string_view::npos) end = AValue.size();
-    std::string_view word = AValue.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (word == "none" || word == "hidden") return false;
-    if (int32_t c = Colour(word); c >= 0) {
-      AColour = static_cast<uint32_t>(c);
-    } else if ((word[0] >= '0' && word[0] <= '9') || word[0] == '.') {
-      AWidth = std::max(0.0, Length(word));
-    }
-    any = true;
-  }
-  return any;
+  const TKDNOdtBorder b = KDNOdfBorder(AValue);
+  if (!b.On) return false;
+  if (b.Color >= 0) AColour = static_cast<uint32_t>(b.Color);
+  if (b.Width > 0) AWidth = b.Width;
+  return true;
 }
 
 TKDNGrObjHorizPosRelative HorizRel(std::string_view AValue, bool APage) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/xsbKDNPUtils.h"
@@ -119,6 +120,7 @@ class TKDNODTStyleReader : public TXsbReadXML {
     } else if (AName == "style:page-layout") {
       std::string layout = AttrValue(a, "style:name");
       FLayout = &FStyles->FPageLayouts.try_emplace(layout).first->second;
+      FLayout->Mirrored = AttrValue(a, "style:page-usage") == "mirrored";
     }
   }
 
@@ -156,6 +158,17 @@ class TKDNODTStyleReader : public TXsbReadXML {
         FLayout->MargRight = KDNOdfLengthToPt(AttrValue(a, "fo:margin-right"));
         FLayout->MargTop = KDNOdfLengthToPt(AttrValue(a, "fo:margin-top"));
         FLayout->MargBottom = KDNOdfLengthToPt(AttrValue(a, "fo:margin-bottom"));
+        FLayout->NumFormat = AttrValue(a, "style:num-format");
+        // A side's own border or padding says more than the one of every side.
+        static constexpr const char *kSides[] = {"left", "top", "right", "bottom"};
+        const TKDNOdtBorder all = KDNOdfBorder(AttrValue(a, "fo:border"));
+        const double padding = std::max(0.0, KDNOdfLengthToPt(AttrValue(a, "fo:padding")));
+        for (int i = 0; i < 4; ++i) {
+          const std::string border = std::string("fo:border-") + kSides[i];
+          FLayout->Borders[i] = HasAttr(a, border) ? KDNOdfBorder(AttrValue(a, border)) : all;
+          const std::string pad = std::string("fo:padding-") + kSides[i];
+          FLayout->Padding[i] = HasAttr(a, pad) ? std::max(0.0, KDNOdfLengthToPt(AttrValue(a, pad))) : padding;
+        }
       }
       FHeaderStyle = AName == "style:header-style" ? 1 : AName == "style:footer-style" ? 2 : 0;
     } else if (FDepth == 5 && FLayout && FHeaderStyle && AName == "style:header-footer-properties") {
@@ -292,6 +305,30 @@ std::string KDNOdfFontFamily(std::string_view AValue) {
   return std::string(v);
 }
 
+TKDNOdtBorder KDNOdfBorder(std::string_view AValue) {
+  TKDNOdtBorder b;
+  size_t at = 0;
+  while (at < AValue.size()) {
+    size_t end = AValue.find_first_of(" \t\r\n", at);
+    if (end == std::string_view::npos) end = AValue.size();
+    std::string_view word = AValue.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (word == "none" || word == "hidden") return TKDNOdtBorder();
+    if (word[0] == '#') {
+      if (word.size() == 7) b.Color = XmlStrHexToIntDef(word, -1);
+    } else if ((word[0] >= '0' && word[0] <= '9') || word[0] == '.') {
+      const double w = KDNOdfLengthToPt(word);
+      // A width no border has is no width.
+      b.Width = std::isfinite(w) ? std::clamp(w, 0.0, 1000.0) : 0;
+    } else {
+      b.Style = LowerCase(word);
+    }
+    b.On = true;
+  }
+  return b;
+}
+
 void TKDNXmlPropSize::Assign(std::string_view AValue) {
   FValue = KDNOdfLengthToPt(AValue);
   FAssigned = true;
@@ -340,6 +377,7 @@ TKDNAutoParaStyle::TKDNAutoParaStyle() : FText(std::make_unique<TKDNAutoTextStyl
   FProps->AddString("style:parent-style-name");
   FProps->AddString("style:list-style-name");
   FProps->AddString("style:master-page-name");
+  FProps->AddString("style:page-number");
   FProps->AddSize("fo:margin-top");
   FProps->AddSize("fo:margin-left");
   FProps->AddSize("fo:margin-right");

@@ -124,6 +124,8 @@ class TKDNAutoParaStyle : public TKDNAttributes {
   std::string GetParentName() const { return FProps->GetString("style:parent-style-name"); }
   std::string GetListStyleName() const { return FProps->GetString("style:list-style-name"); }
   std::string GetMasterPageName() const { return FProps->GetString("style:master-page-name"); }
+  // The number the page this paragraph starts takes ("auto", or empty: it counts on).
+  std::string GetPageNumber() const { return FProps->GetString("style:page-number"); }
   double GetMargTop() const { return FProps->GetSize("fo:margin-top"); }
   double GetMargLeft() const { return FProps->GetSize("fo:margin-left"); }
   double GetMargRight() const { return FProps->GetSize("fo:margin-right"); }
@@ -188,10 +190,28 @@ class TKDNOdtListStyle : public TObject {
   bool FDefined[kLevels] = {};
 };
 
+// A border as "fo:border" writes it ("0.74pt solid #000000"): its width in points, its style
+// word ("solid", "double", ...) and its colour ($RRGGBB, -1 when not given). Off for "none",
+// "hidden" or an empty value.
+struct TKDNOdtBorder {
+  bool On = false;
+  double Width = 0;
+  std::string Style;
+  int32_t Color = -1;
+};
+TKDNOdtBorder KDNOdfBorder(std::string_view AValue);
+
 // A page layout's page (lengths in points; 0 when not given) and its header and footer room.
 struct TKDNOdtPageLayout {
   double Width = 0, Height = 0;
   double MargLeft = 0, MargRight = 0, MargTop = 0, MargBottom = 0;
+  // The page's borders and the room between each and the text (left, top, right, bottom).
+  TKDNOdtBorder Borders[4];
+  double Padding[4] = {};
+  // How page numbers show ("1", "i", "I", "a", "A"; empty when not given), and whether left and
+  // right pages mirror each other's margins.
+  std::string NumFormat;
+  bool Mirrored = false;
   // The least height of the header (footer) and its distance from the body.
   double HeaderHeight = 0, HeaderSpacing = 0;
   double FooterHeight = 0, FooterSpacing = 0;
