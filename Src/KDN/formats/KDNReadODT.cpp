@@ -454,6 +454,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // Whether a range begun earlier has nothing in it up to the paragraph's end so far: then it stays
   // a single marker.
   bool RangeIsEmpty(TKDNFieldSelection *ASelection) const;
+  // An entry of a table of contents or of the index (text:toc-mark, text:alphabetical-index-mark
+  // and their -start and -end forms): a TC or XE field without a result. False for any other
+  // element.
+  bool BeginEntryMark(std::string_view AName);
+  using TAttrs = std::vector<std::pair<std::string, std::string>>;
+  void AddEntryField(bool AToc, const std::string &AText, const TAttrs &AAttrs);
   // A cross-reference to a bookmark's text or page: a field whose result is the text read next.
   void BeginReference();
   void EndReference();
@@ -498,6 +504,15 @@ class TKDNODTBodyReader : public TXsbReadXML {
   std::string FInsertion;
   std::string FFormatChange;
   std::vector<TParaState> FOuterParas;
+  // Entries begun by a -start mark and not yet ended, by id: their paragraph, where their text
+  // begins in it, and the attributes of the start.
+  struct TOpenEntry {
+    TKDNLogPara *Para;
+    int FirstRun;
+    bool Toc;
+    TAttrs Attrs;
+  };
+  std::unordered_map<std::string, TOpenEntry> FOpenEntries;
   // The frames open around the element read, innermost last, and whether each one's text box was
   // read (only the first counts).
   struct TFrameRecord {
@@ -747,6 +762,13 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   // kRow
   if (AName == "table:table-cell") {
     TKDNTableCell *cell = top.Row->Add();
+    // Text that runs up or down the cell is the model's; across is the usual way.
+    if (const TKDNAutoCellStyle *style =
+            FStyles ? FStyles->FindCellStyle(AttributeValue("table:style-name")) : nullptr) {
+      const std::string mode = style->GetWritingMode();
+      if (mode == "tb-rl" || mode == "tb") cell->Props()->FTextDirection = 1;
+      if (mode == "bt-lr") cell->Props()->FTextDirection = 2;
+    }
     Push(kBlocks);
     Top().Paras = cell->Paras();
     return;
@@ -836,6 +858,7 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   }
   if (BeginPageField(AName, inherited)) return;
   if (BeginMark(AName)) return;
+  if (BeginEntryMark(AName)) return;
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -990,6 +1013,92 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
     if (bm && AName == "text:bookmark-start") FOpenBookmarks[name] = {bm, Story()};
   }
   return true;
+}
+
+namespace {
+
+// A text as a quoted argument of an instruction.
+String EntryQuoted(const String &AText) {
+  String quoted = u"\"";
+  for (Char c : AText) {
+    if (c == u'"') quoted += u'\\';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
+
+}  // namespace
+
+bool TKDNODTBodyReader::BeginEntryMark(std::string_view AName) {
+  const bool toc = AName.starts_with("text:toc-mark");
+  if (!toc && !AName.starts_with("text:alphabetical-index-mark")) return false;
+  const std::string_view form = AName.substr(toc ? 13 : 28);
+  if (!form.empty() && form != "-start" && form != "-end") return false;
+  Push(kSkip);
+  if (!FPara) return true;
+  CloseRun();
+  const TXsbXMLAttributeList &list = *Attributes();
+  TAttrs attrs;
+  for (int i = 0; i < list.Count(); ++i) attrs.emplace_back(list.GetAttributes(i), list.GetValues(i));
+  if (form.empty()) {
+    AddEntryField(toc, AttributeValue("text:string-value"), attrs);
+    return true;
+  }
+  const std::string id = AttributeValue("text:id");
+  if (id.empty()) return true;
+  if (form == "-start") {
+    // A hostile file's endless starts are no entries: only so many stay open.
+    if (FOpenEntries.size() >= 1000) return true;
+    FOpenEntries[id] = {FPara, FPara->Runs()->Count(), toc, std::move(attrs)};
+    return true;
+  }
+  auto it = FOpenEntries.find(id);
+  if (it == FOpenEntries.end()) return true;
+  const TOpenEntry entry = std::move(it->second);
+  FOpenEntries.erase(it);
+  // The entry's text is the text it marks, in the paragraph it began in.
+  if (entry.Para != FPara || entry.Toc != toc) return true;
+  std::string text;
+  TKDNCharRuns *runs = FPara->Runs();
+  for (int i = entry.FirstRun; i < runs->Count(); ++i)
+    if (runs->GetItems(i)->Type_() == acrtText) text += StringToUTF8(runs->GetItems(i)->GetText());
+  AddEntryField(toc, text, entry.Attrs);
+  return true;
+}
+
+void TKDNODTBodyReader::AddEntryField(bool AToc, const std::string &AText, const TAttrs &AAttrs) {
+  auto value = [&](std::string_view AName) {
+    for (const auto &[name, v] : AAttrs)
+      if (name == AName) return v;
+    return std::string();
+  };
+  String instr;
+  if (AToc) {
+    instr = u"TC " + EntryQuoted(Trim(UTF8ToString(AText)));
+    const std::string level = value("text:outline-level");
+    if (!level.empty()) instr += u" \\l " + IntToStr(std::clamp(XmlStrToIntDef(level, 1), 1, 9));
+  } else {
+    // The index's keys, then the entry under them, each a level of the entry ("Key:Entry").
+    String entry;
+    for (const String &part :
+         {Trim(UTF8ToString(value("text:key1"))), Trim(UTF8ToString(value("text:key2"))), Trim(UTF8ToString(AText))})
+      if (!part.empty()) entry += (entry.empty() ? u"" : u":") + part;
+    if (entry.empty()) return;
+    instr = u"XE " + EntryQuoted(entry);
+    if (value("text:main-entry") == "true") instr += u" \\b";
+  }
+  auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+  TKDNFieldSelectionImpl *range = owned.get();
+  auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+  field->SetInstrText(instr);
+  // The begin marker owns the field; the end marker follows it at once.
+  TKDNCharRunLinked *begin = FPara->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+  TKDNCharRunLinked *end = begin->AddNext(nullptr, FPara->Runs());
+  range->SetFirstPara(FPara);
+  range->SetLastPara(FPara);
+  range->SetFirstRun(end);
+  range->SetLastRun(end);
+  FAfterBlank = false;
 }
 
 void TKDNODTBodyReader::BeginReference() {
@@ -1516,6 +1625,8 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
     FODT->OpenRead(AStream, true);
     FODT->ReadContent();
     FODT->ReadStyles();
+    FODT->ReadMeta();
+    DoProperties();
     DoDefaultFont();
     if (FODT->HasText()) DoText();
     // Say what the document lost, once.
@@ -1545,6 +1656,29 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 }
 
 }  // namespace
+
+void TKDNReadODT::DoProperties() {
+  TKDNDocumentProperties *props = FDoc->DocumentProps();
+  if (!props) return;
+  props->Clear();
+  const TKDNOdtMeta &m = FODT->Meta();
+  auto text = [](const std::string &AValue) { return Trim(UTF8ToString(AValue)); };
+  auto date = [](const std::string &AValue, TDateTime &ADate) {
+    if (!AValue.empty()) ADate = XmlStrToDateTime(AValue);
+  };
+  props->FTitle = text(m.Title);
+  props->FSubject = text(m.Subject);
+  props->FComment = text(m.Description);
+  // The author is who made the document; the last one to save it is its creator here.
+  props->FAuthor = text(m.InitialCreator.empty() ? m.Creator : m.InitialCreator);
+  props->FLastModifiedBy = text(m.Creator);
+  props->FTags = text(m.Keywords);
+  props->FRevision = text(m.EditingCycles);
+  props->FTemplate = text(m.Template);
+  date(m.CreationDate, props->FCreated);
+  date(m.Date, props->FLastModified);
+  date(m.PrintDate, props->FLastPrinted);
+}
 
 void TKDNReadODT::DoDefaultFont() {
   const TKDNOdtStyles *shared = FODT->SharedStyles();

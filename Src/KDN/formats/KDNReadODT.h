@@ -32,6 +32,9 @@ class TKDNReadODT : public TObject {
  private:
   // The document's default font and size: those of the default and the usual paragraph style.
   void DoDefaultFont();
+  // The document's properties (title, subject, author, keywords, dates...) of the package's meta
+  // part.
+  void DoProperties();
   void DoText();
   // The page setup and the headers and footers of the master page the document starts with.
   void DoMasterPage(const std::string &AFirstParaStyle);

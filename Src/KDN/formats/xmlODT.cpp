@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
@@ -105,6 +106,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
       } else if (family == "graphic") {
         FStyle = FStyles->FGraphicStyles->Add(std::make_unique<TKDNAutoGraphicStyle>(), a);
         FPropsName = "style:graphic-properties";
+      } else if (family == "table-cell") {
+        FStyle = FStyles->FCellStyles->Add(std::make_unique<TKDNAutoCellStyle>(), a);
+        FPropsName = "style:table-cell-properties";
       }
       FPropsTaken = false;
       FTextTaken = false;
@@ -243,6 +247,66 @@ class TKDNODTStyleReader : public TXsbReadXML {
   TKDNOdtPageLayout *FLayout = nullptr;
   int FHeaderStyle = 0;
   TKDNOdtMasterPage *FMaster = nullptr;
+};
+
+// The properties of "office:document-meta/office:meta": each child's text, by its name.
+class TKDNODTMetaReader : public TXsbReadXML {
+ public:
+  explicit TKDNODTMetaReader(TKDNOdtMeta *AMeta) : FMeta(AMeta) {
+    SetMixedContent(true);
+    SetPreserveSpaces(true);
+  }
+  bool FHasRoot = false;
+
+  void BeginTag() override {
+    const std::string_view name = QNameView();
+    ++FDepth;
+    if (FDepth == 1) {
+      FHasRoot = true;
+      FInRoot = name == "office:document-meta";
+    } else if (FDepth == 2) {
+      FInMeta = FInRoot && name == "office:meta";
+    } else if (FDepth == 3 && FInMeta) {
+      FField = Field(name);
+      // Each keyword is one of the list.
+      if (FField == &FMeta->Keywords && !FMeta->Keywords.empty()) FMeta->Keywords += ", ";
+      if (name == "meta:template") FMeta->Template = AttrValue(*Attributes(), "xlink:title");
+    }
+    if (HasText()) AddText();
+  }
+  void EndTag() override {
+    if (FDepth == 3) FField = nullptr;
+    if (FDepth > 0) --FDepth;
+    if (HasText()) AddText();
+  }
+
+ private:
+  std::string *Field(std::string_view AName) const {
+    static constexpr std::pair<std::string_view, std::string TKDNOdtMeta::*> kFields[] = {
+        {"dc:title", &TKDNOdtMeta::Title},
+        {"dc:subject", &TKDNOdtMeta::Subject},
+        {"dc:description", &TKDNOdtMeta::Description},
+        {"meta:initial-creator", &TKDNOdtMeta::InitialCreator},
+        {"dc:creator", &TKDNOdtMeta::Creator},
+        {"meta:keyword", &TKDNOdtMeta::Keywords},
+        {"meta:editing-cycles", &TKDNOdtMeta::EditingCycles},
+        {"meta:creation-date", &TKDNOdtMeta::CreationDate},
+        {"dc:date", &TKDNOdtMeta::Date},
+        {"meta:print-date", &TKDNOdtMeta::PrintDate}};
+    for (const auto &[name, field] : kFields)
+      if (name == AName) return &(FMeta->*field);
+    return nullptr;
+  }
+  // Text of the field being read, and of the elements within it.
+  void AddText() {
+    if (FField && FDepth >= 3) *FField += Text();
+  }
+
+  TKDNOdtMeta *FMeta;
+  std::string *FField = nullptr;
+  int FDepth = 0;
+  bool FInRoot = false;
+  bool FInMeta = false;
 };
 
 }  // namespace
@@ -415,6 +479,12 @@ TKDNAutoGraphicStyle::TKDNAutoGraphicStyle() {
     FProps->AddString(name);
 }
 
+TKDNAutoCellStyle::TKDNAutoCellStyle() {
+  FProps->AddString("style:name");
+  FProps->AddString("style:writing-mode");
+  FProps->AddString("loext:writing-mode");
+}
+
 TKDNAttributes *TKDNValues::Add(std::unique_ptr<TKDNAttributes> AAttributes, const TXsbXMLAttributeList &AAttrs) {
   AAttributes->FProps->Assign(AAttrs);
   TKDNAttributes *style = FItems.AddNew(std::move(AAttributes));
@@ -432,7 +502,8 @@ TKDNAttributes *TKDNValues::Find(std::string_view AName) const {
 TKDNOdtStyles::TKDNOdtStyles()
     : FParaStyles(std::make_unique<TKDNValues>()),
       FTextStyles(std::make_unique<TKDNValues>()),
-      FGraphicStyles(std::make_unique<TKDNValues>()) {}
+      FGraphicStyles(std::make_unique<TKDNValues>()),
+      FCellStyles(std::make_unique<TKDNValues>()) {}
 
 TKDNOdtStyles::~TKDNOdtStyles() = default;
 
@@ -446,6 +517,10 @@ TKDNAutoTextStyle *TKDNOdtStyles::FindTextStyle(std::string_view AName) const {
 
 TKDNAutoGraphicStyle *TKDNOdtStyles::FindGraphicStyle(std::string_view AName) const {
   return static_cast<TKDNAutoGraphicStyle *>(FGraphicStyles->Find(AName));
+}
+
+TKDNAutoCellStyle *TKDNOdtStyles::FindCellStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoCellStyle *>(FCellStyles->Find(AName));
 }
 
 TKDNOdtListStyle *TKDNOdtStyles::FindListStyle(std::string_view AName) const {
@@ -547,10 +622,36 @@ void TKDNODT::ReadStyles() {
     TKDNODTStyleReader reader(FSharedStyles.get(), "office:document-styles");
     FStylesPart->SetPosition(0);
     reader.LoadFromStream(FStylesPart.get());
+  } catch (const EKDNMemoryBudget &) {
+    // The budget ends the load, whatever part it was reading.
+    throw;
   } catch (const Exception &) {
     // What was filed before the damage stays; the part's bytes do not, so that no header is
     // read from a part that does not parse.
     FStylesPart->Clear();
+  }
+}
+
+void TKDNODT::ReadMeta() {
+  FMeta = TKDNOdtMeta();
+  if (!FZIP || FZIP->Find(u"meta.xml") < 0) return;
+  try {
+    std::unique_ptr<TStream> entry = FZIP->OpenStream(u"meta.xml");
+    TMemoryStream part;
+    part.LoadFromStream(entry.get());
+    entry.reset();
+    const uint8_t *p = part.Memory();
+    size_t n = static_cast<size_t>(part.Size());
+    size_t i = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+    while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
+    if (i >= n || p[i] != '<') return;
+    TKDNODTMetaReader reader(&FMeta);
+    part.SetPosition(0);
+    reader.LoadFromStream(&part);
+  } catch (const EKDNMemoryBudget &) {
+    throw;
+  } catch (const Exception &) {
+    // The properties are no part of the text: a damaged part leaves what it gave.
   }
 }
 

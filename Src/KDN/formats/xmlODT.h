@@ -149,6 +149,19 @@ class TKDNAutoGraphicStyle : public TKDNAttributes {
   std::string Get(std::string_view AQName) const { return FProps->GetString(AQName); }
 };
 
+// A table cell's style: its name and the direction its text runs in ("bt-lr" upwards, "tb-rl"
+// downwards, "lr-tb" across): the extension's "loext:writing-mode", which names upwards, says
+// more than "style:writing-mode".
+class TKDNAutoCellStyle : public TKDNAttributes {
+ public:
+  TKDNAutoCellStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetWritingMode() const {
+    std::string mode = FProps->GetString("loext:writing-mode");
+    return mode.empty() ? FProps->GetString("style:writing-mode") : mode;
+  }
+};
+
 // Styles by name, compared without regard to case; the first of equal names is the one found.
 class TKDNValues : public TObject {
  public:
@@ -237,6 +250,7 @@ class TKDNOdtStyles : public TObject {
   TKDNAutoParaStyle *FindParaStyle(std::string_view AName) const;
   TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
   TKDNAutoGraphicStyle *FindGraphicStyle(std::string_view AName) const;
+  TKDNAutoCellStyle *FindCellStyle(std::string_view AName) const;
   // The first list style of that name (names compare exactly), else nil.
   TKDNOdtListStyle *FindListStyle(std::string_view AName) const;
   TKDNOdtListStyle *AddListStyle(std::string_view AName);
@@ -248,6 +262,7 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNValues> FParaStyles;
   std::unique_ptr<TKDNValues> FTextStyles;
   std::unique_ptr<TKDNValues> FGraphicStyles;
+  std::unique_ptr<TKDNValues> FCellStyles;
   TKDNObjectList<TKDNOdtListStyle> FListStyles;
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;
@@ -256,6 +271,12 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNAutoParaStyle> FDefaultPara;
   // Font faces by name: their first font family, unquoted.
   std::unordered_map<std::string, std::string> FFontFaces;
+};
+
+// The document's properties as the package's "meta.xml" gives them (UTF-8; empty when not given).
+struct TKDNOdtMeta {
+  std::string Title, Subject, Description, InitialCreator, Creator, Keywords, EditingCycles;
+  std::string CreationDate, Date, PrintDate, Template;
 };
 
 class TKDNODT : public TObject {
@@ -277,6 +298,10 @@ class TKDNODT : public TObject {
   // Reads "styles.xml" when the package has one that can be read; a damaged or missing styles
   // part leaves the document without its named styles, page setup and headers, not unread.
   void ReadStyles();
+  // Reads "meta.xml" when the package has one; a damaged or missing part gives no properties
+  // (what was read before the damage stays).
+  void ReadMeta();
+  const TKDNOdtMeta &Meta() const { return FMeta; }
 
   // The bytes of "content.xml", as read.
   TMemoryStream *Content() const { return FContent.get(); }
@@ -299,6 +324,7 @@ class TKDNODT : public TObject {
   bool FHasText = false;
   std::unique_ptr<TKDNOdtStyles> FContentStyles;
   std::unique_ptr<TKDNOdtStyles> FSharedStyles;
+  TKDNOdtMeta FMeta;
 };
 
 }  // namespace kdn
