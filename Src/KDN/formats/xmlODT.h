@@ -67,6 +67,11 @@ class TKDNXmlPropSize : public TKDNXmlPropFloat {
   void Assign(std::string_view AValue) override;
 };
 
+// Asks the load's budget for what reading APart takes beyond its bytes where it is not UTF-8: the
+// XML reader turns a part in UTF-16 or a declared 8-bit encoding (Latin-1) into UTF-8 whole, by
+// way of two-byte text, before it reads an element of it.
+void KDNOdfReserveDecoding(TMemoryStream *APart);
+
 // A length of an ODF attribute in points (see TKDNXmlPropSize::Assign).
 double KDNOdfLengthToPt(std::string_view AValue);
 // The first family of a font family list ("'Liberation Serif', serif" gives Liberation Serif).
