@@ -300,6 +300,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void SetMarks(TKDNLogDocEditor *ADoc) { FMarksDoc = ADoc; }
   // For kMain and kMaster: frames that hold a text box become text-box shapes at their anchors,
   // their text sub-documents of ADoc; their graphic styles are looked up in ALocal, then AShared.
+  // Which custom shapes of the part read draw their text along a path (KDNOdfTextPathShapes).
+  void SetTextPaths(std::vector<bool> AShapes) { FTextPaths = std::move(AShapes); }
   void SetTextBoxes(TKDNLogDocEditor *ADoc, const TKDNOdtStyles *ALocal, const TKDNOdtStyles *AShared) {
     FBoxes = ADoc;
     FLocalStyles = ALocal;
@@ -308,17 +310,18 @@ class TKDNODTBodyReader : public TXsbReadXML {
 
  private:
   enum TKind : uint8_t {
-    kOutside,  // before the body text: only the path to it is followed
-    kSkip,     // skipped with its content
-    kBlocks,   // paragraphs and tables go to the frame's paragraph list
-    kTable,    // rows go to the frame's table
-    kRow,      // cells go to the frame's row
-    kPara,     // the paragraph itself
-    kInline,   // a span, link or other element of a paragraph whose text is read
-    kSeek,     // looked through for note bodies
-    kFrame,    // a frame: its text box is read, the rest of it skipped
-    kChanges,  // the record of tracked changes: their authors, dates and deleted text
-    kComment,  // a comment: its author, date, initials and paragraphs
+    kOutside,   // before the body text: only the path to it is followed
+    kSkip,      // skipped with its content
+    kBlocks,    // paragraphs and tables go to the frame's paragraph list
+    kTable,     // rows go to the frame's table
+    kRow,       // cells go to the frame's row
+    kPara,      // the paragraph itself
+    kInline,    // a span, link or other element of a paragraph whose text is read
+    kSeek,      // looked through for note bodies
+    kFrame,     // a frame: its text box is read, the rest of it skipped
+    kChanges,   // the record of tracked changes: their authors, dates and deleted text
+    kComment,   // a comment: its author, date, initials and paragraphs
+    kTextPath,  // the words a shape draws along its path
   };
   struct TFrame {
     TKind Kind;
@@ -353,6 +356,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
     uint8_t ChangeField = 0;
     // kInline of a reference that shows its target's list number.
     bool NumberRef = false;
+    // kInline of the content control whose runs are read.
+    bool Control = false;
+    // kSkip of a form field's mark, whose parameters are its data.
+    bool FormMark = false;
     // kInline of a cross-reference read as a field: the marker its result follows.
     TKDNCharRunLinked *RefSeparator = nullptr;
     // kComment: what the text read here is (0 nothing, 1 author, 2 date, 3 initials, 4 the
@@ -389,6 +396,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     f.TextBox = false;
     f.ShapeText = false;
     f.NumberRef = false;
+    f.Control = false;
+    f.FormMark = false;
     f.RefSeparator = nullptr;
     FStack.push_back(f);
   }
@@ -426,6 +435,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // skipped.
   void BeginFrameChild(std::string_view AName);
   void EndTextBox();
+  // The words of a WordArt shape: its paragraphs' text, one blank between paragraphs and for each
+  // run of blanks.
+  void BeginTextPathChild(std::string_view AName);
+  void AddTextPathText(const std::string &AText);
+  // At the end of the innermost frame: a WordArt shape takes its words.
+  void EndTextPath();
   // Frames become text boxes here, and this one is not nested too deep.
   bool TakesFrame() const { return FBoxes && FFrames.size() < kMaxFrameDepth; }
   // The paragraph a frame that stands between blocks is anchored in: the one before it, else a
@@ -458,6 +473,14 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // and their -start and -end forms): a TC or XE field without a result. False for any other
   // element.
   bool BeginEntryMark(std::string_view AName);
+  // A form field's check box or list as a fieldmark holds it (the point form, whose data are its
+  // parameters): the model's form field. False for any other element.
+  bool BeginFormField(std::string_view AName);
+  // A parameter of the form field's mark, and its end, where the field is made.
+  void AddFormParam();
+  void EndFormField();
+  // The properties of the content control begun here, as a package's control holds them.
+  String ControlProps() const;
   using TAttrs = std::vector<std::pair<std::string, std::string>>;
   void AddEntryField(bool AToc, const std::string &AText, const TAttrs &AAttrs);
   // A cross-reference to a bookmark's text or page: a field whose result is the text read next.
@@ -503,6 +526,18 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // The insertion whose text is being read, empty outside one; so the formatting change.
   std::string FInsertion;
   std::string FFormatChange;
+  // The properties of the content control whose runs are read (empty outside one).
+  String FControl;
+  // The form field whose mark is read.
+  struct TFormMark {
+    bool Open = false;
+    bool Box = false;
+    bool Checked = false;
+    int Selected = -1;
+    std::string Name;
+    std::vector<std::string> Entries;
+  };
+  TFormMark FFormMark;
   std::vector<TParaState> FOuterParas;
   // Entries begun by a -start mark and not yet ended, by id: their paragraph, where their text
   // begins in it, and the attributes of the start.
@@ -519,8 +554,16 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNOdtFrame Attrs;
     bool Read = false;
     bool Shape = false;  // a drawing shape, whose text stands in it without a text box
+    // A shape that draws its text along its path (WordArt), and the shape made of it.
+    bool TextPath = false;
+    TKDNGraphicShape *Art = nullptr;
+    std::string ArtText;
   };
   std::vector<TFrameRecord> FFrames;
+  std::vector<bool> FTextPaths;
+  // The custom shapes met so far, and whether the last one draws its text along its path.
+  size_t FCustomShapes = 0;
+  bool FShapeTextPath = false;
   TKDNLogDocEditor *FBoxes = nullptr;
   const TKDNOdtStyles *FLocalStyles = nullptr;
   const TKDNOdtStyles *FSharedStyles = nullptr;
@@ -558,8 +601,15 @@ void TKDNODTBodyReader::BeginTag() {
     extension = "table:" + std::string(name.substr(6));
     name = extension;
   }
+  if (name == "draw:custom-shape") {
+    FShapeTextPath = FCustomShapes < FTextPaths.size() && FTextPaths[FCustomShapes];
+    ++FCustomShapes;
+  }
   TKind kind = FStack.empty() ? kOutside : Top().Kind;
   switch (kind) {
+    case kTextPath:
+      BeginTextPathChild(name);
+      break;
     case kOutside:
       BeginOutside(name);
       break;
@@ -567,6 +617,8 @@ void TKDNODTBodyReader::BeginTag() {
       BeginSeek(name);
       break;
     case kSkip:
+      // The parameters of a form field's mark, its own children.
+      if (Top().FormMark && name == "field:param") AddFormParam();
       Push(kSkip);
       break;
     case kBlocks:
@@ -590,6 +642,7 @@ void TKDNODTBodyReader::BeginTag() {
   }
   if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   if (HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
+  if (HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(Text());
   // The text after a start tag is the element's first content.
   if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
 }
@@ -859,6 +912,19 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   if (BeginPageField(AName, inherited)) return;
   if (BeginMark(AName)) return;
   if (BeginEntryMark(AName)) return;
+  if (BeginFormField(AName)) return;
+  if (AName == "loext:content-control") {
+    // The runs of a control keep it for a save, as a package holds it; a nested one is its
+    // outer control's text.
+    CloseRun();
+    Push(kInline);
+    Top().Style = StyleOf(inherited);
+    if (FControl.empty()) {
+      FControl = ControlProps();
+      Top().Control = true;
+    }
+    return;
+  }
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -1028,6 +1094,86 @@ String EntryQuoted(const String &AText) {
 }
 
 }  // namespace
+
+String TKDNODTBodyReader::ControlProps() const {
+  std::string xml = "<w:sdtPr>";
+  auto escaped = [](const std::string &AValue) {
+    std::string out;
+    for (char c : AValue.substr(0, std::min<size_t>(AValue.size(), 255))) {
+      if (c == '&')
+        out += "&amp;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '"')
+        out += "&quot;";
+      else
+        out += c;
+    }
+    return out;
+  };
+  for (const auto &[attr, element] : {std::pair{"loext:alias", "alias"}, std::pair{"loext:tag", "tag"}})
+    if (const std::string v = AttributeValue(attr); !v.empty())
+      xml += std::string("<w:") + element + " w:val=\"" + escaped(v) + "\"/>";
+  if (AttributeValue("loext:checkbox") == "true") {
+    // Each state's symbol as its code's hexadecimal digits.
+    auto code = [](const std::string &ASymbol, const char *ADefault) {
+      const String wide = UTF8ToString(ASymbol);
+      if (wide.empty()) return std::string(ADefault);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(wide[0]));
+      return std::string(hex);
+    };
+    xml += "<w14:checkbox xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w14:checked w14:val=\"";
+    xml += AttributeValue("loext:checked") == "true" ? "1" : "0";
+    xml += "\"/><w14:checkedState w14:val=\"" + code(AttributeValue("loext:checked-state"), "2612") +
+           "\"/><w14:uncheckedState w14:val=\"" + code(AttributeValue("loext:unchecked-state"), "2610") +
+           "\"/></w14:checkbox>";
+  }
+  return UTF8ToString(xml + "</w:sdtPr>");
+}
+
+bool TKDNODTBodyReader::BeginFormField(std::string_view AName) {
+  if (AName != "field:fieldmark") return false;
+  const std::string type = AttributeValue("field:type");
+  const bool box = type == "vnd.oasis.opendocument.field.FORMCHECKBOX";
+  if (!box && type != "vnd.oasis.opendocument.field.FORMDROPDOWN") return false;
+  Push(kSkip);
+  if (!FPara || FFormMark.Open) return true;
+  CloseRun();
+  FFormMark = TFormMark();
+  FFormMark.Open = true;
+  FFormMark.Box = box;
+  // A name made up for the mark is none of the field's own.
+  FFormMark.Name = AttributeValue("text:name");
+  if (FFormMark.Name.starts_with("__Fieldmark__")) FFormMark.Name.clear();
+  Top().FormMark = true;
+  return true;
+}
+
+void TKDNODTBodyReader::AddFormParam() {
+  const std::string name = AttributeValue("field:name"), value = AttributeValue("field:value");
+  if (name == "Checkbox_Checked") FFormMark.Checked = value == "true";
+  // A list of a hostile file's endless entries is no list a reader chooses from.
+  if (name == "Dropdown_ListEntry" && FFormMark.Entries.size() < 1000) FFormMark.Entries.push_back(value);
+  if (name == "Dropdown_Selected") FFormMark.Selected = XmlStrToIntDef(value, -1);
+}
+
+void TKDNODTBodyReader::EndFormField() {
+  TFormMark mark = std::move(FFormMark);
+  FFormMark = TFormMark();
+  if (!FPara) return;
+  if (mark.Box) {
+    FPara->AppendFormFieldCheckBox(UTF8ToString(mark.Name), false)->AsCheckBox()->SetChecked(mark.Checked);
+  } else {
+    TStringList values;
+    for (const std::string &entry : mark.Entries) values.Add(UTF8ToString(entry));
+    const int count = values.Count();
+    const int chosen = mark.Selected >= 0 && mark.Selected < count ? mark.Selected : 0;
+    TKDNComplexField *field = FPara->AppendFormFieldComboBox(UTF8ToString(mark.Name), &values, chosen);
+    if (chosen < count) field->AsComboBox()->SetResult(chosen);
+  }
+  FAfterBlank = false;
+}
 
 bool TKDNODTBodyReader::BeginEntryMark(std::string_view AName) {
   const bool toc = AName.starts_with("text:toc-mark");
@@ -1291,6 +1437,7 @@ void TKDNODTBodyReader::BeginFrame(bool AShape) {
   CloseRun();
   TFrameRecord &frame = FFrames.emplace_back();
   frame.Shape = AShape;
+  frame.TextPath = AShape && FShapeTextPath;
   frame.Attrs.AnchorType = AttributeValue("text:anchor-type");
   frame.Attrs.StyleName = AttributeValue("draw:style-name");
   frame.Attrs.X = AttributeValue("svg:x");
@@ -1312,6 +1459,28 @@ TKDNLogPara *TKDNODTBodyReader::BlockAnchor(TKDNLogParas *AParas) {
 
 void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TFrameRecord &frame = FFrames.back();
+  if (frame.TextPath) {
+    const bool words = AName == "text:p" || AName == "text:h" || AName == "text:list" || IsBlockContainer(AName);
+    if (!words) {
+      Push(kSkip);
+      return;
+    }
+    if (!frame.Art && !frame.Read) {
+      frame.Read = true;
+      std::unique_ptr<TKDNGraphicShape> shape =
+          KDNMakeOdtTextPath(frame.Attrs, FLocalStyles, FSharedStyles, FBoxes->ShapeTypes(), FBoxes->Width());
+      TKDNLogPara *para = FPara ? FPara : BlockAnchor(Top().Paras);
+      if (shape && para) {
+        // Behind the text of a header, as a watermark is written, it is the page's watermark.
+        shape->FIsWatermark = FMode == kMaster && shape->FWrap == agowBehind;
+        frame.Art = shape.get();
+        para->PlaceGraphicAtEnd(std::move(shape));
+      }
+    }
+    if (!frame.ArtText.empty() && frame.ArtText.back() != ' ') frame.ArtText += ' ';
+    Push(kTextPath);
+    return;
+  }
   // A shape's text is its paragraphs, lists and tables themselves.
   const bool shapeText = frame.Shape && (AName == "text:p" || AName == "text:h" || AName == "text:list" ||
                                          AName == "table:table" || IsBlockContainer(AName));
@@ -1354,6 +1523,39 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   if (shapeText) BeginBlock(AName);
 }
 
+void TKDNODTBodyReader::BeginTextPathChild(std::string_view AName) {
+  Push(kTextPath);
+  // Notes, comments and frames in the words are not words; a blank, a tab or a new line is one.
+  if (IsSkipped(AName) || AName == "text:note") {
+    Top().Kind = kSkip;
+    return;
+  }
+  if (AName == "text:s" || AName == "text:tab" || AName == "text:line-break" || AName == "text:p" || AName == "text:h")
+    AddTextPathText(" ");
+}
+
+void TKDNODTBodyReader::AddTextPathText(const std::string &AText) {
+  if (FFrames.empty()) return;
+  std::string &words = FFrames.back().ArtText;
+  for (char c : AText) {
+    // WordArt is a few words: a hostile shape's page of text is cut.
+    if (words.size() >= 4096) return;
+    if (IsOdfBlank(c)) {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += c;
+    }
+  }
+}
+
+void TKDNODTBodyReader::EndTextPath() {
+  TFrameRecord &frame = FFrames.back();
+  if (!frame.Art) return;
+  std::string words = frame.ArtText;
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  frame.Art->FTextPath = UTF8ToString(words);
+}
+
 void TKDNODTBodyReader::EndTextBox() {
   // A text box holds at least one paragraph.
   if (Top().Paras->Count() == 0) Top().Paras->AppendPara();
@@ -1365,7 +1567,11 @@ void TKDNODTBodyReader::EndTag() {
   if (FStack.empty()) return;  // an end tag without its start: ignored
   TKind kind = Top().Kind;
   if (kind == kBlocks && Top().TextBox) EndTextBox();
-  if (kind == kFrame) FFrames.pop_back();
+  if (kind == kFrame) {
+    EndTextPath();
+    FFrames.pop_back();
+  }
+  if (kind == kSkip && Top().FormMark) EndFormField();
   if (kind == kComment && (FStack.size() < 2 || FStack[FStack.size() - 2].Kind != kComment)) EndComment();
   if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
       FStack[FStack.size() - 2].Note == Top().Note)
@@ -1382,6 +1588,7 @@ void TKDNODTBodyReader::EndTag() {
     if (Top().NumberRef && !FRunText.empty() && FRunText.back() == u'.') FRunText.pop_back();
     CloseRun();
     if (Top().RefSeparator) EndReference();
+    if (Top().Control) FControl.clear();
   }
   if (kind == kBlocks && Top().Paras && Top().Paras->Cell() &&
       (FStack.size() < 2 || FStack[FStack.size() - 2].Kind == kRow)) {
@@ -1402,6 +1609,7 @@ void TKDNODTBodyReader::EndTag() {
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(Text());
 }
 
 void TKDNODTBodyReader::Finish() {
@@ -1521,6 +1729,7 @@ void TKDNODTBodyReader::CloseRun() {
     if (int32_t weight = style->GetFontWeight(); weight != 0) chpx->SetBold(weight >= 600);
     FRun->DeleteCHPXIfEmpty();
   }
+  if (!FControl.empty()) FRun->AddCHPX()->SetAsString(kdciContentControl, FControl);
   if (!FInsertion.empty())
     if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion)) FRun->AddRevision(std::move(revision));
   if (!FFormatChange.empty()) {
@@ -1717,6 +1926,7 @@ void TKDNReadODT::DoText() {
   main.SetRevisions(FDoc);
   main.SetMarks(FDoc);
   main.SetTextBoxes(FDoc, FODT->ContentStyles(), FODT->SharedStyles());
+  main.SetTextPaths(KDNOdfTextPathShapes(FODT->Content()));
   ReadPart(main, FODT->Content());
   if (notes) {
     FDoc->FootnotesList()->Reindex();
@@ -1885,6 +2095,7 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
     TKDNODTBodyReader reader(shared, &lists, nullptr, TKDNODTBodyReader::kMaster);
     reader.SetMaster(master->Name, std::move(*pass));
     reader.SetTextBoxes(FDoc, shared, nullptr);
+    reader.SetTextPaths(KDNOdfTextPathShapes(FODT->StylesPart()));
     // The marks of a header read again for the first page are the same marks, read once.
     if (pass == &targets) reader.SetMarks(FDoc);
     ReadPart(reader, FODT->StylesPart());

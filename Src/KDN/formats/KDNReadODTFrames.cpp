@@ -89,18 +89,50 @@ TKDNGrObjVertPos VertPos(std::string_view AValue) {
   return agovpAbsolute;  // from-top, below, or not given: the frame's own y
 }
 
+// A shape of AType for AFrame, sized, placed and wrapped as the frame and its style say, with a
+// text box (ATextBox) of the style's inner spacing.
+std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                              const TKDNOdtStyles *AShared, TKDNShapeType *AType, double AClientWidth,
+                                              bool ATextBox);
+
 }  // namespace
 
 std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
                                                       const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
                                                       double AClientWidth) {
   if (!ATypes) return nullptr;
-  auto prop = [&](std::string_view AProp) { return GraphicProp(ALocal, AShared, AFrame.StyleName, AProp); };
   TKDNShapeType *type = ATypes->AddIfNotHasTextBox();
   type->Release();  // the shape counts its own use
-  auto shape = std::make_unique<TKDNGraphicShape>(type);
+  return PlacedShape(AFrame, ALocal, AShared, type, AClientWidth, true);
+}
+
+std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextPath(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                                     const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
+                                                     double AClientWidth) {
+  if (!ATypes) return nullptr;
+  // The plain text path: the words set between a line along the top and one along the bottom,
+  // under the number packages know it by.
+  TKDNShapeType *type = ATypes->Find(u"_x0000_t136");
+  if (!type) {
+    type = ATypes->AddNew(std::make_unique<TKDNShapeType>(ATypes));
+    type->SetId(u"_x0000_t136");
+    type->SetCoordsWidth(21600);
+    type->SetCoordsHeight(21600);
+    type->Path()->SetAsString(u"m,l21600,em,21600l21600,21600e");
+  }
+  return PlacedShape(AFrame, ALocal, AShared, type, AClientWidth, false);
+}
+
+namespace {
+
+std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                              const TKDNOdtStyles *AShared, TKDNShapeType *AType, double AClientWidth,
+                                              bool ATextBox) {
+  auto prop = [&](std::string_view AProp) { return GraphicProp(ALocal, AShared, AFrame.StyleName, AProp); };
+  auto shape = std::make_unique<TKDNGraphicShape>(AType);
   TKDNGraphicShape *g = shape.get();
-  TKDNGrTextBox *box = g->AddTextBox();
+  // A shape's words drawn along its path have no box.
+  TKDNGrTextBox *box = ATextBox ? g->AddTextBox() : nullptr;
 
   // The size: the frame's own, else the least the text box takes; a frame without a height grows
   // with its text.
@@ -110,7 +142,7 @@ std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame
   double height = Length(AFrame.Height);
   if (height <= 0) {
     height = Length(AFrame.MinHeight);
-    box->FAutoFit = true;
+    if (box) box->FAutoFit = true;
   }
   if (height <= 0) height = kLineHeight;
   g->FWidth = std::min(width, kMaxPoints);
@@ -126,10 +158,12 @@ std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame
     const std::string v = prop(AProp);
     return std::max(0.0, v.empty() ? padding : Length(v));
   };
-  box->FMargLeft = pad("fo:padding-left");
-  box->FMargTop = pad("fo:padding-top");
-  box->FMargRight = pad("fo:padding-right");
-  box->FMargBottom = pad("fo:padding-bottom");
+  if (box) {
+    box->FMargLeft = pad("fo:padding-left");
+    box->FMargTop = pad("fo:padding-top");
+    box->FMargRight = pad("fo:padding-right");
+    box->FMargBottom = pad("fo:padding-bottom");
+  }
   std::string border = prop("fo:border");
   if (border.empty()) border = prop("fo:border-top");
   double weight = g->FStrokeWeight;
@@ -182,5 +216,7 @@ std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame
   }
   return shape;
 }
+
+}  // namespace
 
 }  // namespace kdn

@@ -356,6 +356,32 @@ void KDNOdfReserveDecoding(TMemoryStream *APart) {
   KDNBudgetReserveLarge(size * 5);
 }
 
+std::vector<bool> KDNOdfTextPathShapes(TMemoryStream *APart) {
+  std::vector<bool> shapes;
+  if (!APart || APart->Size() <= 0) return shapes;
+  const std::string_view bytes(reinterpret_cast<const char *>(APart->Memory()), static_cast<size_t>(APart->Size()));
+  // The shapes open around the place read, innermost last: a geometry is its innermost shape's.
+  std::vector<size_t> open;
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    const std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("<draw:custom-shape") && rest.size() > 18 &&
+        (IsXmlBlank(rest[18]) || rest[18] == '>' || rest[18] == '/')) {
+      const size_t end = rest.find('>');
+      shapes.push_back(false);
+      // A shape written empty ("<draw:custom-shape .../>") holds no geometry.
+      if (end != std::string_view::npos && end > 0 && rest[end - 1] != '/') open.push_back(shapes.size() - 1);
+    } else if (rest.starts_with("</draw:custom-shape>")) {
+      if (!open.empty()) open.pop_back();
+    } else if (rest.starts_with("<draw:enhanced-geometry") && !open.empty()) {
+      const size_t end = rest.find('>');
+      const std::string_view tag = rest.substr(0, end);
+      for (std::string_view yes : {"draw:text-path=\"true\"", "draw:text-path='true'"})
+        if (tag.find(yes) != std::string_view::npos) shapes[open.back()] = true;
+    }
+  }
+  return shapes;
+}
+
 double KDNOdfLengthToPt(std::string_view AValue) {
   size_t i = 0;
   while (i < AValue.size() && IsXmlBlank(AValue[i])) ++i;

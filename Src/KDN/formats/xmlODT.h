@@ -72,6 +72,11 @@ class TKDNXmlPropSize : public TKDNXmlPropFloat {
 // way of two-byte text, before it reads an element of it.
 void KDNOdfReserveDecoding(TMemoryStream *APart);
 
+// For each custom shape of APart ("draw:custom-shape", in the order their start tags stand),
+// whether its geometry draws its text along a path ("draw:text-path" true: WordArt). The text of
+// a shape comes before its geometry, so a reader walking the part needs this before the text.
+std::vector<bool> KDNOdfTextPathShapes(TMemoryStream *APart);
+
 // A length of an ODF attribute in points (see TKDNXmlPropSize::Assign).
 double KDNOdfLengthToPt(std::string_view AValue);
 // The first family of a font family list ("'Liberation Serif', serif" gives Liberation Serif).
