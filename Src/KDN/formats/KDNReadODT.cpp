@@ -1636,14 +1636,12 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyl
 
 void TKDNODTBodyReader::MarkNote(TFrame &ANote) {
   ANote.NoteMarked = true;
-  if (!ANote.NoteLabel.empty()) {
-    // A note with a mark of its own shows that mark in its text, as a package holds it.
-    FPara->Runs()->Add()->SetText(UTF8ToString(ANote.NoteLabel));
-  } else {
-    TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
-    mark->MakeEndnote(ANote.Endnote);
-    mark->SetFootnote(ANote.Note);
-  }
+  // The mark bounds the note in its story; a note with a mark of its own shows no number there but
+  // that mark, in its text, as a package holds it.
+  TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
+  mark->MakeEndnote(ANote.Endnote);
+  mark->SetFootnote(ANote.Note);
+  if (!ANote.NoteLabel.empty()) FPara->Runs()->Add()->SetText(UTF8ToString(ANote.NoteLabel));
   ANote.Note->SetFNotePara(FPara);
   // The mark is generated, not text of the file: a tab sets the text apart from it, at the
   // indent the note's paragraph style gives.
@@ -1879,8 +1877,8 @@ void TKDNReadODT::DoProperties() {
   props->FTitle = text(m.Title);
   props->FSubject = text(m.Subject);
   props->FComment = text(m.Description);
-  // The author is who made the document; the last one to save it is its creator here.
-  props->FAuthor = text(m.InitialCreator.empty() ? m.Creator : m.InitialCreator);
+  // The author is who made the document; the format's creator is the last one to save it.
+  props->FAuthor = text(m.InitialCreator);
   props->FLastModifiedBy = text(m.Creator);
   props->FTags = text(m.Keywords);
   props->FRevision = text(m.EditingCycles);
@@ -1951,8 +1949,8 @@ std::string PageBorderXml(const char *ASide, const TKDNOdtBorder &ABorder, doubl
   const char *kind = "single";
   for (const auto &[style, name] : kKinds)
     if (ABorder.Style == style) kind = name;
-  const int eighths = std::clamp(static_cast<int>(std::lround(ABorder.Width * 8)), 2, 96);
-  const int space = std::clamp(static_cast<int>(std::lround(ASpace)), 0, 31);
+  const int eighths = std::clamp(static_cast<int>(RoundHalfAway(ABorder.Width * 8)), 2, 96);
+  const int space = std::clamp(static_cast<int>(RoundHalfAway(ASpace)), 0, 31);
   char colour[8] = "auto";
   if (ABorder.Color >= 0)
     std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(ABorder.Color) & 0xFFFFFFu);
