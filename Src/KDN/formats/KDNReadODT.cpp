@@ -383,6 +383,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNAutoTextStyle *RunStyle;
     String RunText;
     bool AfterBlank;
+    // The content control around the paragraph's runs: not the note's or the text box's.
+    String Control;
   };
 
   TFrame &Top() { return FStack.back(); }
@@ -1390,7 +1392,8 @@ std::unique_ptr<TKDNRevisionData> TKDNODTBodyReader::ChangeRevision(const std::s
 }
 
 void TKDNODTBodyReader::SaveOuterPara(bool AAfterBlank) {
-  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), AAfterBlank});
+  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), AAfterBlank, std::move(FControl)});
+  FControl.clear();
   FPara = nullptr;
   FRun = nullptr;
   FRunStyle = nullptr;
@@ -1405,6 +1408,7 @@ void TKDNODTBodyReader::RestoreOuterPara() {
   FRunStyle = outer.RunStyle;
   FRunText = std::move(outer.RunText);
   FAfterBlank = outer.AfterBlank;
+  FControl = std::move(outer.Control);
 }
 
 void TKDNODTBodyReader::BeginNoteBody() {

@@ -1465,3 +1465,42 @@ TEST(ODTRead, PageNotesCellsPropertiesEntriesControlsAndWordArtAreLibreOfficesRe
     EXPECT_EQ(SetupFacts(doc), expected);
   }
 }
+
+// The runs of a content control keep it for a save; a note written inside the control is no part
+// of it: its text keeps no control (before, the note's runs took the control around its mark).
+TEST(ODTRead, AControlsRunsKeepItAndANoteInsideItDoesNot) {
+  auto note = [](const char *AId, const char *AWords) {
+    return std::string("<text:note text:id=\"") + AId + "\" text:note-class=\"footnote\"><text:note-citation>1" +
+           "</text:note-citation><text:note-body><text:p>" + AWords + "</text:p></text:note-body></text:note>";
+  };
+  TLoaded d;
+  d.Load(Content("", "<text:p>Before <loext:content-control loext:checkbox=\"true\" loext:checked=\"true\">\u2612" +
+                         note("n1", "FirstNoteWords") + "</loext:content-control></text:p>" +
+                         "<text:p>Named <loext:content-control loext:alias=\"Holder\">Held" +
+                         note("n2", "SecondNoteWords") + " after</loext:content-control></text:p>"));
+  auto control = [](TKDNCharRun *ARun) {
+    return ARun->CHPX() && ARun->CHPX()->Find(kdciContentControl) >= 0
+               ? StringToUTF8(ARun->CHPX()->GetAsString(kdciContentControl))
+               : std::string();
+  };
+  // The controls' own text, and what each holds.
+  const std::vector<std::pair<std::string, std::string>> held = {{"\u2612", "<w14:checked w14:val=\"1\""},
+                                                                 {"Held", "<w:alias w:val=\"Holder\""}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    bool seen = false;
+    for (int r = 0; r < d.Para(i)->Runs()->Count(); ++r)
+      if (TKDNCharRun *run = d.Para(i)->Runs()->GetItems(r); run->GetText() == UTF8ToString(held[i].first)) {
+        seen = true;
+        EXPECT_NE(control(run).find(held[i].second), std::string::npos) << control(run);
+      }
+    EXPECT_TRUE(seen);
+  }
+  TKDNLogParas *notes = d.Doc.Footnotes()->Paras();
+  ASSERT_EQ(notes->Count(), 2);
+  for (int i = 0; i < notes->Count(); ++i) {
+    TKDNLogPara *para = notes->GetParas(i);
+    EXPECT_NE(StringToUTF8(para->GetPlainText()).find("NoteWords"), std::string::npos);
+    for (int r = 0; r < para->Runs()->Count(); ++r) EXPECT_EQ(control(para->Runs()->GetItems(r)), "") << i << " " << r;
+  }
+}
