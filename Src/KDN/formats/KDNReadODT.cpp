@@ -1855,7 +1855,6 @@ namespace {
 // Reads a part with a body reader; what a damaged part left open is closed, and its error passes
 // on.
 void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
-  KDNOdfReserveDecoding(APart);
   APart->SetPosition(0);
   try {
     AReader.LoadFromStream(APart);

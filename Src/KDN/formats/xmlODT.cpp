@@ -331,31 +331,6 @@ void TKDNXmlPropColor::Assign(std::string_view AValue) {
   FValue = XmlStrHexToIntDef(AValue, 0);
 }
 
-void KDNOdfReserveDecoding(TMemoryStream *APart) {
-  if (!APart || APart->Size() < 4) return;
-  const auto *u = APart->Memory();
-  const auto size = static_cast<int64_t>(APart->Size());
-  if ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || (u[0] == '<' && u[1] == 0) ||
-      (u[0] == 0 && u[1] == '<')) {
-    // Half as many characters as bytes, two bytes each, and up to three each once in UTF-8.
-    KDNBudgetReserveLarge(size / 2 * 5);
-    return;
-  }
-  if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) return;
-  const std::string_view head(reinterpret_cast<const char *>(u), static_cast<size_t>(std::min<int64_t>(size, 512)));
-  const size_t close = head.find("?>");
-  const size_t at = head.find("encoding");
-  if (!head.starts_with("<?xml") || close == std::string_view::npos || at == std::string_view::npos || at > close)
-    return;
-  const size_t q = head.find_first_of("\"'", at);
-  const size_t q2 = q == std::string_view::npos ? q : head.find(head[q], q + 1);
-  if (q2 == std::string_view::npos || q2 > close) return;
-  const std::string encoding = LowerCase(head.substr(q + 1, q2 - q - 1));
-  if (encoding == "utf-8" || encoding == "utf8") return;
-  // As many characters as bytes (at most), two bytes each, and up to three each once in UTF-8.
-  KDNBudgetReserveLarge(size * 5);
-}
-
 std::vector<bool> KDNOdfTextPathShapes(TMemoryStream *APart) {
   std::vector<bool> shapes;
   if (!APart || APart->Size() <= 0) return shapes;
@@ -640,10 +615,11 @@ void TKDNODT::DoContent() {
   while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
   if (i >= n || p[i] != '<') throw Exception(String(u"Can not open file. content.xml is not XML"));
   TKDNODTStyleReader reader(FContentStyles.get(), "office:document-content");
-  KDNOdfReserveDecoding(FContent.get());
   FContent->SetPosition(0);
   try {
     reader.LoadFromStream(FContent.get());
+  } catch (const EKDNMemoryBudget &) {
+    throw;  // the budget ends the load; the part is not at fault
   } catch (const Exception &e) {
     throw Exception(String(u"Can not open file. content.xml is not XML: ") + e.Message());
   }
@@ -672,7 +648,6 @@ void TKDNODT::ReadStyles() {
     while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
     if (i >= n || p[i] != '<') throw Exception(String(u"styles.xml is not XML"));
     TKDNODTStyleReader reader(FSharedStyles.get(), "office:document-styles");
-    KDNOdfReserveDecoding(FStylesPart.get());
     FStylesPart->SetPosition(0);
     reader.LoadFromStream(FStylesPart.get());
   } catch (const EKDNMemoryBudget &) {
@@ -699,7 +674,6 @@ void TKDNODT::ReadMeta() {
     while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
     if (i >= n || p[i] != '<') return;
     TKDNODTMetaReader reader(&FMeta);
-    KDNOdfReserveDecoding(&part);
     part.SetPosition(0);
     reader.LoadFromStream(&part);
   } catch (const EKDNMemoryBudget &) {

@@ -67,11 +67,6 @@ class TKDNXmlPropSize : public TKDNXmlPropFloat {
   void Assign(std::string_view AValue) override;
 };
 
-// Asks the load's budget for what reading APart takes beyond its bytes where it is not UTF-8: the
-// XML reader turns a part in UTF-16 or a declared 8-bit encoding (Latin-1) into UTF-8 whole, by
-// way of two-byte text, before it reads an element of it.
-void KDNOdfReserveDecoding(TMemoryStream *APart);
-
 // For each custom shape of APart ("draw:custom-shape", in the order their start tags stand),
 // whether its geometry draws its text along a path ("draw:text-path" true: WordArt). The text of
 // a shape comes before its geometry, so a reader walking the part needs this before the text.
