@@ -1045,10 +1045,9 @@ void TKDNReadDOC::PlaceShape(TKDNGraphicShape *AShape, uint16_t AFlags, double A
                              double ABottom, const TArtLook *ALook, bool AInGroup) const {
   const unsigned bx = (AFlags >> 1) & 3, by = (AFlags >> 3) & 3, wr = (AFlags >> 5) & 15, wrk = (AFlags >> 9) & 15;
   const bool below = (AFlags & 0x4000) != 0;
-  const double left = ALeft, top = ATop, right = ARight;
   TKDNGraphicShape *g = AShape;
-  g->FWidth = std::min(right - left, kMaxPoints);
-  g->FHeight = std::min(ABottom - top, kMaxPoints);
+  g->FWidth = std::min(ARight - ALeft, kMaxPoints);
+  g->FHeight = std::min(ABottom - ATop, kMaxPoints);
   g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
   g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
   if (ALook && !AInGroup) {
@@ -1061,38 +1060,36 @@ void TKDNReadDOC::PlaceShape(TKDNGraphicShape *AShape, uint16_t AFlags, double A
     g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
   }
   const double client = FDoc->Width();
-  {
-    if (wr == 3 || AInGroup) {
-      // Text as if the shape were not there (and the members of a group, which the text cannot
-      // flow around one by one): in front of it or behind it, at its place.
-      g->FWrap = below ? agowBehind : agowInFront;
-      g->FPosLeft = left;
-      g->FPosTop = top;
-    } else if (wr != 1 && g->FWidth <= client - kMinWrapRoom) {
-      // Text beside the shape: on the side the file names, else on the side with more room.
-      if (wrk == 1)
-        g->FWrap = agow_ParaRight;
-      else if (wrk == 2)
-        g->FWrap = agow_ParaLeft;
-      else
-        g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
-      // Where the file places it beside the text: from the margin, page or column across, the
-      // margin, page or paragraph down; the text on both sides, its left, its right or the wider.
-      auto file = std::make_unique<TKDNGrObjFileAnchor>();
-      file->ModelWrap = g->FWrap;
-      file->Wrap = wr == 4 ? agofwTight : wr == 5 ? agofwThrough : agofwSquare;
-      file->WrapText = wrk == 0 ? agowtBothSides : wrk == 1 ? agowtLeft : wrk == 2 ? agowtRight : agowtLargest;
-      file->PosLeft = left;
-      file->PosTop = top;
-      file->HorizPosRel = g->FHorizPosRel;
-      file->VertPosRel = g->FVertPosRel;
-      file->HorizPos = g->FHorizPos;
-      file->VertPos = g->FVertPos;
-      g->FFileAnchor = std::move(file);
-    } else {
-      // No text beside it: the text goes on under it, as under an object in the line.
-      g->FWrap = agowInLine;
-    }
+  if (wr == 3 || AInGroup) {
+    // Text as if the shape were not there (and the members of a group, which the text cannot
+    // flow around one by one): in front of it or behind it, at its place.
+    g->FWrap = below ? agowBehind : agowInFront;
+    g->FPosLeft = ALeft;
+    g->FPosTop = ATop;
+  } else if (wr != 1 && g->FWidth <= client - kMinWrapRoom) {
+    // Text beside the shape: on the side the file names, else on the side with more room.
+    if (wrk == 1)
+      g->FWrap = agow_ParaRight;
+    else if (wrk == 2)
+      g->FWrap = agow_ParaLeft;
+    else
+      g->FWrap = client - ARight > ALeft ? agow_ParaLeft : agow_ParaRight;
+    // Where the file places it beside the text: from the margin, page or column across, the
+    // margin, page or paragraph down; the text on both sides, its left, its right or the wider.
+    auto file = std::make_unique<TKDNGrObjFileAnchor>();
+    file->ModelWrap = g->FWrap;
+    file->Wrap = wr == 4 ? agofwTight : wr == 5 ? agofwThrough : agofwSquare;
+    file->WrapText = wrk == 0 ? agowtBothSides : wrk == 1 ? agowtLeft : wrk == 2 ? agowtRight : agowtLargest;
+    file->PosLeft = ALeft;
+    file->PosTop = ATop;
+    file->HorizPosRel = g->FHorizPosRel;
+    file->VertPosRel = g->FVertPosRel;
+    file->HorizPos = g->FHorizPos;
+    file->VertPos = g->FVertPos;
+    g->FFileAnchor = std::move(file);
+  } else {
+    // No text beside it: the text goes on under it, as under an object in the line.
+    g->FWrap = agowInLine;
   }
 }
 
