@@ -1533,7 +1533,7 @@ TEST(HtmlWriteHeld, OurReaderFindsTheTitleAndRowHeights) {
       if (auto *table = dynamic_cast<TKDNTable *>(back.Paras()->Items(i)))
         for (int r = 0; r < table->Count(); ++r) {
           std::ostringstream line;
-          line << std::lround(table->GetRows(r)->GetHeight()) << "\n";
+          line << Round(table->GetRows(r)->GetHeight()) << "\n";
           rows += line.str();
         }
     std::string want;
