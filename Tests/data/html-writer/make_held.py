@@ -22,7 +22,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
-from docx_fixture import borders, document, first_parts, write_package  # noqa: E402
+from docx_fixture import add_core_properties, borders, document, first_parts, write_package  # noqa: E402
 from office_fixture import LibreOffice  # noqa: E402
 
 # Per fixture: its properties, and its tables: (fixed layout, rows: (kept, height in points, cells:
@@ -41,12 +41,6 @@ KINDS = {
                    (True, [(False, 28, [('FixedTable', 'btLr'), ('FixedCell', None)])])],
     },
 }
-
-CORE = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><cp:coreProperties '
-        'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
-        'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>{title}</dc:title><dc:subject>{subject}'
-        '</dc:subject><cp:category>{category}</cp:category></cp:coreProperties>')
-
 
 def table(fixed, rows):
     cols = max(len(cells) for _, _, cells in rows)
@@ -67,14 +61,7 @@ def package(kind):
     parts = first_parts()
     parts['word/document.xml'] = document('<w:p><w:r><w:t>Opening words</w:t></w:r></w:p>'
                                           + ''.join(table(f, rows) for f, rows in spec['tables']))
-    parts['docProps/core.xml'] = CORE.format(**spec['props'])
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', (
-        '<Override PartName="/docProps/core.xml" '
-        'ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>'))
-    parts['_rels/.rels'] = parts['_rels/.rels'].replace('</Relationships>', (
-        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/'
-        'core-properties" Target="docProps/core.xml"/></Relationships>'))
-    return parts
+    return add_core_properties(parts, **spec['props'])
 
 
 def expected(kind):
