@@ -896,7 +896,6 @@ void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32
         if (Get16(p.Body + 6 * k) & 0x8000) {
           const bool fits = data <= p.Len && v <= p.Len - data;
           if (fits && pid == 0x00C0) look.TextPath = ArtText(p.Body + data, v);  // the text along the path
-          if (fits && pid == 0x00C5) look.TextFont = ArtText(p.Body + data, v);  // its font
           if (fits && pid == 0x0380) look.Name = ArtText(p.Body + data, v);      // the shape's name
           data = fits ? data + v : p.Len;
           continue;

@@ -34,10 +34,10 @@ struct TArtLook {
   // character or line), where the file gives them: they stand over its anchor's.
   int PosH = -1, PosRelH = -1, PosV = -1, PosRelV = -1;
   // Its kind (the file's shape type number), and for a shape that draws text along a path
-  // (WordArt, a watermark) that text and its font; its name (a watermark's names it so); its
-  // rotation clockwise in degrees; its fill colour ($RRGGBB; none: the file gives none).
+  // (WordArt, a watermark) that text; its name (a watermark's names it so); its rotation clockwise
+  // in degrees; its fill colour ($RRGGBB; none: the file gives none).
   uint16_t Type = 0;
-  String TextPath, TextFont, Name;
+  String TextPath, Name;
   double Rotation = 0;
   uint32_t FillColor = 0xFF000000;
 };
