@@ -1457,115 +1457,6 @@ void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
     ASEP->AddCols(columns, columnSpace);
 }
 
-namespace {
-
-// Text for XML: markup characters escaped, characters XML cannot hold left out.
-void XmlText(std::string &AOut, const String &AText) {
-  String kept;
-  kept.reserve(AText.size());
-  for (Char c : AText)
-    if (c >= 0x20 || c == u'\t') kept.push_back(c);
-  for (char c : StringToUTF8(kept)) {
-    switch (c) {
-      case '&':
-        AOut += "&amp;";
-        break;
-      case '<':
-        AOut += "&lt;";
-        break;
-      case '>':
-        AOut += "&gt;";
-        break;
-      case '"':
-        AOut += "&quot;";
-        break;
-      default:
-        AOut.push_back(c);
-    }
-  }
-}
-
-// A run's own look as WordprocessingML run properties.
-std::string RunProps(const TKDNCHPX *AChpx) {
-  if (!AChpx) return std::string();
-  std::string out;
-  if (AChpx->Find(kdciFontName) >= 0) {
-    std::string name;
-    XmlText(name, AChpx->GetAsString(kdciFontName));
-    out += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\" w:cs=\"" + name + "\"/>";
-  }
-  if (AChpx->Find(kdciBold) >= 0) out += AChpx->GetBold() ? "<w:b/>" : "<w:b w:val=\"0\"/>";
-  if (AChpx->Find(kdciItalic) >= 0) out += AChpx->GetItalic() ? "<w:i/>" : "<w:i w:val=\"0\"/>";
-  if (AChpx->Find(kdciColor) >= 0 && AChpx->GetColor() <= 0xFFFFFF) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(AChpx->GetColor()));
-    out += std::string("<w:color w:val=\"") + hex + "\"/>";
-  }
-  if (AChpx->Find(kdciSize) >= 0 && AChpx->GetSize() > 0) {
-    const std::string half = std::to_string(RoundHalfAway(AChpx->GetSize() * 2));
-    out += "<w:sz w:val=\"" + half + "\"/><w:szCs w:val=\"" + half + "\"/>";
-  }
-  if (AChpx->Find(kdciUnderline) >= 0 && AChpx->GetUnderline() != kdcuNone) out += "<w:u w:val=\"single\"/>";
-  return out.empty() ? out : "<w:rPr>" + out + "</w:rPr>";
-}
-
-// The paragraphs of AParas (those of table cells one after another) as WordprocessingML.
-void StoryParas(std::string &AOut, TKDNLogParas *AParas, int ADepth) {
-  for (int i = 0; i < AParas->Count(); ++i) {
-    TKDNLogParaItem *item = AParas->Items(i);
-    if (item->Type_() != alptPara) {
-      if (ADepth > 8) continue;
-      TKDNTableRows *rows = static_cast<TKDNTable *>(item)->Rows();
-      for (int r = 0; r < rows->Count(); ++r)
-        for (int c = 0; c < rows->Items(r)->Count(); ++c)
-          StoryParas(AOut, rows->Items(r)->Cells(c)->Paras(), ADepth + 1);
-      continue;
-    }
-    auto *para = static_cast<TKDNLogPara *>(item);
-    AOut += "<w:p>";
-    if (const TKDNPAPX *papx = para->PAPX(); papx && papx->Find(kdpiAlignment) >= 0) {
-      static constexpr const char *kJc[] = {"left", "center", "right", "both"};
-      const auto align = static_cast<size_t>(papx->GetAlignment());
-      if (align < std::size(kJc)) AOut += std::string("<w:pPr><w:jc w:val=\"") + kJc[align] + "\"/></w:pPr>";
-    }
-    const TKDNSimpleField *field = nullptr;
-    for (int k = 0; k < para->Runs()->Count(); ++k) {
-      TKDNCharRun *run = para->Runs()->Items(k);
-      const TKDNSimpleField *own =
-          run->Type_() == acrtSimpleField ? static_cast<TKDNCharRunSimpleField *>(run)->SimpField() : nullptr;
-      if (own != field) {
-        if (field) AOut += "</w:fldSimple>";
-        field = own;
-        if (field) {
-          AOut += "<w:fldSimple w:instr=\"";
-          XmlText(AOut, field->InstrText());
-          AOut += "\">";
-        }
-      }
-      const std::string props = RunProps(run->FCHPX.get());
-      switch (run->Type_()) {
-        case acrtTab:
-          AOut += "<w:r>" + props + "<w:tab/></w:r>";
-          break;
-        case acrtBreak:
-          AOut += "<w:r>" + props + "<w:br/></w:r>";
-          break;
-        default: {
-          const String text = run->GetPlainText();
-          if (text.empty()) break;
-          AOut += "<w:r>" + props + "<w:t xml:space=\"preserve\">";
-          XmlText(AOut, text);
-          AOut += "</w:t></w:r>";
-        }
-      }
-    }
-    if (field) AOut += "</w:fldSimple>";
-    AOut += "</w:p>";
-  }
-}
-
-}  // namespace
-
 void TKDNReadDOC::BuildHeadersFooters() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
@@ -1643,7 +1534,7 @@ void TKDNReadDOC::BuildHeadersFooters() {
       ref.Type = ref.SetType = r.Type;
       // The document's headers and footers hold the first section's story of each kind that has
       // one; another section's own is a story of its own.
-      if (story.From != from[r.Slot]) SectionStory(ref, story.From, story.To, s, r.Slot);
+      if (story.From != from[r.Slot]) SectionStory(ref, story.From, story.To);
       sep->FHdrFtrs.push_back(ref);
     }
   }
@@ -1662,7 +1553,7 @@ void TKDNReadDOC::BuildHeadersFooters() {
   }
 }
 
-void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot) {
+void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo) {
   // The story is made as a header or footer of its kind would be, then taken from the set that
   // made it.
   TKDNHeadersFooters set(FDoc, ARef.Header ? aldtHeader : aldtFooter);
@@ -1678,20 +1569,8 @@ void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, 
   BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, &FHeaderMarks);
   // A story is at least one paragraph.
   if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
-  std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                    (ARef.Header ? "<w:hdr" : "<w:ftr") +
-                    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
-  StoryParas(xml, sub->Paras(), 0);
-  xml += ARef.Header ? "</w:hdr>" : "</w:ftr>";
-  const String kind = ARef.Header ? String(u"header") : String(u"footer");
-  TKDNPackagePart part;
-  part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
-  part.Name = u"word/" + kind + u"-section" + IntToStr(static_cast<int>(ASection + 1)) + u"-" +
-              IntToStr(static_cast<int>(ASlot)) + u".xml";
-  part.Target = part.Name.substr(5);
-  part.ContentType = u"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + u"+xml";
-  part.Data = std::move(xml);
-  ARef.Parts = std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
+  // A DOCX save writes the story as a part of its own, as it writes the document's headers (with
+  // its drawings, fields and tables).
   std::unique_ptr<TKDNLogDocEditor> &slot = ARef.Type == ashfFirst  ? set.FFirst
                                             : ARef.Type == ashfEven ? set.FEven
                                                                     : set.FDefault;

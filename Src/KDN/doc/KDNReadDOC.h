@@ -5,8 +5,8 @@
 // style gives stands in the paragraphs and runs themselves), bookmarks and the ranges comments are
 // about; the notes, headers, footers and comments of their own stories where the model holds them
 // (notes at their marks, each header and footer story the first section that has it gives, each
-// section naming those it has of its own, other sections' own kept as the parts a DOCX save
-// writes for them, comments at their marks); the text boxes anchored in the
+// section naming those it has of its own, other sections' own as stories of their own, comments
+// at their marks); the text boxes anchored in the
 // main text as text-box shapes at their anchors, of their size, place, outline and fill, holding
 // their text; the text of other text boxes (those of headers, and any without an anchor) as
 // paragraphs after the main text. Fields show their stored results; page numbers, page counts and
@@ -61,7 +61,6 @@ class TKDNBookmark;
 class TKDNComment;
 class TKDNRevisionData;
 class TKdMSWordStreams;
-struct TKDNPackagePart;
 
 struct TKDNTextChunk {
   int32_t CP = 0;
@@ -155,10 +154,9 @@ class TKDNReadDOC : public TObject {
   void PlaceShape(TKDNGraphicShape *AShape, uint16_t AFlags, double ALeft, double ATop, double ARight, double ABottom,
                   const TArtLook *ALook, bool AInGroup) const;
   void BuildHeadersFooters();
-  // The story [AFrom, ATo) of a section's own header or footer of kind AType into ARef: the
-  // editor its section's pages show, and the package part a DOCX save writes for it (its
-  // section's number and its kind's slot name it).
-  void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot);
+  // The story [AFrom, ATo) of a section's own header or footer of the kind ARef names into ARef:
+  // the editor its section's pages show and a DOCX save writes as a part of its own.
+  void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
   // The title, subject, author, keywords and comments of the file's summary information (a

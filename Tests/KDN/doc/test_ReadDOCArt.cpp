@@ -4,9 +4,11 @@
 // documents, the expected shapes LibreOffice's reading (Tests/data/doc/art/make_art.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "ZipPartsForTests.h"
@@ -28,24 +30,29 @@ using namespace kdn;
 namespace {
 
 // The shapes of a saved package that draw text along a path, listed as the script lists
-// LibreOffice's: the body's first, then the headers' in the order of their parts' names.
+// LibreOffice's: the body's first, then the headers' in the order of their texts.
 std::string ArtListing(const std::string &AZip) {
   std::map<std::string, std::string> parts;
   for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
     parts[p.name] = p.data;
   const std::regex shape("<v:shape [^>]*>[\\s\\S]*?</v:shape>"), text("<v:textpath [^>]*string=\"([^\"]*)\"");
-  std::string out;
+  std::vector<std::string> lines;
   auto list = [&](const std::string &AXml, const std::string &AWhere) {
     for (std::sregex_iterator s(AXml.begin(), AXml.end(), shape), end; s != end; ++s) {
       const std::string xml = s->str();
       std::smatch t;
       if (std::regex_search(xml, t, text))
-        out += AWhere + (xml.find("WaterMark") != std::string::npos ? " watermark: " : " art: ") + t[1].str() + "\n";
+        lines.push_back(AWhere + (xml.find("WaterMark") != std::string::npos ? " watermark: " : " art: ") + t[1].str() +
+                        "\n");
     }
   };
   list(parts["word/document.xml"], "body");
+  const size_t body = lines.size();
   for (const auto &[name, xml] : parts)
-    if (std::regex_match(name, std::regex("word/header\\d*\\.xml"))) list(xml, "header");
+    if (std::regex_match(name, std::regex("word/header[^/]*\\.xml"))) list(xml, "header");
+  std::sort(lines.begin() + static_cast<std::ptrdiff_t>(body), lines.end());
+  std::string out;
+  for (const std::string &line : lines) out += line;
   return out;
 }
 
@@ -69,8 +76,8 @@ std::string ModelListing(TKDNLogParas *AParas) {
 
 }  // namespace
 
-// Before, the shapes were not read at all: the watermark's header and the body held no shape, and
-// a DOCX save lost both texts.
+// Before, the shapes were not read at all: the watermarks' headers and the body held no shape, and
+// a DOCX save lost the texts; the second section's own header was saved as its text only.
 TEST(ReadDOCArt, WordArtAndWatermarkTextsComeThroughADocxSave) {
   for (const char *name : {"one", "two"}) {
     SCOPED_TRACE(name);
@@ -84,8 +91,8 @@ TEST(ReadDOCArt, WordArtAndWatermarkTextsComeThroughADocxSave) {
   }
 }
 
-// The watermark stands in the header the section shows, the WordArt in the paragraph that anchors
-// it, and neither leaves a character of its anchor in the text.
+// The first section's watermark stands in the document's header, the WordArt in the paragraph that
+// anchors it, and neither leaves a character of its anchor in the text.
 TEST(ReadDOCArt, ShapesStandInTheirStories) {
   const struct {
     const char *Name, *Watermark, *Art;
@@ -102,6 +109,6 @@ TEST(ReadDOCArt, ShapesStandInTheirStories) {
     for (int i = 0; i < doc.Paras()->Count(); ++i)
       if (auto *para = dynamic_cast<TKDNLogPara *>(doc.Paras()->Items(i)))
         text += StringToUTF8(para->GetPlainText()) + "|";
-    EXPECT_EQ(text, "Body words before|Art holder|Body words after|");
+    EXPECT_EQ(text, "Body words before|Art holder|Body words after|Second section words|");
   }
 }

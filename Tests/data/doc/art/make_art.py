@@ -3,13 +3,15 @@
 DOCX documents, each converted to a .doc by LibreOffice (its default Word 97-2003 filter), and
 beside each .doc LibreOffice's reading of it (NAME.art.txt, from LibreOffice's DOCX of the .doc).
 
-Each holds a watermark in its header (a shape drawing its text along a path, as word processors
-name their watermarks) and WordArt in the body (the same kind of shape, anchored in a paragraph).
+Each holds two sections, each with a watermark in a header of its own (a shape drawing its text
+along a path, as word processors name their watermarks), and WordArt in the body (the same kind
+of shape, anchored in a paragraph).
 
-one.doc  the watermark "DRAFT", the WordArt "ARTWORDS" in Arial
-two.doc  the watermark "CONFIDENTIAL", the WordArt "Second art" in DejaVu Serif
+one.doc  the watermarks "DRAFT" and "SECOND DRAFT", the WordArt "ARTWORDS" in Arial
+two.doc  the watermarks "CONFIDENTIAL" and "TOP SECRET", the WordArt "Second art" in DejaVu Serif
 
-NAME.art.txt lines, each shape that draws text along a path:
+NAME.art.txt lines, each shape that draws text along a path (the body's first, then the headers'
+in the order of their texts):
   header|body watermark|art: TEXT        where it stands, whether it is a watermark, its text
 
 Usage: make_art.py   (writes beside itself; needs LibreOffice headless)
@@ -25,8 +27,8 @@ from docx_fixture import PAGE, W, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice  # noqa: E402
 
 KINDS = {
-    'one': {'watermark': 'DRAFT', 'art': 'ARTWORDS', 'font': 'Arial'},
-    'two': {'watermark': 'CONFIDENTIAL', 'art': 'Second art', 'font': 'DejaVu Serif'},
+    'one': {'watermarks': ['DRAFT', 'SECOND DRAFT'], 'art': 'ARTWORDS', 'font': 'Arial'},
+    'two': {'watermarks': ['CONFIDENTIAL', 'TOP SECRET'], 'art': 'Second art', 'font': 'DejaVu Serif'},
 }
 
 NS = (' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
@@ -43,9 +45,9 @@ def para(text):
     return f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'
 
 
-def watermark(text):
+def watermark(text, n):
     return ('<w:p><w:r><w:pict>' + TEXT_PATH_TYPE
-            + '<v:shape id="PowerPlusWaterMarkObject1" o:spid="_x0000_s2049" type="#_x0000_t136" '
+            + f'<v:shape id="PowerPlusWaterMarkObject{n}" o:spid="_x0000_s{2048 + n}" type="#_x0000_t136" '
             'style="position:absolute;margin-left:0;margin-top:0;width:412pt;height:137pt;rotation:315;'
             'z-index:-251657216;mso-position-horizontal:center;mso-position-horizontal-relative:margin;'
             'mso-position-vertical:center;mso-position-vertical-relative:margin" o:allowincell="f" '
@@ -65,18 +67,23 @@ def art(text, font):
 def package(kind):
     k = KINDS[kind]
     parts = first_parts()
-    body = para('Body words before') + art(k['art'], k['font']) + para('Body words after')
-    parts['word/document.xml'] = document(
-        body, f'<w:sectPr><w:headerReference w:type="default" r:id="rIdH1"/>{PAGE}</w:sectPr>', NS)
-    header = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:hdr xmlns:w="{W}"{NS}>'
-              + para('Header words') + watermark(k['watermark']) + '</w:hdr>')
-    return add_parts(parts, [('rIdH1', 'header', 'header1.xml', 'header', header)])
+    def sect(n):
+        return f'<w:sectPr><w:headerReference w:type="default" r:id="rIdH{n}"/>{PAGE}</w:sectPr>'
+    body = (para('Body words before') + art(k['art'], k['font'])
+            + f'<w:p><w:pPr>{sect(1)}</w:pPr><w:r><w:t>Body words after</w:t></w:r></w:p>'
+            + para('Second section words'))
+    parts['word/document.xml'] = document(body, sect(2), NS)
+    headers = [(f'rIdH{n}', 'header', f'header{n}.xml', 'header',
+                f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:hdr xmlns:w="{W}"{NS}>'
+                + para(f'Header words {n}') + watermark(text, n) + '</w:hdr>')
+               for n, text in enumerate(k['watermarks'], 1)]
+    return add_parts(parts, headers)
 
 
 def listing(path):
     """Each shape of a DOCX that draws text along a path: where it stands, whether its name is a
     watermark's, its text."""
-    lines = []
+    lines, headers = [], []
     with zipfile.ZipFile(path) as z:
         names = sorted(n for n in z.namelist() if re.fullmatch(r'word/(header\d*|document)\.xml', n))
         names.sort(key=lambda n: n != 'word/document.xml')
@@ -87,8 +94,8 @@ def listing(path):
                 text = re.search(r'<v:textpath [^>]*string="([^"]*)"', shape)
                 if text:
                     mark = 'watermark' if 'WaterMark' in shape else 'art'
-                    lines.append(f'{where} {mark}: {text.group(1)}')
-    return '\n'.join(lines) + '\n'
+                    (lines if where == 'body' else headers).append(f'{where} {mark}: {text.group(1)}')
+    return '\n'.join(lines + sorted(headers)) + '\n'
 
 
 def main():
