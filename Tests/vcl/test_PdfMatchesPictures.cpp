@@ -453,6 +453,34 @@ TEST_F(PdfMatchesPicturesTest, TheMeasurePassesALineOnePixelApartAtAnyPlace) {
   EXPECT_NE(PageDifference(page(46, -1), page(62, -1)), "");
 }
 
+// A page picture is as many pixels as its side's inches at the resolution, rounded up, the same way
+// across as down: a side of whole inches (or of halves at an even resolution) is whole pixels, as
+// the PDF's rasteriser makes it; a Letter page at 150 dpi is 1275 x 1650, not a pixel taller.
+TEST_F(PdfMatchesPicturesTest, PagePicturesAreAsManyPixelsAsTheirInches) {
+  const struct {
+    int Width, Height, Dpi;  // twips, dots per inch
+  } cases[] = {{12240, 15840, 150}, {2160, 4320, 150}, {11906, 16838, 150}, {12240, 15840, 48}, {3000, 3000, 200}};
+  const bool poppler = test::HaveCommand("pdftoppm");
+  for (const auto &c : cases) {
+    TQuorvelVcl q;
+    LoadRtf(q, R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw)" + std::to_string(c.Width) + "\\paperh" +
+                   std::to_string(c.Height) + R"(\margl360\margr360\margt360\margb360 \pard A line.\par})");
+    const std::string name =
+        std::to_string(c.Width) + " x " + std::to_string(c.Height) + " twips at " + std::to_string(c.Dpi) + " dpi";
+    const TPages pictures = PicturesOf(q, c.Dpi);
+    ASSERT_EQ(pictures.Pages.size(), 1u) << name;
+    // Whole numbers only: twips times dots over twips an inch, rounded up.
+    EXPECT_EQ(pictures.Pages[0].W, (c.Width * c.Dpi + 1439) / 1440) << name;
+    EXPECT_EQ(pictures.Pages[0].H, (c.Height * c.Dpi + 1439) / 1440) << name;
+    // The PDF's pages are whole points: a page of a fraction (A4) is rounded there.
+    if (!poppler || c.Width % 20 != 0 || c.Height % 20 != 0) continue;
+    const TPages pdf = PdfPagesOf(q, Dir, c.Dpi);
+    ASSERT_EQ(pdf.Pages.size(), 1u) << name;
+    EXPECT_EQ(pdf.Pages[0].W, pictures.Pages[0].W) << name;
+    EXPECT_EQ(pdf.Pages[0].H, pictures.Pages[0].H) << name;
+  }
+}
+
 // The PDF of a document with a metafile picture holding a bitmap draws it as the pictures do.
 TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");

@@ -90,7 +90,7 @@ const TKDNFontDataDoc &TKDNTextPrint::RunFont(TKDNLogPara *APara, const TKDNChar
   if (!font) {
     font = std::make_unique<TKDNFontDataDoc>();
     if (FMasterCHP) font->Apply(FMasterCHP);
-    ARun->SetupFontData(font.get(), APara ? APara->PAPX() : nullptr);
+    ARun->SetupFontData(font.get(), APara ? APara->PAPX() : nullptr, arslKept);
   }
   return *font;
 }
