@@ -204,7 +204,22 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
     doc->SetUseUniscribe(true);
     FCanvas->SetRightToLeftText(RightToLeftText());
   }
-  FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  // On a justified row every blank is widened, as the screen widens it, the blanks that end the text
+  // too (the canvas widens a blank only between words of one text): a run that ends in a blank, or
+  // a right-to-left stretch before a number, is followed by the rest of its row. Right to left, the
+  // text's last blanks stand at its left: its words start after them, widened.
+  size_t trailing = 0;
+  if (FBreakExtra != 0)
+    while (trailing < AText.size() && AText[AText.size() - 1 - trailing] == u' ') ++trailing;
+  double lead = 0;
+  if (trailing > 0 && shaping && RightToLeftText() && FCanvas->PageOrNil())
+    lead = FCanvas->UnicodeTextWidth(String(trailing, u' ')) + F(FBreakExtra);
+  if (lead > 0) {
+    if (trailing < AText.size())
+      FCanvas->TextOutW(F(x + lead), F(MapY(AY) - FSubSuperOffs), AText.substr(0, AText.size() - trailing));
+  } else {
+    FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  }
   if (shaping) {
     doc->SetUseUniscribe(wasShaping);
     FCanvas->SetRightToLeftText(false);
@@ -217,7 +232,7 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
     FCanvas->SetWordSpace(0);
     double plain = FCanvas->UnicodeTextWidth(AText);
     FCanvas->SetWordSpace(F(FBreakExtra));
-    FRowCRWidths += spaced - plain;
+    FRowCRWidths += spaced - plain + (trailing > 0 ? F(FBreakExtra) : 0);
   }
 }
 

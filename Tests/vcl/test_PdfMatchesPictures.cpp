@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -658,6 +659,68 @@ TEST_F(PdfMatchesPicturesTest, TextItsPlaceCutsIsCutInBoth) {
                               "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null")));
       EXPECT_EQ(pdf.Overprints, 0u) << name << ": " << pdf.FirstOverprint;
     }
+  }
+}
+
+// Every blank of a line is as wide as the others, beside a number as between words, and a justified
+// line reaches from margin to margin, as LibreOffice sets them (Tests/data/pdf-pictures/
+// make_rtl_digits.py makes the fixtures: right-to-left paragraphs with ASCII and Arabic-Indic
+// numbers, in one run and in runs cut where the script changes, justified too, and a justified
+// paragraph whose runs end in blanks). Before, the PDF left the blank that ends a run or a
+// right-to-left stretch before a number unwidened (a justified line 9 pt short of the right margin,
+// a blank beside a number 3.0 pt where the others were 4.1), both outputs moved a justified right-to-
+// left line right by a widened blank, and its paragraph's last line stood at the left margin.
+TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBothMargins) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm") && test::HaveCommand("pdftotext") && test::HaveCommand("python3"),
+                   "poppler-utils");
+  // LibreOffice's full justified lines (pdftotext -bbox): from 72.1 to 523.5 pt; its lines set
+  // right stop at 523.2 to 523.5.
+  constexpr double kLeft = 72.1, kRight = 523.4;
+  for (const char *name : {"rtl_digits.docx", "rtl_digits.rtf"}) {
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
+    // Both outputs alike, at a resolution where a widened blank is a pixel and more.
+    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
+    const std::vector<test::TDrawnPage> pages = test::ReadDrawnWords(
+        test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
+                            "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null"));
+    ASSERT_EQ(pages.size(), 1u) << name;
+    std::vector<std::vector<test::TDrawnWord>> lines;
+    for (const test::TDrawnWord &w : pages[0].Words) {
+      if (lines.empty() || std::abs(w.Y0 - lines.back().back().Y0) > 1) lines.emplace_back();
+      lines.back().push_back(w);
+    }
+    // Two fonts, each: three texts in one run, in pieces and justified over two lines; a justified
+    // paragraph of two lines.
+    ASSERT_EQ(lines.size(), 28u) << name;
+    size_t full = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::vector<test::TDrawnWord> &line = lines[i];
+      std::sort(line.begin(), line.end(), [](const auto &A, const auto &B) { return A.X0 < B.X0; });
+      const bool latin = static_cast<unsigned char>(line.front().Text[0]) < 0x80 &&
+                         static_cast<unsigned char>(line.back().Text[0]) < 0x80 && line.size() > 1 &&
+                         std::isalpha(static_cast<unsigned char>(line[1].Text[0]));
+      const std::string where = std::string(name) + ", line " + std::to_string(i + 1);
+      double least = 1e9, most = 0;
+      for (size_t k = 1; k < line.size(); ++k) {
+        least = std::min(least, line[k].X0 - line[k - 1].X1);
+        most = std::max(most, line[k].X0 - line[k - 1].X1);
+      }
+      // Places are read to a tenth of a point.
+      EXPECT_LE(most - least, 0.25) << where << ": blanks " << least << " to " << most << " pt";
+      // A full justified line (more words than any line set at its width) reaches both margins; any
+      // other line stands at the side its text starts from.
+      if (line.size() >= 12) {
+        ++full;
+        EXPECT_NEAR(line.front().X0, kLeft, 1) << where;
+        EXPECT_NEAR(line.back().X1, kRight, 1) << where;
+      } else if (latin) {
+        EXPECT_NEAR(line.front().X0, kLeft, 1) << where;
+      } else {
+        EXPECT_NEAR(line.back().X1, kRight, 1) << where;
+      }
+    }
+    EXPECT_EQ(full, 8u) << name;
   }
 }
 
