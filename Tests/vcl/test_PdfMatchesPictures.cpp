@@ -724,6 +724,49 @@ TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBot
   }
 }
 
+// A justified line stretches its blanks, not its no-break spaces, and ends at the right margin, as
+// LibreOffice sets it (Tests/data/pdf-pictures/make_justified_nbsp.py makes the fixtures: a
+// paragraph with a no-break space after every third word). Before, the PDF widened the no-break
+// spaces too, which the layout had not counted: the line ran 24 pt past the margin.
+TEST_F(PdfMatchesPicturesTest, AJustifiedLineLeavesItsNoBreakSpacesAsTheyAre) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm") && test::HaveCommand("pdftotext") && test::HaveCommand("python3"),
+                   "poppler-utils");
+  // LibreOffice's full lines: from 72.1 to 523.4 pt.
+  constexpr double kLeft = 72.1, kRight = 523.4;
+  for (const char *name : {"justified_nbsp.docx", "justified_nbsp.rtf"}) {
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
+    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
+    const std::vector<test::TDrawnPage> pages = test::ReadDrawnWords(
+        test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
+                            "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null"));
+    ASSERT_EQ(pages.size(), 1u) << name;
+    std::vector<std::vector<test::TDrawnWord>> lines;
+    for (const test::TDrawnWord &w : pages[0].Words) {
+      if (lines.empty() || std::abs(w.Y0 - lines.back().back().Y0) > 1) lines.emplace_back();
+      lines.back().push_back(w);
+    }
+    // Two paragraphs of two lines: a full line, then the last one at its own width.
+    ASSERT_EQ(lines.size(), 4u) << name;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      const std::string where = std::string(name) + ", paragraph " + std::to_string(i / 2 + 1);
+      const std::vector<test::TDrawnWord> &full = lines[i], &last = lines[i + 1];
+      EXPECT_NEAR(full.front().X0, kLeft, 1) << where;
+      EXPECT_NEAR(full.back().X1, kRight, 1) << where;
+      // The last line's gaps are the blank's own width; the full line's narrowest is a no-break
+      // space at that width, its widest a stretched blank.
+      const double blank = last[1].X0 - last[0].X1;
+      double least = 1e9, most = 0;
+      for (size_t k = 1; k < full.size(); ++k) {
+        least = std::min(least, full[k].X0 - full[k - 1].X1);
+        most = std::max(most, full[k].X0 - full[k - 1].X1);
+      }
+      EXPECT_NEAR(least, blank, 0.25) << where;
+      EXPECT_GT(most, blank + 1) << where;
+    }
+  }
+}
+
 // Files whose PDF still differs from their pictures, with the cause (seen on both at 60 ppi).
 const std::map<std::string, std::string> &KnownDifferences() {
   const std::string word95 = "a Word 6/95 file, which the DOC reader does not read";
