@@ -2353,43 +2353,38 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("AcceptedParagraphs|OURRTF",
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
     k.emplace("CheckBoxControls|ODT", TKnown(kOdtLater, "TickOffHolder TickOnHolder", ""));
-    k.emplace("CommentFormatting|DOCX>RTF", TKnown(kRtfComments, "bold field table", ""));
-    k.emplace("CommentFormatting|RTF", TKnown(kRtfComments, "bold field table", ""));
-    k.emplace("CustomNoteMarks|DOCX>RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+    // Lost alike by our RTF writer (our RTF save of the DOCX fixture read back) and our RTF reader.
+    for (const char *route : {"DOCX>RTF", "RTF"}) {
+      k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "bold field table", ""));
+      k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+      k.emplace(std::string("Equations|") + route, TKnown(kRtfEquations, "|display|in line", ""));
+      k.emplace(std::string("RowKeptAndAligned|") + route, TKnown(kRtfRowAlign, "centred", ""));
+      k.emplace(std::string("TableLayout|") + route, TKnown(kRtfTables, "fixed floating", ""));
+      k.emplace(std::string("WatermarkAndWordArt|") + route, TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
+    }
+    for (const char *route : {"DOCX", "RTF"})
+      k.emplace(std::string("Fields|") + route, TKnown(kLoNested, "=+", "= MERGEFIELD"));
+    for (const char *route : {"DOCX>HTML", "OURRTF>HTML", "RTF>HTML"})
+      k.emplace(std::string("VerticalCellText|") + route, TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    for (const char *item : {"MirrorMargins", "PageBorders"}) k.emplace(std::string(item) + "|ODT", TKnown(kOdtLater));
     k.emplace("CustomNoteMarks|ODT", TKnown(kOdtLater, "DaggerNote StarNote", ""));
-    k.emplace("CustomNoteMarks|RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
     k.emplace("DocumentProperties|ODT",
               TKnown(kOdtLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
     k.emplace("Equations|DOCX>HTML", TKnown(kHtmlText, "|display|in line", ""));
-    k.emplace("Equations|DOCX>RTF", TKnown(kRtfEquations, "|display|in line", ""));
-    k.emplace("Equations|RTF", TKnown(kRtfEquations, "|display|in line", ""));
-    k.emplace("Fields|DOCX", TKnown(kLoNested, "=+", "= MERGEFIELD"));
     k.emplace("Fields|OURRTF", TKnown(kLoNested, "=+", "="));
-    k.emplace("Fields|RTF", TKnown(kLoNested, "=+", "= MERGEFIELD"));
     k.emplace("LiveWords|DOCX>HTML", TKnown(kHtmlText, "12 «Gender»Dear", "2 Dear E=mc2 ab"));
     k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
     k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
                                       "DaggerAnchor† E=mc2 StarAnchor* ab"));
-    k.emplace("MirrorMargins|ODT", TKnown(kOdtLater));
-    k.emplace("PageBorders|ODT", TKnown(kOdtLater));
     k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|lowerRoman 7|upperLetter 3", ""));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
     k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "|centred|kept on one page", ""));
-    k.emplace("RowKeptAndAligned|DOCX>RTF", TKnown(kRtfRowAlign, "centred", ""));
-    k.emplace("RowKeptAndAligned|RTF", TKnown(kRtfRowAlign, "centred", ""));
     k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
     k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "fixed floating", ""));
-    k.emplace("TableLayout|DOCX>RTF", TKnown(kRtfTables, "fixed floating", ""));
-    k.emplace("TableLayout|RTF", TKnown(kRtfTables, "fixed floating", ""));
     k.emplace("TcXeEntries|ODT", TKnown(kOdt, "|TC TcSecond|XE XeSecond", ""));
-    k.emplace("VerticalCellText|DOCX>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
     k.emplace("VerticalCellText|ODT", TKnown(kOdtLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("VerticalCellText|OURRTF>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("VerticalCellText|RTF>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
     k.emplace("WatermarkAndWordArt|ODT", TKnown(kOdtLater, "|WordArt text|watermark text", ""));
-    k.emplace("WatermarkAndWordArt|RTF", TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
 
     return k;
   }();
