@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../KDN/docx/SectionStoriesCheck.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "WriteOracles.h"
+#include "formats/KDNReadRTF.h"
+#include "formats/KDNWriteRTF.h"
+#include "rtl/Streams.h"
 
 namespace kdn {
 namespace {
@@ -116,6 +120,46 @@ TEST(DocxWritePeers, PandocAndPythonDocxReadTheSavedFilesAsTheOriginals) {
                        }));
   ExpectKnown("pandoc", pandocDiffers, compared, kPandocDiffers);
   ExpectKnown("python-docx", pythonDocxDiffers, compared, kPythonDocxDiffers);
+}
+
+// A DOCX section's own headers and footers go into our RTF save as that section's: LibreOffice
+// shows them on the pages it shows the original's, and our reading of the save lays them out there
+// (before, the RTF named the document's for every section). A fixture listed here with why is
+// still shown otherwise, and fails once it is not (it leaves the list).
+TEST(DocxWritePeers, SectionsOwnHeadersAndFootersThroughRtf) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const std::map<std::string, std::string> known = {
+      {"own_first",
+       "the RTF writer writes the document's headers and footers for the first section whatever it names of its "
+       "own"}};
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-section-rtf");
+  const auto fixtures = test::SectionStoriesFixtures();
+  std::string files;
+  std::map<std::string, std::string> faults;
+  for (const test::TSectionStoriesFixture &f : fixtures) {
+    test::Loaded doc(f.Body, f.DocRels, f.Parts_);
+    const fs::path rtf = dir / (std::string(f.Name) + ".rtf");
+    TMemoryStream out;
+    TKDNWriteRTF(&doc.Doc).SaveToStream(&out);
+    out.SaveToFile(rtf.string());
+    files += " " + rtf.filename().string();
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadRTF(&again).LoadFromFile(UTF8ToString(rtf.string()));
+    if (test::OurPageStories(again) != f.Pages) faults[f.Name] += "our reading of the save lays them out otherwise\n";
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --norestore --convert-to pdf" + files +
+                      " >/dev/null 2>&1");
+  for (const test::TSectionStoriesFixture &f : fixtures) {
+    SCOPED_TRACE(f.Name);
+    faults[f.Name] += test::PdfPageStoryFaults(dir / (std::string(f.Name) + ".pdf"), f);
+    if (known.count(f.Name))
+      EXPECT_NE(faults[f.Name], "") << "shown as the original now: " << f.Name << " leaves the list";
+    else
+      EXPECT_EQ(faults[f.Name], "");
+  }
 }
 
 }  // namespace
