@@ -15,6 +15,8 @@
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "WriteOracles.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "rtl/Streams.h"
@@ -160,6 +162,56 @@ TEST(DocxWritePeers, SectionsOwnHeadersAndFootersThroughRtf) {
     else
       EXPECT_EQ(faults[f.Name], "");
   }
+}
+
+// An RTF whose even pages show their own header or footer only from the second section on: our
+// DOCX save turns even pages' own on in its settings, so LibreOffice and our reading of the save
+// show them on the second section's even page as LibreOffice shows the RTF's, and none of the
+// other kind there, which no section gives even pages (before, the save named the even part but
+// its settings did not ask for it).
+TEST(DocxWritePeers, ASectionsOwnEvenPageHeaderFromRtfIsShown) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-even-from-rtf");
+  const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\facingp\n\\sectd";
+  const std::string one =
+      "{\\header \\pard HeadOne\\par}{\\footer \\pard FootOne\\par}\\pard BodyOne\\par\\sect\n\\sectd";
+  const std::string two = "\\pard BodyTwo\\page BodyThree\\par}";
+  struct TCase {
+    test::TSectionStoriesFixture Expected;
+    std::string Rtf;
+  } cases[] = {{{"even_header", {}, {}, {}, {{"HeadOne", "FootOne"}, {"EvenTwo", ""}, {"HeadTwo", "FootOne"}}},
+                head + one + "{\\header \\pard HeadTwo\\par}{\\headerl \\pard EvenTwo\\par}" + two},
+               {{"even_footer", {}, {}, {}, {{"HeadOne", "FootOne"}, {"", "EvenFoot"}, {"HeadOne", "FootTwo"}}},
+                head + one + "{\\footer \\pard FootTwo\\par}{\\footerl \\pard EvenFoot\\par}" + two}};
+  std::string files;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Expected.Name);
+    const fs::path rtf = dir / (std::string(c.Expected.Name) + ".rtf");
+    {
+      std::FILE *f = std::fopen(rtf.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(c.Rtf.data(), 1, c.Rtf.size(), f);
+      std::fclose(f);
+    }
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadRTF(&doc).LoadFromFile(UTF8ToString(rtf.string()));
+    const fs::path saved = dir / (std::string(c.Expected.Name) + "-saved.docx");
+    TKDNWriteDOCX(&doc).SaveToFile(UTF8ToString(saved.string()));
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromFile(UTF8ToString(saved.string()));
+    EXPECT_EQ(test::OurPageStories(again), c.Expected.Pages);
+    files += " " + rtf.filename().string() + " " + saved.filename().string();
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --norestore --convert-to pdf" + files +
+                      " >/dev/null 2>&1");
+  for (const TCase &c : cases)
+    for (const char *which : {"", "-saved"}) {
+      SCOPED_TRACE(std::string(c.Expected.Name) + which);
+      EXPECT_EQ(test::PdfPageStoryFaults(dir / (std::string(c.Expected.Name) + which + ".pdf"), c.Expected), "");
+    }
 }
 
 }  // namespace

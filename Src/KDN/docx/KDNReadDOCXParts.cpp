@@ -99,6 +99,14 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
           first->Paras()->Clear();
           first->Paras()->AppendPara();
         }
+  // So do even pages where the settings ask for even pages' own and a set has none for them.
+  if (FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs)
+    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+      if (set && !set->Even() && (set->Default_() || set->First()))
+        if (TKDNLogDocEditor *even = set->AddEven()) {
+          even->Paras()->Clear();
+          even->Paras()->AppendPara();
+        }
   // Every part a section names that the set was not read from is a story of its own, read as the
   // set's are, before the body (whose sections then only name them).
   FSectionStories.clear();
@@ -107,6 +115,7 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
       TKDNSEPHdrFtr ref;
       ref.Header = header;
       ref.Type = ref.SetType = r->FType == sthfEven ? ashfEven : ashfFirst;
+      ref.Unused = ref.Type == ashfEven;
       ref.Story = std::move(story);
       FDoc->SEP()->FHdrFtrs.push_back(std::move(ref));
     }
@@ -208,6 +217,7 @@ void TKDNReadDOCX::KeepSectionHdrFtrs(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
       TKDNSEPHdrFtr ref;
       ref.Header = header;
       ref.Type = ref.SetType = r->FType == sthfEven ? ashfEven : r->FType == sthfFirst ? ashfFirst : ashfDefault;
+      ref.Unused = ref.Type == ashfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs;
       if (TKDNLogDocEditor *sub = SetPartOf(header, name)) {
         TKDNHeadersFooters *subs = header ? FDoc->Headers() : FDoc->Footers();
         ref.SetType = sub == subs->Even() ? ashfEven : sub == subs->First() ? ashfFirst : ashfDefault;

@@ -239,7 +239,18 @@ void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
 }
 
 void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
+  // Even pages show their own where the document has one or a section names one of its own that
+  // is not kept unused.
   FManager->FEvenHeaders = FDoc->Headers() && FDoc->Headers()->Even();
+  auto evenOwn = [](const TKDNSEP *ASEP) {
+    return ASEP && std::any_of(ASEP->FHdrFtrs.begin(), ASEP->FHdrFtrs.end(), [](const TKDNSEPHdrFtr &ARef) {
+             return ARef.Type == ashfEven && ARef.Story && !ARef.Unused;
+           });
+  };
+  for (int i = 0; !FManager->FEvenHeaders && i < FDoc->Paras()->Count(); ++i)
+    if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() != alptTable)
+      FManager->FEvenHeaders = evenOwn(static_cast<TKDNLogPara *>(item)->SEP());
+  FManager->FEvenHeaders = FManager->FEvenHeaders || evenOwn(FDoc->SEP());
   FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
   // The document's properties are written back; only the time of the change is this save's.
   FManager->FDocumentProps = FDoc->DocumentProps();

@@ -51,7 +51,8 @@ inline std::vector<std::pair<std::string, std::string>> OurPageStories(TKDNLogDo
 inline std::string PdfPageStoryFaults(const std::filesystem::path &APdf, const TSectionStoriesFixture &AFixture) {
   std::vector<std::string> all;
   for (const auto &[head, foot] : AFixture.Pages)
-    for (const std::string &word : {head, foot}) all.push_back(word);
+    for (const std::string &word : {head, foot})
+      if (!word.empty()) all.push_back(word);
   const std::string pdf = "'" + APdf.string() + "'";
   std::string faults;
   const std::string pages = CommandOutput("pdfinfo " + pdf + " 2>/dev/null | grep '^Pages:'");

@@ -102,6 +102,43 @@ TEST(DocxSectionStories, AnOwnPartsLinkAndPictureAreItsStorys) {
   EXPECT_EQ(one->FHdrFtrs[0].Story, two->FHdrFtrs[0].Story);
 }
 
+// An even-page header a section names while the settings show none stays named and unshown
+// through a save: in an earlier section and in the last; where the settings ask for even pages'
+// own, a save asks too.
+TEST(DocxSectionStories, EvenPageHeadersTheSettingsDoNotShowStayUnshown) {
+  const auto fixtures = SectionStoriesFixtures();
+  const TSectionStoriesFixture &f = fixtures[0];
+  const std::string even = "<w:headerReference w:type=\"even\" r:id=\"rId15\"/>";
+  const std::string rels = f.DocRels + Rel("rId15", "header", "header9.xml") + Rel("rId16", "settings", "settings.xml");
+  Parts parts = f.Parts_;
+  parts.emplace_back("word/header9.xml", SectionStoryPart("hdr", R_("EvenHead")));
+  const std::string sect1 = SectionStorySect({"header", "default", "rId11"}),
+                    sect2 = SectionStorySect({"header", "default", "rId13"});
+  const std::string withEven1 = sect1.substr(0, 10) + even + sect1.substr(10),
+                    withEven2 = sect2.substr(0, 10) + even + sect2.substr(10);
+  const struct {
+    const char *Name;
+    std::string Body;
+    bool Asked;
+  } cases[] = {{"earlier", P(R_("One"), withEven1) + P(R_("Two")) + sect2, false},
+               {"last", P(R_("One"), sect1) + P(R_("Two")) + withEven2, false},
+               {"earlier, asked", P(R_("One"), withEven1) + P(R_("Two")) + sect2, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Parts all = parts;
+    all.emplace_back("word/settings.xml",
+                     "<w:settings " + NS + ">" + (c.Asked ? "<w:evenAndOddHeaders/>" : "") + "</w:settings>");
+    Loaded doc(c.Body, rels, all);
+    TMemoryStream saved;
+    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+    EXPECT_EQ(DocxPackageFaults(saved), "");
+    EXPECT_EQ(PartText(saved, "word/settings.xml").find("evenAndOddHeaders") != std::string::npos, c.Asked);
+    const std::string body = PartText(saved, "word/document.xml");
+    EXPECT_NE(body.find("w:type=\"even\""), std::string::npos) << body;
+    EXPECT_EQ(RelsOfPartWith(saved, "EvenHead").rfind("<no part", 0), std::string::npos);
+  }
+}
+
 // LibreOffice shows on each page of the original and of our save the headers and footers our pages
 // show.
 TEST(DocxSectionStoriesPeers, LibreOfficeShowsEachSectionsOwnAsOurPagesDo) {
