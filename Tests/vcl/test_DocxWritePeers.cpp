@@ -11,9 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "../KDN/docx/SectionStoriesCheck.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "WriteOracles.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
+#include "formats/KDNReadRTF.h"
+#include "formats/KDNWriteRTF.h"
+#include "rtl/Streams.h"
 
 namespace kdn {
 namespace {
@@ -116,6 +122,96 @@ TEST(DocxWritePeers, PandocAndPythonDocxReadTheSavedFilesAsTheOriginals) {
                        }));
   ExpectKnown("pandoc", pandocDiffers, compared, kPandocDiffers);
   ExpectKnown("python-docx", pythonDocxDiffers, compared, kPythonDocxDiffers);
+}
+
+// A DOCX section's own headers and footers go into our RTF save as that section's: LibreOffice
+// shows them on the pages it shows the original's, and our reading of the save lays them out there
+// (before, the RTF named the document's for every section). A fixture listed here with why is
+// still shown otherwise, and fails once it is not (it leaves the list).
+TEST(DocxWritePeers, SectionsOwnHeadersAndFootersThroughRtf) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const std::map<std::string, std::string> known = {
+      {"own_first",
+       "the RTF writer writes the document's headers and footers for the first section whatever it names of its "
+       "own"}};
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-section-rtf");
+  const auto fixtures = test::SectionStoriesFixtures();
+  std::string files;
+  std::map<std::string, std::string> faults;
+  for (const test::TSectionStoriesFixture &f : fixtures) {
+    test::Loaded doc(f.Body, f.DocRels, f.Parts_);
+    const fs::path rtf = dir / (std::string(f.Name) + ".rtf");
+    TMemoryStream out;
+    TKDNWriteRTF(&doc.Doc).SaveToStream(&out);
+    out.SaveToFile(rtf.string());
+    files += " " + rtf.filename().string();
+    TKDNErrorManager errors;
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadRTF(&again).LoadFromFile(UTF8ToString(rtf.string()));
+    if (test::OurPageStories(again) != f.Pages) faults[f.Name] += "our reading of the save lays them out otherwise\n";
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --norestore --convert-to pdf" + files +
+                      " >/dev/null 2>&1");
+  for (const test::TSectionStoriesFixture &f : fixtures) {
+    SCOPED_TRACE(f.Name);
+    faults[f.Name] += test::PdfPageStoryFaults(dir / (std::string(f.Name) + ".pdf"), f);
+    if (known.count(f.Name))
+      EXPECT_NE(faults[f.Name], "") << "shown as the original now: " << f.Name << " leaves the list";
+    else
+      EXPECT_EQ(faults[f.Name], "");
+  }
+}
+
+// An RTF whose even pages show their own header or footer only from the second section on: our
+// DOCX save turns even pages' own on in its settings, so LibreOffice and our reading of the save
+// show them on the second section's even page as LibreOffice shows the RTF's, and none of the
+// other kind there, which no section gives even pages (before, the save named the even part but
+// its settings did not ask for it).
+TEST(DocxWritePeers, ASectionsOwnEvenPageHeaderFromRtfIsShown) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-even-from-rtf");
+  const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\facingp\n\\sectd";
+  const std::string one =
+      "{\\header \\pard HeadOne\\par}{\\footer \\pard FootOne\\par}\\pard BodyOne\\par\\sect\n\\sectd";
+  const std::string two = "\\pard BodyTwo\\page BodyThree\\par}";
+  struct TCase {
+    test::TSectionStoriesFixture Expected;
+    std::string Rtf;
+  } cases[] = {{{"even_header", {}, {}, {}, {{"HeadOne", "FootOne"}, {"EvenTwo", ""}, {"HeadTwo", "FootOne"}}},
+                head + one + "{\\header \\pard HeadTwo\\par}{\\headerl \\pard EvenTwo\\par}" + two},
+               {{"even_footer", {}, {}, {}, {{"HeadOne", "FootOne"}, {"", "EvenFoot"}, {"HeadOne", "FootTwo"}}},
+                head + one + "{\\footer \\pard FootTwo\\par}{\\footerl \\pard EvenFoot\\par}" + two}};
+  std::string files;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Expected.Name);
+    const fs::path rtf = dir / (std::string(c.Expected.Name) + ".rtf");
+    {
+      std::FILE *f = std::fopen(rtf.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(c.Rtf.data(), 1, c.Rtf.size(), f);
+      std::fclose(f);
+    }
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadRTF(&doc).LoadFromFile(UTF8ToString(rtf.string()));
+    const fs::path saved = dir / (std::string(c.Expected.Name) + "-saved.docx");
+    TKDNWriteDOCX(&doc).SaveToFile(UTF8ToString(saved.string()));
+    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&again).LoadFromFile(UTF8ToString(saved.string()));
+    EXPECT_EQ(test::OurPageStories(again), c.Expected.Pages);
+    files += " " + rtf.filename().string() + " " + saved.filename().string();
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --norestore --convert-to pdf" + files +
+                      " >/dev/null 2>&1");
+  for (const TCase &c : cases)
+    for (const char *which : {"", "-saved"}) {
+      SCOPED_TRACE(std::string(c.Expected.Name) + which);
+      EXPECT_EQ(test::PdfPageStoryFaults(dir / (std::string(c.Expected.Name) + which + ".pdf"), c.Expected), "");
+    }
 }
 
 }  // namespace

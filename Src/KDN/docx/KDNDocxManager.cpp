@@ -1054,36 +1054,6 @@ void TDocxManager::WritePackageParts(const std::vector<TKDNPackagePart> &AParts)
   }
 }
 
-String TDocxManager::WriteKeptHdrFtr(bool AIsHeader, const std::vector<TKDNPackagePart> &AParts) {
-  if (!FOPCDoc || AParts.empty() || !AParts.front().Owner.empty() || AParts.front().External) return String();
-  const TKDNPackagePart &top = AParts.front();
-  // The writer's own headers and footers keep their numbers; a carried one takes the next free.
-  String target;
-  for (int n = 1;; ++n) {
-    target = (AIsHeader ? String(u"header") : String(u"footer")) + IntToStr(n) + u".xml";
-    if (!FOPC->Holds(u"word/" + target)) break;
-  }
-  // The part is what its relationship says, whatever type a package gave it.
-  const String type = AIsHeader ? u"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"
-                                : u"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
-  TPruvRepackStream data(top.Data, top.Packed, top.PackedCrc32, top.PackedSize);
-  TOPCItem *item = FOPC->AddCarried(FOPCDoc, String(), top.Type, target, false, u"word/" + target, type, &data);
-  if (!item) return String();
-  // The parts it relates to keep their names and the ids its XML names them by.
-  std::unordered_map<String, TOPCItem *> made{{LowerCase(top.Name), item}};
-  for (size_t i = 1; i < AParts.size(); ++i) {
-    const TKDNPackagePart &part = AParts[i];
-    auto it = made.find(LowerCase(part.Owner));
-    if (it == made.end()) continue;  // its owner was not carried
-    TPruvRepackStream bytes(part.Data, part.Packed, part.PackedCrc32, part.PackedSize);
-    const bool again = !part.External && FOPC->Carried(part.Name);
-    TOPCItem *carried = FOPC->AddCarried(it->second, part.Id, part.Type, part.Target, part.External, part.Name,
-                                         part.ContentType, &bytes);
-    if (carried && !part.External && !again) made.emplace(LowerCase(part.Name), carried);
-  }
-  return item->GetId();
-}
-
 void TDocxManager::ReserveNames(const std::vector<String> &ANames) {
   for (const String &name : ANames) FOPC->ReserveName(name);
 }

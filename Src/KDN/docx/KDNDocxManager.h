@@ -123,11 +123,6 @@ class TDocxManager : public TObject {
   // while one is made, else the main document); the result is the drawing's XML naming the
   // relationships as this package numbers them.
   std::string WriteKept(const TKDNKeptDrawing &AKept);
-  // A header (footer) part carried from the package a document was read from, AParts as
-  // CollectRelated gave them (the part first, then the parts it relates to), written under a name
-  // of its own with the parts it relates to; the result is the main document's relationship id of
-  // it, empty when it could not be written.
-  String WriteKeptHdrFtr(bool AIsHeader, const std::vector<TKDNPackagePart> &AParts);
   // Closes the package: content types, relationship parts and the archive.
   void CommitSaveToStream();
 

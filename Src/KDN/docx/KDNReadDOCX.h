@@ -19,6 +19,8 @@ class TStream;
 class TDocxManager;
 class TKDNLogDocEditor;
 class TKDNLogParas;
+class TKDNLogParaIterator;
+class TDocxPartHolder;
 class TKDNLogPara;
 class TKDNCHPX;
 class TKDNPAPX;
@@ -67,6 +69,7 @@ class TCT_PPr;
 class TCT_ParaRPr;
 class TCT_SectPr;
 class TCT_HdrFtrRef;
+class TCT_HdrFtr;
 class TCT_Body;
 class TCT_Tbl;
 class TCT_P;
@@ -210,12 +213,16 @@ class TKDNReadDOCX : public TObject {
   bool BodyHasText(wml::TCT_BlockContentXsbList *ABlocks);
   void DoHeadersFooters(wml::TCT_Body *ABody);
   void DoHeaderFooter(bool AIsHeader, const String &ARId, wml::TST_HdrFtr AType);
+  // A header or footer part's content into ATarget's paragraphs (at least one).
+  void ReadHdrFtrPart(TDocxPartHolder *APart, wml::TCT_HdrFtr *AHdrFtr, TKDNLogDocEditor *ATarget);
+  // The story of a section's own header or footer part, read once however many sections name it
+  // (nil where ARef names no header or footer part).
+  std::shared_ptr<TKDNLogParaIterator> SectionStory(bool AIsHeader, wml::TCT_HdrFtrRef *ARef);
+  // The document's header (footer) read from the part of lower-cased name AName, if any.
+  TKDNLogDocEditor *SetPartOf(bool AIsHeader, const String &AName) const;
   // The header and footer references of a section that ends before the last, into ASEP: those the
-  // document's own set was read from by the kind they fill, the others as their parts.
+  // document's own set was read from by the kind they fill, the others as the section's own stories.
   void KeepSectionHdrFtrs(wml::TCT_SectPr *ASectPr, TKDNSEP *ASEP);
-  // An even-page or first-page header or footer of the last section that is not shown, carried
-  // unused for a save.
-  void KeepUnusedHdrFtr(bool AIsHeader, wml::TCT_HdrFtrRef *ARef);
   void DoAppAndCore();
   void DoCHPX(const wml::TCT_RPr *ARPr, TKDNCHPX *ACHPX);
   // A paragraph mark's properties; APara, when given, takes the tracked change of its mark.
@@ -285,8 +292,9 @@ class TKDNReadDOCX : public TObject {
     TKDNLogDocEditor *Sub;
   };
   std::vector<TSetPart> FSetParts;
-  // The parts sections name of their own, by lower-cased name, each collected once.
-  std::map<String, std::shared_ptr<const std::vector<TKDNPackagePart>>> FSectionParts;
+  // The stories of the parts sections name of their own, by "h:" or "f:" and the lower-cased part
+  // name, each read once.
+  std::map<String, std::shared_ptr<TKDNLogParaIterator>> FSectionStories;
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;

@@ -60,6 +60,8 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
     if (FDoc->DOP()->FDefaultHdrsFtrs || AType == sthfDefault || AType == XSB_ABSENT_ENUM) return 0;
     return AType == sthfEven ? 1 : 2;
   };
+  // The last section's even-page and first-page ones that are not shown, read once the set is.
+  std::vector<std::pair<bool, TCT_HdrFtrRef *>> unused;
   // Headers first, then footers.
   for (bool header : {true, false}) {
     bool filled[3] = {false, false, false};
@@ -75,11 +77,11 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
         // processor keeps them unused, and so would a save that wrote them back as in use. So are
         // first-page ones of a section without a title page where the last section has none
         // either (a save would turn the title page on). The last section carries them unused, as
-        // its own parts, for a save to name them again.
+        // stories of its own, for a save to name them again.
         if ((r->FType == sthfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs) ||
             (r->FType == sthfFirst && !((*s)->FTitlePg && (*s)->FTitlePg->GetIsOn()) && !FDoc->SEP()->FTitlePg &&
              !FDoc->DOP()->FDefaultHdrsFtrs)) {
-          if (s == sects.rbegin() && ABody->FSectPr) KeepUnusedHdrFtr(header, r);
+          if (s == sects.rbegin() && ABody->FSectPr) unused.emplace_back(header, r);
           continue;
         }
         here[slot(r->FType)] = true;
@@ -97,24 +99,66 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
           first->Paras()->Clear();
           first->Paras()->AppendPara();
         }
+  // So do even pages where the settings ask for even pages' own and a set has none for them.
+  if (FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs)
+    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+      if (set && !set->Even() && (set->Default_() || set->First()))
+        if (TKDNLogDocEditor *even = set->AddEven()) {
+          even->Paras()->Clear();
+          even->Paras()->AppendPara();
+        }
+  // Every part a section names that the set was not read from is a story of its own, read as the
+  // set's are, before the body (whose sections then only name them).
+  FSectionStories.clear();
+  for (auto &[header, r] : unused)
+    if (std::shared_ptr<TKDNLogParaIterator> story = SectionStory(header, r)) {
+      TKDNSEPHdrFtr ref;
+      ref.Header = header;
+      ref.Type = ref.SetType = r->FType == sthfEven ? ashfEven : ashfFirst;
+      ref.Unused = ref.Type == ashfEven;
+      ref.Story = std::move(story);
+      FDoc->SEP()->FHdrFtrs.push_back(std::move(ref));
+    }
+  for (TCT_SectPr *sect : sects)
+    if (sect != ABody->FSectPr.get() && sect->FEG_HdrFtrReferences)
+      for (int i = 0; i < sect->FEG_HdrFtrReferences->Count(); ++i)
+        for (bool header : {true, false}) {
+          TEG_HdrFtrRef *ref = sect->FEG_HdrFtrReferences->GetItems(i);
+          if (TCT_HdrFtrRef *r = header ? ref->FHeaderReference.get() : ref->FFooterReference.get()) {
+            const String name = LowerCase(FManager->MainPartNameOf(UTF8ToString(r->FId)));
+            if (!name.empty() && !SetPartOf(header, name)) SectionStory(header, r);
+          }
+        }
 }
 
-void TKDNReadDOCX::KeepUnusedHdrFtr(bool AIsHeader, TCT_HdrFtrRef *ARef) {
+TKDNLogDocEditor *TKDNReadDOCX::SetPartOf(bool AIsHeader, const String &AName) const {
+  auto set = std::find_if(FSetParts.begin(), FSetParts.end(),
+                          [&](const TSetPart &APart) { return APart.Header == AIsHeader && APart.Name == AName; });
+  return set == FSetParts.end() ? nullptr : set->Sub;
+}
+
+std::shared_ptr<TKDNLogParaIterator> TKDNReadDOCX::SectionStory(bool AIsHeader, TCT_HdrFtrRef *ARef) {
   const String id = UTF8ToString(ARef->FId);
   const String name = LowerCase(FManager->MainPartNameOf(id));
-  if (name.empty()) return;
-  std::shared_ptr<const std::vector<TKDNPackagePart>> &parts = FSectionParts[name];
-  if (!parts) {
-    auto collected = std::make_shared<std::vector<TKDNPackagePart>>();
-    FManager->CollectRelated({id}, *collected);
-    parts = std::move(collected);
-  }
-  if (parts->empty() || !parts->front().Owner.empty()) return;
-  TKDNSEPHdrFtr ref;
-  ref.Header = AIsHeader;
-  ref.Type = ARef->FType == sthfEven ? ashfEven : ashfFirst;
-  ref.Parts = parts;
-  FDoc->SEP()->FHdrFtrs.push_back(std::move(ref));
+  if (name.empty()) return nullptr;  // names no part
+  const String key = (AIsHeader ? u"h:" : u"f:") + name;
+  if (auto known = FSectionStories.find(key); known != FSectionStories.end()) return known->second;
+  std::shared_ptr<TKDNLogParaIterator> &story = FSectionStories[key];
+  std::unique_ptr<TDocxPartHolder> part = AIsHeader ? FManager->ReadHeader(id) : FManager->ReadFooter(id);
+  TCT_HdrFtr *hf = part ? DocxPartHdrFtr(part.get()) : nullptr;
+  if (!hf) return nullptr;
+  // Made as a header or footer of its kind would be, then taken from the set that made it. An
+  // empty one is a story too: the section shows no header where the one before it showed one.
+  TKDNHeadersFooters set(FDoc, AIsHeader ? aldtHeader : aldtFooter);
+  std::unique_ptr<TKDNLogDocEditor> &made = ARef->FType == sthfEven    ? set.FEven
+                                            : ARef->FType == sthfFirst ? set.FFirst
+                                                                       : set.FDefault;
+  TKDNLogDocEditor *sub = ARef->FType == sthfEven    ? set.AddEven()
+                          : ARef->FType == sthfFirst ? set.AddFirst()
+                                                     : set.AddDefault();
+  story = std::shared_ptr<TKDNLogDocEditor>(made.release());
+  ReadHdrFtrPart(part.get(), hf, sub);
+  return story;
 }
 
 void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr AType) {
@@ -133,6 +177,10 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   if (!target) return;
   std::erase_if(FSetParts, [&](const TSetPart &APart) { return APart.Sub == target; });
   FSetParts.push_back({AIsHeader, LowerCase(FManager->MainPartNameOf(ARId)), target});
+  ReadHdrFtrPart(part.get(), hf, target);
+}
+
+void TKDNReadDOCX::ReadHdrFtrPart(TDocxPartHolder *APart, TCT_HdrFtr *AHdrFtr, TKDNLogDocEditor *ATarget) {
   FManager->SaveCurrOPCItem();
   struct Clear {
     TKDNReadDOCX *R;
@@ -143,16 +191,16 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
     }
   } clear{this, FPartRoot};
   // Drawings kept from the header resolve against its relationships.
-  FPartRoot = DocxPartRootAttributes(part.get());
-  DropTextBoxesOf(target);
-  target->Paras()->Clear();
+  FPartRoot = DocxPartRootAttributes(APart);
+  DropTextBoxesOf(ATarget);
+  ATarget->Paras()->Clear();
   // Fields and tracked changes of the body do not reach into the header.
   TFieldsStack fields;
   fields.swap(FFieldsStack);
-  DoParas(target->Paras(), hf->FBlockContents.get());
+  if (AHdrFtr->FBlockContents) DoParas(ATarget->Paras(), AHdrFtr->FBlockContents.get());
   SettleOpenInstructions();
   fields.swap(FFieldsStack);
-  if (target->Paras()->Count() == 0) target->Paras()->AppendPara();
+  if (ATarget->Paras()->Count() == 0) ATarget->Paras()->AppendPara();
 }
 
 void TKDNReadDOCX::KeepSectionHdrFtrs(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
@@ -164,28 +212,21 @@ void TKDNReadDOCX::KeepSectionHdrFtrs(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
     for (int i = 0; i < refs->Count(); ++i) {
       TCT_HdrFtrRef *r = header ? refs->GetItems(i)->FHeaderReference.get() : refs->GetItems(i)->FFooterReference.get();
       if (!r) continue;
-      const String id = UTF8ToString(r->FId);
-      const String name = LowerCase(FManager->MainPartNameOf(id));
+      const String name = LowerCase(FManager->MainPartNameOf(UTF8ToString(r->FId)));
       if (name.empty()) continue;  // names no part
       TKDNSEPHdrFtr ref;
       ref.Header = header;
-      ref.Type = r->FType == sthfEven ? ashfEven : r->FType == sthfFirst ? ashfFirst : ashfDefault;
-      auto set = std::find_if(FSetParts.begin(), FSetParts.end(),
-                              [&](const TSetPart &APart) { return APart.Header == header && APart.Name == name; });
-      if (set != FSetParts.end()) {
+      ref.Type = ref.SetType = r->FType == sthfEven ? ashfEven : r->FType == sthfFirst ? ashfFirst : ashfDefault;
+      ref.Unused = ref.Type == ashfEven && !FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs;
+      if (TKDNLogDocEditor *sub = SetPartOf(header, name)) {
         TKDNHeadersFooters *subs = header ? FDoc->Headers() : FDoc->Footers();
-        ref.SetType = set->Sub == subs->Even() ? ashfEven : set->Sub == subs->First() ? ashfFirst : ashfDefault;
+        ref.SetType = sub == subs->Even() ? ashfEven : sub == subs->First() ? ashfFirst : ashfDefault;
       } else {
-        // A part of this section's own: carried as it is, with what it relates to, held once
-        // however many sections name it.
-        std::shared_ptr<const std::vector<TKDNPackagePart>> &parts = FSectionParts[name];
-        if (!parts) {
-          auto collected = std::make_shared<std::vector<TKDNPackagePart>>();
-          FManager->CollectRelated({id}, *collected);
-          parts = std::move(collected);
-        }
-        if (parts->empty() || !parts->front().Owner.empty()) continue;
-        ref.Parts = parts;
+        // A part of this section's own: its story, read before the body, shared by the sections
+        // that name it.
+        auto story = FSectionStories.find((header ? u"h:" : u"f:") + name);
+        if (story == FSectionStories.end() || !story->second) continue;
+        ref.Story = story->second;
       }
       ASEP->FHdrFtrs.push_back(std::move(ref));
     }

@@ -239,7 +239,18 @@ void TKDNWriteDOCX::SaveToFile(const String &AFilename) {
 }
 
 void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
+  // Even pages show their own where the document has one or a section names one of its own that
+  // is not kept unused.
   FManager->FEvenHeaders = FDoc->Headers() && FDoc->Headers()->Even();
+  auto evenOwn = [](const TKDNSEP *ASEP) {
+    return ASEP && std::any_of(ASEP->FHdrFtrs.begin(), ASEP->FHdrFtrs.end(), [](const TKDNSEPHdrFtr &ARef) {
+             return ARef.Type == ashfEven && ARef.Story && !ARef.Unused;
+           });
+  };
+  for (int i = 0; !FManager->FEvenHeaders && i < FDoc->Paras()->Count(); ++i)
+    if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() != alptTable)
+      FManager->FEvenHeaders = evenOwn(static_cast<TKDNLogPara *>(item)->SEP());
+  FManager->FEvenHeaders = FManager->FEvenHeaders || evenOwn(FDoc->SEP());
   FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
   // The document's properties are written back; only the time of the change is this save's.
   FManager->FDocumentProps = FDoc->DocumentProps();
@@ -251,6 +262,9 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
     if (set)
       for (TKDNLogDocEditor *sub : {set->Even(), set->Default_(), set->First()})
         if (sub) KeptPartNames(sub->Paras(), kept);
+  if (FDoc->SEP())
+    for (const TKDNSEPHdrFtr &ref : FDoc->SEP()->FHdrFtrs)
+      if (ref.Story) KeptPartNames(static_cast<TKDNLogDocEditor *>(ref.Story.get())->Paras(), kept);
   if (TKDNLogDocEditors *boxes = FDoc->TextBoxes())
     for (int i = 0; i < boxes->Count(); ++i) KeptPartNames(boxes->Items(i)->Paras(), kept);
   if (TKDNComments *comments = FDoc->Comments())
@@ -735,7 +749,7 @@ TST_NumberFormat NoteFormatOf(TKDNNumberingStyleType AStyle) {
 void TKDNWriteDOCX::DoNumbering() {
   FManager->CreateNumbering();
   TPartOf<TDocxNumbering> part(FManager->DocxNumbering());
-  Declare(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes);
   TCT_Numbering *numbering = part.Root()->FNumbering ? part.Root()->FNumbering.get() : part.Root()->Create_Numbering();
   TCT_AbstractNumXsbList *abstracts = numbering->Create_AbstractNumXsbList();
   TCT_NumXsbList *nums = numbering->Create_NumXsbList();
@@ -803,7 +817,7 @@ void TKDNWriteDOCX::DoMainDocument() {
       FDoc->EndnotesList()->Count() > 0)
     DoNotes(true);
   TPartOf<TDocxDocument> part(FManager->DocxDocument());
-  Declare(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes);
   TCT_Body *body = part.Root()->Create_Document()->Create_Body();
   DoParas(FDoc->Paras(), body->Create_BlockContents(), 0, std::numeric_limits<int>::max());
   TCT_SectPr *sect = body->Create_SectPr();
@@ -818,6 +832,12 @@ void TKDNWriteDOCX::DoMainDocument() {
   FManager->WriteMainDocument();
 }
 
+void TKDNWriteDOCX::StartPart(TXsbXMLAttributeList &ARoot) {
+  Declare(ARoot);
+  FShapeTypeWritten = false;
+  FShapeTypeIds.clear();
+}
+
 void TKDNWriteDOCX::DoHeadersFooters() {
   for (bool header : {true, false}) {
     TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
@@ -826,13 +846,12 @@ void TKDNWriteDOCX::DoHeadersFooters() {
     if (set->Default_()) DoHeaderFooter(set->Default_(), 2, header);
     if (set->First()) DoHeaderFooter(set->First(), 3, header);
   }
-  // A section's own story (from a format that gives each section its own, held by the model, not
-  // kept as a part) is a part of its own, written once however many sections show it; its number
-  // follows the document's three.
+  // A section's own story is a part of its own, written once however many sections show it; its
+  // number follows the document's three.
   int next = 4;
   auto stories = [&](TKDNSEP *ASEP) {
     for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
-      if (ref.Parts || !ref.Story || !FStoryHdrFtrs.insert(ref.Story.get()).second) continue;
+      if (!ref.Story || !FStoryHdrFtrs.insert(ref.Story.get()).second) continue;
       DoHeaderFooter(static_cast<TKDNLogDocEditor *>(ref.Story.get()), next++, ref.Header);
     }
   };
@@ -847,7 +866,7 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateHeaderFooter(AIsHeader, AIndex, item);
   ADoc->Set_RId(item ? item->GetId() : String());
   TPartOf<TDocxDocument> part(holder.get());
-  Declare(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes);
   TCT_HdrFtr *hf = AIsHeader ? part.Root()->Create_Hdr() : part.Root()->Create_Ftr();
   TCT_BlockContentXsbList *blocks = hf->Create_BlockContents();
   DoParas(ADoc->Paras(), blocks, 0, std::numeric_limits<int>::max());
@@ -867,7 +886,7 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
   } restore{FKeepDrawings};
   std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
   TPartOf<TDocxDocument> part(holder.get());
-  Declare(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes);
   TCT_FtnEdnXsbList *notes = AEndnotes ? part.Root()->Create_Endnotes()->Create_EndnoteXsbList()
                                        : part.Root()->Create_Footnotes()->Create_FootnoteXsbList();
   for (int id : {-1, 0}) {
@@ -907,7 +926,7 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
 void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
-  Declare(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes);
   // What comments kept as read use of the prefixes their part declared (a picture's DrawingML)
   // is declared here too, where the part does not declare it already.
   for (TKDNComment *comment : FComments)
@@ -1000,15 +1019,6 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
       if (blocks == ABlocks || k == last || AParas->Items(k + 1)->FContentControl != item->FContentControl) break;
     }
   }
-}
-
-String TKDNWriteDOCX::DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef) {
-  if (!ARef.Parts || ARef.Parts->empty()) return String();
-  const String key = (ARef.Header ? u"h:" : u"f:") + LowerCase(ARef.Parts->front().Name);
-  auto it = FKeptHdrFtrIds.find(key);
-  if (it == FKeptHdrFtrIds.end())
-    it = FKeptHdrFtrIds.emplace(key, FManager->WriteKeptHdrFtr(ARef.Header, *ARef.Parts)).first;
-  return it->second;
 }
 
 TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
@@ -1187,17 +1197,15 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   // A section read from a package names the headers and footers it named there.
   for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
     String id;
-    if (!ref.Parts && ref.Story) {
+    if (ref.Story) {
       id = static_cast<TKDNLogDocEditor *>(ref.Story.get())->_RId();
-    } else if (!ref.Parts) {
+    } else {
       TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
       TKDNLogDocEditor *sub = !set                       ? nullptr
                               : ref.SetType == ashfEven  ? set->Even()
                               : ref.SetType == ashfFirst ? set->First()
                                                          : set->Default_();
       if (sub) id = sub->_RId();
-    } else {
-      id = DoKeptHdrFtr(ref);
     }
     if (id.empty()) continue;
     if (!ASectPr->FEG_HdrFtrReferences) ASectPr->Create_EG_HdrFtrReferences();
@@ -1596,9 +1604,12 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         case agtHorizLine:
           DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
           break;
-        case agtShape:
-          DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), !graphic->FileAnchor());
+        case agtShape: {
+          // A watermark floats behind the text whatever the run holding it.
+          auto *shape = static_cast<TKDNGraphicShape *>(graphic);
+          DoShape(shape, NewR(contents), !graphic->FileAnchor() && !shape->FIsWatermark);
           break;
+        }
         case agtRectangle:
           // Before: a rectangle in the text was not written at all.
           DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents), true);
@@ -1673,11 +1684,10 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    // The parts a section's own headers and footers relate to (the headers themselves are renamed).
+    // Those of a section's own headers and footers.
     if (para->SEP())
       for (const TKDNSEPHdrFtr &ref : para->SEP()->FHdrFtrs)
-        for (size_t p = 1; ref.Parts && p < ref.Parts->size(); ++p)
-          if (!(*ref.Parts)[p].External) ANames.push_back((*ref.Parts)[p].Name);
+        if (ref.Story) KeptPartNames(static_cast<TKDNLogDocEditor *>(ref.Story.get())->Paras(), ANames);
     if (TKDNGraphicObjList *graphics = para->Graphics())
       for (int g = 0; g < graphics->Count(); ++g) add(graphics->Items(g));
     for (int r = 0; r < para->Runs()->Count(); ++r)
@@ -2204,7 +2214,10 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   }
   vml::TCT_ShapeStd *shape = items->Add("v:shape");
   if (!shape) return;
-  shape->FId = "_x0000_s" + std::to_string(FShapeId++);
+  // A watermark is known to readers by its shape's name, with the shape's number beside it.
+  const std::string number = std::to_string(FShapeId++);
+  shape->FId = (AShape->FIsWatermark ? "PowerPlusWaterMarkObject" : "_x0000_s") + number;
+  if (AShape->FIsWatermark) shape->FO_Spid = "_x0000_s" + number;
   if (!typeRef.empty()) {
     shape->FType = typeRef;
   } else {
@@ -2247,8 +2260,8 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   if (!AInline) {
     // Behind the text is a negative stacking order, in front a positive one.
     int z = AShape->FZIndex;
-    if (AShape->FWrap == agowBehind && z >= 0) z = -251657216;
-    if (AShape->FWrap != agowBehind && z < 0) z = 251659264;
+    if ((AShape->FWrap == agowBehind || AShape->FIsWatermark) && z >= 0) z = -251657216;
+    if (AShape->FWrap != agowBehind && !AShape->FIsWatermark && z < 0) z = 251659264;
     if (z != 0) style += ";z-index:" + std::to_string(z);
   }
   if (AShape->Angle() != 0)

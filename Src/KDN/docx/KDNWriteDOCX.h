@@ -13,7 +13,7 @@ namespace kdn {
 
 class TDocxManager;
 class TDocxPartHolder;
-struct TKDNSEPHdrFtr;
+class TXsbXMLAttributeList;
 class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNGraphicObj;
@@ -78,6 +78,9 @@ class TKDNWriteDOCX : public TObject {
   void DoStyles();
   void DoNumbering();
   void DoMainDocument();
+  // A part of content begins: its root declares the prefixes, and the shape types its shapes use
+  // are declared in it again (a reader looks a shape's type up in the shape's own part only).
+  void StartPart(TXsbXMLAttributeList &ARoot);
   void DoHeadersFooters();
   void DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader);
   void DoNotes(bool AEndnotes);
@@ -87,9 +90,6 @@ class TKDNWriteDOCX : public TObject {
   void DoPara(TKDNLogPara *APara, wml::TCT_P *AP);
   void DoTable(TKDNTable *ATable, wml::TCT_Tbl *ATbl);
   void DoSEP(TKDNSEP *ASEP, wml::TCT_SectPr *ASectPr);
-  // The relationship id of a header or footer part a section carried from the package it was
-  // read from, written once per save.
-  String DoKeptHdrFtr(const TKDNSEPHdrFtr &ARef);
   // AXml, body content kept as XML under the prefix w, read into a body that lives as long as the
   // writer: its elements move into the parts written.
   wml::TCT_Body *KeptBody(const std::string &AXml);
@@ -139,9 +139,9 @@ class TKDNWriteDOCX : public TObject {
 
   std::unique_ptr<TDocxManager> FManager;
   TKDNLogDocEditor *FDoc;
-  // The text-box shape type is declared by the first text box of the save only.
+  // The text-box shape type is declared by the first text box of a part only.
   bool FShapeTypeWritten = false;
-  // The ids of the model's shape types declared so far in this save.
+  // The ids of the model's shape types declared so far in the part being written.
   std::vector<std::string> FShapeTypeIds;
   int FShapeId = 1000;
   int FRevisionId = 0;
@@ -151,8 +151,6 @@ class TKDNWriteDOCX : public TObject {
   std::vector<TKDNComment *> FComments;
   // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;
-  // Carried header and footer parts by their name in the package read, with the ids they got.
-  std::unordered_map<String, String> FKeptHdrFtrIds;
   // The sections' own stories already written as parts of their own.
   std::unordered_set<const void *> FStoryHdrFtrs;
   // The parts kept elements (of sections, of content controls) were read into: the elements move

@@ -1310,6 +1310,9 @@ struct TKDNSEPHdrFtr {
   // do not hold (an editor of the layout): what the section's pages show. The references of the
   // sections that show one story share it.
   std::shared_ptr<TKDNLogParaIterator> Story;
+  // An even-page one a file named although its settings show none (a save names it again without
+  // turning even pages' own on).
+  bool Unused = false;
 };
 
 class TKDNSEP {
