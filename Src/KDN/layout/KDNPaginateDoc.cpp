@@ -261,7 +261,9 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   if (ADoc == FMainDoc && !FPlacing) {
     FPlaced.clear();
     FPlacedIn.clear();
+    FBoxesIn.clear();
   }
+  if (ADoc == FMainDoc) FPlacedBoxes.clear();
   if (ADoc == FMainDoc) FFrames.clear();
   TKDNLogDocEditor *outerDoc = FDoc;
   // Headers, footers and notes are laid out in the middle of the body's run: the body's sections
@@ -362,6 +364,25 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
   TKDNPhyPages *pages = ADoc->Pages();
   const double ppy = FGDI->PixelsPerInchY();
   std::unordered_map<const TKDNPhyRow *, TKDNPhyPage *> pageOf;  // made when first asked
+  // The paragraph of the body whose rows on APage first reach down to ABoxTop (pixels below the
+  // body's top), and how far below that paragraph's top it is; below the page's last row, none.
+  const auto besideRow = [&](TKDNPhyPage *APage, double ABoxTop) -> std::pair<TKDNLogPara *, double> {
+    const TKDNPhyRowsList *rows = APage->Rows();
+    for (int r = 0; r < rows->Count(); ++r) {
+      TKDNPhyRow *row = rows->Items(r);
+      auto *owner = dynamic_cast<TKDNLogPara *>(row->FPara);
+      if (!owner || owner->Paras() != paras) continue;  // a table's cell
+      TKDNPhyRows *ownRows = owner->Rows();
+      const double rowTop = row->FY - KDNRowBaseline(row, ownRows->ParaData(), FGDI);
+      const double advance = KDNRowAdvance(row, ownRows->ParaData(), FGDI);
+      if (rowTop + advance <= ABoxTop + 0.5) continue;
+      double above = 0;  // the paragraph's rows before this one
+      for (int k = 0; k < ownRows->Count() && ownRows->Items(k) != row; ++k)
+        above += KDNRowAdvance(ownRows->Items(k), ownRows->ParaData(), FGDI);
+      return {owner, above + ABoxTop - rowTop};
+    }
+    return {nullptr, 0};
+  };
   for (int i = 0; i < paras->Count(); ++i) {
     if (paras->Items(i)->Type_() != alptPara) continue;
     auto *para = static_cast<TKDNLogPara *>(paras->Items(i));
@@ -393,24 +414,18 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
       // its paragraph's rows from there, this far below that paragraph's top. Below the page's
       // last row it stands beside none.
       FPlaced.insert(gr);
-      const TKDNPhyRowsList *rows = page->Rows();
-      for (int r = 0; r < rows->Count(); ++r) {
-        TKDNPhyRow *row = rows->Items(r);
-        auto *owner = dynamic_cast<TKDNLogPara *>(row->FPara);
-        if (!owner || owner->Paras() != paras) continue;  // a table's cell
-        TKDNPhyRows *ownRows = owner->Rows();
-        const double rowTop = row->FY - KDNRowBaseline(row, ownRows->ParaData(), FGDI);
-        const double advance = KDNRowAdvance(row, ownRows->ParaData(), FGDI);
-        if (rowTop + advance <= boxTop + 0.5) continue;
-        double above = 0;  // the paragraph's rows before this one
-        for (int k = 0; k < ownRows->Count() && ownRows->Items(k) != row; ++k)
-          above += KDNRowAdvance(ownRows->Items(k), ownRows->ParaData(), FGDI);
-        FPlacedIn[owner].emplace_back(gr, (above + boxTop - rowTop) / ppy * 72);
-        break;
-      }
+      if (const auto [owner, below] = besideRow(page, boxTop); owner)
+        FPlacedIn[owner].emplace_back(gr, below / ppy * 72);
     }
   }
-  return !FPlaced.empty();
+  // Floating tables placed from the page likewise.
+  for (const auto &[page, box] : FPlacedBoxes)
+    if (const auto [owner, below] = besideRow(page, box.Top); owner) {
+      TBesideBox placed = box;
+      placed.Top = below;
+      FBoxesIn[owner].push_back(placed);
+    }
+  return !FPlaced.empty() || !FBoxesIn.empty();
 }
 
 TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
@@ -523,17 +538,38 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   // One with text on both sides: where the room at its left ends and at its right begins, the
   // height still to go and where it begins.
   double carryBEnd = 0, carryBStart = 0, carryBH = 0, carryBTop = 0;
+  // The text after a box set beside it in the text goes around it, on the side of the column with
+  // more room, from ATop below the next paragraph's top (pixels).
+  const auto besideText = [&](const TBesideBox &ABox, double AColumn) {
+    if (ABox.Left + ABox.Width / 2 <= AColumn / 2) {
+      carryWL = std::max(carryHL > 0 ? carryWL : 0.0, ABox.Left + ABox.Width + ABox.GapRight);
+      carryHL = std::max(carryHL, ABox.Top + ABox.Height);
+      carrySL = ABox.Top;
+    } else {
+      carryWR = std::max(carryHR > 0 ? carryWR : 0.0, AColumn - ABox.Left + ABox.GapLeft);
+      carryHR = std::max(carryHR, ABox.Top + ABox.Height);
+      carrySR = ABox.Top;
+    }
+  };
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
-      carryHL = carryHR = carryBH = 0;  // a table stands below them
       auto *table = static_cast<TKDNTable *>(item);
+      const bool floating = FloatsInBody(table, AParas);
+      if (!floating) carryHL = carryHR = carryBH = 0;  // a table stands below them
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
         for (int c = 0; c < row->Count(); ++c) {
           TKDNTableCell *cell = row->GetCells(c);
           DoPaginate(cell->Paras(), cell->TextWidth());
         }
+      }
+      // A floating table set in the text stands beside the text after it; one placed from the page
+      // or its margins, beside the rows it is found beside once the pages are laid out.
+      if (floating && !PlacedFromPage(table)) {
+        TBesideBox box = FloatingTableBox(table, AParas, i, AWidth);
+        box.Top = FGDI->PtToPixYF(table->TAPX()->FFloating->FTblpY / 20.0);
+        besideText(box, ppx * SectionWidth(AParas, i, AWidth));
       }
       continue;
     }
@@ -573,19 +609,9 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       constexpr Integer kNotBeside = 1, kNone = 5, kText = 0;
       const bool beside = frame->FWrap != kNotBeside && frame->FWrap != kNone && frame->FVAnchor == kText &&
                           frame->FY == TKDNParaFrame::KDN_FRAME_UNSET;
-      if (beside) {
-        const double left = FrameLeft(frame, box.Width, column, nullptr);
-        const double columnPx = ppx * column;
-        if (left + box.Width / 2 <= columnPx / 2) {
-          carryWL = std::max(carryHL > 0 ? carryWL : 0.0, left + box.Width + hspace);
-          carryHL = std::max(carryHL, box.Height);
-          carrySL = 0;
-        } else {
-          carryWR = std::max(carryHR > 0 ? carryWR : 0.0, columnPx - left + hspace);
-          carryHR = std::max(carryHR, box.Height);
-          carrySR = 0;
-        }
-      }
+      if (beside)
+        besideText({FrameLeft(frame, box.Width, column, nullptr), box.Width, 0, box.Height, hspace, hspace},
+                   ppx * column);
       continue;
     }
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
@@ -639,6 +665,22 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
         ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
       }
     }
+    // Boxes placed from the page found beside its rows, on the side of the column with more room.
+    if (auto at = FBoxesIn.find(para); at != FBoxesIn.end())
+      for (const TBesideBox &b : at->second) {
+        const double columnPx = ppx * column;
+        const double t = std::max(0.0, b.Top), h = b.Top + b.Height;
+        if (h <= 0) continue;
+        if (b.Left + b.Width / 2 <= columnPx / 2) {
+          wl = std::max(wl, b.Left + b.Width + b.GapRight);
+          hl = std::max(hl, h);
+          ownTopL = ownTopL < 0 ? t : std::min(ownTopL, t);
+        } else {
+          wr = std::max(wr, columnPx - b.Left + b.GapLeft);
+          hr = std::max(hr, h);
+          ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
+        }
+      }
     // A side's area begins where its own graphics do when they end lowest, else where the one
     // from above does.
     const double startL = carryHL > hl ? carrySL : std::max(0.0, ownTopL);
@@ -804,7 +846,7 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
   const TFrameBox box = FFrames[APara];
   const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
   const double column = SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
-  constexpr Integer kMargin = 1, kPage = 2, kCentre = 2, kBottom = 3, kNotBeside = 1, kNone = 5;
+  constexpr Integer kNotBeside = 1, kNone = 5;
   double x = 0, y = AY;
   // Paragraphs one after the other with the same frame share it, one under the other.
   const auto same = [](const TKDNParaFrame *A, const TKDNParaFrame *B) {
@@ -816,20 +858,8 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
     y = FLastFrameBottom;
   } else {
     x = FrameLeft(frame, box.Width, column, sep);
-    if (sep && (frame->FVAnchor == kMargin || frame->FVAnchor == kPage)) {
-      // From the page's or its margins' top, down the body from its top (pixels).
-      const double top = frame->FVAnchor == kPage ? -FGDI->PtToPixYF(sep->GetMargTop()) : 0;
-      const double room = frame->FVAnchor == kPage
-                              ? FGDI->PtToPixYF(sep->GetPageHeight())
-                              : FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom());
-      y = frame->FYAlign == kCentre                     ? top + (room - box.Height) / 2
-          : frame->FYAlign == kBottom                   ? top + room - box.Height
-          : frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? top + FGDI->PtToPixYF(frame->FY / 20.0)
-                                                        : top;
-      y -= APage->HeaderExHeight();  // the body starts below a header that overflows its room
-    } else if (frame->FY != TKDNParaFrame::KDN_FRAME_UNSET) {
-      y = AY + FGDI->PtToPixYF(frame->FY / 20.0);
-    }
+    y = PlacedTop(APage, frame->FVAnchor, frame->FYAlign,
+                  frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? frame->FY / 20.0 : 0, box.Height, AY);
   }
   TKDNPhyRows *rows = APara->Rows();
   double ry = y;
@@ -847,6 +877,58 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
   // A frame that lets no text beside it, set in the text, pushes the text below it.
   if ((frame->FWrap == kNotBeside || frame->FWrap == kNone) && frame->FVAnchor == 0)
     AY = std::max(AY, FLastFrameBottom);
+}
+
+bool TKDNPaginatorDoc::FloatsInBody(const TKDNTable *ATable, const TKDNLogParas *AParas) const {
+  const TKDNTAPX *tapx = ATable->TAPX();
+  return tapx && tapx->FFloating && FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras() &&
+         !FSectionOf.empty();
+}
+
+bool TKDNPaginatorDoc::PlacedFromPage(const TKDNTable *ATable) {
+  constexpr int32_t kMargin = 1, kPage = 2;
+  const TTAPXFloating *fl = ATable->TAPX() ? ATable->TAPX()->FFloating.get() : nullptr;
+  return fl && (fl->FVertAnchor == kMargin || fl->FVertAnchor == kPage);
+}
+
+double TKDNPaginatorDoc::PlacedTop(TKDNPhyPage *APage, Integer AVAnchor, Integer AYAlign, double AOffset,
+                                   double AHeight, double AY) const {
+  constexpr Integer kMargin = 1, kPage = 2, kCentre = 2, kBottom = 3;
+  const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
+  if (!sep || (AVAnchor != kMargin && AVAnchor != kPage)) return AY + FGDI->PtToPixYF(AOffset);
+  // From the page's or its margins' top, down the body from its top (pixels).
+  const double top = AVAnchor == kPage ? -FGDI->PtToPixYF(sep->GetMargTop()) : 0;
+  const double room = AVAnchor == kPage
+                          ? FGDI->PtToPixYF(sep->GetPageHeight())
+                          : FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom());
+  const double y = AYAlign == kCentre   ? top + (room - AHeight) / 2
+                   : AYAlign == kBottom ? top + room - AHeight
+                                        : top + FGDI->PtToPixYF(AOffset);
+  return y - APage->HeaderExHeight();  // the body starts below a header that overflows its room
+}
+
+TKDNPaginatorDoc::TBesideBox TKDNPaginatorDoc::FloatingTableBox(TKDNTable *ATable, TKDNLogParas *AParas, int AIndex,
+                                                                double AWidth) {
+  TBesideBox box;
+  const TKDNTAPX *tapx = ATable->TAPX();
+  const TTAPXFloating *fl = tapx ? tapx->FFloating.get() : nullptr;
+  if (!fl) return box;
+  const TKDNSEP *sep = AIndex < static_cast<int>(FSectionOf.size()) ? FSectionOf[static_cast<size_t>(AIndex)] : nullptr;
+  double width = 0;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    const TKDNTableRow *row = ATable->GetRows(r);
+    width = std::max(width, row->SkippedWidthBefore() + row->GetWidth());
+    box.Height += RowHeightOf(ATable, r, false);
+  }
+  // Each row's height holds its top border; the last one's bottom border closes the table.
+  if (ATable->Count() > 0)
+    box.Height += FGDI->PtToPixYF(ATable->GetRows(ATable->Count() - 1)->BottomBorderMaxSize(false));
+  // The table's edge stands its first cell's margin left of where that cell's text starts.
+  box.Left = FGDI->PtToPixXF(TableShift(ATable, SectionWidth(AParas, AIndex, AWidth), sep) - tapx->GetCellMargLeft());
+  box.Width = FGDI->PtToPixXF(width);
+  box.GapLeft = FGDI->PtToPixXF(fl->FLeftFromText / 20.0);
+  box.GapRight = FGDI->PtToPixXF(fl->FRightFromText / 20.0);
+  return box;
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -980,6 +1062,23 @@ bool KeptWithNext(const TKDNLogParaItem *AItem) {
 
 // Whether a table row goes with the row after it to that row's page: all of its cells' paragraphs
 // are kept with the next one.
+// While it lives the area is an endless page: what is laid out starts no page.
+class TEndlessArea {
+ public:
+  explicit TEndlessArea(TKDNClientArea *AArea) : FArea(AArea), FBottom(AArea ? AArea->CY2() : 0) {
+    if (FArea) FArea->SetCY2(KDN_ENDLESS);
+  }
+  ~TEndlessArea() {
+    if (FArea) FArea->SetCY2(FBottom);
+  }
+  TEndlessArea(const TEndlessArea &) = delete;
+  TEndlessArea &operator=(const TEndlessArea &) = delete;
+
+ private:
+  TKDNClientArea *FArea;
+  double FBottom;
+};
+
 bool RowKeptWithNext(const TKDNTableRow *ARow) {
   bool any = false;
   for (int c = 0; c < ARow->Count(); ++c) {
@@ -1070,6 +1169,19 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       const double room =
           AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, i, FDoc->Pages()->GetPaginateWidth());
       double x = AX + FGDI->PtToPixXF(TableShift(table, room, sep));
+      if (FloatsInBody(table, AParas)) {
+        // A floating table stands where the file places it down the page, whole on the page of the
+        // text it stands in, and takes no room in that text: the text goes on at AY, around it.
+        TBesideBox box = FloatingTableBox(table, AParas, i, FDoc->Pages()->GetPaginateWidth());
+        const TTAPXFloating *fl = table->TAPX()->FFloating.get();
+        box.Top = PlacedTop(APage, fl->FVertAnchor, fl->FTblpYSpec, fl->FTblpY / 20.0, box.Height, AY);
+        double y = box.Top;
+        TKDNPhyPage *page = APage;
+        const TEndlessArea endless(FArea);
+        DoTableHeight(page, table, y, x);
+        if (PlacedFromPage(table)) FPlacedBoxes.emplace_back(APage, box);
+        continue;
+      }
       started = DoTableHeight(APage, table, AY, x) || started;
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
@@ -1266,14 +1378,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     bool rowStarted = false;
     double lastTop = 0, lastBottom = 0;
     // The cells of such a row are laid out as on an endless page: their text starts no page.
-    struct TEndless {
-      TKDNClientArea *Area;
-      double Bottom;
-      ~TEndless() {
-        if (Area) Area->SetCY2(Bottom);
-      }
-    } endless{exact ? FArea : nullptr, FArea ? FArea->CY2() : 0};
-    if (endless.Area) endless.Area->SetCY2(KDN_ENDLESS);
+    const TEndlessArea endless(exact ? FArea : nullptr);
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       TKDNTableCellProps *props = cell->Props();
