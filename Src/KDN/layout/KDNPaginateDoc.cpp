@@ -539,24 +539,39 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   // height still to go and where it begins.
   double carryBEnd = 0, carryBStart = 0, carryBH = 0, carryBTop = 0;
   // The text after a box set beside it in the text goes around it, on the side of the column with
-  // more room, from ATop below the next paragraph's top (pixels).
+  // more room, from ATop below the next paragraph's top (pixels); the side it took.
   const auto besideText = [&](const TBesideBox &ABox, double AColumn) {
     if (ABox.Left + ABox.Width / 2 <= AColumn / 2) {
       carryWL = std::max(carryHL > 0 ? carryWL : 0.0, ABox.Left + ABox.Width + ABox.GapRight);
       carryHL = std::max(carryHL, ABox.Top + ABox.Height);
       carrySL = ABox.Top;
-    } else {
-      carryWR = std::max(carryHR > 0 ? carryWR : 0.0, AColumn - ABox.Left + ABox.GapLeft);
-      carryHR = std::max(carryHR, ABox.Top + ABox.Height);
-      carrySR = ABox.Top;
+      return false;
     }
+    carryWR = std::max(carryHR > 0 ? carryWR : 0.0, AColumn - ABox.Left + ABox.GapLeft);
+    carryHR = std::max(carryHR, ABox.Top + ABox.Height);
+    carrySR = ABox.Top;
+    return true;
   };
+  // A dropped capital waiting for the paragraph it drops into: only that paragraph goes around it,
+  // and only one at least as high as the capital's lines drops it, as the reference sets them (a
+  // shorter one keeps the letter in the text before it). The carries as they were before it, its
+  // height and the side it narrows (0 left, 1 right, kNoSide in the margin; -1: no capital waits).
+  constexpr int kNoSide = 2;
+  struct TDrop {
+    const TKDNLogPara *Para = nullptr;
+    double WL = 0, HL = 0, SL = 0, WR = 0, HR = 0, SR = 0, Height = 0;
+    int Side = -1;
+  } drop;
+  bool again = false;  // the paragraph is broken again, without the capital that it was too short for
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
       const bool floating = FloatsInBody(table, AParas);
-      if (!floating) carryHL = carryHR = carryBH = 0;  // a table stands below them
+      if (!floating) {
+        carryHL = carryHR = carryBH = 0;  // a table stands below them
+        drop.Side = -1;
+      }
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
         for (int c = 0; c < row->Count(); ++c) {
@@ -574,10 +589,11 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    // Frames stand apart in the main text only: in a cell, a header or a box the paragraph stays in
-    // its text (the page's place of a frame means nothing there).
+    // Frames stand apart in the body, a header, a note or a box, within that story's column; in a
+    // cell only a dropped capital does, the reference setting a cell's other framed paragraphs in
+    // its text.
     if (const TKDNParaFrame *frame = para->Frame();
-        frame && FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras() && SetApart(frame)) {
+        frame && SetApart(frame) && (!AParas->Cell() || frame->FDropCap == 1 || frame->FDropCap == 2)) {
       // A framed paragraph is broken at its frame's width (the column's when it has none), with
       // nothing beside it; the frame is as wide as its widest row then.
       const double column = SectionWidth(AParas, i, AWidth);
@@ -590,10 +606,15 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       FPaginator->SetPixGrBoth(0, 0, 0, 0);
       FPaginator->Paginate(FGDI, para, ppx * (wide ? frame->FW / 20.0 : column));
       TFrameBox box;
+      // A dropped capital is as high as the lines it drops through, which its exact line height
+      // gives, however tall the letter itself is.
+      const TKDNParaData *pd = para->Rows()->ParaData();
+      const bool dropped = (frame->FDropCap == 1 || frame->FDropCap == 2) && pd &&
+                           pd->FLineSpacingType == aplstExactly && pd->FLineSpacing > 0;
       for (int r = 0; r < para->Rows()->Count(); ++r) {
         TKDNPhyRow *row = para->Rows()->Items(r);
         box.Width = std::max(box.Width, static_cast<double>(row->FXOffset + row->FWidth));
-        box.Height += KDNRowAdvance(row, para->Rows()->ParaData(), FGDI);
+        box.Height += dropped ? FGDI->PtToPixYF(pd->FLineSpacing * 12.0) : KDNRowAdvance(row, pd, FGDI);
       }
       if (wide) box.Width = ppx * frame->FW / 20.0;
       // A height of the rule exact, or at least (the file's 1, 2; else the text's own).
@@ -606,18 +627,25 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       // them, leave the text as it is.
       const double hspace =
           frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? ppx * std::max(0, frame->FHSpace) / 20.0 : 0;
-      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0;
+      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0, kInMargin = 2;
+      // A capital dropped into the margin leaves the text as it is.
       const bool beside = frame->FWrap != kNotBeside && frame->FWrap != kNone && frame->FVAnchor == kText &&
-                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET;
-      if (beside)
-        besideText({FrameLeft(frame, box.Width, column, nullptr), box.Width, 0, box.Height, hspace, hspace},
-                   ppx * column);
+                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET && frame->FDropCap != kInMargin;
+      const TDrop before{para, carryWL, carryHL, carrySL, carryWR, carryHR, carrySR, box.Height, kNoSide};
+      const bool right =
+          beside && besideText({FrameLeft(frame, box.Width, column, nullptr), box.Width, 0, box.Height, hspace, hspace},
+                               ppx * column);
+      if (frame->FDropCap == 1 || frame->FDropCap == 2) {
+        drop = before;
+        drop.Side = !beside ? kNoSide : right ? 1 : 0;
+      }
       continue;
     }
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
     // A list goes on counting after paragraphs of other kinds, as the word processor that wrote
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
-    if (numb && numb->FStyle != anstBullet) DoParaNumbering(para);
+    if (numb && numb->FStyle != anstBullet && !again) DoParaNumbering(para);
+    again = false;
     double wl = 0, hl = 0, wr = 0, hr = 0;
     double bEnd = 0, bStart = 0, bh = 0, bTop = 0;
     const double column = SectionWidth(AParas, i, AWidth);
@@ -716,18 +744,39 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       double height = ParaSpacing(para, 0);
       for (int r = 0; r < para->Rows()->Count(); ++r)
         height += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      // What ends within a twip of the paragraph's foot ends with it, as the rows see it.
+      const auto still = [&](double AHeight) {
+        return AHeight - height > KDNTwipPixels(FGDI->PixelsPerInchY()) ? AHeight - height : 0.0;
+      };
       carrySL = std::max(0.0, startL - height);
       carrySR = std::max(0.0, startR - height);
       carryWL = wl;
-      carryHL = std::max(0.0, hl - height);
+      carryHL = still(hl);
       carryWR = wr;
-      carryHR = std::max(0.0, hr - height);
+      carryHR = still(hr);
       carryBEnd = bEnd;
       carryBStart = bStart;
       carryBTop = std::max(0.0, bTop - height);
-      carryBH = std::max(0.0, bh - height);
+      carryBH = still(bh);
     } else {
       carrySL = carrySR = 0;
+    }
+    if (drop.Side >= 0) {
+      double rows = 0;
+      for (int r = 0; r < para->Rows()->Count(); ++r)
+        rows += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      if (rows + KDNTwipPixels(FGDI->PixelsPerInchY()) < drop.Height) {
+        FFrames.erase(drop.Para);
+        carryWL = drop.WL, carryHL = drop.HL, carrySL = drop.SL;
+        carryWR = drop.WR, carryHR = drop.HR, carrySR = drop.SR;
+        drop.Side = -1;
+        again = true;
+        --i;
+        continue;
+      }
+      if (drop.Side == 0) carryHL = carrySL = 0;
+      if (drop.Side == 1) carryHR = carrySR = 0;
+      drop.Side = -1;
     }
   }
   FPaginator->SetPixGrHeightL(0);
@@ -812,9 +861,9 @@ double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const 
 
 bool TKDNPaginatorDoc::SetApart(const TKDNParaFrame *AFrame) {
   constexpr Integer kUnset = TKDNParaFrame::KDN_FRAME_UNSET;
-  // A drop cap (the file's 1 or 2; an absent value reads as none) stays in the text: the reference
-  // sets the letter on its paragraph's line.
-  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return false;
+  // A dropped capital (the file's 1, in the text, or 2, in the margin; an absent value reads as
+  // none) stands at the top left of the paragraph after it, that paragraph's lines beside it.
+  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return true;
   return AFrame->FW != kUnset || AFrame->FX != kUnset || AFrame->FY != kUnset || AFrame->FXAlign != 0 ||
          AFrame->FYAlign != 0 || AFrame->FHAnchor != 0 || AFrame->FVAnchor != 0 || AFrame->FH != kUnset;
 }
@@ -844,9 +893,13 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
                                   double AX) {
   const TKDNParaFrame *frame = APara->Frame();
   const TFrameBox box = FFrames[APara];
-  const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
-  const double column = SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
-  constexpr Integer kNotBeside = 1, kNone = 5;
+  // A frame of the main body stands on the page; one in a cell, a header, a note or a box within
+  // that story's column, down from where it stands in the text.
+  const bool body = FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras();
+  const TKDNSEP *sep = !body ? nullptr : APage->SEP() ? APage->SEP() : FMainDoc->SEP();
+  const double column =
+      AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
+  constexpr Integer kNotBeside = 1, kNone = 5, kInMargin = 2;
   double x = 0, y = AY;
   // Paragraphs one after the other with the same frame share it, one under the other.
   const auto same = [](const TKDNParaFrame *A, const TKDNParaFrame *B) {
@@ -857,8 +910,9 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
     x = FLastFrameX;
     y = FLastFrameBottom;
   } else {
-    x = FrameLeft(frame, box.Width, column, sep);
-    y = PlacedTop(APage, frame->FVAnchor, frame->FYAlign,
+    // A capital dropped into the margin ends where the text begins.
+    x = frame->FDropCap == kInMargin ? -box.Width : FrameLeft(frame, box.Width, column, sep);
+    y = PlacedTop(APage, body ? frame->FVAnchor : 0, frame->FYAlign,
                   frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? frame->FY / 20.0 : 0, box.Height, AY);
   }
   TKDNPhyRows *rows = APara->Rows();
@@ -1135,6 +1189,7 @@ double TKDNPaginatorDoc::KeptRowsHeight(TKDNTable *ATable, int ARow) {
 
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
+  FLastFrame = nullptr;  // a frame of the story before (a cell's, a header's) holds nothing of these
   // Sections start pages only in the body of the main document.
   const bool sections = FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras();
   bool sectionBreak = false;
@@ -1183,6 +1238,7 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
         continue;
       }
       started = DoTableHeight(APage, table, AY, x) || started;
+      FLastFrame = nullptr;
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).

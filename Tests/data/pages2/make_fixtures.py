@@ -75,7 +75,16 @@ float_tables.docx: "Opening", then a floating table of two rows of two 75 pt bor
 vertAnchor text, tblpXSpec right, tblpY 200, 9 pt from the text at each side), then four paragraphs
 "SideN" of eleven words that go around it, 13 "FillN", then a table of three rows ("PageAn",
 "PageBn") placed from the page's top left (tblpX 1548, tblpY 7200: 360 pt down), then four paragraphs
-"LowN" of eleven words, those beside it going around it, and "Closing"."""
+"LowN" of eleven words, those beside it going around it, and "Closing".
+
+nested_frames.docx and nested_frames.rtf: a header of a capital "H" dropped through three lines
+(exact lines of 41.4 pt, the letter 59.5 pt) into "Headed" and thirty words, a paragraph "Tagged" in
+a frame 72 pt wide at the right of the margins and "Tail"; the body "Opening", a table of one row of
+two 216 pt cells, the first holding a capital "C" dropped into "Celled" and 21 words, the second a
+framed paragraph "Framed" (72 pt wide, at the right of its column) and "Beside" and 21 words; then
+"Closing", a capital "S" dropped into a paragraph of one line, "Short", and "Unmoved" after it, which
+LibreOffice sets at the margin. LibreOffice's PDF of the DOCX file is the reference of both (it sets the RTF file's
+dropped capitals without the text around them)."""
 import os
 import re
 import subprocess
@@ -413,7 +422,7 @@ def nested_frames():
            cell([drop('C'), para(f'Celled {short} {short} {short}')], 4320) +
            cell([framed('Framed', 'w:w="1440" w:wrap="around" w:vAnchor="text" w:hAnchor="text" w:xAlign="right"'),
                  para(f'Beside {short} {short} {short}')], 4320) + '</w:tr></w:tbl>')
-    body = (para('Opening') + row + para('Closing') +
+    body = (para('Opening') + row + para('Closing') + drop('S') + para('Short') + para('Unmoved') +
             f'<w:sectPr><w:headerReference w:type="default" r:id="rId2"/>{PAGE}</w:sectPr>')
     package(os.path.join(HERE, 'nested_frames.docx'), body, {'word/header1.xml': hdr}, rels)
     dropped = '\\pvpara\\phcol\\dropcapli3\\dropcapt1\\sl-828\\slmult0'
@@ -424,12 +433,14 @@ def nested_frames():
            '\\pard\\plain\\phmrg\\posxr\\absw1440\\f0\\fs24 Tagged\\par\n'
            '\\pard\\plain\\f0\\fs24 Tail\\par}\n'
            '\\pard\\plain\\f0\\fs24 Opening\\par\n'
-           '\\trowd\\trgaph108\\trleft-108\\cellx4320\\cellx8640\n'
+           '\\trowd\\trgaph108\\trleft-108\\cellx4212\\cellx8532\n'
            '\\pard\\plain\\intbl' + dropped + '\\f0\\fs119\\dn6 C\\par\n'
            f'\\pard\\plain\\intbl\\f0\\fs24 Celled {short} {short} {short}\\cell\n'
            '\\pard\\plain\\intbl\\phcol\\posxr\\absw1440\\f0\\fs24 Framed\\par\n'
            f'\\pard\\plain\\intbl\\f0\\fs24 Beside {short} {short} {short}\\cell\\row\n'
-           '\\pard\\plain\\f0\\fs24 Closing\\par\n}\n')
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n'
+           '\\pard\\plain' + dropped + '\\f0\\fs119\\dn6 S\\par\n'
+           '\\pard\\plain\\f0\\fs24 Short\\par\n\\pard\\plain\\f0\\fs24 Unmoved\\par\n}\n')
     with open(os.path.join(HERE, 'nested_frames.rtf'), 'w', newline='') as f:
         f.write(rtf)
 
@@ -490,7 +501,7 @@ def main():
                      'notes.docx', 'notes.rtf', 'section_end_full.docx', 'trailing_empty.docx', 'heading_foot.docx',
                      'leaders.docx', 'leaders.rtf', 'formfields.rtf',
                      'frames.docx', 'frames.rtf', 'aligned_tables.doc', 'aligned_tables_rtf.doc',
-                     'float_tables.docx', 'nested_frames.docx', 'nested_frames.rtf'):
+                     'float_tables.docx', 'nested_frames.docx'):
             reference(name)
 
 
