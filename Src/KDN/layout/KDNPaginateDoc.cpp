@@ -567,11 +567,6 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
-      const bool floating = FloatsInBody(table, AParas);
-      if (!floating) {
-        carryHL = carryHR = carryBH = 0;  // a table stands below them
-        drop.Side = -1;
-      }
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
         for (int c = 0; c < row->Count(); ++c) {
@@ -581,11 +576,17 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       }
       // A floating table set in the text stands beside the text after it; one placed from the page
       // or its margins, beside the rows it is found beside once the pages are laid out.
-      if (floating && !PlacedFromPage(table)) {
-        TBesideBox box = FloatingTableBox(table, AParas, i, AWidth);
-        box.Top = FGDI->PtToPixYF(table->TAPX()->FFloating->FTblpY / 20.0);
-        besideText(box, ppx * SectionWidth(AParas, i, AWidth));
+      if (FloatsInBody(table, AParas)) {
+        if (TBesideBox box = FloatingTableBox(table, AParas, i, AWidth); FitsWhole(box)) {
+          if (!PlacedFromPage(table)) {
+            box.Top = FGDI->PtToPixYF(table->TAPX()->FFloating->FTblpY / 20.0);
+            besideText(box, ppx * SectionWidth(AParas, i, AWidth));
+          }
+          continue;
+        }
       }
+      carryHL = carryHR = carryBH = 0;  // a table stands below them
+      drop.Side = -1;
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
@@ -939,6 +940,10 @@ bool TKDNPaginatorDoc::FloatsInBody(const TKDNTable *ATable, const TKDNLogParas 
          !FSectionOf.empty();
 }
 
+bool TKDNPaginatorDoc::FitsWhole(const TBesideBox &ABox) const {
+  return !FArea || ABox.Height <= FArea->CY2() - FArea->CY1();
+}
+
 bool TKDNPaginatorDoc::PlacedFromPage(const TKDNTable *ATable) {
   constexpr int32_t kMargin = 1, kPage = 2;
   const TTAPXFloating *fl = ATable->TAPX() ? ATable->TAPX()->FFloating.get() : nullptr;
@@ -1224,12 +1229,16 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       const double room =
           AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, i, FDoc->Pages()->GetPaginateWidth());
       double x = AX + FGDI->PtToPixXF(TableShift(table, room, sep));
-      if (FloatsInBody(table, AParas)) {
+      TBesideBox box;
+      if (FloatsInBody(table, AParas) &&
+          FitsWhole(box = FloatingTableBox(table, AParas, i, FDoc->Pages()->GetPaginateWidth()))) {
         // A floating table stands where the file places it down the page, whole on the page of the
-        // text it stands in, and takes no room in that text: the text goes on at AY, around it.
-        TBesideBox box = FloatingTableBox(table, AParas, i, FDoc->Pages()->GetPaginateWidth());
+        // text it stands in, and takes no room in that text: the text goes on at AY, around it. One
+        // set in the text near the page's foot rises to end there.
         const TTAPXFloating *fl = table->TAPX()->FFloating.get();
         box.Top = PlacedTop(APage, fl->FVertAnchor, fl->FTblpYSpec, fl->FTblpY / 20.0, box.Height, AY);
+        if (!PlacedFromPage(table) && box.Top + box.Height > BodyHeight(APage))
+          box.Top = std::max(0.0, BodyHeight(APage) - box.Height);
         double y = box.Top;
         TKDNPhyPage *page = APage;
         const TEndlessArea endless(FArea);

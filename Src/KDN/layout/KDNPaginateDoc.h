@@ -173,6 +173,9 @@ class TKDNPaginatorDoc : public TObject {
   // taking no room in the text), and whether it is placed from the page or its margins down.
   bool FloatsInBody(const TKDNTable *ATable, const TKDNLogParas *AParas) const;
   static bool PlacedFromPage(const TKDNTable *ATable);
+  // Whether a floating table's box is no higher than a page's body: a taller one goes on over the
+  // pages in the text as any table does.
+  bool FitsWhole(const TBesideBox &ABox) const;
   // A floating table of the main body: its box across the column, as high as its rows were broken
   // (the top is left 0).
   TBesideBox FloatingTableBox(TKDNTable *ATable, TKDNLogParas *AParas, int AIndex, double AWidth);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -472,6 +473,40 @@ TEST(PagesAsLibreOffice, FloatingTablesStandWhereTheFilePlacesThemAndTheTextGoes
       extra.push_back(ours[k].Text + "@" + std::to_string(static_cast<int>(ours[k].X)) + "," +
                       std::to_string(static_cast<int>(ours[k].Y)));
   EXPECT_EQ(extra, std::vector<std::string>{});
+}
+
+// A floating table higher than a page's body (70 rows of 14.3 pt) goes on over the pages as any
+// table does: every row stands within the body of a page, the first below the opening line (before:
+// it was set whole from its place on the first page, its rows past the page's foot drawn off the
+// paper). LibreOffice sets it whole on one page and cuts the rows that do not fit, no reference.
+TEST(PagesAsLibreOffice, AFloatingTableHigherThanAPageGoesOnOverThePages) {
+  TLaidOut out("long_float.docx");
+  TKDNTable *table = nullptr;
+  for (int i = 0; !table && i < out.Doc.Paras()->Count(); ++i)
+    if (out.Doc.Paras()->Items(i)->Type_() == alptTable) table = static_cast<TKDNTable *>(out.Doc.Paras()->Items(i));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Count(), 70);
+  // The file's place, as the first table of float_tables.docx.
+  TTAPXFloating *fl = table->TAPX()->CreateFloating();
+  fl->FVertAnchor = 0;
+  fl->FHorzAnchor = 1;
+  fl->FTblpXSpec = 2;
+  fl->FTblpY = 200;
+  fl->FLeftFromText = fl->FRightFromText = 180;
+  out.Paginate();
+  const double ppy = out.Gdi.PixelsPerInchY() / 72.0;
+  const double body = out.Doc.SEP()->GetPageHeight() - out.Doc.SEP()->GetMargTop() - out.Doc.SEP()->GetMargBottom();
+  std::set<int> pages;
+  for (int r = 0; r < table->Count(); ++r) {
+    SCOPED_TRACE(r + 1);
+    TKDNPhyRows *rows = table->GetRows(r)->GetCells(0)->Paras()->GetParas(0)->Rows();
+    ASSERT_GT(rows->Count(), 0);
+    const int page = out.PageOf(rows->Items(0));
+    ASSERT_GE(page, 0);
+    pages.insert(page);
+    EXPECT_LE((rows->Items(0)->FY + rows->Items(0)->FDescent) / ppy, body + 0.5);
+  }
+  EXPECT_GE(pages.size(), 2u);
 }
 
 }  // namespace

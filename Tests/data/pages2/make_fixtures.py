@@ -76,6 +76,9 @@ vertAnchor text, tblpXSpec right, tblpY 200, 9 pt from the text at each side), t
 "SideN" of eleven words that go around it, 13 "FillN", then a table of three rows ("PageAn",
 "PageBn") placed from the page's top left (tblpX 1548, tblpY 7200: 360 pt down), then four paragraphs
 "LowN" of eleven words, those beside it going around it, and "Closing".
+long_float.docx: "Opening", then the first of these tables with 70 rows ("LongAn", "LongBn"), higher than a
+page, then two paragraphs "SideN" and "Closing": the table goes on over the pages (LibreOffice sets it whole
+on one page from the paper's top edge and cuts the rows below the page, so no reference is kept).
 
 nested_frames.docx and nested_frames.rtf: a header of a capital "H" dropped through three lines
 (exact lines of 41.4 pt, the letter 59.5 pt) into "Headed" and thirty words, a paragraph "Tagged" in
@@ -397,6 +400,10 @@ def float_tables():
             tbl([('PageA1', 'PageB1'), ('PageA2', 'PageB2'), ('PageA3', 'PageB3')], paged) + under +
             para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
     package(os.path.join(HERE, 'float_tables.docx'), body)
+    rows = [(f'LongA{n}', f'LongB{n}') for n in range(1, 71)]
+    body = (para('Opening') + tbl(rows, right) + ''.join(para(f'Side{n} {words}') for n in range(1, 3)) +
+            para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'long_float.docx'), body)
 
 
 def nested_frames():
