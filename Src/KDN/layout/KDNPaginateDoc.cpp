@@ -590,11 +590,13 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    // Frames stand apart in the body, a header, a note or a box, within that story's column; in a
+    // Frames stand apart in the body, a header, a footer or a box, within that story's column; in a
     // cell only a dropped capital does, the reference setting a cell's other framed paragraphs in
+    // its text. The notes area stacks its notes' rows one under the other: a frame there stays in
     // its text.
+    const bool notes = FDoc->Type_() == aldtFootnotes || FDoc->Type_() == aldtEndnotes;
     if (const TKDNParaFrame *frame = para->Frame();
-        frame && SetApart(frame) && (!AParas->Cell() || frame->FDropCap == 1 || frame->FDropCap == 2)) {
+        frame && !notes && SetApart(frame) && (!AParas->Cell() || frame->FDropCap == 1 || frame->FDropCap == 2)) {
       // A framed paragraph is broken at its frame's width (the column's when it has none), with
       // nothing beside it; the frame is as wide as its widest row then.
       const double column = SectionWidth(AParas, i, AWidth);
