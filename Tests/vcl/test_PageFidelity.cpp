@@ -459,8 +459,9 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
   const std::vector<std::string> leaders = {"Chapter*", "Closing"};
   const std::vector<std::string> fields = {"Pick",  "textfield", "Next",  "Last",   "Tick",
                                            "Label", "Box",       "Plain", "Closing"};
-  const std::vector<std::string> nested = {"H",      "C",       "Headed", "kappa",  "Tagged", "Tail",    "Opening",
-                                           "Celled", "epsilon", "gamma",  "Framed", "Beside", "Closing", "Unmoved"};
+  const std::vector<std::string> nested = {"H",     "C",       "Headed", "kappa",   "Tagged",
+                                           "Tail",  "Opening", "Celled", "epsilon", "gamma",
+                                           "alpha", "Framed",  "Beside", "Closing", "Unmoved"};
   const struct {
     const char *file, *words;
     const std::vector<std::string> &texts;
