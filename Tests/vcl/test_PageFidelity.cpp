@@ -459,6 +459,9 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
   const std::vector<std::string> leaders = {"Chapter*", "Closing"};
   const std::vector<std::string> fields = {"Pick",  "textfield", "Next",  "Last",   "Tick",
                                            "Label", "Box",       "Plain", "Closing"};
+  const std::vector<std::string> nested = {"H",     "C",       "Headed", "kappa",   "Tagged",
+                                           "Tail",  "Opening", "Celled", "epsilon", "gamma",
+                                           "alpha", "Framed",  "Beside", "Closing", "Unmoved"};
   const struct {
     const char *file, *words;
     const std::vector<std::string> &texts;
@@ -492,6 +495,14 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
       {"frames.rtf", "frames-rtf.words", frames, {}, ""},
       {"leaders.docx", "leaders.words", leaders, {}, ""},
       {"leaders.rtf", "leaders-rtf.words", leaders, {}, ""},
+      // Dropped capitals in a header and a cell, the lines beside them set in (they were paragraphs
+      // of their own), a frame at the right of a header's margins (it stood at the left) and a framed
+      // paragraph in a cell, which stays in the cell's text as LibreOffice sets it; a paragraph after
+      // one of a single line that a capital drops into stays at the margin. LibreOffice sets
+      // an RTF file's dropped capitals without the text around them: the RTF file, which holds the
+      // same, is held to its words of the DOCX file.
+      {"nested_frames.docx", "nested_frames.words", nested, {}, ""},
+      {"nested_frames.rtf", "nested_frames.words", nested, {}, ""},
       {"formfields.rtf",
        "formfields-rtf.words",
        fields,

@@ -121,6 +121,10 @@ double KDNLayoutPixels(double AReferencePixels, double APPI) {
   return AReferencePixels * APPI / KDN_LAYOUT_PPI;
 }
 
+double KDNTwipPixels(double APPI) {
+  return APPI / 1440.0;
+}
+
 double KDNLayoutSlack(double APPI) {
   return 0.001 * APPI / 72.0;
 }
@@ -389,7 +393,9 @@ void TKDNFloatSizes::Dec(double AHeight) {
   for (int i = Count() - 1; i >= 0; --i) {
     TKDNFloatSize *item = Items(i);
     item->FCurrHeight -= AHeight;
-    if (item->FCurrHeight <= 0) Delete(i);
+    // An area that ends within a twip of the row's foot (lines as high as the file's exact heights
+    // but for the rounding of a font's metrics) ends with it.
+    if (item->FCurrHeight <= KDNTwipPixels(Ppi(FGDI))) Delete(i);
   }
 }
 

@@ -37,6 +37,9 @@ class TKDNSEP;
 class TKDNComplexField;
 struct TKDNTextmetrics;
 
+// A twip (the files' smallest length, a twentieth of a point) in pixels of APPI: lengths closer
+// than that are one.
+double KDNTwipPixels(double APPI);
 // The multiple of a row's line height the paragraph's spacing asks for (1 for fixed spacing).
 double KDNLineSpacingFactor(const TKDNParaData *AParaData);
 // How far a row moves the next one down, in pixels: a tall object its own height, else the line

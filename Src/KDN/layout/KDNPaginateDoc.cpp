@@ -261,7 +261,9 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   if (ADoc == FMainDoc && !FPlacing) {
     FPlaced.clear();
     FPlacedIn.clear();
+    FBoxesIn.clear();
   }
+  if (ADoc == FMainDoc) FPlacedBoxes.clear();
   if (ADoc == FMainDoc) FFrames.clear();
   TKDNLogDocEditor *outerDoc = FDoc;
   // Headers, footers and notes are laid out in the middle of the body's run: the body's sections
@@ -362,6 +364,25 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
   TKDNPhyPages *pages = ADoc->Pages();
   const double ppy = FGDI->PixelsPerInchY();
   std::unordered_map<const TKDNPhyRow *, TKDNPhyPage *> pageOf;  // made when first asked
+  // The paragraph of the body whose rows on APage first reach down to ABoxTop (pixels below the
+  // body's top), and how far below that paragraph's top it is; below the page's last row, none.
+  const auto besideRow = [&](TKDNPhyPage *APage, double ABoxTop) -> std::pair<TKDNLogPara *, double> {
+    const TKDNPhyRowsList *rows = APage->Rows();
+    for (int r = 0; r < rows->Count(); ++r) {
+      TKDNPhyRow *row = rows->Items(r);
+      auto *owner = dynamic_cast<TKDNLogPara *>(row->FPara);
+      if (!owner || owner->Paras() != paras) continue;  // a table's cell
+      TKDNPhyRows *ownRows = owner->Rows();
+      const double rowTop = row->FY - KDNRowBaseline(row, ownRows->ParaData(), FGDI);
+      const double advance = KDNRowAdvance(row, ownRows->ParaData(), FGDI);
+      if (rowTop + advance <= ABoxTop + 0.5) continue;
+      double above = 0;  // the paragraph's rows before this one
+      for (int k = 0; k < ownRows->Count() && ownRows->Items(k) != row; ++k)
+        above += KDNRowAdvance(ownRows->Items(k), ownRows->ParaData(), FGDI);
+      return {owner, above + ABoxTop - rowTop};
+    }
+    return {nullptr, 0};
+  };
   for (int i = 0; i < paras->Count(); ++i) {
     if (paras->Items(i)->Type_() != alptPara) continue;
     auto *para = static_cast<TKDNLogPara *>(paras->Items(i));
@@ -393,24 +414,18 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
       // its paragraph's rows from there, this far below that paragraph's top. Below the page's
       // last row it stands beside none.
       FPlaced.insert(gr);
-      const TKDNPhyRowsList *rows = page->Rows();
-      for (int r = 0; r < rows->Count(); ++r) {
-        TKDNPhyRow *row = rows->Items(r);
-        auto *owner = dynamic_cast<TKDNLogPara *>(row->FPara);
-        if (!owner || owner->Paras() != paras) continue;  // a table's cell
-        TKDNPhyRows *ownRows = owner->Rows();
-        const double rowTop = row->FY - KDNRowBaseline(row, ownRows->ParaData(), FGDI);
-        const double advance = KDNRowAdvance(row, ownRows->ParaData(), FGDI);
-        if (rowTop + advance <= boxTop + 0.5) continue;
-        double above = 0;  // the paragraph's rows before this one
-        for (int k = 0; k < ownRows->Count() && ownRows->Items(k) != row; ++k)
-          above += KDNRowAdvance(ownRows->Items(k), ownRows->ParaData(), FGDI);
-        FPlacedIn[owner].emplace_back(gr, (above + boxTop - rowTop) / ppy * 72);
-        break;
-      }
+      if (const auto [owner, below] = besideRow(page, boxTop); owner)
+        FPlacedIn[owner].emplace_back(gr, below / ppy * 72);
     }
   }
-  return !FPlaced.empty();
+  // Floating tables placed from the page likewise.
+  for (const auto &[page, box] : FPlacedBoxes)
+    if (const auto [owner, below] = besideRow(page, box.Top); owner) {
+      TBesideBox placed = box;
+      placed.Top = below;
+      FBoxesIn[owner].push_back(placed);
+    }
+  return !FPlaced.empty() || !FBoxesIn.empty();
 }
 
 TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara) {
@@ -523,10 +538,34 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   // One with text on both sides: where the room at its left ends and at its right begins, the
   // height still to go and where it begins.
   double carryBEnd = 0, carryBStart = 0, carryBH = 0, carryBTop = 0;
+  // The text after a box set beside it in the text goes around it, on the side of the column with
+  // more room, from ATop below the next paragraph's top (pixels); the side it took.
+  const auto besideText = [&](const TBesideBox &ABox, double AColumn) {
+    if (ABox.Left + ABox.Width / 2 <= AColumn / 2) {
+      carryWL = std::max(carryHL > 0 ? carryWL : 0.0, ABox.Left + ABox.Width + ABox.GapRight);
+      carryHL = std::max(carryHL, ABox.Top + ABox.Height);
+      carrySL = ABox.Top;
+      return false;
+    }
+    carryWR = std::max(carryHR > 0 ? carryWR : 0.0, AColumn - ABox.Left + ABox.GapLeft);
+    carryHR = std::max(carryHR, ABox.Top + ABox.Height);
+    carrySR = ABox.Top;
+    return true;
+  };
+  // A dropped capital waiting for the paragraph it drops into: only that paragraph goes around it,
+  // and only one at least as high as the capital's lines drops it, as the reference sets them (a
+  // shorter one keeps the letter in the text before it). The carries as they were before it, its
+  // height and the side it narrows (0 left, 1 right, kNoSide in the margin; -1: no capital waits).
+  constexpr int kNoSide = 2;
+  struct TDrop {
+    const TKDNLogPara *Para = nullptr;
+    double WL = 0, HL = 0, SL = 0, WR = 0, HR = 0, SR = 0, Height = 0;
+    int Side = -1;
+  } drop;
+  bool again = false;  // the paragraph is broken again, without the capital that it was too short for
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
-      carryHL = carryHR = carryBH = 0;  // a table stands below them
       auto *table = static_cast<TKDNTable *>(item);
       for (int r = 0; r < table->Count(); ++r) {
         TKDNTableRow *row = table->GetRows(r);
@@ -535,13 +574,29 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
           DoPaginate(cell->Paras(), cell->TextWidth());
         }
       }
+      // A floating table set in the text stands beside the text after it; one placed from the page
+      // or its margins, beside the rows it is found beside once the pages are laid out.
+      if (FloatsInBody(table, AParas)) {
+        if (TBesideBox box = FloatingTableBox(table, AParas, i, AWidth); FitsWhole(box)) {
+          if (!PlacedFromPage(table)) {
+            box.Top = FGDI->PtToPixYF(table->TAPX()->FFloating->FTblpY / 20.0);
+            besideText(box, ppx * SectionWidth(AParas, i, AWidth));
+          }
+          continue;
+        }
+      }
+      carryHL = carryHR = carryBH = 0;  // a table stands below them
+      drop.Side = -1;
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
-    // Frames stand apart in the main text only: in a cell, a header or a box the paragraph stays in
-    // its text (the page's place of a frame means nothing there).
+    // Frames stand apart in the body, a header, a footer or a box, within that story's column; in a
+    // cell only a dropped capital does, the reference setting a cell's other framed paragraphs in
+    // its text. The notes area stacks its notes' rows one under the other: a frame there stays in
+    // its text.
+    const bool notes = FDoc->Type_() == aldtFootnotes || FDoc->Type_() == aldtEndnotes;
     if (const TKDNParaFrame *frame = para->Frame();
-        frame && FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras() && SetApart(frame)) {
+        frame && !notes && SetApart(frame) && (!AParas->Cell() || frame->FDropCap == 1 || frame->FDropCap == 2)) {
       // A framed paragraph is broken at its frame's width (the column's when it has none), with
       // nothing beside it; the frame is as wide as its widest row then.
       const double column = SectionWidth(AParas, i, AWidth);
@@ -554,10 +609,15 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       FPaginator->SetPixGrBoth(0, 0, 0, 0);
       FPaginator->Paginate(FGDI, para, ppx * (wide ? frame->FW / 20.0 : column));
       TFrameBox box;
+      // A dropped capital is as high as the lines it drops through, which its exact line height
+      // gives, however tall the letter itself is.
+      const TKDNParaData *pd = para->Rows()->ParaData();
+      const bool dropped = (frame->FDropCap == 1 || frame->FDropCap == 2) && pd &&
+                           pd->FLineSpacingType == aplstExactly && pd->FLineSpacing > 0;
       for (int r = 0; r < para->Rows()->Count(); ++r) {
         TKDNPhyRow *row = para->Rows()->Items(r);
         box.Width = std::max(box.Width, static_cast<double>(row->FXOffset + row->FWidth));
-        box.Height += KDNRowAdvance(row, para->Rows()->ParaData(), FGDI);
+        box.Height += dropped ? FGDI->PtToPixYF(pd->FLineSpacing * 12.0) : KDNRowAdvance(row, pd, FGDI);
       }
       if (wide) box.Width = ppx * frame->FW / 20.0;
       // A height of the rule exact, or at least (the file's 1, 2; else the text's own).
@@ -570,28 +630,25 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       // them, leave the text as it is.
       const double hspace =
           frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? ppx * std::max(0, frame->FHSpace) / 20.0 : 0;
-      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0;
+      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0, kInMargin = 2;
+      // A capital dropped into the margin leaves the text as it is.
       const bool beside = frame->FWrap != kNotBeside && frame->FWrap != kNone && frame->FVAnchor == kText &&
-                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET;
-      if (beside) {
-        const double left = FrameLeft(frame, box.Width, column, nullptr);
-        const double columnPx = ppx * column;
-        if (left + box.Width / 2 <= columnPx / 2) {
-          carryWL = std::max(carryHL > 0 ? carryWL : 0.0, left + box.Width + hspace);
-          carryHL = std::max(carryHL, box.Height);
-          carrySL = 0;
-        } else {
-          carryWR = std::max(carryHR > 0 ? carryWR : 0.0, columnPx - left + hspace);
-          carryHR = std::max(carryHR, box.Height);
-          carrySR = 0;
-        }
+                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET && frame->FDropCap != kInMargin;
+      const TDrop before{para, carryWL, carryHL, carrySL, carryWR, carryHR, carrySR, box.Height, kNoSide};
+      const bool right =
+          beside && besideText({FrameLeft(frame, box.Width, column, nullptr), box.Width, 0, box.Height, hspace, hspace},
+                               ppx * column);
+      if (frame->FDropCap == 1 || frame->FDropCap == 2) {
+        drop = before;
+        drop.Side = !beside ? kNoSide : right ? 1 : 0;
       }
       continue;
     }
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
     // A list goes on counting after paragraphs of other kinds, as the word processor that wrote
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
-    if (numb && numb->FStyle != anstBullet) DoParaNumbering(para);
+    if (numb && numb->FStyle != anstBullet && !again) DoParaNumbering(para);
+    again = false;
     double wl = 0, hl = 0, wr = 0, hr = 0;
     double bEnd = 0, bStart = 0, bh = 0, bTop = 0;
     const double column = SectionWidth(AParas, i, AWidth);
@@ -639,6 +696,22 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
         ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
       }
     }
+    // Boxes placed from the page found beside its rows, on the side of the column with more room.
+    if (auto at = FBoxesIn.find(para); at != FBoxesIn.end())
+      for (const TBesideBox &b : at->second) {
+        const double columnPx = ppx * column;
+        const double t = std::max(0.0, b.Top), h = b.Top + b.Height;
+        if (h <= 0) continue;
+        if (b.Left + b.Width / 2 <= columnPx / 2) {
+          wl = std::max(wl, b.Left + b.Width + b.GapRight);
+          hl = std::max(hl, h);
+          ownTopL = ownTopL < 0 ? t : std::min(ownTopL, t);
+        } else {
+          wr = std::max(wr, columnPx - b.Left + b.GapLeft);
+          hr = std::max(hr, h);
+          ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
+        }
+      }
     // A side's area begins where its own graphics do when they end lowest, else where the one
     // from above does.
     const double startL = carryHL > hl ? carrySL : std::max(0.0, ownTopL);
@@ -674,18 +747,39 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       double height = ParaSpacing(para, 0);
       for (int r = 0; r < para->Rows()->Count(); ++r)
         height += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      // What ends within a twip of the paragraph's foot ends with it, as the rows see it.
+      const auto still = [&](double AHeight) {
+        return AHeight - height > KDNTwipPixels(FGDI->PixelsPerInchY()) ? AHeight - height : 0.0;
+      };
       carrySL = std::max(0.0, startL - height);
       carrySR = std::max(0.0, startR - height);
       carryWL = wl;
-      carryHL = std::max(0.0, hl - height);
+      carryHL = still(hl);
       carryWR = wr;
-      carryHR = std::max(0.0, hr - height);
+      carryHR = still(hr);
       carryBEnd = bEnd;
       carryBStart = bStart;
       carryBTop = std::max(0.0, bTop - height);
-      carryBH = std::max(0.0, bh - height);
+      carryBH = still(bh);
     } else {
       carrySL = carrySR = 0;
+    }
+    if (drop.Side >= 0) {
+      double rows = 0;
+      for (int r = 0; r < para->Rows()->Count(); ++r)
+        rows += KDNRowAdvance(para->Rows()->Items(r), para->Rows()->ParaData(), FGDI);
+      if (rows + KDNTwipPixels(FGDI->PixelsPerInchY()) < drop.Height) {
+        FFrames.erase(drop.Para);
+        carryWL = drop.WL, carryHL = drop.HL, carrySL = drop.SL;
+        carryWR = drop.WR, carryHR = drop.HR, carrySR = drop.SR;
+        drop.Side = -1;
+        again = true;
+        --i;
+        continue;
+      }
+      if (drop.Side == 0) carryHL = carrySL = 0;
+      if (drop.Side == 1) carryHR = carrySR = 0;
+      drop.Side = -1;
     }
   }
   FPaginator->SetPixGrHeightL(0);
@@ -770,9 +864,9 @@ double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const 
 
 bool TKDNPaginatorDoc::SetApart(const TKDNParaFrame *AFrame) {
   constexpr Integer kUnset = TKDNParaFrame::KDN_FRAME_UNSET;
-  // A drop cap (the file's 1 or 2; an absent value reads as none) stays in the text: the reference
-  // sets the letter on its paragraph's line.
-  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return false;
+  // A dropped capital (the file's 1, in the text, or 2, in the margin; an absent value reads as
+  // none) stands at the top left of the paragraph after it, that paragraph's lines beside it.
+  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return true;
   return AFrame->FW != kUnset || AFrame->FX != kUnset || AFrame->FY != kUnset || AFrame->FXAlign != 0 ||
          AFrame->FYAlign != 0 || AFrame->FHAnchor != 0 || AFrame->FVAnchor != 0 || AFrame->FH != kUnset;
 }
@@ -802,9 +896,13 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
                                   double AX) {
   const TKDNParaFrame *frame = APara->Frame();
   const TFrameBox box = FFrames[APara];
-  const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
-  const double column = SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
-  constexpr Integer kMargin = 1, kPage = 2, kCentre = 2, kBottom = 3, kNotBeside = 1, kNone = 5;
+  // A frame of the main body stands on the page; one in a cell, a header, a note or a box within
+  // that story's column, down from where it stands in the text.
+  const bool body = FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras();
+  const TKDNSEP *sep = !body ? nullptr : APage->SEP() ? APage->SEP() : FMainDoc->SEP();
+  const double column =
+      AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
+  constexpr Integer kNotBeside = 1, kNone = 5, kInMargin = 2;
   double x = 0, y = AY;
   // Paragraphs one after the other with the same frame share it, one under the other.
   const auto same = [](const TKDNParaFrame *A, const TKDNParaFrame *B) {
@@ -815,21 +913,10 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
     x = FLastFrameX;
     y = FLastFrameBottom;
   } else {
-    x = FrameLeft(frame, box.Width, column, sep);
-    if (sep && (frame->FVAnchor == kMargin || frame->FVAnchor == kPage)) {
-      // From the page's or its margins' top, down the body from its top (pixels).
-      const double top = frame->FVAnchor == kPage ? -FGDI->PtToPixYF(sep->GetMargTop()) : 0;
-      const double room = frame->FVAnchor == kPage
-                              ? FGDI->PtToPixYF(sep->GetPageHeight())
-                              : FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom());
-      y = frame->FYAlign == kCentre                     ? top + (room - box.Height) / 2
-          : frame->FYAlign == kBottom                   ? top + room - box.Height
-          : frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? top + FGDI->PtToPixYF(frame->FY / 20.0)
-                                                        : top;
-      y -= APage->HeaderExHeight();  // the body starts below a header that overflows its room
-    } else if (frame->FY != TKDNParaFrame::KDN_FRAME_UNSET) {
-      y = AY + FGDI->PtToPixYF(frame->FY / 20.0);
-    }
+    // A capital dropped into the margin ends where the text begins.
+    x = frame->FDropCap == kInMargin ? -box.Width : FrameLeft(frame, box.Width, column, sep);
+    y = PlacedTop(APage, body ? frame->FVAnchor : 0, frame->FYAlign,
+                  frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? frame->FY / 20.0 : 0, box.Height, AY);
   }
   TKDNPhyRows *rows = APara->Rows();
   double ry = y;
@@ -847,6 +934,62 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
   // A frame that lets no text beside it, set in the text, pushes the text below it.
   if ((frame->FWrap == kNotBeside || frame->FWrap == kNone) && frame->FVAnchor == 0)
     AY = std::max(AY, FLastFrameBottom);
+}
+
+bool TKDNPaginatorDoc::FloatsInBody(const TKDNTable *ATable, const TKDNLogParas *AParas) const {
+  const TKDNTAPX *tapx = ATable->TAPX();
+  return tapx && tapx->FFloating && FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras() &&
+         !FSectionOf.empty();
+}
+
+bool TKDNPaginatorDoc::FitsWhole(const TBesideBox &ABox) const {
+  return !FArea || ABox.Height <= FArea->CY2() - FArea->CY1();
+}
+
+bool TKDNPaginatorDoc::PlacedFromPage(const TKDNTable *ATable) {
+  constexpr int32_t kMargin = 1, kPage = 2;
+  const TTAPXFloating *fl = ATable->TAPX() ? ATable->TAPX()->FFloating.get() : nullptr;
+  return fl && (fl->FVertAnchor == kMargin || fl->FVertAnchor == kPage);
+}
+
+double TKDNPaginatorDoc::PlacedTop(TKDNPhyPage *APage, Integer AVAnchor, Integer AYAlign, double AOffset,
+                                   double AHeight, double AY) const {
+  constexpr Integer kMargin = 1, kPage = 2, kCentre = 2, kBottom = 3;
+  const TKDNSEP *sep = APage->SEP() ? APage->SEP() : FMainDoc->SEP();
+  if (!sep || (AVAnchor != kMargin && AVAnchor != kPage)) return AY + FGDI->PtToPixYF(AOffset);
+  // From the page's or its margins' top, down the body from its top (pixels).
+  const double top = AVAnchor == kPage ? -FGDI->PtToPixYF(sep->GetMargTop()) : 0;
+  const double room = AVAnchor == kPage
+                          ? FGDI->PtToPixYF(sep->GetPageHeight())
+                          : FGDI->PtToPixYF(sep->GetPageHeight() - sep->GetMargTop() - sep->GetMargBottom());
+  const double y = AYAlign == kCentre   ? top + (room - AHeight) / 2
+                   : AYAlign == kBottom ? top + room - AHeight
+                                        : top + FGDI->PtToPixYF(AOffset);
+  return y - APage->HeaderExHeight();  // the body starts below a header that overflows its room
+}
+
+TKDNPaginatorDoc::TBesideBox TKDNPaginatorDoc::FloatingTableBox(TKDNTable *ATable, TKDNLogParas *AParas, int AIndex,
+                                                                double AWidth) {
+  TBesideBox box;
+  const TKDNTAPX *tapx = ATable->TAPX();
+  const TTAPXFloating *fl = tapx ? tapx->FFloating.get() : nullptr;
+  if (!fl) return box;
+  const TKDNSEP *sep = AIndex < static_cast<int>(FSectionOf.size()) ? FSectionOf[static_cast<size_t>(AIndex)] : nullptr;
+  double width = 0;
+  for (int r = 0; r < ATable->Count(); ++r) {
+    const TKDNTableRow *row = ATable->GetRows(r);
+    width = std::max(width, row->SkippedWidthBefore() + row->GetWidth());
+    box.Height += RowHeightOf(ATable, r, false);
+  }
+  // Each row's height holds its top border; the last one's bottom border closes the table.
+  if (ATable->Count() > 0)
+    box.Height += FGDI->PtToPixYF(ATable->GetRows(ATable->Count() - 1)->BottomBorderMaxSize(false));
+  // The table's edge stands its first cell's margin left of where that cell's text starts.
+  box.Left = FGDI->PtToPixXF(TableShift(ATable, SectionWidth(AParas, AIndex, AWidth), sep) - tapx->GetCellMargLeft());
+  box.Width = FGDI->PtToPixXF(width);
+  box.GapLeft = FGDI->PtToPixXF(fl->FLeftFromText / 20.0);
+  box.GapRight = FGDI->PtToPixXF(fl->FRightFromText / 20.0);
+  return box;
 }
 
 void TKDNPaginatorDoc::NewPage(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY) {
@@ -980,6 +1123,23 @@ bool KeptWithNext(const TKDNLogParaItem *AItem) {
 
 // Whether a table row goes with the row after it to that row's page: all of its cells' paragraphs
 // are kept with the next one.
+// While it lives the area is an endless page: what is laid out starts no page.
+class TEndlessArea {
+ public:
+  explicit TEndlessArea(TKDNClientArea *AArea) : FArea(AArea), FBottom(AArea ? AArea->CY2() : 0) {
+    if (FArea) FArea->SetCY2(KDN_ENDLESS);
+  }
+  ~TEndlessArea() {
+    if (FArea) FArea->SetCY2(FBottom);
+  }
+  TEndlessArea(const TEndlessArea &) = delete;
+  TEndlessArea &operator=(const TEndlessArea &) = delete;
+
+ private:
+  TKDNClientArea *FArea;
+  double FBottom;
+};
+
 bool RowKeptWithNext(const TKDNTableRow *ARow) {
   bool any = false;
   for (int c = 0; c < ARow->Count(); ++c) {
@@ -1036,6 +1196,7 @@ double TKDNPaginatorDoc::KeptRowsHeight(TKDNTable *ATable, int ARow) {
 
 bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX) {
   bool started = false;
+  FLastFrame = nullptr;  // a frame of the story before (a cell's, a header's) holds nothing of these
   // Sections start pages only in the body of the main document.
   const bool sections = FDoc == FMainDoc && FDoc->Type_() == aldtMain && AParas == FDoc->Paras();
   bool sectionBreak = false;
@@ -1070,7 +1231,25 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       const double room =
           AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, i, FDoc->Pages()->GetPaginateWidth());
       double x = AX + FGDI->PtToPixXF(TableShift(table, room, sep));
+      TBesideBox box;
+      if (FloatsInBody(table, AParas) &&
+          FitsWhole(box = FloatingTableBox(table, AParas, i, FDoc->Pages()->GetPaginateWidth()))) {
+        // A floating table stands where the file places it down the page, whole on the page of the
+        // text it stands in, and takes no room in that text: the text goes on at AY, around it. One
+        // set in the text near the page's foot rises to end there.
+        const TTAPXFloating *fl = table->TAPX()->FFloating.get();
+        box.Top = PlacedTop(APage, fl->FVertAnchor, fl->FTblpYSpec, fl->FTblpY / 20.0, box.Height, AY);
+        if (!PlacedFromPage(table) && box.Top + box.Height > BodyHeight(APage))
+          box.Top = std::max(0.0, BodyHeight(APage) - box.Height);
+        double y = box.Top;
+        TKDNPhyPage *page = APage;
+        const TEndlessArea endless(FArea);
+        DoTableHeight(page, table, y, x);
+        if (PlacedFromPage(table)) FPlacedBoxes.emplace_back(APage, box);
+        continue;
+      }
       started = DoTableHeight(APage, table, AY, x) || started;
+      FLastFrame = nullptr;
     } else {
       // A paragraph after a table keeps its space before (between paragraphs it is part of the
       // spacing after the one before).
@@ -1266,14 +1445,7 @@ bool TKDNPaginatorDoc::DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, dou
     bool rowStarted = false;
     double lastTop = 0, lastBottom = 0;
     // The cells of such a row are laid out as on an endless page: their text starts no page.
-    struct TEndless {
-      TKDNClientArea *Area;
-      double Bottom;
-      ~TEndless() {
-        if (Area) Area->SetCY2(Bottom);
-      }
-    } endless{exact ? FArea : nullptr, FArea ? FArea->CY2() : 0};
-    if (endless.Area) endless.Area->SetCY2(KDN_ENDLESS);
+    const TEndlessArea endless(exact ? FArea : nullptr);
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       TKDNTableCellProps *props = cell->Props();

@@ -158,6 +158,32 @@ class TKDNPaginatorDoc : public TObject {
   std::map<const TKDNLogPara *, std::vector<std::pair<const TKDNGraphicObj *, double>>> FPlacedIn;
   // The second layout is under way.
   bool FPlacing = false;
+  // A box the text goes around that is no graphic (a floating table), across its column from the
+  // column's left edge, and down from the top of the paragraph it stands beside, with the room it
+  // keeps from the text at its left and right (pixels).
+  struct TBesideBox {
+    double Left = 0, Width = 0, Top = 0, Height = 0, GapLeft = 0, GapRight = 0;
+  };
+  // Such boxes placed from the page or its margins, found on a first layout beside the rows of a
+  // paragraph of the main body, used on a second; and those placed on the pages of this layout
+  // with the page and their top below its body's (pixels).
+  std::map<const TKDNLogPara *, std::vector<TBesideBox>> FBoxesIn;
+  std::vector<std::pair<TKDNPhyPage *, TBesideBox>> FPlacedBoxes;
+  // Whether a table of AParas floats as the main body's floating tables do (placed by the file,
+  // taking no room in the text), and whether it is placed from the page or its margins down.
+  bool FloatsInBody(const TKDNTable *ATable, const TKDNLogParas *AParas) const;
+  static bool PlacedFromPage(const TKDNTable *ATable);
+  // Whether a floating table's box is no higher than a page's body: a taller one goes on over the
+  // pages in the text as any table does.
+  bool FitsWhole(const TBesideBox &ABox) const;
+  // A floating table of the main body: its box across the column, as high as its rows were broken
+  // (the top is left 0).
+  TBesideBox FloatingTableBox(TKDNTable *ATable, TKDNLogParas *AParas, int AIndex, double AWidth);
+  // Where a box the file places down the page stands, from the top of the page's body (pixels):
+  // from the page or its margins (AVAnchor 2, 1) by alignment (AYAlign 1 top, 2 centre, 3 bottom)
+  // or AOffset points, else AOffset below AY, the top of the text it stands in.
+  double PlacedTop(TKDNPhyPage *APage, Integer AVAnchor, Integer AYAlign, double AOffset, double AHeight,
+                   double AY) const;
   // Paragraphs set in a frame of their own (a box placed on the page or beside the text), with the size of that
   // frame as they were broken (pixels); they stand where the frame is placed and take no room in
   // the flow of the text around them.

@@ -5,8 +5,11 @@
 // device with the metric-compatible fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -380,6 +383,130 @@ TEST(PagesAsLibreOffice, FullPagesEndWhereLibreOfficeEndsThem) {
       }
     EXPECT_GT(compared, 45);
   }
+}
+
+// Where each line starts: its first word and the word's left and top (points from the page's top
+// left). LibreOffice's lines are its words on one top, split where a gap wider than 20 pt parts them
+// (a table's cells, the text beside a box); ours are the rows of our pages.
+struct TLineStart {
+  std::string Text;
+  int Page = 0;
+  double X = 0, Y = 0;
+};
+
+std::vector<TLineStart> LineStarts(const std::vector<std::vector<TRefWord>> &APages) {
+  std::vector<TLineStart> starts;
+  for (size_t p = 0; p < APages.size(); ++p) {
+    std::vector<TRefWord> words = APages[p];
+    std::sort(words.begin(), words.end(), [](const TRefWord &A, const TRefWord &B) {
+      return std::abs(A.Y0 - B.Y0) > 0.5 ? A.Y0 < B.Y0 : A.X0 < B.X0;
+    });
+    for (size_t k = 0; k < words.size(); ++k)
+      if (k == 0 || std::abs(words[k].Y0 - words[k - 1].Y0) > 0.5 || words[k].X0 - words[k - 1].X1 > 20)
+        starts.push_back({words[k].Text, static_cast<int>(p), words[k].X0, words[k].Y0});
+  }
+  return starts;
+}
+
+std::vector<TLineStart> OurLineStarts(TLaidOut &AOut) {
+  std::vector<TLineStart> starts;
+  const TKDNSEP *sep = AOut.Doc.SEP();
+  const double ppx = AOut.Gdi.PixelsPerInchX() / 72.0, ppy = AOut.Gdi.PixelsPerInchY() / 72.0;
+  for (int p = 0; p < AOut.Doc.Pages()->Count(); ++p) {
+    TKDNPhyRowsList *rows = AOut.Doc.Pages()->Items(p)->Rows();
+    for (int r = 0; r < rows->Count(); ++r) {
+      TKDNPhyRow *row = rows->Items(r);
+      std::istringstream words(U8(row->PlainText()));
+      std::string first;
+      if (words >> first)
+        starts.push_back({first, p, sep->GetMargLeft() + row->FXOffset / ppx, sep->GetMargTop() + row->Y1() / ppy});
+    }
+  }
+  return starts;
+}
+
+// Floating tables: one set in the text at the right of the margins, 10 pt below the top of the
+// paragraph after it, and one placed from the page's top left; the paragraphs beside each go around
+// it and take no room from it down the page. Every line starts where LibreOffice starts it, within
+// 2 pt (before: the tables stood in the text, below the paragraph before them and pushing the text
+// down, the text at full width). The reader does not give the model a DOCX table's floating place
+// yet: the test gives each table the place its file gives it.
+TEST(PagesAsLibreOffice, FloatingTablesStandWhereTheFilePlacesThemAndTheTextGoesAround) {
+  const auto ref = ReadWords("float_tables.words");
+  TLaidOut out("float_tables.docx");
+  std::vector<TKDNTable *> tables;
+  for (int i = 0; i < out.Doc.Paras()->Count(); ++i)
+    if (out.Doc.Paras()->Items(i)->Type_() == alptTable)
+      tables.push_back(static_cast<TKDNTable *>(out.Doc.Paras()->Items(i)));
+  ASSERT_EQ(tables.size(), 2u);
+  // The file's places: text, margin, right, 200 twips down; page, page, 1548 and 7200 twips.
+  const struct {
+    int32_t VertAnchor, HorzAnchor, XSpec, X, Y;
+  } places[] = {{0, 1, 2, 0, 200}, {2, 2, KDN_TBLP_NOT_SET, 1548, 7200}};
+  for (size_t t = 0; t < tables.size(); ++t) {
+    TTAPXFloating *fl = tables[t]->TAPX()->CreateFloating();
+    fl->FVertAnchor = places[t].VertAnchor;
+    fl->FHorzAnchor = places[t].HorzAnchor;
+    fl->FTblpXSpec = places[t].XSpec;
+    fl->FTblpX = places[t].X;
+    fl->FTblpY = places[t].Y;
+    fl->FLeftFromText = fl->FRightFromText = 180;
+  }
+  out.Paginate();
+  const std::vector<TLineStart> theirs = LineStarts(ref), ours = OurLineStarts(out);
+  std::vector<bool> used(ours.size(), false);
+  std::vector<std::string> missing;
+  for (const TLineStart &l : theirs) {
+    bool found = false;
+    for (size_t k = 0; !found && k < ours.size(); ++k)
+      if (!used[k] && ours[k].Text == l.Text && ours[k].Page == l.Page && std::abs(ours[k].X - l.X) <= 2 &&
+          std::abs(ours[k].Y - l.Y) <= 2)
+        found = used[k] = true;
+    if (!found)
+      missing.push_back(l.Text + "@" + std::to_string(static_cast<int>(l.X)) + "," +
+                        std::to_string(static_cast<int>(l.Y)));
+  }
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  std::vector<std::string> extra;
+  for (size_t k = 0; k < ours.size(); ++k)
+    if (!used[k])
+      extra.push_back(ours[k].Text + "@" + std::to_string(static_cast<int>(ours[k].X)) + "," +
+                      std::to_string(static_cast<int>(ours[k].Y)));
+  EXPECT_EQ(extra, std::vector<std::string>{});
+}
+
+// A floating table higher than a page's body (70 rows of 14.3 pt) goes on over the pages as any
+// table does: every row stands within the body of a page, the first below the opening line (before:
+// it was set whole from its place on the first page, its rows past the page's foot drawn off the
+// paper). LibreOffice sets it whole on one page and cuts the rows that do not fit, no reference.
+TEST(PagesAsLibreOffice, AFloatingTableHigherThanAPageGoesOnOverThePages) {
+  TLaidOut out("long_float.docx");
+  TKDNTable *table = nullptr;
+  for (int i = 0; !table && i < out.Doc.Paras()->Count(); ++i)
+    if (out.Doc.Paras()->Items(i)->Type_() == alptTable) table = static_cast<TKDNTable *>(out.Doc.Paras()->Items(i));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Count(), 70);
+  // The file's place, as the first table of float_tables.docx.
+  TTAPXFloating *fl = table->TAPX()->CreateFloating();
+  fl->FVertAnchor = 0;
+  fl->FHorzAnchor = 1;
+  fl->FTblpXSpec = 2;
+  fl->FTblpY = 200;
+  fl->FLeftFromText = fl->FRightFromText = 180;
+  out.Paginate();
+  const double ppy = out.Gdi.PixelsPerInchY() / 72.0;
+  const double body = out.Doc.SEP()->GetPageHeight() - out.Doc.SEP()->GetMargTop() - out.Doc.SEP()->GetMargBottom();
+  std::set<int> pages;
+  for (int r = 0; r < table->Count(); ++r) {
+    SCOPED_TRACE(r + 1);
+    TKDNPhyRows *rows = table->GetRows(r)->GetCells(0)->Paras()->GetParas(0)->Rows();
+    ASSERT_GT(rows->Count(), 0);
+    const int page = out.PageOf(rows->Items(0));
+    ASSERT_GE(page, 0);
+    pages.insert(page);
+    EXPECT_LE((rows->Items(0)->FY + rows->Items(0)->FDescent) / ppy, body + 0.5);
+  }
+  EXPECT_GE(pages.size(), 2u);
 }
 
 }  // namespace

@@ -68,7 +68,26 @@ formfields.rtf: a table of one row of three 100 pt cells: "Pick" and a drop-down
 frames.docx and frames.rtf: "Opening", then a paragraph "Boxed text" in a frame 144 pt wide placed
 216 pt from the page's left edge and 144 pt from its top, then "Body", then two paragraphs "Righted"
 and "Under" in one frame 100 pt wide at 288 pt from the page's top, at the right of the margins (the
-RTF file: 150 pt from the left margin), then "Closing"."""
+RTF file: 150 pt from the left margin), then "Closing".
+
+float_tables.docx: "Opening", then a floating table of two rows of two 75 pt bordered cells ("RowAn",
+"RowBn") at the right of the margins, 10 pt below the top of the paragraph after it (w:tblpPr
+vertAnchor text, tblpXSpec right, tblpY 200, 9 pt from the text at each side), then four paragraphs
+"SideN" of eleven words that go around it, 13 "FillN", then a table of three rows ("PageAn",
+"PageBn") placed from the page's top left (tblpX 1548, tblpY 7200: 360 pt down), then four paragraphs
+"LowN" of eleven words, those beside it going around it, and "Closing".
+long_float.docx: "Opening", then the first of these tables with 70 rows ("LongAn", "LongBn"), higher than a
+page, then two paragraphs "SideN" and "Closing": the table goes on over the pages (LibreOffice sets it whole
+on one page from the paper's top edge and cuts the rows below the page, so no reference is kept).
+
+nested_frames.docx and nested_frames.rtf: a header of a capital "H" dropped through three lines
+(exact lines of 41.4 pt, the letter 59.5 pt) into "Headed" and thirty words, a paragraph "Tagged" in
+a frame 72 pt wide at the right of the margins and "Tail"; the body "Opening", a table of one row of
+two 216 pt cells, the first holding a capital "C" dropped into "Celled" and 21 words, the second a
+framed paragraph "Framed" (72 pt wide, at the right of its column) and "Beside" and 21 words; then
+"Closing", a capital "S" dropped into a paragraph of one line, "Short", and "Unmoved" after it, which
+LibreOffice sets at the margin. LibreOffice's PDF of the DOCX file is the reference of both (it sets the RTF file's
+dropped capitals without the text around them)."""
 import os
 import re
 import subprocess
@@ -358,6 +377,81 @@ def frames():
         f.write(rtf)
 
 
+def float_tables():
+    mar = '<w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar>'
+    edge = ''.join(f'<w:{e} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
+                   for e in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
+
+    def tbl(rows, place):
+        return (f'<w:tbl><w:tblPr><w:tblpPr {place}/><w:tblW w:w="3000" w:type="dxa"/>'
+                f'<w:tblBorders>{edge}</w:tblBorders>{mar}</w:tblPr><w:tblGrid><w:gridCol w:w="1500"/>'
+                '<w:gridCol w:w="1500"/></w:tblGrid>' +
+                ''.join('<w:tr>' + ''.join(cell([para(n)], 1500) for n in r) + '</w:tr>' for r in rows) + '</w:tbl>')
+
+    words = 'alpha beta gamma delta epsilon zeta theta iota kappa lambda'
+    beside = ''.join(para(f'Side{n} {words}') for n in range(1, 5))
+    under = ''.join(para(f'Low{n} {words}') for n in range(1, 5))
+    right = ('w:leftFromText="180" w:rightFromText="180" w:vertAnchor="text" w:horzAnchor="margin" '
+             'w:tblpXSpec="right" w:tblpY="200"')
+    paged = ('w:leftFromText="180" w:rightFromText="180" w:vertAnchor="page" w:horzAnchor="page" '
+             'w:tblpX="1548" w:tblpY="7200"')
+    body = (para('Opening') + tbl([('RowA1', 'RowB1'), ('RowA2', 'RowB2')], right) + beside +
+            ''.join(para(f'Fill{n}') for n in range(1, 14)) +
+            tbl([('PageA1', 'PageB1'), ('PageA2', 'PageB2'), ('PageA3', 'PageB3')], paged) + under +
+            para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'float_tables.docx'), body)
+    rows = [(f'LongA{n}', f'LongB{n}') for n in range(1, 71)]
+    body = (para('Opening') + tbl(rows, right) + ''.join(para(f'Side{n} {words}') for n in range(1, 3)) +
+            para('Closing') + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'long_float.docx'), body)
+
+
+def nested_frames():
+    words = 'alpha beta gamma delta epsilon zeta theta iota kappa lambda'
+    short = 'alpha beta gamma delta epsilon zeta theta'
+
+    def drop(letter):
+        # Three lines of 13.8 pt: the letter as large as a word processor makes it for them.
+        return ('<w:p><w:pPr><w:framePr w:dropCap="drop" w:lines="3" w:wrap="around" w:vAnchor="text" '
+                'w:hAnchor="text"/><w:spacing w:line="828" w:lineRule="exact"/></w:pPr><w:r><w:rPr>'
+                f'<w:position w:val="-6"/><w:sz w:val="119"/></w:rPr><w:t>{letter}</w:t></w:r></w:p>')
+
+    def framed(text, pr):
+        return f'<w:p><w:pPr><w:framePr {pr}/></w:pPr><w:r><w:t>{text}</w:t></w:r></w:p>'
+
+    hdr = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:hdr {NS}>' + drop('H') +
+           para(f'Headed {words} {words} {words}') +
+           framed('Tagged', 'w:w="1440" w:wrap="around" w:vAnchor="text" w:hAnchor="margin" w:xAlign="right"') +
+           para('Tail') + '</w:hdr>')
+    rels = f'<Relationship Id="rId2" Type="{OD}header" Target="header1.xml"/>'
+    row = ('<w:tbl><w:tblPr><w:tblW w:w="8640" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="4320"/>'
+           '<w:gridCol w:w="4320"/></w:tblGrid><w:tr>' +
+           cell([drop('C'), para(f'Celled {short} {short} {short}')], 4320) +
+           cell([framed('Framed', 'w:w="1440" w:wrap="around" w:vAnchor="text" w:hAnchor="text" w:xAlign="right"'),
+                 para(f'Beside {short} {short} {short}')], 4320) + '</w:tr></w:tbl>')
+    body = (para('Opening') + row + para('Closing') + drop('S') + para('Short') + para('Unmoved') +
+            f'<w:sectPr><w:headerReference w:type="default" r:id="rId2"/>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'nested_frames.docx'), body, {'word/header1.xml': hdr}, rels)
+    dropped = '\\pvpara\\phcol\\dropcapli3\\dropcapt1\\sl-828\\slmult0'
+    rtf = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+           '\\margl1440\\margr1440\\margt1440\\margb1440\\headery720\n'
+           '{\\header\\pard\\plain' + dropped + '\\f0\\fs119\\dn6 H\\par\n'
+           f'\\pard\\plain\\f0\\fs24 Headed {words} {words} {words}\\par\n'
+           '\\pard\\plain\\phmrg\\posxr\\absw1440\\f0\\fs24 Tagged\\par\n'
+           '\\pard\\plain\\f0\\fs24 Tail\\par}\n'
+           '\\pard\\plain\\f0\\fs24 Opening\\par\n'
+           '\\trowd\\trgaph108\\trleft-108\\cellx4212\\cellx8532\n'
+           '\\pard\\plain\\intbl' + dropped + '\\f0\\fs119\\dn6 C\\par\n'
+           f'\\pard\\plain\\intbl\\f0\\fs24 Celled {short} {short} {short}\\cell\n'
+           '\\pard\\plain\\intbl\\phcol\\posxr\\absw1440\\f0\\fs24 Framed\\par\n'
+           f'\\pard\\plain\\intbl\\f0\\fs24 Beside {short} {short} {short}\\cell\\row\n'
+           '\\pard\\plain\\f0\\fs24 Closing\\par\n'
+           '\\pard\\plain' + dropped + '\\f0\\fs119\\dn6 S\\par\n'
+           '\\pard\\plain\\f0\\fs24 Short\\par\n\\pard\\plain\\f0\\fs24 Unmoved\\par\n}\n')
+    with open(os.path.join(HERE, 'nested_frames.rtf'), 'w', newline='') as f:
+        f.write(rtf)
+
+
 def as_doc(source, name):
     """LibreOffice's Word 97-2003 file of a fixture, saved as name."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -403,6 +497,8 @@ def main():
     leaders()
     formfields()
     frames()
+    float_tables()
+    nested_frames()
     if '--doc' in sys.argv:
         as_doc('aligned_tables.docx', 'aligned_tables.doc')
         as_doc('aligned_tables.rtf', 'aligned_tables_rtf.doc')
@@ -411,7 +507,8 @@ def main():
                      'bare_first_section.docx', 'cover_section.docx', 'aligned_tables.docx', 'aligned_tables.rtf',
                      'notes.docx', 'notes.rtf', 'section_end_full.docx', 'trailing_empty.docx', 'heading_foot.docx',
                      'leaders.docx', 'leaders.rtf', 'formfields.rtf',
-                     'frames.docx', 'frames.rtf', 'aligned_tables.doc', 'aligned_tables_rtf.doc'):
+                     'frames.docx', 'frames.rtf', 'aligned_tables.doc', 'aligned_tables_rtf.doc',
+                     'float_tables.docx', 'nested_frames.docx'):
             reference(name)
 
 
