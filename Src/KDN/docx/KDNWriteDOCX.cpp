@@ -2733,7 +2733,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||
-        SkippedAfter(row) > 0 || !row->FKeptXml.empty()) {
+        SkippedAfter(row) > 0 || !row->FKeptXml.empty() || row->Revision()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
       if (!row->FKeptXml.empty())
         if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
@@ -2764,6 +2764,19 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
       if (row->FCantSplit && !trPr->FCantSplit) SetOn(trPr->Create_CantSplit(), true);
+      // The row's own tracked change, numbered as every change of the save is.
+      if (const TKDNRevisionData *rev = row->Revision()) {
+        TCT_TrackChange *change = nullptr;
+        if (rev->FRevType == artInsert && !trPr->FIns)
+          change = trPr->Create_Ins();
+        else if (rev->FRevType == artDelete && !trPr->FDel)
+          change = trPr->Create_Del();
+        if (change) {
+          change->FId = FRevisionId++;
+          change->FAuthor = U8(rev->FAuthor);
+          change->FDate = rev->FDate;
+        }
+      }
     }
     TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();
