@@ -2764,7 +2764,8 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
       if (row->FCantSplit && !trPr->FCantSplit) SetOn(trPr->Create_CantSplit(), true);
-      // The row's own tracked change, numbered as every change of the save is.
+      // The row's own tracked change, with the number a file gave it (as a save gave it back when
+      // it was kept as read); one made here is numbered as every change of the save is.
       if (const TKDNRevisionData *rev = row->Revision()) {
         TCT_TrackChange *change = nullptr;
         if (rev->FRevType == artInsert && !trPr->FIns)
@@ -2772,7 +2773,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
         else if (rev->FRevType == artDelete && !trPr->FDel)
           change = trPr->Create_Del();
         if (change) {
-          change->FId = FRevisionId++;
+          change->FId = rev->FId >= 0 ? rev->FId : FRevisionId++;
           change->FAuthor = U8(rev->FAuthor);
           change->FDate = rev->FDate;
         }
