@@ -105,6 +105,24 @@ def add_parts(parts, added):
     return parts
 
 
+def add_core_properties(parts, **values):
+    """Adds the package's core properties (docProps/core.xml) holding the values given by their
+    elements' names, in that order (title, subject, creator, keywords, category ...), with its
+    content type and the package's relationship to it."""
+    cp = ('keywords', 'category', 'lastModifiedBy', 'revision', 'contentStatus')
+    body = ''.join(f'<{"cp" if k in cp else "dc"}:{k}>{v}</{"cp" if k in cp else "dc"}:{k}>' for k, v in values.items())
+    parts['docProps/core.xml'] = (
+        f'{XML}<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+        f'xmlns:dc="http://purl.org/dc/elements/1.1/">{body}</cp:coreProperties>')
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', (
+        '<Override PartName="/docProps/core.xml" '
+        'ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>'))
+    parts['_rels/.rels'] = parts['_rels/.rels'].replace('</Relationships>', (
+        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/'
+        'core-properties" Target="docProps/core.xml"/></Relationships>'))
+    return parts
+
+
 def write_package(path, parts):
     """Writes the parts (name -> text or bytes), deflated, in their order."""
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:

@@ -27,7 +27,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, add_parts, document, first_parts  # noqa: E402
+from docx_fixture import W, add_core_properties, add_parts, document, first_parts  # noqa: E402
 from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1800" '
@@ -78,17 +78,8 @@ def package(kind):
     parts['word/document.xml'] = document(body, '')
     mirror = '<w:mirrorMargins/>' if spec['mirror'] else ''
     p = spec['props']
-    parts['docProps/core.xml'] = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><cp:coreProperties '
-        'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
-        'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>{title}</dc:title><dc:subject>{subject}</dc:subject>'
-        '<dc:creator>{author}</dc:creator><cp:keywords>{keywords}</cp:keywords></cp:coreProperties>'.format(**p))
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', (
-        '<Override PartName="/docProps/core.xml" '
-        'ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>'))
-    parts['_rels/.rels'] = parts['_rels/.rels'].replace('</Relationships>', (
-        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/'
-        'core-properties" Target="docProps/core.xml"/></Relationships>'))
+    add_core_properties(parts, title=p['title'], subject=p['subject'], creator=p['author'],
+                        keywords=p['keywords'])
     return add_parts(parts, [('rId2', 'settings', 'settings.xml', 'settings',
                               f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
                               f'<w:settings xmlns:w="{W}">{mirror}</w:settings>')])
