@@ -1,10 +1,11 @@
-// Table rows inserted or deleted as a whole: accepting and rejecting every change leaves the rows
-// the author meant (Tests/data/tracked-rows/<name>.accept.txt and .reject.txt, written by the
-// fixture script), and a DOCX save keeps each row's change once, as python-docx and our reader
-// read it.
+// Table rows inserted or deleted as a whole: accepting and rejecting every change of the body and
+// of the header (each story resolves its own) leaves the rows the author meant
+// (Tests/data/tracked-rows/<name>.accept.txt and .reject.txt, written by the fixture script), and a
+// DOCX save keeps each row's change once, as python-docx and our reader read it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kFixtures[] = {"inserted_deleted", "merged_deleted"};
+// The tracked rows of each fixture, as its script writes them (body and header).
+const int kTrackedRows[] = {5, 4};
 
 std::string CellText(TKDNTableCell *ACell) {
   std::string text;
@@ -72,10 +75,22 @@ std::vector<std::string> Lines(const std::string &AText) {
   return lines;
 }
 
+// The body's tables, then the default header's.
 std::vector<std::string> Tables(TKDNLogDocEditor &ADoc, bool AMarks) {
   std::vector<std::string> out;
   Tables(ADoc.Paras(), AMarks, out);
+  out.push_back("header");
+  if (TKDNLogDocEditor *header = ADoc.Headers() ? ADoc.Headers()->Default_() : nullptr)
+    Tables(header->Paras(), AMarks, out);
   return out;
+}
+
+// The body's and the header's revisions.
+std::vector<TKDNRevision *> Stories(TKDNLogDocEditor &ADoc) {
+  std::vector<TKDNRevision *> stories{ADoc.Revision()};
+  if (TKDNLogDocEditor *header = ADoc.Headers() ? ADoc.Headers()->Default_() : nullptr)
+    stories.push_back(header->Revision());
+  return stories;
 }
 
 // The body's paragraphs outside tables: what stands around the tables stays.
@@ -101,40 +116,44 @@ TEST(DocxTrackedRows, AcceptAndRejectAllLeaveTheRowsTheAuthorMeant) {
       SCOPED_TRACE(std::string(name) + (accept ? " accept" : " reject"));
       Loaded doc(test::DataFile(std::string("tracked-rows/") + name + ".docx"));
       const std::string outside = Outside(doc.Doc);
-      doc.Doc.Revision()->Collect();
-      if (accept)
-        doc.Doc.Revision()->AcceptAll();
-      else
-        doc.Doc.Revision()->RejectAll();
+      for (TKDNRevision *rev : Stories(doc.Doc)) {
+        rev->Collect();
+        if (accept)
+          rev->AcceptAll();
+        else
+          rev->RejectAll();
+        EXPECT_EQ(rev->Ranges()->Count(), 0);
+      }
       EXPECT_EQ(Tables(doc.Doc, false),
                 Lines(test::ReadFileBytes(
                     test::DataFile(std::string("tracked-rows/") + name + (accept ? ".accept.txt" : ".reject.txt")))));
       EXPECT_EQ(Outside(doc.Doc), outside);
       // Nothing is left to resolve: no row keeps a change.
       for (const std::string &line : Tables(doc.Doc, true)) EXPECT_EQ(line.find(" +"), std::string::npos) << line;
-      EXPECT_EQ(doc.Doc.Revision()->Ranges()->Count(), 0);
     }
 }
 
 // Resolving the rows' changes one at a time, as a user steps through them, ends where resolving
 // them all at once does.
 TEST(DocxTrackedRows, ResolvingOneChangeAtATimeEndsAsAll) {
-  for (const char *name : kFixtures)
+  for (size_t f = 0; f < std::size(kFixtures); ++f)
     for (bool accept : {true, false}) {
-      SCOPED_TRACE(std::string(name) + (accept ? " accept" : " reject"));
-      Loaded doc(test::DataFile(std::string("tracked-rows/") + name + ".docx"));
-      TKDNRevision *rev = doc.Doc.Revision();
-      rev->Collect();
+      const std::string name = kFixtures[f];
+      SCOPED_TRACE(name + (accept ? " accept" : " reject"));
+      Loaded doc(test::DataFile("tracked-rows/" + name + ".docx"));
       int rows = 0;
-      for (int i = 0; i < rev->Ranges()->Count(); ++i) rows += rev->Ranges()->Items(i)->Row() ? 1 : 0;
-      EXPECT_GE(rows, 3);
-      for (int guard = 0; rev->Ranges()->Count() > 0 && guard < 100; ++guard) {
-        TKDNRevisionRange *last = rev->Ranges()->Items(rev->Ranges()->Count() - 1);
-        if (accept)
-          rev->Accept(last);
-        else
-          rev->Reject(last);
+      for (TKDNRevision *rev : Stories(doc.Doc)) {
+        rev->Collect();
+        for (int i = 0; i < rev->Ranges()->Count(); ++i) rows += rev->Ranges()->Items(i)->Row() ? 1 : 0;
+        for (int guard = 0; rev->Ranges()->Count() > 0 && guard < 100; ++guard) {
+          TKDNRevisionRange *first = rev->Ranges()->Items(0);
+          if (accept)
+            rev->Accept(first);
+          else
+            rev->Reject(first);
+        }
       }
+      EXPECT_EQ(rows, kTrackedRows[f]);
       EXPECT_EQ(Tables(doc.Doc, false),
                 Lines(test::ReadFileBytes(
                     test::DataFile(std::string("tracked-rows/") + name + (accept ? ".accept.txt" : ".reject.txt")))));

@@ -3,18 +3,20 @@
 this folder), and what accepting and rejecting every change leaves of their tables, as the author
 meant it (<name>.accept.txt, <name>.reject.txt; read_rows.py's form: a line "table" before each
 table's rows, nested tables after the table they stand in, a cell's paragraphs joined by "/", a
-cell that starts a vertical merge marked "[", one that continues it "^").
+cell that starts a vertical merge marked "[", one that continues it "^"; then a line "header" and
+the tables of the default header, a story of its own).
 
 inserted_deleted.docx: a row inserted (its text too, as word processors mark it), a row deleted
 with its text, a row deleted whose text is not marked, and a nested table with an inserted row.
 merged_deleted.docx: a deleted first row whose cell starts a vertical merge over the two rows
 below, the last of which is deleted too; and a table of one inserted row only.
+Each has a table in its header with a tracked row: inserted in the first, deleted in the second.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from docx_fixture import document, first_parts, write_package  # noqa: E402
+from docx_fixture import PAGE, R, W, XML, add_parts, document, first_parts, write_package  # noqa: E402
 
 DATE = "2021-03-04T05:06:00Z"
 ids = iter(range(1, 1000))
@@ -55,9 +57,12 @@ def texts(kind):
     return [cell(para(t, kind)) for t in ('A', 'B')]
 
 
-def save(name, body):
+def save(name, body, header):
     parts = first_parts()
-    parts['word/document.xml'] = document(body)
+    sect = f'<w:sectPr><w:headerReference w:type="default" r:id="rId1"/>{PAGE}</w:sectPr>'
+    parts['word/document.xml'] = document(body, sect, f' xmlns:r="{R}"')
+    add_parts(parts, [('rId1', 'header', 'header1.xml', 'header',
+                       f'{XML}<w:hdr xmlns:w="{W}">{header}{para("HeaderAfter")}</w:hdr>')])
     write_package(name, parts)
 
 
@@ -76,10 +81,13 @@ def inserted_deleted():
                    row([cell(para('PlainA')), cell(para('PlainB'))], 'del', 'Ben'),
                    row([cell(para('TailA') + nested + para('')), cell(para('TailB'))])]) +
             para('After'))
-    save('inserted_deleted.docx', body)
+    header = table([row([cell(para('HdrKept'))]), row([cell(para('HdrNew', 'ins'))], 'ins')], cols=1)
+    save('inserted_deleted.docx', body, header)
     expect('inserted_deleted',
-           ['table', 'HeadA|HeadB', 'NewA|NewB', 'TailA|TailB', 'table', 'InnerKept', 'InnerNew'],
-           ['table', 'HeadA|HeadB', 'OldA|OldB', 'PlainA|PlainB', 'TailA|TailB', 'table', 'InnerKept'])
+           ['table', 'HeadA|HeadB', 'NewA|NewB', 'TailA|TailB', 'table', 'InnerKept', 'InnerNew',
+            'header', 'table', 'HdrKept', 'HdrNew'],
+           ['table', 'HeadA|HeadB', 'OldA|OldB', 'PlainA|PlainB', 'TailA|TailB', 'table', 'InnerKept',
+            'header', 'table', 'HdrKept'])
 
 
 def merged_deleted():
@@ -91,10 +99,11 @@ def merged_deleted():
             para('Between') +
             table([row([cell(para('WholeNewA', 'ins')), cell(para('WholeNewB', 'ins'))], 'ins')]) +
             para('After'))
-    save('merged_deleted.docx', body)
+    header = table([row([cell(para('HdrOld'))], 'del', 'Ben'), row([cell(para('HdrKept'))])], cols=1)
+    save('merged_deleted.docx', body, header)
     expect('merged_deleted',
-           ['table', '|Second', 'LastA|LastB', 'table', 'WholeNewA|WholeNewB'],
-           ['table', '[Merged|Gone', '^|Second', '^|Third', 'LastA|LastB'])
+           ['table', '|Second', 'LastA|LastB', 'table', 'WholeNewA|WholeNewB', 'header', 'table', 'HdrKept'],
+           ['table', '[Merged|Gone', '^|Second', '^|Third', 'LastA|LastB', 'header', 'table', 'HdrOld', 'HdrKept'])
 
 
 inserted_deleted()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Prints the tables of a DOCX as python-docx reads them, in make_fixtures.py's form, each row
-followed by its own tracked change (" +ins Author" or " +del Author"): read_rows.py FILE."""
+"""Prints the tables of a DOCX as python-docx reads them (the body's, then the first section's
+default header's), in make_fixtures.py's form, each row followed by its own tracked change
+(" +ins Author" or " +del Author"): read_rows.py FILE."""
 import sys
 
 import docx
@@ -33,6 +34,10 @@ def show(table, out):
 
 
 lines = []
-for t in docx.Document(sys.argv[1]).tables:
+document = docx.Document(sys.argv[1])
+for t in document.tables:
+    show(t, lines)
+lines.append('header')
+for t in document.sections[0].header.tables:
     show(t, lines)
 print('\n'.join(lines))
