@@ -2118,101 +2118,124 @@ const std::map<std::string, TKnown> &Known() {
             "LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
     // Our RTF keeps tracked paragraph marks; LibreOffice reads none from RTF (not even from its own).
     const std::string kLortfmarks = "LibreOffice's RTF import reads no tracked paragraph mark (not even its own RTF's)";
-    k.emplace("AcceptedParagraphs|LO DOCX>RTF",
-              TKnown(kLortfmarks + "; " + kRtfEquations, "DeletedMarkBeforeDeletedMarkAfter EnergyHolder",
-                     "|DeletedMarkAfter|DeletedMarkBefore|EnergyHolder E=mc2|ab"));
-    k.emplace("RejectedParagraphs|LO DOCX>RTF",
-              TKnown(kLortfmarks + "; " + kRtfEquations, "EnergyHolder InsertedMarkBeforeInsertedMarkAfter",
-                     "|EnergyHolder E=mc2|InsertedMarkAfter|InsertedMarkBefore|ab"));
     for (const char *from : {"DOCX", "DOC", "ODT"}) {
       k.emplace(std::string("ParagraphMarkInserted|LO ") + from + ">RTF", TKnown(kLortfmarks));
       k.emplace(std::string("ParagraphMarkDeleted|LO ") + from + ">RTF", TKnown(kLortfmarks));
     }
-    // What our reading of the Word 97-2003 file loses, and (in RTF) its paragraph marks' revisions.
-    k.emplace("AcceptedParagraphs|LO DOC>RTF",
-              TKnown(kDoc + "; " + kLortfmarks,
-                     "^DeletedMarkBeforeDeletedMarkAfter^Merge Boxes Choose Type Entries^PagesOf WrittenBy "
-                     "City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink",
-                     "^ChapterOne 1^ChapterTwo 2^DeletedMarkAfter^DeletedMarkBefore^Merge Boxes Choose Type TypedWords "
-                     "Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See MarkedOne on 8 "
-                     "LinkToId LinkToName FragmentLink"));
-    k.emplace("RejectedParagraphs|LO DOC>RTF",
-              TKnown(kDoc + "; " + kLortfmarks,
-                     "^InsertedMarkBeforeInsertedMarkAfter^Merge Boxes Choose Type Entries^PagesOf WrittenBy "
-                     "City^Salutation | NextPage^See on LinkToId LinkToName FragmentLink",
-                     "^ChapterOne 1^ChapterTwo 2^InsertedMarkAfter^InsertedMarkBefore^Merge Boxes Choose Type "
-                     "TypedWords Entries^PagesOf WrittenBy FieldAuthor City «City»^Salutation | NextPage 2^See "
-                     "MarkedOne on 8 LinkToId LinkToName FragmentLink"));
-    // What our reading of the ODT file loses, and (in RTF) its paragraph marks' revisions.
-    k.emplace(
-        "AcceptedParagraphs|LO ODT>RTF",
-        TKnown(
-            kOdt + "; " + kLortfmarks + "; " + kOdtLater,
-            "|DaggerAnchor†|DeletedMarkBeforeDeletedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City "
-            "«City»|Salutation NextPage|StarAnchor*",
-            "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|DeletedMarkAfter|DeletedMarkBefore|Merge Boxes Choose Type "
-            "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
-    k.emplace(
-        "RejectedParagraphs|LO ODT>RTF",
-        TKnown(
-            kOdt + "; " + kLortfmarks + "; " + kOdtLater,
-            "|DaggerAnchor†|InsertedMarkBeforeInsertedMarkAfter|Merge Boxes Choose Type Entries|PagesOf WrittenBy City "
-            "«City»|Salutation NextPage|StarAnchor*",
-            "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type "
-            "TypedWords Entries|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
+    // Accepting every change leaves out what was deleted, rejecting it what was inserted: each of the
+    // pair loses the tracked paragraph marks of its kind where LibreOffice's RTF import reads none
+    // (the two paragraphs of the mark come as one).
+    const std::pair<std::string, std::string> kMarkKinds[] = {{"AcceptedParagraphs", "Deleted"},
+                                                              {"RejectedParagraphs", "Inserted"}};
+    const auto marksLost = [](const std::string &AWhy, const TKnown &AWithout, const std::string &AKind) {
+      TKnown known(AWhy);
+      known.Loses = AWithout.Loses;
+      known.Loses.Lost.push_back(AKind + "MarkBefore" + AKind + "MarkAfter");
+      known.Loses.Gained.push_back(AKind + "MarkAfter");
+      known.Loses.Gained.push_back(AKind + "MarkBefore");
+      std::sort(known.Loses.Lost.begin(), known.Loses.Lost.end());
+      std::sort(known.Loses.Gained.begin(), known.Loses.Gained.end());
+      return known;
+    };
+    // What our readings of the Word 97-2003 files (ours, and LibreOffice's of the RTF fixture) lose,
+    // read and as LibreOffice reads our saves of them: a reference shows the page each file gives (8
+    // and 2).
+    const auto docParagraphs = [&](const std::string &APage) {
+      return TKnown(kDoc,
+                    "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
+                    "LinkToName FragmentLink",
+                    "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy "
+                    "FieldAuthor City «City»^Salutation | NextPage 2^See MarkedOne on " +
+                        APage + " LinkToId LinkToName FragmentLink");
+    };
+    for (const auto &[from, page] : {std::pair<std::string, std::string>{"DOC", "8"}, {"RTFDOC", "2"}}) {
+      for (const std::string &route : {from, "LO " + from + ">DOCX", "LO " + from + ">RTF"})
+        k.emplace("LiveWords|" + route,
+                  TKnown(kDoc, "", "1 2 2 " + page + " ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
+      // Our RTF of the Word 97-2003 file keeps its tracked paragraph marks (listed below).
+      for (const std::string &route : {from, "LO " + from + ">DOCX"})
+        for (const char *item : {"AcceptedParagraphs", "RejectedParagraphs"})
+          k.emplace(item + ("|" + route), docParagraphs(page));
+      k.emplace("Fields|" + from, TKnown(kDoc,
+                                         "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD "
+                                         "MERGEFIELD PAGEREF REF TA TC TC TOC XE XE",
+                                         ""));
+      k.emplace("FormDropDown|" + from, TKnown(kDoc, "EntryAlpha EntryBeta", ""));
+      k.emplace("FormTextName|" + from, TKnown(kDoc));
+      k.emplace("SamePageLinks|" + from, TKnown(kDoc, "IdTarget NameTarget", ""));
+      k.emplace("TcXeEntries|" + from, TKnown(kDoc, "|TC TcSecond|XE XeSecond", ""));
+      k.emplace("VerticalCellText|" + from, TKnown(kDocLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
+      k.emplace("WatermarkAndWordArt|" + from, TKnown(kDocLater, "|WordArt text|watermark text", ""));
+    }
+    k.emplace("AcceptedParagraphs|LO RTFDOC>RTF", docParagraphs("2"));
+    k.emplace("RejectedParagraphs|LO RTFDOC>RTF", docParagraphs("2"));
+    // What our reading of the ODT file loses.
+    const TKnown odtParagraphs(
+        kOdt + "; " + kOdtLater,
+        "|DaggerAnchor†|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation "
+        "NextPage|StarAnchor*",
+        "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|Merge Boxes Choose Type TypedWords "
+        "Entries|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage "
+        "2|StarAnchor");
+    for (const char *item : {"AnchoredSquarePicture",
+                             "AnchoredTopBottomPicture",
+                             "BoxBorder",
+                             "CellShading",
+                             "CellVerticalAlign",
+                             "DoubleCellBorder",
+                             "DoubleParagraphBorder",
+                             "EvenPageHeader",
+                             "FormTextName",
+                             "InlinePicture",
+                             "Line",
+                             "LineNumbering",
+                             "MarginAlignedGroup",
+                             "MergeAcross",
+                             "MergeDown",
+                             "OutlineLevel0",
+                             "OutlineLevel1",
+                             "RowDeleted",
+                             "SectionColumns",
+                             "SectionFooters",
+                             "SectionHeaders",
+                             "SectionOrientation",
+                             "TextBoxWithOffsets"})
+      k.emplace(std::string(item) + "|ODT", TKnown(kOdt));
+    // The RTF fixture as we read it, as LibreOffice reads it: its equations and notes' own marks.
+    const TKnown rtfParagraphs(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
+                               "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab");
+    for (const auto &[item, kind] : kMarkKinds) {
+      k.emplace(item + "|ODT", odtParagraphs);
+      k.emplace(item + "|RTF", rtfParagraphs);
+      k.emplace(item + "|LO DOCX>RTF", marksLost(kLortfmarks + "; " + kRtfEquations,
+                                                 TKnown("", "EnergyHolder", "|EnergyHolder E=mc2|ab"), kind));
+      k.emplace(item + "|LO DOC>RTF", marksLost(kDoc + "; " + kLortfmarks, docParagraphs("8"), kind));
+      k.emplace(item + "|LO ODT>RTF", marksLost(kOdt + "; " + kLortfmarks + "; " + kOdtLater, odtParagraphs, kind));
+    }
+    // LibreOffice's HTML import of our pages, and its DOCX of our saves of the RTF fixture.
+    for (const char *from : {"DOC", "DOCX", "ODT", "OURRTF", "RTF", "RTFDOC"})
+      k.emplace(std::string("Footnotes|LO ") + from + ">HTML",
+                TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
+    for (const char *from : {"OURRTF", "RTF", "RTFDOC"}) {
+      k.emplace(std::string("Endnotes|LO ") + from + ">DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
+      k.emplace(std::string("Endnotes|LO ") + from + ">HTML",
+                TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
+    }
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
-    k.emplace("AnchoredSquarePicture|ODT", TKnown(kOdt));
     k.emplace("LiveWords|ODT",
               TKnown(kOdt + "; " + kOdtLater, "DaggerAnchor† GroupBoxLower GroupBoxTop StarAnchor*",
                      "1 2 2 ARTWORDS ChapterOne ChapterTwo DaggerAnchor Dear FieldAuthor Sir StarAnchor TypedWords"));
     k.emplace("Fields|ODT",
               TKnown(kOdt + "; " + kOdtLater,
                      "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT IF TA TC TC TOC XE XE", ""));
-    k.emplace("AcceptedParagraphs|ODT",
-              TKnown(kOdt + "; " + kOdtLater,
-                     "|DaggerAnchor†|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation "
-                     "NextPage|StarAnchor*",
-                     "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|Merge Boxes Choose Type TypedWords Entries|PagesOf "
-                     "WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
-    k.emplace("RejectedParagraphs|ODT",
-              TKnown(kOdt + "; " + kOdtLater,
-                     "|DaggerAnchor†|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation "
-                     "NextPage|StarAnchor*",
-                     "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|Merge Boxes Choose Type TypedWords Entries|PagesOf "
-                     "WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2|StarAnchor"));
-    k.emplace("AnchoredTopBottomPicture|ODT", TKnown(kOdt));
-    k.emplace("BoxBorder|ODT", TKnown(kOdt));
-    k.emplace("CellShading|ODT", TKnown(kOdt));
-    k.emplace("CellVerticalAlign|ODT", TKnown(kOdt));
-    k.emplace("DoubleCellBorder|ODT", TKnown(kOdt));
-    k.emplace("DoubleParagraphBorder|ODT", TKnown(kOdt));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
-    k.emplace("Endnotes|LO RTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
-    k.emplace("Endnotes|LO RTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
-    k.emplace("EvenPageHeader|ODT", TKnown(kOdt));
-    k.emplace("Fields|DOC", TKnown(kDoc,
-                                   "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD "
-                                   "PAGEREF REF TA TC TC TOC XE XE",
-                                   ""));
     k.emplace(
         "Fields|LO ODT>HTML",
         TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
     k.emplace("Footnote|LO ODT>HTML", TKnown(kLohtml));
-    k.emplace("Footnotes|LO DOC>HTML",
-              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("Footnotes|LO DOCX>HTML",
-              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("Footnotes|LO ODT>HTML",
-              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("Footnotes|LO OURRTF>HTML",
-              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("Footnotes|LO RTF>HTML",
-              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("FormDropDown|DOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
     k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
-    k.emplace("FormTextName|DOC", TKnown(kDoc));
     // An RTF section's own headers and footers are its own stories now.
     k.emplace(
         "EvenPageHeader|RTF",
@@ -2222,66 +2245,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("FirstPageFooter|LO OURRTF>RTF",
               TKnown("LibreOffice's DOCX of an RTF whose only title page is in a later section writes no w:titlePg",
                      "FirstPageFooter", ""));
-    // What our reading of the Word 97-2003 files loses, as LibreOffice reads our saves of it.
-    k.emplace("LiveWords|LO DOC>DOCX",
-              TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
-    k.emplace(
-        "AcceptedParagraphs|LO DOC>DOCX",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "RejectedParagraphs|LO DOC>DOCX",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
-    k.emplace("LiveWords|LO DOC>RTF",
-              TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
-    k.emplace("DocumentProperties|LO DOC>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
-    k.emplace("LiveWords|LO RTFDOC>DOCX",
-              TKnown(kDoc, "", "1 2 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
-    k.emplace(
-        "AcceptedParagraphs|LO RTFDOC>DOCX",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "RejectedParagraphs|LO RTFDOC>DOCX",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace("LiveWords|LO RTFDOC>RTF",
-              TKnown(kDoc, "", "1 2 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
-    k.emplace(
-        "AcceptedParagraphs|LO RTFDOC>RTF",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace(
-        "RejectedParagraphs|LO RTFDOC>RTF",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
-    k.emplace("DocumentProperties|LO RTFDOC>HTML",
-              TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
-    k.emplace("FormTextName|ODT", TKnown(kOdt));
-    k.emplace("InlinePicture|ODT", TKnown(kOdt));
-    k.emplace("Line|ODT", TKnown(kOdt));
-    k.emplace("LineNumbering|ODT", TKnown(kOdt));
-    k.emplace("LiveWords|DOC",
-              TKnown(kDoc, "", "1 2 2 8 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
     k.emplace("LiveWords|LO DOC>HTML",
               TKnown(kLohtml + "; " + kHtmlText,
                      "3 7 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor "
@@ -2319,11 +2282,6 @@ const std::map<std::string, TKnown> &Known() {
                      "FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION SECTION Sir StarAnchor*4 "
                      "StarNote TableNoteAnchor3 ab ・1"));
     k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
-    k.emplace("MarginAlignedGroup|ODT", TKnown(kOdt));
-    k.emplace("MergeAcross|ODT", TKnown(kOdt));
-    k.emplace("MergeDown|ODT", TKnown(kOdt));
-    k.emplace("OutlineLevel0|ODT", TKnown(kOdt));
-    k.emplace("OutlineLevel1|ODT", TKnown(kOdt));
     k.emplace(
         "RejectedParagraphs|LO ODT>HTML",
         TKnown(
@@ -2337,7 +2295,6 @@ const std::map<std::string, TKnown> &Known() {
             "ONE|FootnoteAnchor1|FootnoteSecondAnchor2 EndnoteSecondAnchorii|HEADER OF SECTION "
             "ONE|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords Entries|PagesOf 3 WrittenBy "
             "FieldAuthor City «City»|See MarkedOne on 1 LinkToId LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
-    k.emplace("RowDeleted|ODT", TKnown(kOdt));
     k.emplace("RejectedParagraphs|DOCX", TKnown(kLoRows, "InsertedRowOne InsertedRowTwo", ""));
     k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel + "; " + kRtfEquations, "EnergyHolder",
                                                     "|EnergyHolder E=mc2|InsertedRowOne|InsertedRowTwo|ab"));
@@ -2346,27 +2303,8 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("RunFormatChange|DOCX>RTF", TKnown(kRunchange));
     for (const char *route : {"DOC>RTF", "ODT>RTF", "LO DOC>RTF", "LO ODT>RTF"})
       k.emplace(std::string("RunFormatChange|") + route, TKnown(kRunchange));
-    k.emplace("SamePageLinks|DOC", TKnown(kDoc, "IdTarget NameTarget", ""));
     k.emplace("SamePageLinks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
-    k.emplace("SectionColumns|ODT", TKnown(kOdt));
-    k.emplace("SectionFooters|ODT", TKnown(kOdt));
-    k.emplace("SectionHeaders|ODT", TKnown(kOdt));
-    k.emplace("SectionOrientation|ODT", TKnown(kOdt));
-    k.emplace("TextBoxWithOffsets|ODT", TKnown(kOdt));
     // The Word 97-2003 files LibreOffice made of the DOCX and RTF fixtures.
-    k.emplace("FormDropDown|RTFDOC", TKnown(kDoc, "EntryAlpha EntryBeta", ""));
-    k.emplace("FormTextName|RTFDOC", TKnown(kDoc));
-    k.emplace("SamePageLinks|RTFDOC", TKnown(kDoc, "IdTarget NameTarget", ""));
-    k.emplace("LiveWords|RTFDOC",
-              TKnown(kDoc, "", "1 2 2 2 ChapterOne ChapterTwo FieldAuthor MarkedOne TypedWords «City»"));
-    k.emplace("Fields|RTFDOC", TKnown(kDoc,
-                                      "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT MERGEFIELD MERGEFIELD "
-                                      "PAGEREF REF TA TC TC TOC XE XE",
-                                      ""));
-    k.emplace("Endnotes|LO RTFDOC>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
-    k.emplace("Footnotes|LO RTFDOC>HTML",
-              TKnown(kLohtml, "|FootnoteInTable|FootnoteSecond|FootnoteText|reference in the table|references", ""));
-    k.emplace("Endnotes|LO RTFDOC>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
     k.emplace(
         "LiveWords|LO RTFDOC>HTML",
         TKnown(kLohtml + "; " + kHtmlText,
@@ -2396,7 +2334,8 @@ const std::map<std::string, TKnown> &Known() {
     // writers' losses of them show on its routes too.
     for (const char *route : {"DOC>RTF", "RTFDOC>RTF", "LO DOC>RTF", "LO RTFDOC>RTF"})
       k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
-    for (const char *route : {"DOC>HTML", "RTFDOC>HTML"})
+    for (const char *route :
+         {"DOCX>HTML", "DOC>HTML", "RTFDOC>HTML", "RTF>HTML", "OURRTF>HTML", "LO DOC>HTML", "LO RTFDOC>HTML"})
       k.emplace(std::string("DocumentProperties|") + route,
                 TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
     k.emplace("PageNumberFormats|LO DOC>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
@@ -2405,97 +2344,47 @@ const std::map<std::string, TKnown> &Known() {
                      "fixture (its own reading of that file has both; the cause is not found)",
                      "BreakFirst BreakSecond", ""));
     for (const char *key : {"Endnote|LO RTF>DOCX", "Endnote|LO RTFDOC>DOCX"}) k.emplace(key, TKnown(kLoEndnotes));
-    k.emplace("Endnotes|LO OURRTF>DOCX", TKnown(kLoEndnotes, "EndnoteSecond EndnoteText", ""));
-    k.emplace("Endnotes|LO OURRTF>HTML", TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
     for (const char *key : {"ShapeTextBoxes|LO DOC>HTML", "ShapeTextBoxes|LO OURRTF>HTML"})
       k.emplace(key, TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
     k.emplace("ShapeTextBoxes|LO ODT>HTML", TKnown(kOdtLater + "; " + kLoHtmlBoxes,
                                                    "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
     k.emplace("ProtectionTrackedChanges|LO PROTDOCX>RTF", TKnown(kLoRtfProtection));
-    k.emplace(
-        "AcceptedParagraphs|DOC",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
     k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
     k.emplace("AcceptedParagraphs|OURRTF",
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
-    k.emplace("AcceptedParagraphs|RTF",
-              TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
-                     "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
-    k.emplace(
-        "AcceptedParagraphs|RTFDOC",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace("CheckBoxControls|ODT", TKnown(kOdtLater, "TickOffHolder TickOnHolder", ""));
-    k.emplace("CommentFormatting|DOCX>RTF", TKnown(kRtfComments, "bold field table", ""));
-    k.emplace("CommentFormatting|RTF", TKnown(kRtfComments, "bold field table", ""));
-    k.emplace("CustomNoteMarks|DOCX>RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+    // Lost alike by our RTF writer (our RTF save of the DOCX fixture read back) and our RTF reader.
+    for (const char *route : {"DOCX>RTF", "RTF"}) {
+      k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "bold field table", ""));
+      k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+      k.emplace(std::string("Equations|") + route, TKnown(kRtfEquations, "|display|in line", ""));
+      k.emplace(std::string("RowKeptAndAligned|") + route, TKnown(kRtfRowAlign, "centred", ""));
+      k.emplace(std::string("TableLayout|") + route, TKnown(kRtfTables, "fixed floating", ""));
+      k.emplace(std::string("WatermarkAndWordArt|") + route, TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
+    }
+    for (const char *route : {"DOCX", "RTF"})
+      k.emplace(std::string("Fields|") + route, TKnown(kLoNested, "=+", "= MERGEFIELD"));
+    for (const char *route : {"DOCX>HTML", "OURRTF>HTML", "RTF>HTML"})
+      k.emplace(std::string("VerticalCellText|") + route, TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
+    for (const char *item : {"MirrorMargins", "PageBorders"}) k.emplace(std::string(item) + "|ODT", TKnown(kOdtLater));
     k.emplace("CustomNoteMarks|ODT", TKnown(kOdtLater, "DaggerNote StarNote", ""));
-    k.emplace("CustomNoteMarks|RTF", TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
-    k.emplace("DocumentProperties|DOCX>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
     k.emplace("DocumentProperties|ODT",
               TKnown(kOdtLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
-    k.emplace("DocumentProperties|OURRTF>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
-    k.emplace("DocumentProperties|RTF>HTML", TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
     k.emplace("Equations|DOCX>HTML", TKnown(kHtmlText, "|display|in line", ""));
-    k.emplace("Equations|DOCX>RTF", TKnown(kRtfEquations, "|display|in line", ""));
-    k.emplace("Equations|RTF", TKnown(kRtfEquations, "|display|in line", ""));
-    k.emplace("Fields|DOCX", TKnown(kLoNested, "=+", "= MERGEFIELD"));
     k.emplace("Fields|OURRTF", TKnown(kLoNested, "=+", "="));
-    k.emplace("Fields|RTF", TKnown(kLoNested, "=+", "= MERGEFIELD"));
     k.emplace("LiveWords|DOCX>HTML", TKnown(kHtmlText, "12 «Gender»Dear", "2 Dear E=mc2 ab"));
     k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
     k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
                                       "DaggerAnchor† E=mc2 StarAnchor* ab"));
-    k.emplace("MirrorMargins|ODT", TKnown(kOdtLater));
-    k.emplace("PageBorders|ODT", TKnown(kOdtLater));
     k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|lowerRoman 7|upperLetter 3", ""));
-    k.emplace(
-        "RejectedParagraphs|DOC",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 8 LinkToId LinkToName FragmentLink"));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
-    k.emplace("RejectedParagraphs|RTF",
-              TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
-                     "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab"));
-    k.emplace(
-        "RejectedParagraphs|RTFDOC",
-        TKnown(kDoc,
-               "^Merge Boxes Choose Type Entries^PagesOf WrittenBy City^Salutation | NextPage^See on LinkToId "
-               "LinkToName FragmentLink",
-               "^ChapterOne 1^ChapterTwo 2^Merge Boxes Choose Type TypedWords Entries^PagesOf WrittenBy FieldAuthor "
-               "City «City»^Salutation | NextPage 2^See MarkedOne on 2 LinkToId LinkToName FragmentLink"));
     k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "|centred|kept on one page", ""));
-    k.emplace("RowKeptAndAligned|DOCX>RTF", TKnown(kRtfRowAlign, "centred", ""));
-    k.emplace("RowKeptAndAligned|RTF", TKnown(kRtfRowAlign, "centred", ""));
     k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
     k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "fixed floating", ""));
-    k.emplace("TableLayout|DOCX>RTF", TKnown(kRtfTables, "fixed floating", ""));
-    k.emplace("TableLayout|RTF", TKnown(kRtfTables, "fixed floating", ""));
-    k.emplace("TcXeEntries|DOC", TKnown(kDoc, "|TC TcSecond|XE XeSecond", ""));
     k.emplace("TcXeEntries|ODT", TKnown(kOdt, "|TC TcSecond|XE XeSecond", ""));
-    k.emplace("TcXeEntries|RTFDOC", TKnown(kDoc, "|TC TcSecond|XE XeSecond", ""));
-    k.emplace("VerticalCellText|DOC", TKnown(kDocLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("VerticalCellText|DOCX>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
     k.emplace("VerticalCellText|ODT", TKnown(kOdtLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("VerticalCellText|OURRTF>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("VerticalCellText|RTF>HTML", TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("VerticalCellText|RTFDOC", TKnown(kDocLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("WatermarkAndWordArt|DOC", TKnown(kDocLater, "|WordArt text|watermark text", ""));
-    k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
     k.emplace("WatermarkAndWordArt|ODT", TKnown(kOdtLater, "|WordArt text|watermark text", ""));
-    k.emplace("WatermarkAndWordArt|RTF", TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
-    k.emplace("WatermarkAndWordArt|RTFDOC", TKnown(kDocLater, "|WordArt text|watermark text", ""));
 
     return k;
   }();

@@ -5,17 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "DocBuilder.h"
+#include "DocRead.h"
+#include "PlacedWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "doc/KDNReadDOC.h"
-#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -23,7 +22,6 @@
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
-#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -34,35 +32,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fixture of doc/kept read into an editor.
-struct TKeptDoc {
-  TKDNErrorManager Errors;
-  std::unique_ptr<TKDNLogDocEditor> Doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &Errors, nullptr);
-  explicit TKeptDoc(const std::string &AName) {
-    TKDNReadDOC reader(Doc.get());
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/kept/" + AName + ".doc").string()));
-  }
-  TKDNLogPara *Para(int AIndex) const { return Doc->Paras()->GetParas(AIndex); }
+struct TKeptDoc : test::TDocRead {
+  explicit TKeptDoc(const std::string &AName) : TDocRead(test::DataFile("doc/kept/" + AName + ".doc")) {}
 };
-
-// A word of a PDF and where it stands.
-struct TKeptWord {
-  int Page;
-  double Left, Top;
-  std::string Text;
-};
-
-std::vector<TKeptWord> KeptWords(const std::string &ABbox) {
-  std::vector<TKeptWord> out;
-  const std::regex token("<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" [^>]*>([^<]*)</word>");
-  int page = 0;
-  for (std::sregex_iterator it(ABbox.begin(), ABbox.end(), token), end; it != end; ++it) {
-    if (it->str().rfind("<page ", 0) == 0)
-      ++page;
-    else
-      out.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
-  }
-  return out;
-}
 
 // A word with a leader in it ("one....7"): the words a leader joins differ between PDFs.
 bool HasLeader(const std::string &AText) {
@@ -92,28 +64,23 @@ TEST(ReadDOCKept, WordsStandWhereLibreOfficePutsThem) {
     TKeptDoc d(name);
     const fs::path ours = dir / (std::string(name) + ".pdf");
     KDNExportPDFToFile(d.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
-    std::vector<TKeptWord> got = KeptWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
-    std::vector<TKeptWord> want =
-        KeptWords(test::ReadFileBytes(test::DataFile(std::string("doc/kept/") + name + ".bbox.html")));
+    std::vector<test::TPlacedWord> got = test::PlacedWordsOfPdf(ours);
+    std::vector<test::TPlacedWord> want =
+        test::PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/kept/") + name + ".bbox.html")));
     // The words a leader joins are seen apart: by the model below.
-    const auto leader = [](const TKeptWord &w) { return HasLeader(w.Text) || w.Text == "one" || w.Text == "Fee"; };
+    const auto leader = [](const test::TPlacedWord &w) {
+      return HasLeader(w.Text) || w.Text == "one" || w.Text == "Fee";
+    };
     std::erase_if(got, leader);
     std::erase_if(want, leader);
     // Which footer a section's first page shows is the layout's (it gives the document's first
     // page the first page's footer): the footers of the last page only.
     if (std::string(name) == "sections") {
-      const auto firstPages = [](const TKeptWord &w) { return w.Page < 3 && w.Top > 700; };
+      const auto firstPages = [](const test::TPlacedWord &w) { return w.Page < 3 && w.Top > 700; };
       std::erase_if(got, firstPages);
       std::erase_if(want, firstPages);
     }
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      SCOPED_TRACE(want[i].Text);
-      EXPECT_EQ(got[i].Text, want[i].Text);
-      EXPECT_EQ(got[i].Page, want[i].Page);
-      EXPECT_NEAR(got[i].Left, want[i].Left, 3);
-      EXPECT_NEAR(got[i].Top, want[i].Top, 4);
-    }
+    test::ExpectWordsInPlace(got, want);
   }
   fs::remove_all(dir);
 }
@@ -207,11 +174,8 @@ TEST(ReadDOCKept, FieldsInCommentsShowTheirResults) {
     b.Stories = {uint32_t(main.size()), 0, 0, uint32_t(atn.size()), 0, 0, 0};
     b.Plcs = {{8, {4, 6}, std::vector<uint8_t>(30, 0)}, {10, {0, int32_t(atn.size()), int32_t(atn.size())}, {}}};
     const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    const test::TDocRead read(bytes);
+    TKDNLogDocEditor &doc = *read.Doc;
     ASSERT_EQ(doc.Comments()->Count(), 1);
     EXPECT_EQ(StringToUTF8(doc.Comments()->GetItems(0)->Text()->Text()), std::string(c.Want) + "\r\n");
   }
@@ -258,11 +222,8 @@ TEST(ReadDOCKept, EvenPageHeadersWhereTheDocumentAsksForThem) {
     dop[0] = facing ? 1 : 0;
     b.Blobs = {{62, dop}};
     const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    const test::TDocRead read(bytes);
+    TKDNLogDocEditor &doc = *read.Doc;
     ASSERT_NE(doc.Headers()->Default_(), nullptr);
     EXPECT_EQ(StringToUTF8(doc.Headers()->Default_()->Paras()->GetParas(0)->GetPlainText()), "Odd");
     EXPECT_EQ(doc.Headers()->Even() != nullptr, facing);

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "DocBuilder.h"
+#include "DocRead.h"
+#include "PlacedWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
@@ -26,30 +27,6 @@ using namespace kdn;
 using kdn::test::TDocBuilder;
 namespace fs = std::filesystem;
 
-namespace {
-
-// A word of a PDF and where it stands.
-struct TPlacedWord {
-  int Page;
-  double Left, Top;
-  std::string Text;
-};
-
-std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
-  std::vector<TPlacedWord> out;
-  const std::regex token("<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" [^>]*>([^<]*)</word>");
-  int page = 0;
-  for (std::sregex_iterator it(ABbox.begin(), ABbox.end(), token), end; it != end; ++it) {
-    if (it->str().rfind("<page ", 0) == 0)
-      ++page;
-    else
-      out.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
-  }
-  return out;
-}
-
-}  // namespace
-
 // Each word of our PDF stands on LibreOffice's page at LibreOffice's place:
 // - styled: a style's first-line indent, 1.3 lines and justified text (before, none was read and
 //   every line broke elsewhere); a paragraph's own exact spacing; a list's indents over its style's;
@@ -64,26 +41,12 @@ TEST(ReadDOCPages, WordsStandWhereLibreOfficePutsThem) {
   const fs::path dir = test::FreshTestFolder("quorvel-doc-pages-");
   for (const char *name : {"styled", "cells", "marks", "picture"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    {
-      TKDNReadDOC reader(&doc);
-      reader.LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/pages/") + name + ".doc").string()));
-    }
+    const test::TDocRead read(test::DataFile(std::string("doc/pages/") + name + ".doc"));
     const fs::path ours = dir / (std::string(name) + ".pdf");
-    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
-    const std::vector<TPlacedWord> got = PlacedWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
-    const std::vector<TPlacedWord> want =
-        PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/pages/") + name + ".bbox.html")));
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      SCOPED_TRACE(want[i].Text);
-      EXPECT_EQ(got[i].Text, want[i].Text);
-      EXPECT_EQ(got[i].Page, want[i].Page);
-      // Fonts of the same metrics; lines a little apart in how each rounds them.
-      EXPECT_NEAR(got[i].Left, want[i].Left, 3);
-      EXPECT_NEAR(got[i].Top, want[i].Top, 4);
-    }
+    KDNExportPDFToFile(read.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    test::ExpectWordsInPlace(
+        test::PlacedWordsOfPdf(ours),
+        test::PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/pages/") + name + ".bbox.html"))));
   }
   fs::remove_all(dir);
 }

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "DocBuilder.h"
+#include "DocRead.h"
+#include "PlacedWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "doc/KDNReadDOC.h"
-#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
-#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
@@ -111,11 +111,8 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
          true}};
     b.ParaRuns = {{0, 7, {}}, {7, 9, c.CellProps}, {9, 11, c.CellProps}, {11, 12, c.EndProps}, {12, 18, {}}};
     const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    const test::TDocRead read(bytes);
+    TKDNLogDocEditor &doc = *read.Doc;
     EXPECT_EQ(Items(doc.Paras()), c.Want);
     if (auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(1))) {
       EXPECT_EQ(CellText(t, 0, 0), "A");
@@ -139,12 +136,8 @@ TEST(ReadDOCTables, RowsTheFileDefinesAndClosesAreTablesOthersStayParagraphs) {
 // (Tests/data/doc/tables/make_row_heights.py): the exact row holds its height as its whole one, the
 // other its least (before, the exact height was read as a least one).
 TEST(ReadDOCTables, RowsKeepTheirExactOrLeastHeights) {
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/tables/row-heights.doc").string()));
-  }
+  const test::TDocRead read(test::DataFile("doc/tables/row-heights.doc"));
+  TKDNLogDocEditor &doc = *read.Doc;
   ASSERT_GE(doc.Paras()->Count(), 2);
   TKDNTable *table = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(1));
   ASSERT_NE(table, nullptr);
@@ -179,11 +172,8 @@ TEST(ReadDOCTables, ASectionsMarkEndsItsTable) {
   for (size_t at : {2u, 14u}) sed[at] = sed[at + 1] = sed[at + 2] = sed[at + 3] = 0xFF;  // no properties
   b.Plcs = {{12, {0, 4, 13}, sed}};
   const std::vector<uint8_t> bytes = b.Bytes();
-  TBytesStream in(bytes);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOC reader(&doc);
-  reader.LoadFromStream(&in);
+  const test::TDocRead read(bytes);
+  TKDNLogDocEditor &doc = *read.Doc;
   EXPECT_EQ(Items(doc.Paras()), (std::vector<std::string>{"table 1x1", "", "table 1x1", "After"}));
 }
 
@@ -205,11 +195,8 @@ TEST(ReadDOCTables, CellsWithoutBordersTakeTheTables) {
        true}};
   b.ParaRuns = {{0, 2, inTable}, {2, 4, inTable}, {4, 5, rowEnd}, {5, 7, inTable}, {7, 9, inTable}, {9, 10, rowEnd}};
   const std::vector<uint8_t> bytes = b.Bytes();
-  TBytesStream in(bytes);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOC reader(&doc);
-  reader.LoadFromStream(&in);
+  const test::TDocRead read(bytes);
+  TKDNLogDocEditor &doc = *read.Doc;
   auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->Count(), 2);
@@ -248,11 +235,8 @@ TEST(ReadDOCTables, ATableInACellIsReadAsItsParagraphs) {
                 {5, 6, inTable},
                 {6, 7, Join(Join(inTable, ttp), DefTable({0, 2880}, 1))}};
   const std::vector<uint8_t> bytes = b.Bytes();
-  TBytesStream in(bytes);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOC reader(&doc);
-  reader.LoadFromStream(&in);
+  const test::TDocRead read(bytes);
+  TKDNLogDocEditor &doc = *read.Doc;
   ASSERT_EQ(Items(doc.Paras()), std::vector<std::string>{"table 1x1"});
   EXPECT_EQ(CellText(dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0)), 0, 0), "X|Y||");
 }
@@ -284,11 +268,8 @@ TEST(ReadDOCTables, ARowStandsWhereTheFileStartsItWithinThePage) {
     b.ParaRuns = {
         {0, 2, inTable}, {2, 4, inTable}, {4, 5, Join(Join(Join(inTable, ttp), c.More), DefTable(c.Twips, 2))}};
     const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    const test::TDocRead read(bytes);
+    TKDNLogDocEditor &doc = *read.Doc;
     auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
     ASSERT_NE(t, nullptr);
     const double a = t->GetRows(0)->Cells(0)->Width(), w = t->GetRows(0)->Cells(1)->Width();
@@ -328,11 +309,8 @@ TEST(ReadDOCTables, TheFirstRowsJustificationPlacesTheTable) {
                   {3, 5, inTable},
                   {5, 6, Join(Join(Join(inTable, ttp), c.Second), DefTable({0, 2880}, 1))}};
     const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    const test::TDocRead read(bytes);
+    TKDNLogDocEditor &doc = *read.Doc;
     auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->Count(), 2);
@@ -398,12 +376,8 @@ TEST(ReadDOCTables, TwoTablesOfLibreOfficesFileOnItsOnePage) {
                       " --headless --norestore --convert-to 'doc:MS Word 97' invoice.html >/dev/null 2>&1");
   const fs::path file = dir / "invoice.doc";
   ASSERT_TRUE(fs::exists(file));
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(file.string()));
-  }
+  const test::TDocRead read(file);
+  TKDNLogDocEditor &doc = *read.Doc;
   const std::vector<std::string> want = {"Invoice", "table 10x2", "Between", "table 10x3", "After"};
   std::vector<std::string> items = Items(doc.Paras());
   // The document ends with a paragraph of its own.
@@ -427,30 +401,6 @@ TEST(ReadDOCTables, TwoTablesOfLibreOfficesFileOnItsOnePage) {
   fs::remove_all(dir);
 }
 
-namespace {
-
-// A word of a PDF and where it stands.
-struct TPlacedWord {
-  int Page;
-  double Left, Top;
-  std::string Text;
-};
-
-std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
-  std::vector<TPlacedWord> out;
-  const std::regex token("<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" [^>]*>([^<]*)</word>");
-  int page = 0;
-  for (std::sregex_iterator it(ABbox.begin(), ABbox.end(), token), end; it != end; ++it) {
-    if (it->str().rfind("<page ", 0) == 0)
-      ++page;
-    else
-      out.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
-  }
-  return out;
-}
-
-}  // namespace
-
 // Tables of several kinds, made as Word 97-2003 files by LibreOffice from DOCX tables (fixed and
 // fitted widths, per cent widths, a long word in a narrow column, a table over a page's end, one
 // followed at once by a paragraph, merged cells, paragraphs whose styles space them): each word of
@@ -463,26 +413,12 @@ TEST(ReadDOCTables, TablesStandWhereLibreOfficePutsThem) {
   const fs::path dir = test::FreshTestFolder("quorvel-doc-table-kinds-");
   for (const char *name : {"fixed", "autofit", "percent", "narrow", "pageend", "after", "merged", "spaced"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    {
-      TKDNReadDOC reader(&doc);
-      reader.LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/tables/") + name + ".doc").string()));
-    }
+    const test::TDocRead read(test::DataFile(std::string("doc/tables/") + name + ".doc"));
     const fs::path ours = dir / (std::string(name) + ".pdf");
-    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
-    const std::vector<TPlacedWord> got = PlacedWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
-    const std::vector<TPlacedWord> want =
-        PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/tables/") + name + ".bbox.html")));
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      SCOPED_TRACE(want[i].Text);
-      EXPECT_EQ(got[i].Text, want[i].Text);
-      EXPECT_EQ(got[i].Page, want[i].Page);
-      // Fonts of the same metrics; lines a little apart in how each rounds them.
-      EXPECT_NEAR(got[i].Left, want[i].Left, 3);
-      EXPECT_NEAR(got[i].Top, want[i].Top, 4);
-    }
+    KDNExportPDFToFile(read.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    test::ExpectWordsInPlace(
+        test::PlacedWordsOfPdf(ours),
+        test::PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/tables/") + name + ".bbox.html"))));
   }
   fs::remove_all(dir);
 }
@@ -496,16 +432,14 @@ TEST(ReadDOCTables, FloatingTablesStandAcrossThePageWhereTheirRowsPlaceThem) {
   const fs::path dir = test::FreshTestFolder("quorvel-doc-floating-");
   for (const char *name : {"right", "page"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/floating/") + name + ".doc").string()));
+    const test::TDocRead read(test::DataFile(std::string("doc/floating/") + name + ".doc"));
     const fs::path ours = dir / (std::string(name) + ".pdf");
-    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
-    const std::vector<TPlacedWord> got = PlacedWords(test::CommandOutput("pdftotext -bbox '" + ours.string() + "' -"));
-    const std::vector<TPlacedWord> want =
-        PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/floating/") + name + ".bbox.html")));
-    auto find = [](const std::vector<TPlacedWord> &AWords, const std::string &AText) {
-      return std::find_if(AWords.begin(), AWords.end(), [&](const TPlacedWord &w) { return w.Text == AText; });
+    KDNExportPDFToFile(read.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    const std::vector<test::TPlacedWord> got = test::PlacedWordsOfPdf(ours);
+    const std::vector<test::TPlacedWord> want =
+        test::PlacedWords(test::ReadFileBytes(test::DataFile(std::string("doc/floating/") + name + ".bbox.html")));
+    auto find = [](const std::vector<test::TPlacedWord> &AWords, const std::string &AText) {
+      return std::find_if(AWords.begin(), AWords.end(), [&](const test::TPlacedWord &w) { return w.Text == AText; });
     };
     for (const char *word : {"F00", "F01", "F10", "F11"}) {
       SCOPED_TRACE(word);
@@ -531,11 +465,9 @@ TEST(ReadDOCTables, TablesInFramesAreDrawnWholeWhereTheFilePlacesThem) {
   const fs::path dir = test::FreshTestFolder("quorvel-doc-framed-");
   for (const char *name : {"right", "page"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/framed/") + name + ".doc").string()));
+    const test::TDocRead read(test::DataFile(std::string("doc/framed/") + name + ".doc"));
     const fs::path ours = dir / (std::string(name) + ".pdf");
-    KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+    KDNExportPDFToFile(read.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
     // The words our PDF draws, each cut to the clip it is drawn in (one wholly hidden is left out).
     std::istringstream drawn(test::CommandOutput("/usr/bin/python3 '" +
                                                  test::DataFile("layout-lines/lines.py").string() +

@@ -9,6 +9,7 @@
 
 #include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
+#include "DocxSavedTwice.h"
 #include "DocxTestSupport.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
@@ -38,12 +39,6 @@ int KeptCount(const std::string &AText, const std::string &AWhat) {
   int n = 0;
   for (size_t p = AText.find(AWhat); p != std::string::npos; p = AText.find(AWhat, p + 1)) ++n;
   return n;
-}
-
-void SaveKept(TKDNLogDocEditor &ADoc, TMemoryStream &APkg) {
-  TKDNWriteDOCX(&ADoc).SaveToStream(&APkg);
-  EXPECT_EQ(test::DocxPackageFaults(APkg), "");
-  APkg.SetPosition(0);
 }
 
 // The texts of a saved notes part, one per note of the document (separators left out), each the
@@ -104,15 +99,9 @@ TEST(DocxKeptThrough, EveryNoteKeepsItsOwnTextOnly) {
               {"word/endnotes.xml", KeptNotesPart("endnote", {"EndText1", "EndText2"})}});
   const std::vector<std::string> footnotes = {" FootText1", " FootText2|FootText2 more", " CellNote"};
   const std::vector<std::string> endnotes = {" EndText1", " EndText2|EndText2 more"};
-  TMemoryStream once;
-  SaveKept(doc.Doc, once);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&once);
-  TMemoryStream twice;
-  SaveKept(again, twice);
-  for (TMemoryStream *saved : {&once, &twice}) {
-    SCOPED_TRACE(saved == &once ? "one save" : "two saves");
+  test::TDocxSavedTwice saves(doc.Doc);
+  for (TMemoryStream *saved : {&saves.Once, &saves.Twice}) {
+    SCOPED_TRACE(saved == &saves.Once ? "one save" : "two saves");
     EXPECT_EQ(SavedNoteTexts(*saved, "footnote"), footnotes);
     EXPECT_EQ(SavedNoteTexts(*saved, "endnote"), endnotes);
   }
@@ -152,15 +141,9 @@ TEST(DocxKeptThrough, NotesWithMarksInTablesKeepTheirOwnText) {
         P(mark + R_(" First")), OneCellTable(P(mark + R_(" In table"))) + P(R_("below it")),
         P(mark + R_(" Third")) + OneCellTable(P(R_("its table"))), P(mark + R_(" Fourth"))};
     Loaded doc(body, Rel("rIdN", kind + "s", kind + "s.xml"), {{"word/" + kind + "s.xml", NotesPartOf(kind, notes)}});
-    TMemoryStream once;
-    SaveKept(doc.Doc, once);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-    TKDNReadDOCX(&again).LoadFromStream(&once);
-    TMemoryStream twice;
-    SaveKept(again, twice);
-    for (TMemoryStream *saved : {&once, &twice}) {
-      SCOPED_TRACE(saved == &once ? "one save" : "two saves");
+    test::TDocxSavedTwice saves(doc.Doc);
+    for (TMemoryStream *saved : {&saves.Once, &saves.Twice}) {
+      SCOPED_TRACE(saved == &saves.Once ? "one save" : "two saves");
       EXPECT_EQ(SavedNoteTexts(*saved, kind),
                 (std::vector<std::string>{" First", " In table|below it", " Third|its table", " Fourth"}));
       const std::string doc = PartText(*saved, "word/document.xml");
@@ -206,15 +189,9 @@ const std::string kTrackedMarks =
 // properties it had before) are written again by a save, and by a save of the save.
 TEST(DocxKeptThrough, TrackedParagraphMarksAndPropertyChanges) {
   Loaded doc(kTrackedMarks);
-  TMemoryStream once;
-  SaveKept(doc.Doc, once);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&once);
-  TMemoryStream twice;
-  SaveKept(again, twice);
-  for (TMemoryStream *saved : {&once, &twice}) {
-    SCOPED_TRACE(saved == &once ? "one save" : "two saves");
+  test::TDocxSavedTwice saves(doc.Doc);
+  for (TMemoryStream *saved : {&saves.Once, &saves.Twice}) {
+    SCOPED_TRACE(saved == &saves.Once ? "one save" : "two saves");
     const std::vector<std::string> pprs = SavedPPrs(*saved);
     ASSERT_EQ(pprs.size(), 4u);
     EXPECT_NE(WithoutIds(pprs[0]).find("<w:rPr><w:del w:id=\"\" w:author=\"Ann\" w:date=\"2024-01-02T03:04:00Z\"/>"),
@@ -266,7 +243,7 @@ TEST(DocxKeptThrough, TrackedParagraphMarksAreTheParagraphs) {
     EXPECT_EQ(kept.find("w:ins") != std::string::npos, i == 4) << kept;
   }
   TMemoryStream saved;
-  SaveKept(doc.Doc, saved);
+  test::SaveCheckedDocx(doc.Doc, saved);
   const std::string both = WithoutIds(SavedPPrs(saved)[4]);
   EXPECT_NE(both.find("<w:ins w:id=\"\" w:author=\"Dee\" w:date=\"2024-01-02T03:07:00Z\"/>"), std::string::npos)
       << both;
@@ -283,7 +260,7 @@ TEST(DocxKeptThrough, TrackedParagraphMarksAreWrittenFromTheModel) {
   for (int i = 0; i < 4; ++i)
     doc.Para(i)->SetMarkRevision(doc.Doc.Revision()->FileAdd(0, 45293.5, u"Fay", kinds[i].first));
   TMemoryStream saved;
-  SaveKept(doc.Doc, saved);
+  test::SaveCheckedDocx(doc.Doc, saved);
   const std::vector<std::string> pprs = SavedPPrs(saved);
   ASSERT_EQ(pprs.size(), 5u);
   std::vector<std::string> ids;
@@ -410,7 +387,7 @@ TEST(DocxKeptThrough, EmbeddedObjectsAreKeptOrSaidLost) {
         if (auto *shape = dynamic_cast<TKDNGraphicShape *>(run->Graphic()); shape && shape->Picture()) ++pictures;
     EXPECT_EQ(pictures, c.Kept);
     TMemoryStream saved;
-    SaveKept(doc.Doc, saved);
+    test::SaveCheckedDocx(doc.Doc, saved);
     const std::string written = PartText(saved, "word/document.xml");
     EXPECT_EQ(KeptCount(written, "<o:OLEObject "), c.Kept) << written;
     EXPECT_EQ(KeptCount(written, "<v:imagedata "), c.Kept) << written;
@@ -469,7 +446,7 @@ TEST(DocxKeptThrough, PageValuesAreWrittenWithinTheFormatsBounds) {
     Loaded doc(P(R_("text")));
     doc.Doc.SEP()->*c.Field = c.Value;
     TMemoryStream saved;
-    SaveKept(doc.Doc, saved);
+    test::SaveCheckedDocx(doc.Doc, saved);
     EXPECT_EQ(SavedAttr(saved, c.Tag, c.Attr), c.Written);
   }
 }
@@ -484,7 +461,7 @@ TEST(DocxKeptThrough, RaisedAndLoweredTextIsWrittenWithinItsBound) {
     Loaded doc(P(R_("raised")));
     doc.Para(0)->Runs()->GetItems(0)->AddCHPX()->SetPosition(position);
     TMemoryStream saved;
-    SaveKept(doc.Doc, saved);
+    test::SaveCheckedDocx(doc.Doc, saved);
     EXPECT_EQ(SavedAttr(saved, "w:position", "w:val"), written);
   }
 }
@@ -515,7 +492,7 @@ TEST(DocxKeptThrough, ComplexScriptSizeBoldAndItalicAreReadAndWrittenOnce) {
     EXPECT_TRUE(x->GetItalicCs());
     EXPECT_EQ(para(1)->Runs()->GetItems(0)->CHPX()->GetSizeCs(), 11) << "the run defaults' complex size";
     TMemoryStream saved;
-    SaveKept(*d, saved);
+    test::SaveCheckedDocx(*d, saved);
     const std::string part = PartText(saved, "word/document.xml");
     EXPECT_EQ(KeptCount(part, "<w:szCs "), 1) << part;
     EXPECT_EQ(KeptCount(part, "<w:bCs "), 1) << part;
@@ -620,13 +597,13 @@ TEST(DocxKeptThrough, UnusedHeadersAndFootersAreNamedAgain) {
               {"word/header3.xml", hf("header", "FIRST HEADER")},
               {"word/footer3.xml", hf("footer", "FIRST FOOTER")}});
   TMemoryStream once;
-  SaveKept(doc.Doc, once);
+  test::SaveCheckedDocx(doc.Doc, once);
   TKDNErrorManager errors;
   TKDNLogDocEditor again(aldtMain, &errors, nullptr);
   TKDNReadDOCX(&again).LoadFromStream(&once);
   EXPECT_FALSE(again.SEP()->FTitlePg);
   TMemoryStream twice;
-  SaveKept(again, twice);
+  test::SaveCheckedDocx(again, twice);
   for (TMemoryStream *saved : {&once, &twice}) {
     SCOPED_TRACE(saved == &once ? "one save" : "two saves");
     const std::string doc = PartText(*saved, "word/document.xml");

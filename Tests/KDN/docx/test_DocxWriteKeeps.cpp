@@ -15,6 +15,7 @@
 
 #include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
+#include "DocxSavedTwice.h"
 #include "DocxTestSupport.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
@@ -115,25 +116,13 @@ struct TwoSections {
                        {"word/header2.xml", HdrFtr("header", "HEADER OF SECTION TWO")}};
 };
 
-void Save(TKDNLogDocEditor &ADoc, TMemoryStream &APkg) {
-  TKDNWriteDOCX(&ADoc).SaveToStream(&APkg);
-  EXPECT_EQ(test::DocxPackageFaults(APkg), "");
-  APkg.SetPosition(0);
-}
-
 // Each section names its own headers and footers after a save, and after a second save of the
 // first save; its columns, line numbers, page borders and vertical alignment stay with it.
 TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
   TwoSections fixture;
   Loaded first(fixture.Body, fixture.Rels, fixture.Parts);
-  TMemoryStream saved;
-  Save(first.Doc, saved);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
-  TMemoryStream twice;
-  Save(again, twice);
-  for (TMemoryStream *pkg : {&saved, &twice}) {
+  test::TDocxSavedTwice saves(first.Doc);
+  for (TMemoryStream *pkg : {&saves.Once, &saves.Twice}) {
     const std::vector<std::string> sections = SavedSections(*pkg);
     ASSERT_EQ(sections.size(), 2u);
     const std::string &one = sections[0], &two = sections[1];
@@ -153,7 +142,7 @@ TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
     EXPECT_NE(two.find("w:orient=\"landscape\""), std::string::npos) << two;
   }
   // The model holds the first section's columns, equal ones.
-  TKDNLogPara *end = dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0));
+  TKDNLogPara *end = dynamic_cast<TKDNLogPara *>(saves.Again.Paras()->GetItems(0));
   ASSERT_TRUE(end && end->SEP());
   EXPECT_EQ(end->SEP()->FCols->Count(), 3);
   EXPECT_DOUBLE_EQ(end->SEP()->FCols->Items(0)->FSpace, 18.0);
@@ -181,7 +170,7 @@ TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
   made->AddSEP(doc.Doc.SEP(), std::make_unique<TKDNSEP>(doc.Doc.SEP(), doc.Doc.DOP()).release(), astUndefined);
   doc.Doc.Paras()->AppendPara()->Runs()->Add()->SetText(u"end");
   TMemoryStream saved;
-  Save(doc.Doc, saved);
+  test::SaveCheckedDocx(doc.Doc, saved);
   const std::vector<std::string> sections = SavedSections(saved);
   ASSERT_EQ(sections.size(), 6u);
   EXPECT_EQ(sections[0].rfind("<w:sectPr", 0), 0u) << sections[0];
@@ -251,7 +240,7 @@ std::string StyleText(const std::string &AStyles, const std::string &AId) {
 TEST(DocxWriteKeeps, TableStylesKeepTheirConditionalFormats) {
   Loaded first(StyledTable(), Rel("rIdS", "styles", "styles.xml"), {{"word/styles.xml", kStyles}});
   TMemoryStream saved;
-  Save(first.Doc, saved);
+  test::SaveCheckedDocx(first.Doc, saved);
   const std::string style = StyleText(PartText(saved, "word/styles.xml"), "Banded");
   EXPECT_EQ(CountOf(style, "<w:tblStylePr "), 4) << style;
   size_t at = 0;
@@ -395,14 +384,8 @@ TEST(DocxWriteKeeps, FloatingObjectsKeepTheirWrapAndPlace) {
     SCOPED_TRACE(c.Name);
     Loaded first(P(R_("before")) + P(R_("anchor ") + c.Run + R_(" text")) + P(R_("after")),
                  Rel("rIdImg", "image", "media/image1.png"), {{"word/media/image1.png", png}});
-    TMemoryStream saved;
-    Save(first.Doc, saved);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-    TKDNReadDOCX(&again).LoadFromStream(&saved);
-    TMemoryStream twice;
-    Save(again, twice);
-    for (TMemoryStream *pkg : {&saved, &twice}) {
+    test::TDocxSavedTwice saves(first.Doc);
+    for (TMemoryStream *pkg : {&saves.Once, &saves.Twice}) {
       const std::string doc = PartText(*pkg, "word/document.xml");
       EXPECT_EQ(doc.find("<wp:inline"), std::string::npos) << doc;
       size_t at = doc.find("<w:t>before");
@@ -466,7 +449,7 @@ TEST(DocxWriteKeeps, PropertiesTheFormatSaysSurviveASave) {
   for (const auto &c : cases) body += P(R_(c.Key, c.RPr), c.PPr);
   Loaded first(body);
   TMemoryStream saved;
-  Save(first.Doc, saved);
+  test::SaveCheckedDocx(first.Doc, saved);
   const std::string doc = PartText(saved, "word/document.xml");
   TKDNErrorManager errors;
   TKDNLogDocEditor again(aldtMain, &errors, nullptr);
@@ -516,14 +499,8 @@ TEST(DocxWriteKeeps, ContentControlsWrapTheirItemsAgain) {
       "<w:sdt><w:sdtPr><w:alias w:val=\"Customer\"/><w:tag w:val=\"cust\"/><w:id w:val=\"42\"/>"
       "<w:text/></w:sdtPr><w:sdtContent>" +
       P(R_("Inside one")) + table + P(R_("Inside two")) + "</w:sdtContent></w:sdt>" + P(R_("Outside")));
-  TMemoryStream saved;
-  Save(first.Doc, saved);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
-  TMemoryStream twice;
-  Save(again, twice);
-  for (TMemoryStream *pkg : {&saved, &twice}) {
+  test::TDocxSavedTwice saves(first.Doc);
+  for (TMemoryStream *pkg : {&saves.Once, &saves.Twice}) {
     const std::string doc = PartText(*pkg, "word/document.xml");
     ASSERT_EQ(CountOf(doc, "<w:sdt>"), 1) << doc;
     const size_t open = doc.find("<w:sdt>"), close = doc.find("</w:sdt>");
@@ -533,7 +510,7 @@ TEST(DocxWriteKeeps, ContentControlsWrapTheirItemsAgain) {
       EXPECT_NE(sdt.find(part), std::string::npos) << part << "\n" << sdt;
     EXPECT_GT(doc.find("Outside"), close);
   }
-  TKDNLogParas *paras = again.Paras();
+  TKDNLogParas *paras = saves.Again.Paras();
   ASSERT_EQ(paras->Count(), 4);
   ASSERT_NE(paras->GetItems(0)->FContentControl, nullptr);
   EXPECT_EQ(paras->GetItems(1)->FContentControl, paras->GetItems(0)->FContentControl);
@@ -596,17 +573,11 @@ std::vector<std::string> ControlShape(const std::string &ADoc) {
 // them) wrap the same rows and cells after a save and after a save of the save.
 TEST(DocxWriteKeeps, ContentControlsAroundRowsAndCellsWrapThemAgain) {
   Loaded first(ControlledTable());
-  TMemoryStream saved;
-  Save(first.Doc, saved);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
-  TMemoryStream twice;
-  Save(again, twice);
+  test::TDocxSavedTwice saves(first.Doc);
   const std::vector<std::string> expected = ControlShape(ControlledTable());
   ASSERT_EQ(std::count(expected.begin(), expected.end(), "w:sdt"), 6);
-  for (TMemoryStream *pkg : {&saved, &twice}) {
-    SCOPED_TRACE(pkg == &saved ? "one save" : "two saves");
+  for (TMemoryStream *pkg : {&saves.Once, &saves.Twice}) {
+    SCOPED_TRACE(pkg == &saves.Once ? "one save" : "two saves");
     const std::string doc = PartText(*pkg, "word/document.xml");
     EXPECT_EQ(ControlShape(doc), expected) << doc;
     EXPECT_NE(doc.find("w:xpath=\"/root/v\""), std::string::npos);
@@ -675,7 +646,7 @@ TEST(DocxWriteKeeps, ATabCharacterInTheTextIsATab) {
   ASSERT_EQ(doc.Para(1)->Runs()->Count(), 1);
   EXPECT_EQ(doc.Para(1)->Runs()->GetItems(0)->Type_(), acrtTab);
   TMemoryStream saved;
-  Save(doc.Doc, saved);
+  test::SaveCheckedDocx(doc.Doc, saved);
   const std::string written = PartText(saved, "word/document.xml");
   EXPECT_EQ(written.find('\t'), std::string::npos);
   EXPECT_EQ(CountOf(written, "<w:tab/>"), 3) << written;

@@ -1,0 +1,54 @@
+#pragma once
+// The words of a PDF and where each stands, as pdftotext's box listing gives them, for the tests
+// that put the words of our PDF beside those of a peer's PDF of the same file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace kdn::test {
+
+// A word of a PDF and where it stands: its page (from 1) and its box's left and top in points.
+struct TPlacedWord {
+  int Page;
+  double Left, Top;
+  std::string Text;
+};
+
+// The words of a box listing (`pdftotext -bbox`), in its order.
+inline std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
+  std::vector<TPlacedWord> out;
+  const std::regex token("<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" [^>]*>([^<]*)</word>");
+  int page = 0;
+  for (std::sregex_iterator it(ABbox.begin(), ABbox.end(), token), end; it != end; ++it) {
+    if (it->str().rfind("<page ", 0) == 0)
+      ++page;
+    else
+      out.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+  }
+  return out;
+}
+
+// The words of a PDF file, listed by pdftotext.
+inline std::vector<TPlacedWord> PlacedWordsOfPdf(const std::filesystem::path &APdf) {
+  return PlacedWords(CommandOutput("pdftotext -bbox '" + APdf.string() + "' -"));
+}
+
+// Each word is the one of the same rank of AWant, on its page and at its place: fonts of the same
+// metrics, lines a little apart in how each side rounds them (3 points across, 4 down).
+inline void ExpectWordsInPlace(const std::vector<TPlacedWord> &AGot, const std::vector<TPlacedWord> &AWant) {
+  ASSERT_EQ(AGot.size(), AWant.size());
+  for (size_t i = 0; i < AGot.size(); ++i) {
+    SCOPED_TRACE(AWant[i].Text);
+    EXPECT_EQ(AGot[i].Text, AWant[i].Text);
+    EXPECT_EQ(AGot[i].Page, AWant[i].Page);
+    EXPECT_NEAR(AGot[i].Left, AWant[i].Left, 3);
+    EXPECT_NEAR(AGot[i].Top, AWant[i].Top, 4);
+  }
+}
+
+}  // namespace kdn::test
