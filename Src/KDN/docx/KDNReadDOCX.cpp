@@ -1080,11 +1080,23 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         row->FAHeight = pr->FTrHeight->FVal / 20.0;
         row->FExactHeight = pr->FTrHeight->FHRule == sthrExact;
       }
+      // The row holds one tracked change of its own, read as a paragraph mark's is: a deletion
+      // before the insertion it may follow. The other one goes back out as read.
+      std::pair<TXSBBase *, const char *> marks[] = {{pr->FDel.get(), "del"}, {pr->FIns.get(), "ins"}};
+      const TKDNRevisionType kinds[] = {artDelete, artInsert};
+      for (size_t i = 0; i < std::size(marks); ++i) {
+        if (!marks[i].first) continue;
+        const auto *mark = static_cast<const TCT_TrackChange *>(marks[i].first);
+        row->SetRevision(FDoc->Revision()->FileAdd(Has(mark->FId) ? mark->FId : 0, mark->FDate,
+                                                   UTF8ToString(mark->FAuthor), kinds[i]));
+        marks[i].first = nullptr;
+        break;
+      }
       const std::pair<TXSBBase *, const char *> kept[] = {{pr->FDivId.get(), "divId"},
                                                           {pr->FJc.get(), "jc"},
                                                           {pr->FHidden.get(), "hidden"},
-                                                          {pr->FIns.get(), "ins"},
-                                                          {pr->FDel.get(), "del"}};
+                                                          {marks[1].first, "ins"},
+                                                          {marks[0].first, "del"}};
       row->FKeptXml = XmlOf(kept);
       // The model holds a row kept on one page, so that every writer gives it back.
       row->FCantSplit = IsOn(pr->FCantSplit);

@@ -2746,7 +2746,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||
-        SkippedAfter(row) > 0 || !row->FKeptXml.empty()) {
+        SkippedAfter(row) > 0 || !row->FKeptXml.empty() || row->Revision()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
       if (!row->FKeptXml.empty())
         if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
@@ -2777,6 +2777,20 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       if (row->FCnfStyle != 0) trPr->Create_CnfStyle()->FVal = CnfText(row->FCnfStyle);
       if (row->FHeader) SetOn(trPr->Create_TblHeader(), true);
       if (row->FCantSplit && !trPr->FCantSplit) SetOn(trPr->Create_CantSplit(), true);
+      // The row's own tracked change, with the number a file gave it (as a save gave it back when
+      // it was kept as read); one made here is numbered as every change of the save is.
+      if (const TKDNRevisionData *rev = row->Revision()) {
+        TCT_TrackChange *change = nullptr;
+        if (rev->FRevType == artInsert && !trPr->FIns)
+          change = trPr->Create_Ins();
+        else if (rev->FRevType == artDelete && !trPr->FDel)
+          change = trPr->Create_Del();
+        if (change) {
+          change->FId = rev->FId >= 0 ? rev->FId : FRevisionId++;
+          change->FAuthor = U8(rev->FAuthor);
+          change->FDate = rev->FDate;
+        }
+      }
     }
     TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();

@@ -694,8 +694,14 @@ void TKDNTableRow::Assign(const TKDNTableRow *ARow, bool AAssignText) {
   FHeader = ARow->FHeader;
   FCantSplit = ARow->FCantSplit;
   CopyKept(ARow);
+  // A copy of the row is the same row: inserted or deleted as it was.
+  SetRevision(ARow->FRevision ? ARow->FRevision->Clone() : nullptr);
   Clear();
   for (int i = 0; i < ARow->Count(); ++i) Add()->Assign(ARow->GetCells(i), AAssignText);
+}
+
+void TKDNTableRow::SetRevision(std::unique_ptr<TKDNRevisionData> ARevision) {
+  FRevision = std::move(ARevision);
 }
 
 void TKDNTableRow::CopyKept(const TKDNTableRow *ARow) {
@@ -723,6 +729,7 @@ void TKDNTableRow::AssignWidthHeight(const TKDNTableRow *ARow) {
   FExactHeight = ARow->FExactHeight;
 }
 
+// A new row takes this row's formatting, not its tracked change: what goes into it is new.
 std::unique_ptr<TKDNTableRow> TKDNTableRow::Clone() const {
   auto row = std::make_unique<TKDNTableRow>(FTable);
   row->FHeight = FHeight;
@@ -1099,6 +1106,33 @@ int TKDNTable::Count() const {
 
 TKDNTableRow *TKDNTable::GetRows(Integer Index) const {
   return FRows->GetItems(Index);
+}
+
+void TKDNTable::UnmergeRow(Integer ARow) {
+  if (ARow < 0 || ARow >= Count()) return;
+  // Merges go down a column by the cells' places in their rows.
+  auto at = [this](Integer AR, Integer AC) -> TKDNTableCell * {
+    if (AR < 0 || AR >= Count()) return nullptr;
+    TKDNTableRow *row = GetRows(AR);
+    return AC < row->Count() ? row->GetCells(AC) : nullptr;
+  };
+  auto continues = [](const TKDNTableCell *ACell) { return ACell && ACell->GetMerged() && !ACell->GetMergedRoot(); };
+  TKDNTableRow *row = GetRows(ARow);
+  for (Integer c = 0; c < row->Count(); ++c) {
+    const TKDNTableCell *cell = row->GetCells(c);
+    TKDNTableCell *down = at(ARow + 1, c);
+    TKDNTableCell *up = at(ARow - 1, c);
+    if (cell->GetMergedRoot() && continues(down)) {
+      down->SetMerged(false);
+      down->SetMergedLast(false);
+      down->SetMergedRoot(continues(at(ARow + 2, c)));
+    } else if (continues(cell) && !continues(down) && up) {
+      if (continues(up))
+        up->SetMergedLast(true);
+      else
+        up->SetMergedRoot(false);
+    }
+  }
 }
 
 TKDNTableCell *TKDNTable::GetCells(Integer ACol, Integer ARow) const {

@@ -201,6 +201,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   // row's alignment, its tracked insertion or deletion ...), as read (UTF-8, under the prefix w),
   // for a save to give back.
   std::string FKeptXml;
+  // The row's own tracked change: inserted or deleted as a whole (nil when it is neither).
+  std::unique_ptr<TKDNRevisionData> FRevision;
 
   explicit TKDNTableRow(TKDNTable *ATable);
   ~TKDNTableRow() override;
@@ -231,6 +233,8 @@ class TKDNTableRow : public TKDNIndexObjectList {
   void SetPermission(bool AValue) { FPermission = AValue; }
   bool Header() const { return FHeader; }
   void SetHeader(bool AValue) { FHeader = AValue; }
+  TKDNRevisionData *Revision() const { return FRevision.get(); }
+  void SetRevision(std::unique_ptr<TKDNRevisionData> ARevision);
 
   // A new cell appended and returned.
   TKDNTableCell *Add();
@@ -455,6 +459,10 @@ class TKDNTable : public TKDNLogParaItem {
   void InsertCol(TKDNTableCell *ACell, bool ALeft);
   void DeleteRow(Integer ARow);
   void DeleteRow(TKDNTableCell *ACell);
+  // Hands the vertical merges that pass through row ARow to the rows around it, before the row
+  // goes: a merge it starts starts in the row below, one it ends ends in the row above, and a cell
+  // left merged with nothing is a plain cell again.
+  void UnmergeRow(Integer ARow);
   void DeleteCol(Integer ACol, Integer ARow, bool AKeepSize);
   void DeleteCol(TKDNTableCell *ACell, bool AKeepSize);
   void MergeCells(Integer ACol1, Integer ARow1, Integer ACol2, Integer ARow2);

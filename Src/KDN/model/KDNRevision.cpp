@@ -11,6 +11,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"
 #include "model/KDNLogSelection.h"
+#include "model/KDNLogTable.h"
 #include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -194,6 +195,21 @@ void RestorePAPX(TKDNLogPara *APara) {
   papx->RemoveRevision();
 }
 
+// Takes a row out of its table as the editor deletes one, its vertical merges handed to the rows
+// around it first. A table left without rows goes too, and a list left without items keeps an
+// empty paragraph (a story or a cell is never empty).
+void RemoveRow(TKDNTableRow *ARow) {
+  TKDNTable *table = ARow->Table();
+  const Integer index = ARow->Index();
+  if (!table || index < 0) return;
+  table->UnmergeRow(index);
+  table->DeleteRow(index);
+  TKDNLogParas *list = table->Paras();
+  if (table->Count() > 0 || !list || table->Index() < 0) return;
+  list->Delete(table->Index());
+  if (list->Count() == 0) list->AppendPara();
+}
+
 void Act(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionType AKind, bool AAccept) {
   TKDNRevisionData *own = ACR->Revision();
   TKDNCHPX *chpx = ACR->CHPX();
@@ -256,6 +272,18 @@ void Act(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionType AKind, bool AAcc
 }  // namespace
 
 void TKDNRevisionRange::Apply(bool AAccept) {
+  if (TKDNTableRow *row = FRow) {
+    FRow = nullptr;
+    FCR1 = FCR2 = nullptr;
+    FPara1 = FPara2 = nullptr;
+    // Only while the row still holds this change (the record goes with the row).
+    if (!FRevision || row->Revision() != FRevision) return;
+    if (MarkGoes(FRevision->FRevType, AAccept))
+      RemoveRow(row);
+    else
+      row->SetRevision(nullptr);
+    return;
+  }
   if (!FRevision || !FPara1 || !FPara2) return;
   const TKDNRevisionType kind = FRevision->FRevType;  // the record may go with its runs
   if (FMark) {
@@ -327,6 +355,16 @@ TKDNRevisionRange *TKDNRevisionRanges::Add(TKDNLogPara *APara, TKDNCharRun *ACR,
 TKDNRevisionRange *TKDNRevisionRanges::AddMark(TKDNLogPara *APara) {
   TKDNRevisionRange *range = Add(APara, APara->CRLast(), APara->MarkRevision());
   range->FMark = true;
+  return range;
+}
+
+TKDNRevisionRange *TKDNRevisionRanges::AddRow(TKDNTableRow *ARow) {
+  TKDNLogPara *first = ARow->FirstPara();
+  TKDNLogPara *last = ARow->LastPara();
+  if (!first || !last || !first->CRFirst() || !last->CRLast()) return nullptr;
+  TKDNRevisionRange *range = Add(first, first->CRFirst(), ARow->Revision());
+  range->Update(last, last->CRLast());
+  range->FRow = ARow;
   return range;
 }
 
@@ -502,6 +540,23 @@ void TKDNRevision::Clear() {
   FInvalid = true;
 }
 
+namespace {
+
+// The tracked rows whose text begins with APara, the outermost first.
+std::vector<TKDNTableRow *> RowsFrom(TKDNLogPara *APara) {
+  std::vector<TKDNTableRow *> rows;
+  for (TKDNTableCell *cell = APara->Cell(); cell;) {
+    TKDNTableRow *row = cell->Row();
+    if (!row || row->FirstPara() != APara) break;
+    if (row->Revision()) rows.insert(rows.begin(), row);
+    TKDNTable *table = row->Table();
+    cell = table && table->Paras() ? table->Paras()->Cell() : nullptr;
+  }
+  return rows;
+}
+
+}  // namespace
+
 void TKDNRevision::VisitRecords(bool AAll, const TRevisionVisitor &AVisit) {
   if (!FParas || FParas->Empty()) return;
   TKDNCharRunIterator it(FParas);
@@ -509,6 +564,7 @@ void TKDNRevision::VisitRecords(bool AAll, const TRevisionVisitor &AVisit) {
   while (it.Para()) {
     if (it.Para() != para) {
       para = it.Para();
+      for (TKDNTableRow *row : RowsFrom(para)) AVisit(row->Revision());
       if (para->MarkRevision()) AVisit(para->MarkRevision());
       if (AAll && para->PAPX() && para->PAPX()->GetRevision()) AVisit(para->PAPX()->GetRevision());
     }
@@ -536,9 +592,15 @@ void TKDNRevision::Collect() {
       F_Authors->AddAuthor(mark->FAuthor);
       runRange = nullptr;
     };
-    // A paragraph's format change comes before its runs.
+    // A paragraph's format change comes before its runs; the changes of the rows it starts come
+    // before it, the outer row first.
     auto enter = [&](TKDNLogPara *APara) {
       para = APara;
+      for (TKDNTableRow *row : RowsFrom(para)) {
+        TKDNRevisionData *rev = row->Revision();
+        if (!rev->FEnabled || !IsMarkKind(rev->FRevType)) continue;
+        if (FRanges->AddRow(row)) F_Authors->AddAuthor(rev->FAuthor);
+      }
       TKDNRevisionDataPAPX *prev = para->PAPX() ? para->PAPX()->GetRevision() : nullptr;
       if (prev && prev->FEnabled) {
         FRanges->Add(para, para->CRFirst(), prev)->Update(para, para->CRLast());
@@ -650,7 +712,8 @@ void TKDNRevision::Resolve(TKDNRevisionRange *ARevRange, bool AAccept) {
   if (!ARevRange || ARevRange->FParent != FRanges.get()) return;
   const Integer iterIndex = FIterRange ? FIterRange->FIndex : -1;
   std::vector<Integer> removed{ARevRange->FIndex};
-  TKDNLogParas *list = ARevRange->FPara1 ? ARevRange->FPara1->Paras() : nullptr;
+  // A row's paragraphs may go with it: nothing is merged after.
+  TKDNLogParas *list = ARevRange->FPara1 && !ARevRange->FRow ? ARevRange->FPara1->Paras() : nullptr;
   Integer p1 = ARevRange->FPara1 ? ARevRange->FPara1->Index() : -1;
   Integer p2 = ARevRange->FPara2 && ARevRange->FPara2->Paras() == list ? ARevRange->FPara2->Index() : p1;
   const TKDNRevisionType kind = ARevRange->FRevision ? ARevRange->FRevision->FRevType : artUnknown;
@@ -715,9 +778,11 @@ void TKDNRevision::ResolveAll(bool AAccept) {
     std::vector<TKDNLogParas *> lists;  // the lists whose runs are merged once at the end
     // The kinds are read first: a record goes with the change it describes.
     std::vector<bool> format(static_cast<size_t>(count));
+    std::vector<bool> rows(static_cast<size_t>(count));
     for (Integer i = 0; i < count; ++i) {
       TKDNRevisionData *rev = FRanges->Items(i)->FRevision;
       format[static_cast<size_t>(i)] = rev && IsFormatKind(rev->FRevType);
+      rows[static_cast<size_t>(i)] = FRanges->Items(i)->FRow != nullptr;
     }
     // One collection for the whole pass; a range left (a stretch edited out of order) gets
     // another pass while passes make progress.
@@ -736,7 +801,7 @@ void TKDNRevision::ResolveAll(bool AAccept) {
       // runs and paragraphs stay where they are.
       for (Integer i = count - 1; i >= 0; --i) {
         TKDNRevisionRange *r = FRanges->Items(i);
-        if (format[static_cast<size_t>(i)]) continue;
+        if (format[static_cast<size_t>(i)] || rows[static_cast<size_t>(i)]) continue;
         if (AAccept && r->FPara1 && r->FPara1->Paras()) lists.push_back(r->FPara1->Paras());
         r->Apply(AAccept);
         if (!AAccept && FRevDeleted) FRevDeleted(r);
@@ -745,6 +810,14 @@ void TKDNRevision::ResolveAll(bool AAccept) {
       lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
       for (TKDNLogParas *list : lists)
         if (list->Count() > 0) list->CombineCharRuns(0, list->Count() - 1);
+      // Rows last, as their paragraphs (and the lists above) may go with them; from the last back,
+      // so that a row inside another row's cell goes before the outer one.
+      for (Integer i = count - 1; i >= 0; --i) {
+        TKDNRevisionRange *r = FRanges->Items(i);
+        if (!rows[static_cast<size_t>(i)]) continue;
+        r->Apply(AAccept);
+        if (!AAccept && FRevDeleted) FRevDeleted(r);
+      }
     });
     if (FRanges->Count() >= count) break;
   }

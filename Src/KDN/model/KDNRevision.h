@@ -18,6 +18,7 @@ class TKDNLogPos;
 class TKDNLogSelection;
 class TKDNRevisionData;
 class TKDNRevisionRanges;
+class TKDNTableRow;
 class THashedStringList;
 enum TKDNRevisionType : uint8_t;
 
@@ -60,8 +61,9 @@ class TKDNRevisionAuthors : public TKDNObjectList<TKDNRevisionAuthor> {
   std::unique_ptr<THashedStringList> FHash;
 };
 
-// One tracked change as a stretch of runs, from FCR1 in FPara1 to FCR2 in FPara2, or the tracked
-// change of a paragraph mark (Mark(): the mark of FPara1, FCR1 and FCR2 its last run).
+// One tracked change as a stretch of runs, from FCR1 in FPara1 to FCR2 in FPara2, the tracked
+// change of a paragraph mark (Mark(): the mark of FPara1, FCR1 and FCR2 its last run), or that of a
+// table row inserted or deleted as a whole (Row(): the stretch is the row's text).
 class TKDNRevisionRange : public TObject {
  public:
   explicit TKDNRevisionRange(TKDNRevisionRanges *AParent);
@@ -75,6 +77,7 @@ class TKDNRevisionRange : public TObject {
   TKDNCharRun *CR2() const { return FCR2; }
   TKDNLogPara *Para2() const { return FPara2; }
   bool Mark() const { return FMark; }
+  TKDNTableRow *Row() const { return FRow; }
   String PlainText() { return GetText(); }
 
   // Sets the last run and its paragraph.
@@ -98,6 +101,7 @@ class TKDNRevisionRange : public TObject {
   TKDNCharRun *FCR2 = nullptr;
   TKDNLogPara *FPara2 = nullptr;
   bool FMark = false;
+  TKDNTableRow *FRow = nullptr;  // lives in the model; not owned
 
   void Apply(bool AAccept);
 };
@@ -115,6 +119,8 @@ class TKDNRevisionRanges : public TKDNObjectList<TKDNRevisionRange> {
   TKDNRevisionRange *Add(TKDNLogPara *APara, TKDNCharRun *ACR, TKDNRevisionData *ARevision);
   // A range over the paragraph's mark, with the mark's tracked change.
   TKDNRevisionRange *AddMark(TKDNLogPara *APara);
+  // A range over the row's text, with the row's tracked change; nil for a row without text.
+  TKDNRevisionRange *AddRow(TKDNTableRow *ARow);
   // Frees the range and renumbers the rest.
   void Remove(Integer AIndex);
   void Reindex();
@@ -207,7 +213,8 @@ class TKDNRevision : public TObject {
   // ranges marked invalid (they may point at freed runs) and is passed on.
   void ResolveStep(const std::function<void()> &AStep);
   using TRevisionVisitor = std::function<void(TKDNRevisionData *ARevision)>;
-  // Every run's own record and, when asked, the records of run and paragraph properties.
+  // Every run's, paragraph mark's and table row's own record and, when asked, the records of run and
+  // paragraph properties.
   void VisitRecords(bool AAll, const TRevisionVisitor &AVisit);
 };
 
