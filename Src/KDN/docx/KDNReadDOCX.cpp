@@ -1047,8 +1047,23 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
   if (ATbl->FTblPr) {
     DoTAPX(ATbl->FTblPr.get(), ATable->TAPX());
     TCT_TblPrBase *pr = ATbl->FTblPr.get();
-    const std::pair<TXSBBase *, const char *> kept[] = {{pr->FTblpPr.get(), "tblpPr"},
-                                                        {pr->FTblOverlap.get(), "tblOverlap"},
+    // A floating table's place is the model's, so layout places it and every writer has it.
+    if (const TCT_TblPPr *p = pr->FTblpPr.get()) {
+      TTAPXFloating *fl = ATable->TAPX()->CreateFloating();
+      const auto given = [](int32_t AValue) { return AValue == XSB_ABSENT_INT ? 0 : AValue; };
+      fl->FLeftFromText = given(p->FLeftFromText);
+      fl->FRightFromText = given(p->FRightFromText);
+      fl->FTopFromText = given(p->FTopFromText);
+      fl->FBottomFromText = given(p->FBottomFromText);
+      // An absent alignment or anchor reads 65535, the model's "not set".
+      fl->FVertAnchor = static_cast<int32_t>(p->FVertAnchor);
+      fl->FHorzAnchor = static_cast<int32_t>(p->FHorzAnchor);
+      fl->FTblpXSpec = static_cast<int32_t>(p->FTblpXSpec);
+      fl->FTblpYSpec = static_cast<int32_t>(p->FTblpYSpec);
+      fl->FTblpX = given(p->FTblpX);
+      fl->FTblpY = given(p->FTblpY);
+    }
+    const std::pair<TXSBBase *, const char *> kept[] = {{pr->FTblOverlap.get(), "tblOverlap"},
                                                         {pr->FBidiVisual.get(), "bidiVisual"},
                                                         {pr->FTblLayout.get(), "tblLayout"}};
     ATable->TAPX()->FKeptXml = XmlOf(kept);

@@ -429,8 +429,8 @@ std::vector<TLineStart> OurLineStarts(TLaidOut &AOut) {
 // paragraph after it, and one placed from the page's top left; the paragraphs beside each go around
 // it and take no room from it down the page. Every line starts where LibreOffice starts it, within
 // 2 pt (before: the tables stood in the text, below the paragraph before them and pushing the text
-// down, the text at full width). The reader does not give the model a DOCX table's floating place
-// yet: the test gives each table the place its file gives it.
+// down, the text at full width). The place is the reader's: each table's is checked against the
+// file's first.
 TEST(PagesAsLibreOffice, FloatingTablesStandWhereTheFilePlacesThemAndTheTextGoesAround) {
   const auto ref = ReadWords("float_tables.words");
   TLaidOut out("float_tables.docx");
@@ -444,13 +444,16 @@ TEST(PagesAsLibreOffice, FloatingTablesStandWhereTheFilePlacesThemAndTheTextGoes
     int32_t VertAnchor, HorzAnchor, XSpec, X, Y;
   } places[] = {{0, 1, 2, 0, 200}, {2, 2, KDN_TBLP_NOT_SET, 1548, 7200}};
   for (size_t t = 0; t < tables.size(); ++t) {
-    TTAPXFloating *fl = tables[t]->TAPX()->CreateFloating();
-    fl->FVertAnchor = places[t].VertAnchor;
-    fl->FHorzAnchor = places[t].HorzAnchor;
-    fl->FTblpXSpec = places[t].XSpec;
-    fl->FTblpX = places[t].X;
-    fl->FTblpY = places[t].Y;
-    fl->FLeftFromText = fl->FRightFromText = 180;
+    SCOPED_TRACE(t);
+    const TTAPXFloating *fl = tables[t]->TAPX()->FFloating.get();
+    ASSERT_NE(fl, nullptr);
+    EXPECT_EQ(fl->FVertAnchor, places[t].VertAnchor);
+    EXPECT_EQ(fl->FHorzAnchor, places[t].HorzAnchor);
+    EXPECT_EQ(fl->FTblpXSpec, places[t].XSpec);
+    EXPECT_EQ(fl->FTblpX, places[t].X);
+    EXPECT_EQ(fl->FTblpY, places[t].Y);
+    EXPECT_EQ(fl->FLeftFromText, 180);
+    EXPECT_EQ(fl->FRightFromText, 180);
   }
   out.Paginate();
   const std::vector<TLineStart> theirs = LineStarts(ref), ours = OurLineStarts(out);
