@@ -50,12 +50,12 @@ Integer TPdfPage::PageHeight() const {
 void TPdfPage::SetPageWidth(double AValue) {
   // To the hundredth of a point the box is written with, so that what is read back is what is written.
   if (auto *n = FMediaBox ? dynamic_cast<TPdfReal *>(FMediaBox->Items(2)) : nullptr)
-    n->SetValue(std::round(AValue * 100) / 100);
+    n->SetValue(static_cast<double>(RoundHalfAway(AValue * 100)) / 100);
 }
 
 void TPdfPage::SetPageHeight(double AValue) {
   if (auto *n = FMediaBox ? dynamic_cast<TPdfReal *>(FMediaBox->Items(3)) : nullptr)
-    n->SetValue(std::round(AValue * 100) / 100);
+    n->SetValue(static_cast<double>(RoundHalfAway(AValue * 100)) / 100);
 }
 
 void TPdfPage::SetPageLandscape(bool AValue) {

@@ -858,7 +858,7 @@ bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, doub
   Cardinal color = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     const double part = ((fill >> shift) & 0xFF) * alpha + 255 * (1 - alpha);
-    color |= static_cast<Cardinal>(std::lround(part)) << shift;
+    color |= static_cast<Cardinal>(RoundHalfAway(part)) << shift;
   }
   font.FColor = color;
   AGDI->SetFont(&font);
