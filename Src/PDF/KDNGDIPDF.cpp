@@ -10,6 +10,7 @@
 #include "gdi/KDNMetafileLinux.h"
 #include "gdi/KDNTextShaping.h"
 #include "gdi/KDNWmfPlayer.h"
+#include "layout/KDNGDIText.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNSymbolFonts.h"
 #include "model/KDNDocData.h"
@@ -73,6 +74,12 @@ void TKDNGDIPDF::SetSize(const Integer AWidth, const Integer AHeight) {
   FHeight = AHeight;
   FWidthPt = AWidth;
   FHeightPt = AHeight;
+  // The page's box is to the hundredth of a point while the device counts whole ones: the top of
+  // the page is the box's top, or everything drawn stands a fraction of a point off.
+  if (TPdfPage *page = FCanvas->PageOrNil(); page && page->PageWidth() == AWidth && page->PageHeight() == AHeight) {
+    FWidthPt = page->PageWidthPt();
+    FHeightPt = page->PageHeightPt();
+  }
 }
 
 // ---- Text
@@ -507,7 +514,10 @@ void TKDNGDIPDF::DrawObject(const double AX, const double AY, TKDNGraphicObj *AG
   switch (AGraphic->Type_()) {
     case agtShape: {
       auto *shape = static_cast<TKDNGraphicShape *>(AGraphic);
-      if (!shape->Picture()) {
+      if (!shape->Picture() && !shape->FTextPath.empty()) {
+        // A text path (a watermark too) shows its text, not the path it is set along.
+        DrawTextPath(gx, gy, gw, gh, shape);
+      } else if (!shape->Picture()) {
         DrawShape(gx, gy, 1.0, 1.0, shape, false);
       } else {
         // A shape's picture fills the shape: an image as a unit square, a metafile (a drawing
@@ -581,6 +591,25 @@ void TKDNGDIPDF::DrawObject(const double AX, const double AY, TKDNGraphicObj *AG
   // An object's line width ends with it, as on the screen: the thin lines painted next (the
   // borders of a table) are a pixel wide, not as wide as the last object's outline.
   SetPenWidthF(1);
+}
+
+void TKDNGDIPDF::DrawTextPath(double AX, double AY, double AWidth, double AHeight, TKDNGraphicShape *AShape) {
+  TKDNTextPathFit fit;
+  if (!FCanvas->PageOrNil() || !KDNFitTextPath(this, AShape, AWidth, AHeight, fit)) return;
+  // Set at its reference size, stretched over the box by the matrix and turned about the box's
+  // centre as the shape is (the page's y runs up: a turn the screen makes clockwise is one the
+  // other way here).
+  const double turn = AShape->FAngle, c = std::cos(turn), s = std::sin(turn);
+  FCanvas->GSave();
+  FCanvas->ConcatToCTM(1, 0, 0, 1, AX + AWidth / 2, MapY(AY + AHeight / 2));
+  FCanvas->ConcatToCTM(c, s, -s, c, 0, 0);
+  FCanvas->ConcatToCTM(fit.ScaleX, 0, 0, fit.ScaleY, -AWidth / 2, AHeight / 2 - fit.Baseline);
+  SetFontColor(fit.Color);
+  const double wordSpace = FBreakExtra;
+  if (wordSpace != 0) FCanvas->SetWordSpace(0);
+  FCanvas->TextOutW(0, 0, Shown(AShape->FTextPath));
+  if (wordSpace != 0) FCanvas->SetWordSpace(F(wordSpace));
+  FCanvas->GRestore();
 }
 
 void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,

@@ -68,6 +68,8 @@ class TKDNGDIPDF : public TKDNGDI {
   void DrawF(const double AX, const double AY, TKDNGraphicObj *AGraphic) override;
   void DrawShape(const double AX, const double AY, double AXScale, double AYScale, TKDNGraphicShape *AGraphic,
                  bool AOutline) override;
+  // A text-path shape's text over its box (points from the page's top left), turned as the shape is.
+  void DrawTextPath(double AX, double AY, double AWidth, double AHeight, TKDNGraphicShape *AShape);
   void BitBlt(const double, const double, void *, double, double, double, double) override {}
   // Drawing is clipped to the box until EndClip; a new box replaces the last, as on the screen.
   void BeginClip(double AX1, double AY1, double AX2, double AY2) override;

@@ -721,11 +721,14 @@ class TPdfPage : public TPdfDictionary {
  public:
   // Without a document: a bare text-state holder without /MediaBox.
   explicit TPdfPage(TPdfDocument *ADoc);
-  virtual void SetPageWidth(Integer AValue);
-  virtual void SetPageHeight(Integer AValue);
+  // The page box in points, to a hundredth (PageWidth and PageHeight: rounded to whole points).
+  virtual void SetPageWidth(double AValue);
+  virtual void SetPageHeight(double AValue);
+  double PageWidthPt() const;
+  double PageHeightPt() const;
   Integer PageWidth() const;
   Integer PageHeight() const;
-  bool PageLandscape() const { return PageWidth() > PageHeight(); }
+  bool PageLandscape() const { return PageWidthPt() > PageHeightPt(); }
   void SetPageLandscape(bool AValue);
   TPdfObject *GetResources(std::string_view AKey) const;
 

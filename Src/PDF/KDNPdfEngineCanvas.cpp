@@ -18,35 +18,49 @@ constexpr float kBezier = 0.5522847498f;
 
 TPdfPage::TPdfPage(TPdfDocument *ADoc) : TPdfDictionary(ADoc ? ADoc->Xref() : nullptr), fDoc(ADoc) {
   if (ADoc) {
-    FMediaBox = AddItem(
-        "MediaBox", std::make_unique<TPdfArray>(ADoc->Xref(), std::initializer_list<Integer>{
-                                                                  0, 0, static_cast<Integer>(ADoc->DefaultPageWidth()),
-                                                                  static_cast<Integer>(ADoc->DefaultPageHeight())}));
+    // The page box holds real numbers: a page of 210 by 297 mm is 595.28 by 841.89 points, and a
+    // box rounded to whole points is a pixel off the page pictures at every resolution.
+    FMediaBox = AddItem("MediaBox", std::make_unique<TPdfArray>(ADoc->Xref()));
+    FMediaBox->AddItem(std::make_unique<TPdfNumber>(0));
+    FMediaBox->AddItem(std::make_unique<TPdfNumber>(0));
+    FMediaBox->AddItem(std::make_unique<TPdfReal>(ADoc->DefaultPageWidth()));
+    FMediaBox->AddItem(std::make_unique<TPdfReal>(ADoc->DefaultPageHeight()));
   }
   FSaveAtTheEnd = true;
 }
 
-Integer TPdfPage::PageWidth() const {
-  auto *n = FMediaBox ? dynamic_cast<TPdfNumber *>(FMediaBox->Items(2)) : nullptr;
+double TPdfPage::PageWidthPt() const {
+  auto *n = FMediaBox ? dynamic_cast<TPdfReal *>(FMediaBox->Items(2)) : nullptr;
   return n ? n->Value() : 0;
+}
+
+double TPdfPage::PageHeightPt() const {
+  auto *n = FMediaBox ? dynamic_cast<TPdfReal *>(FMediaBox->Items(3)) : nullptr;
+  return n ? n->Value() : 0;
+}
+
+Integer TPdfPage::PageWidth() const {
+  return RoundInt(PageWidthPt());
 }
 
 Integer TPdfPage::PageHeight() const {
-  auto *n = FMediaBox ? dynamic_cast<TPdfNumber *>(FMediaBox->Items(3)) : nullptr;
-  return n ? n->Value() : 0;
+  return RoundInt(PageHeightPt());
 }
 
-void TPdfPage::SetPageWidth(Integer AValue) {
-  if (auto *n = FMediaBox ? dynamic_cast<TPdfNumber *>(FMediaBox->Items(2)) : nullptr) n->SetValue(AValue);
+void TPdfPage::SetPageWidth(double AValue) {
+  // To the hundredth of a point the box is written with, so that what is read back is what is written.
+  if (auto *n = FMediaBox ? dynamic_cast<TPdfReal *>(FMediaBox->Items(2)) : nullptr)
+    n->SetValue(static_cast<double>(RoundHalfAway(AValue * 100)) / 100);
 }
 
-void TPdfPage::SetPageHeight(Integer AValue) {
-  if (auto *n = FMediaBox ? dynamic_cast<TPdfNumber *>(FMediaBox->Items(3)) : nullptr) n->SetValue(AValue);
+void TPdfPage::SetPageHeight(double AValue) {
+  if (auto *n = FMediaBox ? dynamic_cast<TPdfReal *>(FMediaBox->Items(3)) : nullptr)
+    n->SetValue(static_cast<double>(RoundHalfAway(AValue * 100)) / 100);
 }
 
 void TPdfPage::SetPageLandscape(bool AValue) {
   if (AValue == PageLandscape()) return;
-  Integer w = PageWidth(), h = PageHeight();
+  const double w = PageWidthPt(), h = PageHeightPt();
   SetPageHeight(w);
   SetPageWidth(h);
 }

@@ -951,7 +951,7 @@ void TPdfCanvas::RenderMetaFile(const TBytes &MF, float ScaleX, float ScaleY, fl
   if (auto *gdi = dynamic_cast<TPdfPageGDI *>(FPage); gdi && gdi->FormHeight > 0)
     FPageHeightI = gdi->FormHeight;
   else
-    FPageHeightI = static_cast<float>(Page()->PageHeight());
+    FPageHeightI = static_cast<float>(Page()->PageHeightPt());
   if (FDoc) {
     TPdfPointI &res = FDoc->PrinterPxPerInch();
     if (res.X == 0 || res.Y == 0) res = CurrentPrinterRes();

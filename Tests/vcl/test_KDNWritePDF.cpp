@@ -44,7 +44,7 @@ std::string Export(TQuorvel &AQ) {
 // The /MediaBox of every page, in file order.
 std::vector<std::string> MediaBoxes(const std::string &APdf) {
   std::vector<std::string> boxes;
-  std::regex box(R"(/MediaBox\s*\[\s*0\s+0\s+(\d+)\s+(\d+)\s*\])");
+  std::regex box(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])");
   for (std::sregex_iterator i(APdf.begin(), APdf.end(), box), e; i != e; ++i)
     boxes.push_back((*i)[1].str() + "x" + (*i)[2].str());
   return boxes;

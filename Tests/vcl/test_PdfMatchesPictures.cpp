@@ -460,7 +460,8 @@ TEST_F(PdfMatchesPicturesTest, TheMeasurePassesALineOnePixelApartAtAnyPlace) {
 TEST_F(PdfMatchesPicturesTest, PagePicturesAreAsManyPixelsAsTheirInches) {
   const struct {
     int Width, Height, Dpi;  // twips, dots per inch
-  } cases[] = {{12240, 15840, 150}, {2160, 4320, 150}, {11906, 16838, 150}, {12240, 15840, 48}, {3000, 3000, 200}};
+  } cases[] = {{12240, 15840, 150}, {2160, 4320, 150},  {11906, 16838, 150},
+               {12472, 9638, 150},  {12240, 15840, 48}, {3000, 3000, 200}};
   const bool poppler = test::HaveCommand("pdftoppm");
   for (const auto &c : cases) {
     TQuorvelVcl q;
@@ -473,12 +474,84 @@ TEST_F(PdfMatchesPicturesTest, PagePicturesAreAsManyPixelsAsTheirInches) {
     // Whole numbers only: twips times dots over twips an inch, rounded up.
     EXPECT_EQ(pictures.Pages[0].W, (c.Width * c.Dpi + 1439) / 1440) << name;
     EXPECT_EQ(pictures.Pages[0].H, (c.Height * c.Dpi + 1439) / 1440) << name;
-    // The PDF's pages are whole points: a page of a fraction (A4) is rounded there.
-    if (!poppler || c.Width % 20 != 0 || c.Height % 20 != 0) continue;
+    // The PDF's page box holds the fraction of a point (A4) too: its pages are as many pixels.
+    if (!poppler) continue;
     const TPages pdf = PdfPagesOf(q, Dir, c.Dpi);
     ASSERT_EQ(pdf.Pages.size(), 1u) << name;
     EXPECT_EQ(pdf.Pages[0].W, pictures.Pages[0].W) << name;
     EXPECT_EQ(pdf.Pages[0].H, pictures.Pages[0].H) << name;
+  }
+}
+
+// The PDF's page box is the page's size to a hundredth of a point, as pdfinfo reads it: A4 and a
+// custom page of 22 x 17 cm (twips of the file over 20). Before, it was rounded to whole points
+// (A4 595 x 842), a pixel off the pictures at 150 dpi.
+TEST_F(PdfMatchesPicturesTest, ThePdfsPageBoxIsThePagesSize) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdfinfo"), "poppler-utils");
+  const struct {
+    int Width, Height;
+    const char *Size;  // as pdfinfo prints it
+  } cases[] = {{11906, 16838, "595.3 x 841.9 pts"}, {12472, 9638, "623.6 x 481.9 pts"}};
+  for (const auto &c : cases) {
+    TQuorvelVcl q;
+    LoadRtf(q, R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw)" + std::to_string(c.Width) + "\\paperh" +
+                   std::to_string(c.Height) + R"(\margl720\margr720\margt720\margb720 \pard A line.\par})");
+    const fs::path pdf = Dir / "size.pdf";
+    q.SaveToFilePDF(UTF8ToString(pdf.string()), false, String(), String(), {});
+    const std::string info = test::CommandOutput("pdfinfo '" + pdf.string() + "' 2>&1");
+    EXPECT_NE(info.find(std::string("Page size:       ") + c.Size), std::string::npos) << c.Size << "\n" << info;
+  }
+}
+
+// The coloured ink of a page of a PDF drawn by pdftoppm at 72 dpi: the box (points) of the pixels
+// whose blue (ABlue) or red stands 40 above the other channels.
+std::vector<int> InkBoxOf(const fs::path &APdf, const fs::path &ADir, bool ABlue) {
+  for (const auto &e : fs::directory_iterator(ADir))
+    if (e.path().extension() == ".ppm") fs::remove(e.path());
+  test::CommandOutput("pdftoppm -r 72 -f 1 -l 1 '" + APdf.string() + "' '" + (ADir / "ink").string() + "' 2>&1");
+  fs::path page;
+  for (const auto &e : fs::directory_iterator(ADir))
+    if (e.path().extension() == ".ppm") page = e.path();
+  std::ifstream in(page, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char *>(px.data()), static_cast<std::streamsize>(px.size()));
+  std::vector<int> box{w, h, -1, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char *p = &px[(static_cast<size_t>(y) * w + x) * 3];
+      const bool ink = ABlue ? p[2] > p[0] + 40 : p[0] > p[1] + 40;
+      if (!ink) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  return box;
+}
+
+// A text path shows its text stretched over its box, in the PDF as in the pictures, as LibreOffice
+// draws it (Tests/data/pdf-pictures/make_wordart.py makes the fixtures: a text path in the body and
+// one in a header, each beside a watermark). Before, the PDF and the pictures drew only the shape's
+// path, which is not filled: nothing.
+TEST_F(PdfMatchesPicturesTest, ATextPathsTextFillsItsBoxInBoth) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
+  // LibreOffice's PDF drawn at 72 dpi: the text's ink from left to right and top to bottom (its
+  // places on the page stand where its layout puts the shape, which is not this test's).
+  const struct {
+    const char *Name;
+    bool Blue;
+    int Left, Width, Height;
+  } cases[] = {{"wordart_body.docx", true, 132, 299, 60}, {"wordart_header.docx", false, 192, 199, 39}};
+  for (const auto &c : cases) {
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + c.Name).string()));
+    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 72), "") << c.Name;
+    const std::vector<int> box = InkBoxOf(Dir / "out.pdf", Dir, c.Blue);
+    ASSERT_GE(box[2], box[0]) << c.Name << ": no text drawn";
+    EXPECT_NEAR(box[0], c.Left, 4) << c.Name;
+    EXPECT_NEAR(box[2] - box[0], c.Width, 6) << c.Name;
+    EXPECT_NEAR(box[3] - box[1], c.Height, 4) << c.Name;
   }
 }
 

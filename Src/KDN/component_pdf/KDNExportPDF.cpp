@@ -67,8 +67,8 @@ void TKDNPdfExport::SizePage(Integer AIndex, TKDNSEP *ASEP) {
   if (AIndex < 0 || AIndex >= PageCount() || !ASEP) return;
   FWidth = Points(ASEP->GetPageWidth());
   FHeight = Points(ASEP->GetPageHeight());
-  FPages[static_cast<size_t>(AIndex)]->SetPageWidth(FWidth);
-  FPages[static_cast<size_t>(AIndex)]->SetPageHeight(FHeight);
+  FPages[static_cast<size_t>(AIndex)]->SetPageWidth(ASEP->GetPageWidth());
+  FPages[static_cast<size_t>(AIndex)]->SetPageHeight(ASEP->GetPageHeight());
 }
 
 void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {

@@ -833,4 +833,44 @@ void TKDNTextPrint::PaintMisspelled(double Y, double X2, double X1) {
                            static_cast<Integer>(RoundHalfAway(Y - FGDI->TM().UnderscorePosition)), h);
 }
 
+bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, double AHeight, TKDNTextPathFit &AFit) {
+  if (!AGDI || !AShape || AShape->FTextPath.empty() || AWidth <= 0 || AHeight <= 0) return false;
+  const String &text = AShape->FTextPath;
+  // The ink of the letters, in ems of the face: capitals, digits and tall letters reach the cap
+  // height, short letters only the x-height; letters with tails reach below the baseline.
+  bool tall = false, tails = false;
+  for (const char16_t c : text) {
+    if (c >= u'a' && c <= u'z') {
+      if (String(u"bdfhiklt").find(c) != String::npos) tall = true;
+      if (String(u"gjpqy").find(c) != String::npos) tails = true;
+    } else if (c != u' ' && c != u'.' && c != u'-' && c != u'_' && c != u'~') {
+      tall = true;
+      if (c > 0x7F || c == u',' || c == u';' || c == u'(' || c == u')' || c == u'[' || c == u']') tails = true;
+    }
+  }
+  const double top = tall ? 0.716 : 0.519, bottom = tails ? 0.21 : 0.0;
+  TKDNFontData font;
+  font.FName = u"Liberation Sans";
+  font.FSize = KDNTextPathSize;
+  // The fill colour over the page's white, as far as the fill is opaque.
+  const Cardinal fill = AShape->FFilled ? AShape->FFillColor & 0xFFFFFF : 0;
+  const double alpha = std::clamp(AShape->FFillAlpha, 0.0, 1.0);
+  Cardinal color = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double part = ((fill >> shift) & 0xFF) * alpha + 255 * (1 - alpha);
+    color |= static_cast<Cardinal>(RoundHalfAway(part)) << shift;
+  }
+  font.FColor = color;
+  AGDI->SetFont(&font);
+  AGDI->SetFontColor(color);
+  const double width = AGDI->TextWidthF(text);
+  const double em = KDNTextPathSize * AGDI->PixelsPerInchY() / 72.0;
+  if (width <= 0 || em <= 0) return false;
+  AFit.ScaleY = AHeight / ((top + bottom) * em);
+  AFit.ScaleX = AWidth / width;
+  AFit.Baseline = top * em * AFit.ScaleY;
+  AFit.Color = color;
+  return true;
+}
+
 }  // namespace kdn

@@ -1,5 +1,7 @@
 #include "layout/KDNGDIWin.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +9,7 @@
 #include "foundation/KDNFramework.h"
 #include "gdi/KDNBitmapLinux.h"
 #include "gdi/KDNMetafileLinux.h"
+#include "layout/KDNGDIText.h"
 #include "model/KDNDocData.h"
 #include "model/KDNGraphics.h"
 #include "rtl/SysUtils.h"
@@ -575,6 +578,29 @@ void TKDNGDIWin::Draw(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
   DrawObject(X, Y, AGraphic);
 }
 
+void TKDNGDIWin::DrawTextPath(double ALeft, double ATop, double AWidth, double AHeight, TKDNGraphicShape *AShape) {
+  TKDNTextPathFit fit;
+  cairo_t *cr = FDC->Context();
+  if (!cr || !KDNFitTextPath(this, AShape, AWidth, AHeight, fit)) return;
+  // The text is set at its reference size and the context's matrix stretches it over the box,
+  // turned about the box's centre as the shape is.
+  const bool transparent = GetTransparentMode();
+  const double rowWidths = FRowCRWidths;
+  FRowCRWidths = 0;
+  SetTransparentMode(true);
+  SetTextAlign(xhtaLeft, xvtaBaseline);
+  cairo_save(cr);
+  cairo_translate(cr, ALeft + AWidth / 2, ATop + AHeight / 2);
+  cairo_rotate(cr, -AShape->FAngle);
+  cairo_translate(cr, -AWidth / 2, fit.Baseline - AHeight / 2);
+  cairo_scale(cr, fit.ScaleX, fit.ScaleY);
+  // Its own text call: the text stands where the matrix puts it, not at the coordinates it is given.
+  TKDNGDIWin::TextOutF(0, 0, AShape->FTextPath);
+  cairo_restore(cr);
+  SetTransparentMode(transparent);
+  FRowCRWidths = rowWidths;
+}
+
 void TKDNGDIWin::DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
   const Integer left = RoundInt(PtToPixXF(AGraphic->FCalcPosLeft)) + X;
   const Integer top = RoundInt(PtToPixYF(AGraphic->FCalcPosTop)) + Y;
@@ -603,9 +629,10 @@ void TKDNGDIWin::DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
           DrawF(left, top + height, width, height, bmp->Bitmap());
         else
           DrawPict(left, top, width, height, pict);
-      } else if (shape->FIsWatermark) {
-        DoSetFont(u"Calibri", 72, 0xC0C0C0);
-        TextOutF(left, top, shape->FTextPath);
+      } else if (!shape->FTextPath.empty()) {
+        // A text path (a watermark too) shows its text, not the path it is set along.
+        DrawTextPath(PtToPixXF(AGraphic->FCalcPosLeft) + X, PtToPixYF(AGraphic->FCalcPosTop) + Y,
+                     PtToPixXF(AGraphic->FWidth), PtToPixYF(AGraphic->FHeight), shape);
       } else {
         FGDIP->DrawShape(left, top, 1.0, 1.0, shape, false);
       }

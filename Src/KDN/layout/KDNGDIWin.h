@@ -276,6 +276,8 @@ class TKDNGDIWin : public TKDNGDI {
   TKDNFontCacheData *Font();
   // Draw's painting of the object, under whatever clipping is in force.
   void DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic);
+  // A text-path shape's text over its box (pixels), turned as the shape is.
+  void DrawTextPath(double ALeft, double ATop, double AWidth, double AHeight, TKDNGraphicShape *AShape);
 };
 
 // Makes the class factory give this device for TKDNGDI (once is enough).
