@@ -1498,6 +1498,41 @@ TEST(HtmlReadHeld, AppendedPageLeavesTheDocumentsProperties) {
   EXPECT_EQ(StringToUTF8(doc.DocumentProps()->FCategories), "Own category");
 }
 
+// Every writing-mode name a page may give, in any case, as the direction a cell keeps: 0 across,
+// 1 from the top down, 2 from the bottom up; names the style sheet does not know leave it across.
+TEST(HtmlReadHeld, WritingModeNamesGiveTheCellsDirection) {
+  const struct {
+    const char *Mode;
+    int Direction;
+  } kCases[] = {{"vertical-rl", 1},
+                {"VERTICAL-RL", 1},
+                {"vertical-lr", 1},
+                {"sideways-rl", 1},
+                {"tb-rl", 1},
+                {"tb-lr", 1},
+                {"sideways-lr", 2},
+                {"Sideways-LR", 2},
+                {"bt-lr", 2},
+                {"bt-rl", 2},
+                {"horizontal-tb", 0},
+                {"lr-tb", 0},
+                {"rl-tb", 0},
+                {"inherit", 0},
+                {"vertical", 0},
+                {"upright", 0},
+                {"", 0},
+                {"vertical-rl x", 0}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.Mode);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    ReadPage(doc, std::string("<table><tr><td style=\"writing-mode: ") + c.Mode + "\">A</td><td>B</td></tr></table>");
+    ASSERT_EQ(doc.Paras()->GetTables(0)->GetRows(0)->Count(), 2);
+    EXPECT_EQ(doc.Paras()->GetTables(0)->GetRows(0)->GetCells(0)->Props()->FTextDirection, c.Direction);
+    EXPECT_EQ(doc.Paras()->GetTables(0)->GetRows(0)->GetCells(1)->Props()->FTextDirection, 0);
+  }
+}
+
 }  // namespace htmlheld
 
 }  // namespace
