@@ -396,10 +396,13 @@ void TKDNReadHTML::ReadHead(TXsbHtmlDOMNode *AHead) {
       case kdtMETA: {
         std::string name = AttrValue(n, kdaName);
         for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        String *into = name == "author"        ? &FAuthor
-                       : name == "description" ? &FDescription
-                       : name == "keywords"    ? &FKeywords
-                                               : nullptr;
+        String *into = name == "author"           ? &FAuthor
+                       : name == "description"    ? &FDescription
+                       : name == "keywords"       ? &FKeywords
+                       : name == "subject"        ? &FSubject
+                       : name == "classification" ? &FClassification
+                       : name == "category"       ? &FCategory
+                                                  : nullptr;
         if (into) *into = Trim(U(AttrValue(n, kdaContent)));
         break;
       }
@@ -432,6 +435,8 @@ void TKDNReadHTML::ReadBody(TXsbHtmlDOMNode *ABody, bool AAppend) {
       props->FAuthor = FAuthor;
       props->FComment = FDescription;
       props->FTags = FKeywords;
+      props->FSubject = FSubject.empty() ? FClassification : FSubject;
+      props->FCategories = FCategory;
     }
   // A page has no paper of its own: it is printed with a word processor's margins, whatever
   // margins its body has on a screen.
@@ -2072,6 +2077,8 @@ void TKDNReadHTML::DoTableStart(TFrame &AFrame) {
       }
     }
   }
+  // Kept as a table read from a package keeps its layout, for the saves to write back.
+  if (FValues.FixedLayout) table->FTAPX->FKeptXml += "<w:tblLayout w:type=\"fixed\"/>";
   if (FCurrBrdrs->Assigned())
     table->FTAPX->Assign(FCurrBrdrs.get());
   else
@@ -2084,6 +2091,7 @@ void TKDNReadHTML::DoTR(TXsbHtmlDOMNode *ANode) {
   Start(ANode, false);
   TKDNTable *table = FTableStack.Peek();
   TKDNTableRow *row = table->Add();
+  row->FCantSplit = FValues.KeepTogether;
   if (FValues.HasHeight) {
     row->SetAHeight(std::max(0.0, FValues.Height));
   } else if (TKDNTableCell *outer = table->Paras() ? table->Paras()->Cell() : nullptr) {
@@ -2124,6 +2132,7 @@ void TKDNReadHTML::DoTD(TXsbHtmlDOMNode *ANode) {
       cell->SetWidth(FValues.Width);
   }
   if (FValues.HasParaColor) cell->SetFillColor(FValues.ParaColor);
+  if (FValues.TextDirection > 0) cell->FProps->FTextDirection = static_cast<uint8_t>(FValues.TextDirection);
   cell->FAlignVert = atcavCenter;
   const bool va = FValues.VAlign != TKDNHtmlCSSValues::vaNone;
   if (FValues.VAlign == TKDNHtmlCSSValues::vaBottom) cell->FAlignVert = atcavBottom;

@@ -248,6 +248,8 @@ class TKDNReadHTML : public TKDNImportDoc {
   String FTitle;
   // The head's "author", "description" and "keywords" meta elements.
   String FAuthor, FDescription, FKeywords;
+  // The subject under its own name and under "classification", which pages also carry it as.
+  String FSubject, FClassification, FCategory;
   TKDNGetFileEvent FGetFileEvent;
   TKDNReadHtmlOptions FOptions;
   TKDNLogPara *FListLast = nullptr;  // the last item of the innermost open list

@@ -444,6 +444,33 @@ void MapElement(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
   if (const TKdCSSPropValue *v = AProps[kdcpPOSITION])
     V.Absolute = v->ValUnit == kdcvABSOLUTE || v->ValUnit == kdcvFIXED;
   if (const TKdCSSPropValue *v = AProps[kdcpDISPLAY]) V.DisplayNone = v->ValUnit == kdcvNONE;
+  if (const TKdCSSPropValue *v = AProps[kdcpTABLE_LAYOUT]) V.FixedLayout = v->ValUnit == kdcvFIXED;
+  if (const TKdCSSPropValue *v = AProps[kdcpPAGE_BREAK_INSIDE]) V.KeepTogether = v->ValUnit == kdcvAVOID;
+  if (const TKdCSSPropValue *v = AProps[kdcpWRITING_MODE]) {
+    // Lines stacked from the left or the right are one direction to a cell: what it keeps is
+    // whether the letters run down or up.
+    switch (v->ValUnit) {
+      case kdcvHORIZONTAL_TB:
+      case kdcvLR_TB:
+      case kdcvRL_TB:
+        V.TextDirection = 0;
+        break;
+      case kdcvVERTICAL_RL:
+      case kdcvVERTICAL_LR:
+      case kdcvSIDEWAYS_RL:
+      case kdcvTB_RL:
+      case kdcvTB_LR:
+        V.TextDirection = 1;
+        break;
+      case kdcvSIDEWAYS_LR:
+      case kdcvBT_LR:
+      case kdcvBT_RL:
+        V.TextDirection = 2;
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 void Map(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) {
@@ -508,6 +535,13 @@ std::string TagKey(int ATag) {
   return key;
 }
 
+// A mark and a name, appended for the same reason.
+std::string MarkKey(char AMark, const std::string &AName) {
+  std::string key(1, AMark);
+  key += AName;
+  return key;
+}
+
 // The blank-separated items of a "class" attribute as a class step compares them: trimmed and
 // lower-cased.
 template <class F>
@@ -554,10 +588,10 @@ const std::string &TKDNHtmlMatchIndex::StepKey(const TKdCSSCombinator *AStep) {
       it->second = TagKey(AStep->FTag);
       break;
     case acstId:
-      it->second = "#" + StringToUTF8(name);
+      it->second = MarkKey('#', StringToUTF8(name));
       break;
     case acstClass:
-      it->second = "." + LowerCase(TrimView(StringToUTF8(name)));
+      it->second = MarkKey('.', LowerCase(TrimView(StringToUTF8(name))));
       break;
     case acstElementClass:
       it->second = TagKey(AStep->FTag) + "." + LowerCase(StringToUTF8(item));

@@ -96,6 +96,11 @@ struct TKDNHtmlCSSValues {
   uint32_t CellFill = 0;
   bool Absolute = false;
   bool DisplayNone = false;
+  bool FixedLayout = false;   // table-layout: fixed
+  bool KeepTogether = false;  // page-break-inside: avoid
+  // The text's direction (writing-mode) as a cell holds it: 0 in lines from the top, 1 from the
+  // top down, 2 from the bottom up; -1 not given.
+  int8_t TextDirection = -1;
   // The element's "::first-letter" rules (of the store), for its content's first letter.
   std::vector<const TKdCSSSelector *> FirstLetter;
 };

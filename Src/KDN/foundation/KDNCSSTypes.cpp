@@ -140,6 +140,7 @@ const StringView CSSPropertyNames[KdCSSPropCount] = {
     u"-webkit-column-gap",
     u"text-decoration-color",
     u"text-decoration-style",
+    u"writing-mode",
     u"none",
 };
 
@@ -300,6 +301,17 @@ const StringView CSSValueNames[KdCSSValueCount] = {
     u"bottom-center-baseline",
     u"initial",
     u"wavy",
+    u"horizontal-tb",
+    u"vertical-rl",
+    u"vertical-lr",
+    u"sideways-rl",
+    u"sideways-lr",
+    u"lr-tb",
+    u"rl-tb",
+    u"tb-rl",
+    u"tb-lr",
+    u"bt-lr",
+    u"bt-rl",
     u"varstart",
     u"zero",
     u"length",
@@ -453,6 +465,10 @@ void TKdCSSPropNames::AddRules(bool AVml) {
   Rule({kdcpVERTICAL_ALIGN}, kdcptSIMPLE,
        {kdcvINHERIT, kdcvLENGTH, kdcvLENGTH, kdcvPERCENT, kdcvPERCENT, kdcvBASELINE, kdcvSUB, kdcvSUPER, kdcvTOP,
         kdcvTEXT_TOP, kdcvMIDDLE, kdcvBOTTOM, kdcvTEXT_BOTTOM});
+  // The current names and the older ones pages still carry (tb-rl for text from the top down).
+  Rule({kdcpWRITING_MODE}, kdcptSIMPLE,
+       {kdcvINHERIT, kdcvHORIZONTAL_TB, kdcvVERTICAL_RL, kdcvVERTICAL_LR, kdcvSIDEWAYS_RL, kdcvSIDEWAYS_LR, kdcvLR_TB,
+        kdcvRL_TB, kdcvTB_RL, kdcvTB_LR, kdcvBT_LR, kdcvBT_RL});
   Rule({kdcpVISIBILITY}, kdcptSIMPLE, {kdcvINHERIT, kdcvVISIBLE, kdcvHIDDEN, kdcvCOLLAPSE});
   Rule({kdcpWHITE_SPACE}, kdcptSIMPLE, {kdcvINHERIT, kdcvNORMAL, kdcvNOWRAP, kdcvPRE, kdcvPRE_LINE, kdcvPRE_WRAP});
   Rule({kdcpZ_INDEX}, kdcptSIMPLE, {kdcvINHERIT, kdcvFLOAT});

@@ -145,11 +145,12 @@ enum TKdCSSProp : uint8_t {
   kdcpMOZ_COLUMN_GAP,
   kdcpTEXT_DECORATION_COLOR,
   kdcpTEXT_DECORATION_STYLE,
+  kdcpWRITING_MODE,
   kdcpNONE
 };
-constexpr int KdCSSPropCount = 134;
+constexpr int KdCSSPropCount = 135;
 
-// 0..153 are keywords; from kdcvVARSTART on the values are classes of values, never keywords.
+// The values before kdcvVARSTART are keywords; from kdcvVARSTART on the values are classes of values, never keywords.
 // kdcvCOLOR is both the keyword "color" and the class of colour values.
 enum TKdCSSValue : uint8_t {
   kdcvINHERIT,
@@ -307,6 +308,17 @@ enum TKdCSSValue : uint8_t {
   kdcvBottomCenterBaseline,
   kdcvINITIAL,
   kdcvWAVY,
+  kdcvHORIZONTAL_TB,
+  kdcvVERTICAL_RL,
+  kdcvVERTICAL_LR,
+  kdcvSIDEWAYS_RL,
+  kdcvSIDEWAYS_LR,
+  kdcvLR_TB,
+  kdcvRL_TB,
+  kdcvTB_RL,
+  kdcvTB_LR,
+  kdcvBT_LR,
+  kdcvBT_RL,
   kdcvVARSTART,
   kdcvZERO,
   kdcvLENGTH,
@@ -321,7 +333,7 @@ enum TKdCSSValue : uint8_t {
   kdcvBROWSER,
   kdcvDEFAULTVAL
 };
-constexpr int KdCSSValueCount = 168;
+constexpr int KdCSSValueCount = 179;
 
 // The units of a CSS value have a namespace of their own: the unit "none" shares its name with the
 // character underline "none" of the document model, and a program may include both.

@@ -2,6 +2,7 @@
 // CSS, tables, lists, pictures, links, appending, files and deep nesting.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,11 @@
 #include "PictureDocx.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNHTMLDOM.h"
 #include "formats/KDNReadHTML.h"
+#include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "layout/KDNClipboardCmd.h"
@@ -1370,6 +1373,167 @@ TEST_F(ReadHTML, FirstLetterRuleFormatsTheFirstLetter) {
   EXPECT_EQ(Chp(Para(1)->GetItems(0))->GetColor(), 0xFF0000u);
   EXPECT_EQ(Para(2)->Count(), 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// What a page holds beyond its text comes into the document: its subject (also when only a
+// "classification" gives it) and category, a table's fixed layout, rows kept on one page and cells'
+// text directions. The pages are our writer's saves of scripted DOCX files (Tests/data/html-writer/
+// make_held.py) and hand-written pages (Tests/data/html/make_held_pages.py); the expected values are
+// the scripts' own, listed as they list them.
+// ---------------------------------------------------------------------------------------------
+
+namespace htmlheld {
+
+namespace fs = std::filesystem;
+
+std::string CellText(TKDNTableCell *ACell) {
+  std::string out;
+  for (int i = 0; i < ACell->Paras()->Count(); ++i) {
+    if (ACell->Paras()->Items(i)->Type_() == alptTable) continue;
+    TKDNLogPara *p = ACell->Paras()->GetParas(i);
+    for (int k = 0; p && k < p->Count(); ++k) out += StringToUTF8(p->GetItems(k)->GetPlainText());
+  }
+  return out;
+}
+
+// The document listed as the scripts list what they put in; AHeights adds each row's least height.
+std::string Listing(TKDNLogDocEditor &ADoc, bool AHeights) {
+  const TKDNDocumentProperties *props = ADoc.DocumentProps();
+  std::string out = "title: " + StringToUTF8(props->FTitle) + "\nsubject: " + StringToUTF8(props->FSubject) +
+                    "\ncategory: " + StringToUTF8(props->FCategories) + "\n";
+  std::string cells;
+  for (int i = 0; i < ADoc.Paras()->Count(); ++i) {
+    if (ADoc.Paras()->Items(i)->Type_() != alptTable) continue;
+    auto *table = static_cast<TKDNTable *>(ADoc.Paras()->Items(i));
+    // The kept element as a package's reader writes it, whatever its spacing.
+    const std::string &kept = table->TAPX()->FKeptXml;
+    const size_t at = kept.find("<w:tblLayout");
+    const bool fixed = at != std::string::npos &&
+                       kept.substr(at, kept.find('>', at) - at).find("w:type=\"fixed\"") != std::string::npos;
+    out += "table " + CellText(table->GetRows(0)->GetCells(0)) + (fixed ? " fixed\n" : " auto\n");
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      out += "row " + CellText(row->GetCells(0)) + (row->FCantSplit ? " kept" : " free");
+      if (AHeights) out += " " + std::to_string(std::lround(row->GetHeight()));
+      out += "\n";
+      for (int c = 0; c < row->Count(); ++c) {
+        static const char *const kDirections[] = {"lrTb", "tbRl", "btLr"};
+        const uint8_t d = row->GetCells(c)->Props()->FTextDirection;
+        cells += "cell " + CellText(row->GetCells(c)) + " " + (d < 3 ? kDirections[d] : "?") + "\n";
+      }
+    }
+  }
+  return out + cells;
+}
+
+void ReadPage(TKDNLogDocEditor &ADoc, const std::string &AHtml) {
+  TKDNReadHTML reader(&ADoc);
+  TBytesStream in(TBytes(AHtml.begin(), AHtml.end()));
+  reader.LoadFromStream(&in, false);
+}
+
+// The document saved as DOCX by our writer and read back by our DOCX reader.
+std::string ListingThroughDocx(TKDNLogDocEditor &ADoc, bool AHeights) {
+  TMemoryStream docx;
+  TKDNWriteDOCX(&ADoc).SaveToStream(&docx);
+  docx.SetPosition(0);
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&back).LoadFromStream(&docx);
+  return Listing(back, AHeights);
+}
+
+const char *const kWriterKinds[] = {"held-one", "held-two"};
+const char *const kPages[] = {"held-page-one", "held-page-two"};
+
+// Before, the subject, category, fixed layouts, kept rows and cell directions of our own HTML save
+// were lost when the page was read again (a DOCX -> HTML -> DOCX trip dropped them too).
+TEST(HtmlReadHeld, OurWritersPageComesBackWhole) {
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlr-held");
+  for (const char *kind : kWriterKinds) {
+    SCOPED_TRACE(kind);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(
+        UTF8ToString(test::DataFile(std::string("html-writer/") + kind + ".docx").string()));
+    const fs::path page = dir / (std::string(kind) + ".html");
+    TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+    TKDNErrorManager backErrors;
+    TKDNLogDocEditor back(aldtMain, &backErrors, nullptr);
+    ReadPage(back, test::ReadFileBytes(page));
+    const std::string want = test::ReadFileBytes(test::DataFile(std::string("html-writer/") + kind + ".expected.txt"));
+    EXPECT_EQ(Listing(back, true), want);
+    EXPECT_EQ(ListingThroughDocx(back, true), want);
+  }
+  fs::remove_all(dir);
+}
+
+// Pages written by hand: rules of a style sheet and the elements' own styles, the current and the
+// older writing-mode names, "horizontal-tb" and "table-layout: auto" as the defaults they are, and
+// the subject from "classification" only where the page has no "subject".
+TEST(HtmlReadHeld, HandWrittenPagesGiveTheirItems) {
+  for (const char *name : kPages) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    ReadPage(doc, test::ReadFileBytes(test::DataFile(std::string("html/") + name + ".html")));
+    const std::string want = test::ReadFileBytes(test::DataFile(std::string("html/") + name + ".expected.txt"));
+    EXPECT_EQ(Listing(doc, false), want);
+    EXPECT_EQ(ListingThroughDocx(doc, false), want);
+  }
+}
+
+// Text added to a document from a page leaves the document's own subject and category, as it
+// leaves its title.
+TEST(HtmlReadHeld, AppendedPageLeavesTheDocumentsProperties) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  doc.DocumentProps()->FSubject = u"Own subject";
+  doc.DocumentProps()->FCategories = u"Own category";
+  const std::string html = test::ReadFileBytes(test::DataFile("html/held-page-one.html"));
+  TKDNReadHTML reader(&doc);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  reader.LoadFromStream(&in, true);
+  EXPECT_EQ(StringToUTF8(doc.DocumentProps()->FSubject), "Own subject");
+  EXPECT_EQ(StringToUTF8(doc.DocumentProps()->FCategories), "Own category");
+}
+
+// Every writing-mode name a page may give, in any case, as the direction a cell keeps: 0 across,
+// 1 from the top down, 2 from the bottom up; names the style sheet does not know leave it across.
+TEST(HtmlReadHeld, WritingModeNamesGiveTheCellsDirection) {
+  const struct {
+    const char *Mode;
+    int Direction;
+  } kCases[] = {{"vertical-rl", 1},
+                {"VERTICAL-RL", 1},
+                {"vertical-lr", 1},
+                {"sideways-rl", 1},
+                {"tb-rl", 1},
+                {"tb-lr", 1},
+                {"sideways-lr", 2},
+                {"Sideways-LR", 2},
+                {"bt-lr", 2},
+                {"bt-rl", 2},
+                {"horizontal-tb", 0},
+                {"lr-tb", 0},
+                {"rl-tb", 0},
+                {"inherit", 0},
+                {"vertical", 0},
+                {"upright", 0},
+                {"", 0},
+                {"vertical-rl x", 0}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.Mode);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    ReadPage(doc, std::string("<table><tr><td style=\"writing-mode: ") + c.Mode + "\">A</td><td>B</td></tr></table>");
+    ASSERT_EQ(doc.Paras()->GetTables(0)->GetRows(0)->Count(), 2);
+    EXPECT_EQ(doc.Paras()->GetTables(0)->GetRows(0)->GetCells(0)->Props()->FTextDirection, c.Direction);
+    EXPECT_EQ(doc.Paras()->GetTables(0)->GetRows(0)->GetCells(1)->Props()->FTextDirection, 0);
+  }
+}
+
+}  // namespace htmlheld
 
 }  // namespace
 }  // namespace kdn

@@ -553,7 +553,7 @@ TEST(CSSParse, DebugDump) {
       u"  Selectors",
       u"  Name: div>p",
       u"    Id: color  Unit: 135  SubUnit: 0  Int  : 11189196",
-      u"    Id: width  Unit: 157  SubUnit: 7  Float: 1.5",
+      u"    Id: width  Unit: 168  SubUnit: 7  Float: 1.5",
       u"",
   };
   ASSERT_EQ(lines.Count(), static_cast<int>(expected.size()));

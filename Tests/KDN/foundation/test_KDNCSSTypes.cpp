@@ -15,8 +15,8 @@ class CSSTypes : public ::testing::Test {
 };
 
 TEST_F(CSSTypes, TableSizesAndNames) {
-  EXPECT_EQ(Names().Count(), 134);
-  EXPECT_EQ(G_CSSValNames()->Count(), 168);
+  EXPECT_EQ(Names().Count(), 135);
+  EXPECT_EQ(G_CSSValNames()->Count(), 179);
   EXPECT_EQ(KdCSSPseudoTypeCount, 34);
   EXPECT_EQ(KdCSSPseudoTypeNames[acptNone], u"none");
   EXPECT_EQ(KdCSSPseudoTypeNames[acptNthLastOfType], u"nth-last-of-type");
