@@ -536,13 +536,14 @@ std::vector<int> InkBoxOf(const fs::path &APdf, const fs::path &ADir, bool ABlue
 // path, which is not filled: nothing.
 TEST_F(PdfMatchesPicturesTest, ATextPathsTextFillsItsBoxInBoth) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
-  // LibreOffice's PDF drawn at 72 dpi: the text's ink from left to right and top to bottom (its
-  // places on the page stand where its layout puts the shape, which is not this test's).
+  // LibreOffice's PDF drawn at 72 dpi: the text's ink from left to right and top to bottom. Its top
+  // holds the place too: a watermark whose wrap names no type was set in the line, pushing the
+  // body's text path some 370 pt down the page.
   const struct {
     const char *Name;
     bool Blue;
-    int Left, Width, Height;
-  } cases[] = {{"wordart_body.docx", true, 132, 299, 60}, {"wordart_header.docx", false, 192, 199, 39}};
+    int Left, Top, Width, Height;
+  } cases[] = {{"wordart_body.docx", true, 132, 95, 299, 60}, {"wordart_header.docx", false, 192, 36, 199, 39}};
   for (const auto &c : cases) {
     TQuorvelVcl q;
     q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + c.Name).string()));
@@ -550,6 +551,7 @@ TEST_F(PdfMatchesPicturesTest, ATextPathsTextFillsItsBoxInBoth) {
     const std::vector<int> box = InkBoxOf(Dir / "out.pdf", Dir, c.Blue);
     ASSERT_GE(box[2], box[0]) << c.Name << ": no text drawn";
     EXPECT_NEAR(box[0], c.Left, 4) << c.Name;
+    EXPECT_NEAR(box[1], c.Top, 4) << c.Name;
     EXPECT_NEAR(box[2] - box[0], c.Width, 6) << c.Name;
     EXPECT_NEAR(box[3] - box[1], c.Height, 4) << c.Name;
   }

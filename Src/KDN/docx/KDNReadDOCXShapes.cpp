@@ -972,7 +972,9 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   } else if (posH == "absolute" && (relH == "text" || relH == "char") && posV == "absolute" &&
              (relV == "text" || relV == "line")) {
     g->FWrap = agowInLine;
-  } else if (placeElements && placeElements->FWrap) {
+  } else if (placeElements && placeElements->FWrap && !placeElements->FWrap->FType.empty()) {
+    // A wrap that names no type (a watermark's, which gives only its anchors) says nothing of the
+    // wrapping: the shape's style does.
     const std::string &type = placeElements->FWrap->FType;
     if (type == "none")
       g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;

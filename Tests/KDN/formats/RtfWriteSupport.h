@@ -1,8 +1,19 @@
 #pragma once
-// Checks on RTF text shared by the writer's tests, and RTF they read.
+// Checks on RTF text shared by the writer's tests, RTF they read, and a document's save as text.
 #include <string>
 
+#include "formats/KDNWriteRTF.h"
+#include "layout/KDNLogEditor.h"
+#include "rtl/Streams.h"
+
 namespace kdn::test {
+
+// ADoc's RTF save, as the bytes written.
+inline std::string RtfSaved(TKDNLogDocEditor *ADoc) {
+  TMemoryStream out;
+  TKDNWriteRTF(ADoc).SaveToStream(&out);
+  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+}
 
 // Every group closed, none closed before it opened; escaped braces and hex bytes do not count.
 inline bool Balanced(const std::string &ARtf) {

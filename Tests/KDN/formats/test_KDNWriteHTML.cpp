@@ -1516,7 +1516,7 @@ TEST(HtmlWriteHeld, ThePageHoldsWhatTheDocumentHolds) {
   fs::remove_all(dir);
 }
 
-// Our reader takes back the title and the rows' heights (it reads no other of these items).
+// Our reader takes back the title and the rows' heights.
 TEST(HtmlWriteHeld, OurReaderFindsTheTitleAndRowHeights) {
   const fs::path dir = test::FreshTestFolder("quorvel-htmlw-held-back");
   for (const char *kind : held::kKinds) {

@@ -61,12 +61,6 @@ std::unique_ptr<TKDNLogDocEditor> Load(const fs::path &AFile, TKDNErrorManager *
   return doc;
 }
 
-std::string Rtf(TKDNLogDocEditor *ADoc) {
-  TMemoryStream out;
-  TKDNWriteRTF(ADoc).SaveToStream(&out);
-  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
 // The first table's grid as the script writes it: a cell as its column count, "v" when it
 // begins a merge down, "^" when it continues one.
 std::string GridOf(TKDNLogDocEditor *ADoc) {
@@ -122,7 +116,7 @@ TEST(RtfWriteMerges, OurReaderReadsOurSaveWithTheMergesAcross) {
     TKDNErrorManager errors;
     auto original = Load(Folder() / name, &errors);
     EXPECT_EQ(GridOf(original.get()), grid);
-    const std::string rtf = Rtf(original.get());
+    const std::string rtf = test::RtfSaved(original.get());
     EXPECT_TRUE(test::Balanced(rtf));
     // Each merge across is written as its columns: a first cell and the cells that continue it.
     EXPECT_GT(test::CountWord(rtf, "clmgf"), 0) << rtf;
@@ -146,7 +140,7 @@ TEST(RtfWriteMerges, LibreOfficeReadsOurSaveAsTheOriginal) {
     fs::copy_file(Folder() / name, dir / ("original-" + stem + fs::path(name).extension().string()));
     TKDNErrorManager errors;
     auto doc = Load(Folder() / name, &errors);
-    std::ofstream(dir / ("ours-" + stem + ".rtf"), std::ios::binary) << Rtf(doc.get());
+    std::ofstream(dir / ("ours-" + stem + ".rtf"), std::ios::binary) << test::RtfSaved(doc.get());
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() +
@@ -189,7 +183,7 @@ TEST(RtfWriteMerges, SpansPastTheColumnsATableCanHaveAreOneCell) {
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     TBytesStream in(TBytes(html.begin(), html.end()));
     TKDNReadHTML(&doc).LoadFromStream(&in, false);
-    const std::string rtf = Rtf(&doc);
+    const std::string rtf = test::RtfSaved(&doc);
     EXPECT_EQ(test::CountWord(rtf, "clmrg"), c.Continued);
     EXPECT_EQ(test::CountWord(rtf, "clmgf"), c.Continued > 0 ? 1 : 0);
   }

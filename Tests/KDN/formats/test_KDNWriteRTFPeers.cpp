@@ -42,12 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Rtf(TKDNLogDocEditor *ADoc) {
-  TMemoryStream out;
-  TKDNWriteRTF(ADoc).SaveToStream(&out);
-  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
 // ---- the cases
 
 // Deletions and insertions among live words, over three paragraphs.
@@ -207,7 +201,7 @@ const std::map<std::string, std::map<std::string, std::string>> &LibreOfficeDocx
     for (const auto &[name, build] : Cases) {
       TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
       build(&doc);
-      const std::string rtf = Rtf(&doc);
+      const std::string rtf = test::RtfSaved(&doc);
       EXPECT_TRUE(test::Balanced(rtf)) << name;
       std::ofstream(dir / (name + ".rtf"), std::ios::binary) << rtf;
     }
@@ -302,7 +296,7 @@ TEST(RtfWritePeers, FieldsStayFields) {
   TKDNErrorManager errors;
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr), back(aldtMain, &errors, nullptr);
   Fields(&doc);
-  const std::string rtf = Rtf(&doc);
+  const std::string rtf = test::RtfSaved(&doc);
   TMemoryStream in;
   in.WriteBuffer(rtf.data(), static_cast<Int64>(rtf.size()));
   in.SetPosition(0);
@@ -459,14 +453,14 @@ TEST(RtfWritePeers, ListOverridesKeepTheirLabels) {
     fs::copy_file(original, dir / (std::string(name) + ".docx"));
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(original.string()));
-    const std::string saved = Rtf(&doc);
+    const std::string saved = test::RtfSaved(&doc);
     std::ofstream(dir / (std::string(name) + "-saved.rtf"), std::ios::binary) << saved;
     TKDNLogDocEditor back(aldtMain, &errors, nullptr);
     TMemoryStream in;
     in.WriteBuffer(saved.data(), static_cast<Int64>(saved.size()));
     in.SetPosition(0);
     TKDNReadRTF(&back).LoadFromStream(&in, false);
-    std::ofstream(dir / (std::string(name) + "-again.rtf"), std::ios::binary) << Rtf(&back);
+    std::ofstream(dir / (std::string(name) + "-again.rtf"), std::ios::binary) << test::RtfSaved(&back);
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() + " --headless --convert-to txt *.docx *.rtf >/dev/null 2>&1");
@@ -501,7 +495,7 @@ TEST(RtfWritePeers, PandocKeepsTheWordsAfterLettersOutsideTheCodePage) {
   TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
   doc.Paras()->AppendPara(
       u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac and \u4e2d\u6587\u5b57 or \u0416uk caf\u00e9.");
-  std::ofstream(dir / "ours.rtf", std::ios::binary) << Rtf(&doc);
+  std::ofstream(dir / "ours.rtf", std::ios::binary) << test::RtfSaved(&doc);
   const std::string text = test::CommandOutput("pandoc -f rtf -t plain '" + (dir / "ours.rtf").string() + "' 2>&1");
   EXPECT_EQ(text,
             "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC and "
