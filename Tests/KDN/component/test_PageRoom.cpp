@@ -123,6 +123,22 @@ TEST(PageRoom, AReaderCalledDirectlyWarnsAsTheCoreDoes) {
   }
 }
 
+// Text appended to a document whose page has no room (each append ends an update of the editor, as
+// a load does) leaves the load's warning as it was: said once.
+TEST(PageRoom, AppendedTextDoesNotSayItAgain) {
+  for (const bool rtf : {true, false}) {
+    SCOPED_TRACE(rtf ? "RTF" : "HTML");
+    TQuorvelCore core;
+    core.LoadFromFile(UTF8ToString(test::DataFile("page-room/wide-margins.docx").string()));
+    ASSERT_EQ(PageWarnings(core), WantedWarnings("wide-margins.docx"));
+    TStringStream more(
+        RawByteString(rtf ? "{\\rtf1\\ansi appended\\par}" : "<html><body><p>appended</p></body></html>"));
+    rtf ? core.Editor()->AppendRichText(&more) : core.Editor()->AppendHTMLText(&more);
+    EXPECT_NE(StringToUTF8(core.Editor()->GetFileText()).find("appended"), std::string::npos);
+    EXPECT_EQ(PageWarnings(core), WantedWarnings("wide-margins.docx"));
+  }
+}
+
 }  // namespace
 }  // namespace page_room_test
 }  // namespace kdn
