@@ -136,18 +136,7 @@ TEST_F(PreviewTest, WithoutADocumentTheLogoShowsOnWhite) {
 }
 
 TEST_F(PreviewTest, PrintPageRangeReadsBackAsGiven) {
-  TKDNPrintFmx print(nullptr);
-  struct Case {
-    Integer set, first, last;
-  } cases[] = {{0, 1, INT_MAX}, {-3, 1, INT_MAX}, {INT_MAX, 1, INT_MAX}, {5, 5, 5}, {1, 1, 1}};
-  for (const Case &c : cases) {
-    print.SetFirstPage(c.set);
-    print.SetLastPage(c.set);
-    EXPECT_EQ(print.GetFirstPage(), c.first) << c.set;
-    EXPECT_EQ(print.GetLastPage(), c.last) << c.set;
-  }
-  print.Print();  // without a document nothing, not even a job
-  EXPECT_FALSE(G_KDNPrinter->Printing());
+  test::ExpectPrintPageRangeReadsBackAsGiven<TKDNPrintFmx>();
 }
 
 struct CorpusView {
@@ -220,24 +209,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   TKDNPrintFmx print(nullptr);
   print.SetDocument(q.Editor());
   print.Print();
-  const Integer pages = q.Editor()->Pages()->Count();
-  ASSERT_GT(pages, 0);
-  const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
-  const size_t at = info.find("Pages:");
-  ASSERT_NE(at, std::string::npos) << info;
-  EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
-  TMemoryStream text;
-  q.SaveToStream(&text, aftTXT);
-  std::vector<std::string> want =
-      test::Words(std::string(reinterpret_cast<const char *>(text.Memory()), size_t(text.Size())));
-  std::erase_if(want,
-                [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
-  ASSERT_GT(want.size(), 10u);
-  const std::vector<std::string> missing =
-      test::MissingWords(want, test::Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -")));
-  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
-                               << " words missing: " << ::testing::PrintToString(missing);
+  test::ExpectPdfHasThePagesAndTheText(q, Dir / "out.pdf");
 }
 
 // Printed text keeps to the section's text width: a long paragraph ends before the right margin
@@ -289,26 +261,7 @@ TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
 
 // The export entry paints on the given device and starts each further page through the printer.
 TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
-  TQuorvelFmx q;
-  test::ThreePages(q.Editor());
-  TKDNPrintFmx print(nullptr);
-  print.SetDocument(q.Editor());
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 794, 1123);
-  cairo_t *cr = cairo_create(surface);
-  TKDNGDIWin gdi;
-  gdi.SetSize(794, 1123);
-  gdi.BeginPrint(cr);
-  int starts = 0;
-  G_KDNPrinter->OnNewPage = [&](TObject *) { ++starts; };
-  print._SaveArea(794, 1123, &gdi);
-  print.Print(&gdi);
-  print._RestoreArea();
-  G_KDNPrinter->OnNewPage = nullptr;
-  gdi.EndPrint();
-  EXPECT_EQ(starts, 2);
-  EXPECT_TRUE(q.Editor()->Dirty());
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  test::ExpectPrintOnADeviceStartsPagesThroughThePrinter<TQuorvelFmx, TKDNPrintFmx>();
 }
 
 }  // namespace

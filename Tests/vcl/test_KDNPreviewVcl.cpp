@@ -179,20 +179,7 @@ TEST_F(PreviewTest, WithoutADocumentTheLogoShows) {
 }
 
 TEST_F(PreviewTest, PrintPageRangeReadsBackAsGiven) {
-  TKDNPrintVcl print(nullptr);
-  struct Case {
-    Integer set;
-    Integer first, last;  // what reads back
-  } cases[] = {{0, 1, INT_MAX}, {-3, 1, INT_MAX}, {INT_MAX, 1, INT_MAX}, {5, 5, 5}, {1, 1, 1}};
-  for (const Case &c : cases) {
-    print.SetFirstPage(c.set);
-    print.SetLastPage(c.set);
-    EXPECT_EQ(print.GetFirstPage(), c.first) << c.set;
-    EXPECT_EQ(print.GetLastPage(), c.last) << c.set;
-  }
-  // Without a document nothing is printed (not even a job begun).
-  print.Print();
-  EXPECT_FALSE(G_KDNPrinter->Printing());
+  test::ExpectPrintPageRangeReadsBackAsGiven<TKDNPrintVcl>();
 }
 
 // ---- Corpus pictures ----
@@ -242,22 +229,6 @@ struct PrintTest : test::TPrintTestOf<PreviewTest> {
   }
 };
 
-// The document's own plain-text save.
-std::string DocumentText(TQuorvelVcl &ADoc) {
-  TMemoryStream text;
-  ADoc.SaveToStream(&text, aftTXT);
-  std::string bytes(static_cast<size_t>(text.Size()), '\0');
-  text.SetPosition(0);
-  if (!bytes.empty()) text.ReadBuffer(bytes.data(), text.Size());
-  return bytes;
-}
-
-// The page count pdfinfo reports; -1 without one.
-int PdfPages(const std::string &AInfo) {
-  const size_t at = AInfo.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(AInfo.c_str() + at + 6);
-}
-
 TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
   TQuorvelVcl q;
   test::ThreePages(q.Editor());
@@ -290,21 +261,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   TKDNPrintVcl print(nullptr);
   print.SetDocument(q.Editor());
   print.Print();
-  const Integer pages = q.Editor()->Pages()->Count();
-  ASSERT_GT(pages, 0);
-  const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
-  EXPECT_EQ(PdfPages(info), pages) << info;
-  // The words of the body, in order, are the words the PDF shows.
-  const std::string shown = test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -");
-  // The plain-text save is 8-bit text: its words with other characters are left out.
-  std::vector<std::string> want = test::Words(DocumentText(q));
-  std::erase_if(want,
-                [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
-  // Every word of the body is shown (pdftotext reads tabbed lines in its own order).
-  const std::vector<std::string> missing = test::MissingWords(want, test::Words(shown));
-  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
-                               << " words missing: " << ::testing::PrintToString(missing);
+  test::ExpectPdfHasThePagesAndTheText(q, Dir / "out.pdf");
 }
 
 // A failure while printing drops the job: nothing half-written stays and the next print works.
@@ -422,26 +379,7 @@ TEST_F(PrintTest, EveryPageShowsAllOfItselfOnItsSheet) {
 
 // The export entry paints on the given device and starts each further page through the printer.
 TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
-  TQuorvelVcl q;
-  test::ThreePages(q.Editor());
-  TKDNPrintVcl print(nullptr);
-  print.SetDocument(q.Editor());
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 794, 1123);
-  cairo_t *cr = cairo_create(surface);
-  TKDNGDIWin gdi;
-  gdi.SetSize(794, 1123);
-  gdi.BeginPrint(cr);
-  int starts = 0;
-  G_KDNPrinter->OnNewPage = [&](TObject *) { ++starts; };
-  print._SaveArea(794, 1123, &gdi);
-  print.Print(&gdi);
-  print._RestoreArea();
-  G_KDNPrinter->OnNewPage = nullptr;
-  gdi.EndPrint();
-  EXPECT_EQ(starts, 2);
-  EXPECT_TRUE(q.Editor()->Dirty());
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  test::ExpectPrintOnADeviceStartsPagesThroughThePrinter<TQuorvelVcl, TKDNPrintVcl>();
 }
 
 }  // namespace
