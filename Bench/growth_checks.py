@@ -69,6 +69,9 @@ CONVERTS = {
     # complex-script values differ from its plain ones, so that its text is read.
     "run-chars-pdf": ("run-chars", "pdf", 30000),
     "run-chars-cs-pdf": ("run-chars-cs", "pdf", 30000),
+    # The same run set large, a page for some 110 characters: a look at the whole run for each
+    # page painted (1.25 instructions a character) is over the limit here.
+    "run-chars-cs-pages-pdf": ("run-chars-cs-pages", "pdf", 50000),
     # One paragraph of many runs (underlined, as links are): each row finds its first run, each
     # underline its neighbours'.
     "paragraph-runs-pdf": ("paragraph-runs", "pdf", 1000),

@@ -129,6 +129,13 @@ def k_run_chars_cs(n):
     return run_chars(n, '<w:bCs/><w:sz w:val="22"/><w:szCs w:val="28"/>')
 
 
+def k_run_chars_cs_pages(n):
+    """The same run set large (its complex-script values of their own), some 60 characters a page:
+    the pages grow with N as fast as the run does, so a look at the whole run for each page painted
+    costs the square of N."""
+    return run_chars(n, '<w:bCs/><w:sz w:val="120"/><w:szCs w:val="128"/>')
+
+
 def k_paragraph_runs(n):
     """One paragraph of N runs of a word each, every other one bold, all underlined."""
     runs = "".join('<w:r><w:rPr>%s<w:u w:val="single"/></w:rPr><w:t xml:space="preserve">word%d </w:t></w:r>' %

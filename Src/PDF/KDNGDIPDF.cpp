@@ -204,7 +204,38 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
     doc->SetUseUniscribe(true);
     FCanvas->SetRightToLeftText(RightToLeftText());
   }
-  FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  // On a justified row every blank is widened, as the screen widens it, the blanks that end the text
+  // too (the canvas widens a blank only between words of one text): a run that ends in a blank, or
+  // a right-to-left stretch before a number, is followed by the rest of its row. Right to left, the
+  // text's last blanks stand at its left: its words start after them, widened.
+  size_t trailing = 0;
+  if (FBreakExtra != 0)
+    while (trailing < AText.size() && AText[AText.size() - 1 - trailing] == u' ') ++trailing;
+  double lead = 0;
+  if (trailing > 0 && shaping && RightToLeftText() && FCanvas->PageOrNil())
+    lead = FCanvas->UnicodeTextWidth(String(trailing, u' ')) + F(FBreakExtra);
+  // A no-break space is no place to stretch a justified row, on the screen or in the layout; the
+  // canvas writes it as the blank, which its word spacing widens. Left to right, the text goes out
+  // in parts that each end at one, each where the one before ends: the last character of a part
+  // is not widened.
+  double spaced = -1;
+  if (lead > 0) {
+    if (trailing < AText.size())
+      FCanvas->TextOutW(F(x + lead), F(MapY(AY) - FSubSuperOffs), AText.substr(0, AText.size() - trailing));
+  } else if (FBreakExtra != 0 && !RightToLeftText() && AText.find(u'\u00A0') != String::npos && FCanvas->PageOrNil()) {
+    double at = x;
+    for (size_t from = 0; from < AText.size();) {
+      const size_t nbsp = AText.find(u'\u00A0', from);
+      const size_t to = nbsp == String::npos ? AText.size() : nbsp + 1;
+      const String part = AText.substr(from, to - from);
+      FCanvas->TextOutW(F(at), F(MapY(AY) - FSubSuperOffs), part);
+      at += FCanvas->UnicodeTextWidth(part);
+      from = to;
+    }
+    spaced = at - x;
+  } else {
+    FCanvas->TextOutW(F(x), F(MapY(AY) - FSubSuperOffs), AText);
+  }
   if (shaping) {
     doc->SetUseUniscribe(wasShaping);
     FCanvas->SetRightToLeftText(false);
@@ -213,11 +244,11 @@ void TKDNGDIPDF::TextOutF(double AX, double AY, const String &ACodes) {
   // The layout places the runs of a justified row without the word spacing; the runs after this
   // one move right by what the spacing added to it.
   if (FBreakExtra != 0 && FCanvas->PageOrNil()) {
-    double spaced = FCanvas->UnicodeTextWidth(AText);
+    if (spaced < 0) spaced = FCanvas->UnicodeTextWidth(AText);
     FCanvas->SetWordSpace(0);
     double plain = FCanvas->UnicodeTextWidth(AText);
     FCanvas->SetWordSpace(F(FBreakExtra));
-    FRowCRWidths += spaced - plain;
+    FRowCRWidths += spaced - plain + (trailing > 0 ? F(FBreakExtra) : 0);
   }
 }
 

@@ -300,9 +300,10 @@ TEST_F(PdfDeviceTest, JustificationShiftsTheRestOfTheRow) {
   Take();
   G->TextOutF(100, 100, u"x ");
   EXPECT_NE(Take().find("106 742 Td\n"), std::string::npos);
-  // A blank that ends a run adds nothing.
+  // A blank that ends a run is widened as every other (the layout counts it, the screen widens it):
+  // the row moves on by its spacing too.
   G->TextOutF(200, 100, u"y");
-  EXPECT_NE(Take().find("206 742 Td\n"), std::string::npos);
+  EXPECT_NE(Take().find("208 742 Td\n"), std::string::npos);
   G->BeginRow();
   G->SetTextJustificationF(0, 0);
   G->TextOutF(100, 120, u"z");

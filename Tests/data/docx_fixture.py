@@ -1,7 +1,9 @@
 """What the scripts that re-make the small DOCX fixtures share (standard library only): the
-namespaces, the two parts every package begins with, a PNG of one colour, DrawingML inline graphics
-and pictures, and the package writer (entries dated 2020-01-01 so that a file re-made from the same
-parts has the same bytes)."""
+namespaces, the two parts every package begins with, the document part around a body, the parts
+the document refers to with their content types and relationships, a PNG of one colour, DrawingML
+inline graphics and pictures, and the package writer (entries dated 2020-01-01 so that a file
+re-made from the same parts has the same bytes). What the Word 97-2003 and ODT scripts share
+besides (LibreOffice's conversions, the .doc's streams, the ODT package) is in office_fixture."""
 import struct
 import zipfile
 import zlib
@@ -17,6 +19,11 @@ CX1 = 'http://schemas.microsoft.com/office/drawing/2015/9/8/chartex'
 MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
 RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
 OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+CT = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+XML = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+# A Letter page with one-inch margins, headers and footers half an inch from its edges.
+PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
+        'w:header="720" w:footer="720" w:gutter="0"/>')
 
 
 def png(width, height, rgb):
@@ -62,6 +69,58 @@ def first_parts():
             f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
             f'<Relationship Id="rId1" Type="{OD}officeDocument" Target="word/document.xml"/></Relationships>',
     }
+
+
+def borders(sides=('top', 'left', 'bottom', 'right', 'insideH', 'insideV')):
+    """A table's borders: single black lines of half a point on the sides named."""
+    return ('<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>' for s in sides)
+            + '</w:tblBorders>')
+
+
+def document(body, sect=f'<w:sectPr>{PAGE}</w:sectPr>', xmlns=''):
+    """The document part: the body, then the last section's properties; xmlns declares more
+    namespaces on the document element (' xmlns:r="..."')."""
+    return f'{XML}<w:document xmlns:w="{W}"{xmlns}><w:body>{body}{sect}</w:body></w:document>'
+
+
+def relationships(rels):
+    """A relationships part of (id, type, target); a type without a scheme is one of OD's."""
+    return (f'{XML}<Relationships xmlns="{RELS}">'
+            + ''.join(f'<Relationship Id="{rid}" Type="{kind if "://" in kind else OD + kind}" Target="{target}"/>'
+                      for rid, kind, target in rels) + '</Relationships>')
+
+
+def add_parts(parts, added):
+    """Adds the parts below word/ that the document part refers to, each (relationship id,
+    relationship type, name below word/, content type, text or bytes): a relationship type without
+    a scheme is one of OD's, a content type without "/" one of CT's ("styles": CT + "styles+xml"),
+    None where a Default of the content types covers it. The document's relationships list them in
+    that order."""
+    types = ''.join(f'<Override PartName="/word/{name}" ContentType="{ct if "/" in ct else CT + ct + "+xml"}"/>'
+                    for _, _, name, ct, _ in added if ct)
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', types + '</Types>')
+    parts['word/_rels/document.xml.rels'] = relationships((rid, kind, name) for rid, kind, name, _, _ in added)
+    for _, _, name, _, data in added:
+        parts['word/' + name] = data
+    return parts
+
+
+def add_core_properties(parts, **values):
+    """Adds the package's core properties (docProps/core.xml) holding the values given by their
+    elements' names, in that order (title, subject, creator, keywords, category ...), with its
+    content type and the package's relationship to it."""
+    cp = ('keywords', 'category', 'lastModifiedBy', 'revision', 'contentStatus')
+    body = ''.join(f'<{"cp" if k in cp else "dc"}:{k}>{v}</{"cp" if k in cp else "dc"}:{k}>' for k, v in values.items())
+    parts['docProps/core.xml'] = (
+        f'{XML}<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+        f'xmlns:dc="http://purl.org/dc/elements/1.1/">{body}</cp:coreProperties>')
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', (
+        '<Override PartName="/docProps/core.xml" '
+        'ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>'))
+    parts['_rels/.rels'] = parts['_rels/.rels'].replace('</Relationships>', (
+        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/'
+        'core-properties" Target="docProps/core.xml"/></Relationships>'))
+    return parts
 
 
 def write_package(path, parts):

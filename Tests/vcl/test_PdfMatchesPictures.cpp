@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +454,34 @@ TEST_F(PdfMatchesPicturesTest, TheMeasurePassesALineOnePixelApartAtAnyPlace) {
   EXPECT_NE(PageDifference(page(46, -1), page(62, -1)), "");
 }
 
+// A page picture is as many pixels as its side's inches at the resolution, rounded up, the same way
+// across as down: a side of whole inches (or of halves at an even resolution) is whole pixels, as
+// the PDF's rasteriser makes it; a Letter page at 150 dpi is 1275 x 1650, not a pixel taller.
+TEST_F(PdfMatchesPicturesTest, PagePicturesAreAsManyPixelsAsTheirInches) {
+  const struct {
+    int Width, Height, Dpi;  // twips, dots per inch
+  } cases[] = {{12240, 15840, 150}, {2160, 4320, 150}, {11906, 16838, 150}, {12240, 15840, 48}, {3000, 3000, 200}};
+  const bool poppler = test::HaveCommand("pdftoppm");
+  for (const auto &c : cases) {
+    TQuorvelVcl q;
+    LoadRtf(q, R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw)" + std::to_string(c.Width) + "\\paperh" +
+                   std::to_string(c.Height) + R"(\margl360\margr360\margt360\margb360 \pard A line.\par})");
+    const std::string name =
+        std::to_string(c.Width) + " x " + std::to_string(c.Height) + " twips at " + std::to_string(c.Dpi) + " dpi";
+    const TPages pictures = PicturesOf(q, c.Dpi);
+    ASSERT_EQ(pictures.Pages.size(), 1u) << name;
+    // Whole numbers only: twips times dots over twips an inch, rounded up.
+    EXPECT_EQ(pictures.Pages[0].W, (c.Width * c.Dpi + 1439) / 1440) << name;
+    EXPECT_EQ(pictures.Pages[0].H, (c.Height * c.Dpi + 1439) / 1440) << name;
+    // The PDF's pages are whole points: a page of a fraction (A4) is rounded there.
+    if (!poppler || c.Width % 20 != 0 || c.Height % 20 != 0) continue;
+    const TPages pdf = PdfPagesOf(q, Dir, c.Dpi);
+    ASSERT_EQ(pdf.Pages.size(), 1u) << name;
+    EXPECT_EQ(pdf.Pages[0].W, pictures.Pages[0].W) << name;
+    EXPECT_EQ(pdf.Pages[0].H, pictures.Pages[0].H) << name;
+  }
+}
+
 // The PDF of a document with a metafile picture holding a bitmap draws it as the pictures do.
 TEST_F(PdfMatchesPicturesTest, PdfOfAMetafileBitmapMatchesThePictures) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm"), "poppler-utils");
@@ -629,6 +658,111 @@ TEST_F(PdfMatchesPicturesTest, TextItsPlaceCutsIsCutInBoth) {
           test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
                               "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null")));
       EXPECT_EQ(pdf.Overprints, 0u) << name << ": " << pdf.FirstOverprint;
+    }
+  }
+}
+
+// Every blank of a line is as wide as the others, beside a number as between words, and a justified
+// line reaches from margin to margin, as LibreOffice sets them (Tests/data/pdf-pictures/
+// make_rtl_digits.py makes the fixtures: right-to-left paragraphs with ASCII and Arabic-Indic
+// numbers, in one run and in runs cut where the script changes, justified too, and a justified
+// paragraph whose runs end in blanks). Before, the PDF left the blank that ends a run or a
+// right-to-left stretch before a number unwidened (a justified line 9 pt short of the right margin,
+// a blank beside a number 3.0 pt where the others were 4.1), both outputs moved a justified right-to-
+// left line right by a widened blank, and its paragraph's last line stood at the left margin.
+TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBothMargins) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm") && test::HaveCommand("pdftotext") && test::HaveCommand("python3"),
+                   "poppler-utils");
+  // LibreOffice's full justified lines (pdftotext -bbox): from 72.1 to 523.5 pt; its lines set
+  // right stop at 523.2 to 523.5.
+  constexpr double kLeft = 72.1, kRight = 523.4;
+  for (const char *name : {"rtl_digits.docx", "rtl_digits.rtf"}) {
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
+    // Both outputs alike, at a resolution where a widened blank is a pixel and more.
+    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
+    const std::vector<test::TDrawnPage> pages = test::ReadDrawnWords(
+        test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
+                            "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null"));
+    ASSERT_EQ(pages.size(), 1u) << name;
+    std::vector<std::vector<test::TDrawnWord>> lines;
+    for (const test::TDrawnWord &w : pages[0].Words) {
+      if (lines.empty() || std::abs(w.Y0 - lines.back().back().Y0) > 1) lines.emplace_back();
+      lines.back().push_back(w);
+    }
+    // Two fonts, each: three texts in one run, in pieces and justified over two lines; a justified
+    // paragraph of two lines.
+    ASSERT_EQ(lines.size(), 28u) << name;
+    size_t full = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::vector<test::TDrawnWord> &line = lines[i];
+      std::sort(line.begin(), line.end(), [](const auto &A, const auto &B) { return A.X0 < B.X0; });
+      const bool latin = static_cast<unsigned char>(line.front().Text[0]) < 0x80 &&
+                         static_cast<unsigned char>(line.back().Text[0]) < 0x80 && line.size() > 1 &&
+                         std::isalpha(static_cast<unsigned char>(line[1].Text[0]));
+      const std::string where = std::string(name) + ", line " + std::to_string(i + 1);
+      double least = 1e9, most = 0;
+      for (size_t k = 1; k < line.size(); ++k) {
+        least = std::min(least, line[k].X0 - line[k - 1].X1);
+        most = std::max(most, line[k].X0 - line[k - 1].X1);
+      }
+      // Places are read to a tenth of a point.
+      EXPECT_LE(most - least, 0.25) << where << ": blanks " << least << " to " << most << " pt";
+      // A full justified line (more words than any line set at its width) reaches both margins; any
+      // other line stands at the side its text starts from.
+      if (line.size() >= 12) {
+        ++full;
+        EXPECT_NEAR(line.front().X0, kLeft, 1) << where;
+        EXPECT_NEAR(line.back().X1, kRight, 1) << where;
+      } else if (latin) {
+        EXPECT_NEAR(line.front().X0, kLeft, 1) << where;
+      } else {
+        EXPECT_NEAR(line.back().X1, kRight, 1) << where;
+      }
+    }
+    EXPECT_EQ(full, 8u) << name;
+  }
+}
+
+// A justified line stretches its blanks, not its no-break spaces, and ends at the right margin, as
+// LibreOffice sets it (Tests/data/pdf-pictures/make_justified_nbsp.py makes the fixtures: a
+// paragraph with a no-break space after every third word). Before, the PDF widened the no-break
+// spaces too, which the layout had not counted: the line ran 24 pt past the margin.
+TEST_F(PdfMatchesPicturesTest, AJustifiedLineLeavesItsNoBreakSpacesAsTheyAre) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm") && test::HaveCommand("pdftotext") && test::HaveCommand("python3"),
+                   "poppler-utils");
+  // LibreOffice's full lines: from 72.1 to 523.4 pt.
+  constexpr double kLeft = 72.1, kRight = 523.4;
+  for (const char *name : {"justified_nbsp.docx", "justified_nbsp.rtf"}) {
+    TQuorvelVcl q;
+    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
+    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
+    const std::vector<test::TDrawnPage> pages = test::ReadDrawnWords(
+        test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
+                            "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null"));
+    ASSERT_EQ(pages.size(), 1u) << name;
+    std::vector<std::vector<test::TDrawnWord>> lines;
+    for (const test::TDrawnWord &w : pages[0].Words) {
+      if (lines.empty() || std::abs(w.Y0 - lines.back().back().Y0) > 1) lines.emplace_back();
+      lines.back().push_back(w);
+    }
+    // Two paragraphs of two lines: a full line, then the last one at its own width.
+    ASSERT_EQ(lines.size(), 4u) << name;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      const std::string where = std::string(name) + ", paragraph " + std::to_string(i / 2 + 1);
+      const std::vector<test::TDrawnWord> &full = lines[i], &last = lines[i + 1];
+      EXPECT_NEAR(full.front().X0, kLeft, 1) << where;
+      EXPECT_NEAR(full.back().X1, kRight, 1) << where;
+      // The last line's gaps are the blank's own width; the full line's narrowest is a no-break
+      // space at that width, its widest a stretched blank.
+      const double blank = last[1].X0 - last[0].X1;
+      double least = 1e9, most = 0;
+      for (size_t k = 1; k < full.size(); ++k) {
+        least = std::min(least, full[k].X0 - full[k - 1].X1);
+        most = std::max(most, full[k].X0 - full[k - 1].X1);
+      }
+      EXPECT_NEAR(least, blank, 0.25) << where;
+      EXPECT_GT(most, blank + 1) << where;
     }
   }
 }

@@ -101,6 +101,8 @@ struct TKDNDocFibRgFcLcb {
   uint32_t lcbGrpXstAtnOwners() const { return Fields[73]; }
   uint32_t fcPlcSpaMom() const { return Fields[80]; }
   uint32_t lcbPlcSpaMom() const { return Fields[81]; }
+  uint32_t fcPlcSpaHdr() const { return Fields[82]; }
+  uint32_t lcbPlcSpaHdr() const { return Fields[83]; }
   uint32_t fcSttbfRMark() const { return Fields[102]; }
   uint32_t lcbSttbfRMark() const { return Fields[103]; }
   uint32_t fcDggInfo() const { return Fields[100]; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 #include "doc/KDNDOCStream.h"
 #include "foundation/KDNErrors.h"
@@ -854,9 +855,21 @@ std::map<uint32_t, TGroupMember> ReadArtGroups(const uint8_t *AData, size_t ALen
   return out;
 }
 
-// Whether the shapes of the main text's drawing are outlined and filled, and whether their text
-// boxes grow to fit their text, by shape id: from the properties each gives (a word processor's
-// defaults where it gives none: outlined, filled, of the size given).
+// The text of a shape's property of its own data: UTF-16 units up to the first 0.
+String ArtText(const uint8_t *AData, size_t ALen) {
+  String out;
+  for (size_t k = 0; k + 2 <= ALen; k += 2) {
+    const Char c = static_cast<Char>(Get16(AData + k));
+    if (c == 0) break;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Whether the shapes of a drawing are outlined and filled, and whether their text boxes grow to
+// fit their text, the text they draw along a path and their names, by shape id: from the
+// properties each gives (a word processor's defaults where it gives none: outlined, filled, of the
+// size given).
 void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32_t, TArtLook> &AOut) {
   const uint8_t *at = AData, *end = AData + ALen;
   TArtRecord r;
@@ -871,12 +884,26 @@ void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32
     const uint8_t *in = r.Body, *inEnd = r.Body + r.Len;
     TArtRecord p;
     while (NextArtRecord(in, inEnd, p)) {
-      if (p.Type == kArtFSP && p.Len >= 4) id = Get32(p.Body);
+      if (p.Type == kArtFSP && p.Len >= 4) id = Get32(p.Body), look.Type = p.Instance;
       if (p.Type != kArtOPT && p.Type != kArtTertiaryOPT) continue;
-      // Six bytes a property: its number (with two flags above), then its value.
+      // Six bytes a property: its number (with two flags above), then its value; the data of the
+      // properties that have their own (the flag 8000 hex: their value is its length) follow all
+      // of them, in their order.
+      size_t data = 6 * size_t{p.Instance};
       for (size_t k = 0; k < p.Instance && 6 * k + 6 <= p.Len; ++k) {
         const uint16_t pid = Get16(p.Body + 6 * k) & 0x3FFF;
         const uint32_t v = Get32(p.Body + 6 * k + 2);
+        if (Get16(p.Body + 6 * k) & 0x8000) {
+          const bool fits = data <= p.Len && v <= p.Len - data;
+          if (fits && pid == 0x00C0) look.TextPath = ArtText(p.Body + data, v);  // the text along the path
+          if (fits && pid == 0x0380) look.Name = ArtText(p.Body + data, v);      // the shape's name
+          data = fits ? data + v : p.Len;
+          continue;
+        }
+        if (pid == 0x0004)  // rotation: degrees in 16.16 fixed point
+          look.Rotation = static_cast<int32_t>(v) / 65536.0;
+        if (pid == 0x0181 && (v >> 24) == 0)  // fill colour, red in the lowest byte
+          look.FillColor = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
         // Boolean properties: a bit, and sixteen bits above it whether it is set.
         auto flag = [v](int ABit, bool &AOut) {
           if (v & (1u << (ABit + 16))) AOut = (v & (1u << ABit)) != 0;
@@ -903,7 +930,6 @@ void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
   // The text boxes' ranges of their story, each with the id of the shape that shows it; the last
   // record only ends the last range.
   const TPlc txbx = ReadPlc(f.fcPlcftxbxTxt(), f.lcbPlcftxbxTxt(), kFtxbxsSize);
-  if (txbx.Cps.size() < 2) return;
   std::map<uint32_t, size_t> boxOfShape;
   for (size_t i = 0; i + 1 < txbx.Cps.size(); ++i) {
     const uint8_t *rec = txbx.Data + i * kFtxbxsSize;
@@ -914,25 +940,35 @@ void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
     const bool reusable = Get16(rec + 8) != 0;
     if (i + 2 < txbx.Cps.size() && !reusable) boxOfShape.emplace(Get32(rec + 14), i);
   }
-  // The shapes anchored in the main text: a text box's shape, or a group holding text boxes.
+  // The shapes anchored in the main text: a text box's shape, or a group holding text boxes; and
+  // those of the headers.
   FSpaMom = ReadPlc(f.fcPlcSpaMom(), f.lcbPlcSpaMom(), kFspaSize);
-  if (FSpaMom.Cps.size() < 2) return;
+  FSpaHdr = ReadPlc(f.fcPlcSpaHdr(), f.lcbPlcSpaHdr(), kFspaSize);
+  if (FSpaMom.Cps.size() < 2 && FSpaHdr.Cps.size() < 2) return;
   std::map<uint32_t, TGroupMember> members;
   TKdMSWordStream *t = FStreams->TblStream();
   const uint64_t fc = f.fcDggInfo(), lcb = f.lcbDggInfo();
   if (lcb && fc + lcb <= static_cast<uint64_t>(t->Size())) {
     members = ReadArtGroups(t->Memory() + fc, lcb);
     // The drawings after the drawing group, each after a byte that says whose it is (0: the
-    // main text's).
+    // main text's, 1: the headers'); shape ids are the file's own, whichever drawing holds them.
     const uint8_t *at = t->Memory() + fc, *end = at + lcb;
     TArtRecord r;
     if (NextArtRecord(at, end, r))
       while (at < end) {
         const uint8_t owner = *at++;
         if (!NextArtRecord(at, end, r)) break;
-        if (owner == 0 && r.Type == kArtDgContainer) ReadArtLooks(r.Body, r.Len, 0, FShapeLooks);
+        if (owner <= 1 && r.Type == kArtDgContainer) ReadArtLooks(r.Body, r.Len, 0, FShapeLooks);
       }
   }
+  // A shape that draws text along its path, anchored at the drawing's character at ACp.
+  auto art = [&](const TPlc &ASpa, size_t AIndex, int32_t ACp) {
+    const auto look = FShapeLooks.find(Get32(ASpa.Data + AIndex * kFspaSize));
+    return look != FShapeLooks.end() && !look->second.TextPath.empty() && FindText(ACp, ACp + 1) == u"\x08";
+  };
+  for (size_t i = 0; i + 1 < FSpaHdr.Cps.size(); ++i)
+    if (const int32_t cp = InStory(FStory[2], FStory[3], FSpaHdr.Cps[i]); art(FSpaHdr, i, cp))
+      FHeaderMarks.emplace(cp, TMark{TMark::kHeaderArt, static_cast<uint32_t>(i)});
   for (size_t i = 0; i + 1 < FSpaMom.Cps.size(); ++i) {
     const uint8_t *spa = FSpaMom.Data + i * kFspaSize;
     const uint32_t spid = Get32(spa);
@@ -950,10 +986,12 @@ void TKDNReadDOC::ReadTextBoxes(std::map<int32_t, TMark> &AMarks) {
           boxes.push_back({box->second, true, rect[0] + m.Left * w, rect[1] + m.Top * h, rect[0] + m.Right * w,
                            rect[1] + m.Bottom * h, id});
     }
-    if (boxes.empty())
-      FShapeTextBoxes.erase(static_cast<uint32_t>(i));
-    else
+    if (!boxes.empty()) {
       AMarks.emplace(FSpaMom.Cps[i], TMark{TMark::kTextBox, static_cast<uint32_t>(i)});
+      continue;
+    }
+    FShapeTextBoxes.erase(static_cast<uint32_t>(i));
+    if (art(FSpaMom, i, FSpaMom.Cps[i])) AMarks.emplace(FSpaMom.Cps[i], TMark{TMark::kArt, static_cast<uint32_t>(i)});
   }
 }
 
@@ -961,8 +999,6 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
   const uint8_t *spa = FSpaMom.Data + size_t{AIndex} * kFspaSize;
   const uint32_t spid = Get32(spa);
   const uint16_t flags = Get16(spa + 20);
-  const unsigned bx = (flags >> 1) & 3, by = (flags >> 3) & 3, wr = (flags >> 5) & 15, wrk = (flags >> 9) & 15;
-  const bool below = (flags & 0x4000) != 0;
   for (const TPlacedTextBox &placed : FShapeTextBoxes.at(AIndex)) {
     TTextBoxStory &story = FTextBoxStories[placed.Story];
     // The rectangle in points, from its anchor's place of reference.
@@ -973,52 +1009,8 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
     auto shape = std::make_unique<TKDNGraphicShape>(type);
     TKDNGraphicShape *g = shape.get();
     TKDNGrTextBox *box = g->AddTextBox();
-    g->FWidth = std::min(right - left, kMaxPoints);
-    g->FHeight = std::min(bottom - top, kMaxPoints);
-    g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
-    g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
     const auto look = FShapeLooks.find(placed.InGroup ? placed.Id : spid);
-    if (look != FShapeLooks.end() && !placed.InGroup) {
-      const TArtLook &l = look->second;
-      if (l.PosRelH >= 0 && l.PosRelH <= 3) g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(l.PosRelH);
-      if (l.PosRelV >= 0 && l.PosRelV <= 3) g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(l.PosRelV);
-      if (l.PosH > 0) g->FHorizPos = static_cast<TKDNGrObjHorizPos>(l.PosH);
-      if (l.PosV > 0) g->FVertPos = static_cast<TKDNGrObjVertPos>(l.PosV);
-      g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
-      g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
-    }
-    const double client = FDoc->Width();
-    if (wr == 3 || placed.InGroup) {
-      // Text as if the shape were not there (and the members of a group, which the text cannot
-      // flow around one by one): in front of it or behind it, at its place.
-      g->FWrap = below ? agowBehind : agowInFront;
-      g->FPosLeft = left;
-      g->FPosTop = top;
-    } else if (wr != 1 && g->FWidth <= client - kMinWrapRoom) {
-      // Text beside the shape: on the side the file names, else on the side with more room.
-      if (wrk == 1)
-        g->FWrap = agow_ParaRight;
-      else if (wrk == 2)
-        g->FWrap = agow_ParaLeft;
-      else
-        g->FWrap = client - right > left ? agow_ParaLeft : agow_ParaRight;
-      // Where the file places it beside the text: from the margin, page or column across, the
-      // margin, page or paragraph down; the text on both sides, its left, its right or the wider.
-      auto file = std::make_unique<TKDNGrObjFileAnchor>();
-      file->ModelWrap = g->FWrap;
-      file->Wrap = wr == 4 ? agofwTight : wr == 5 ? agofwThrough : agofwSquare;
-      file->WrapText = wrk == 0 ? agowtBothSides : wrk == 1 ? agowtLeft : wrk == 2 ? agowtRight : agowtLargest;
-      file->PosLeft = left;
-      file->PosTop = top;
-      file->HorizPosRel = g->FHorizPosRel;
-      file->VertPosRel = g->FVertPosRel;
-      file->HorizPos = g->FHorizPos;
-      file->VertPos = g->FVertPos;
-      g->FFileAnchor = std::move(file);
-    } else {
-      // No text beside it: the text goes on under it, as under an object in the line.
-      g->FWrap = agowInLine;
-    }
+    PlaceShape(g, flags, left, top, right, bottom, look != FShapeLooks.end() ? &look->second : nullptr, placed.InGroup);
     // Its outline, fill and growth as the file gives them (a group's members by their own).
     if (look != FShapeLooks.end()) {
       g->FStroked = look->second.Line;
@@ -1046,6 +1038,92 @@ void TKDNReadDOC::MakeTextBox(TKDNLogPara *APara, uint32_t AIndex) {
     if (tables == 1 && !text) box->SetType(atbtTable);
     story.Shown = true;
   }
+}
+
+void TKDNReadDOC::PlaceShape(TKDNGraphicShape *AShape, uint16_t AFlags, double ALeft, double ATop, double ARight,
+                             double ABottom, const TArtLook *ALook, bool AInGroup) const {
+  const unsigned bx = (AFlags >> 1) & 3, by = (AFlags >> 3) & 3, wr = (AFlags >> 5) & 15, wrk = (AFlags >> 9) & 15;
+  const bool below = (AFlags & 0x4000) != 0;
+  TKDNGraphicShape *g = AShape;
+  g->FWidth = std::min(ARight - ALeft, kMaxPoints);
+  g->FHeight = std::min(ABottom - ATop, kMaxPoints);
+  g->FHorizPosRel = bx == 0 ? agohprMargin : bx == 1 ? agohprPage : agohprColumn;
+  g->FVertPosRel = by == 0 ? agovprMargin : by == 1 ? agovprPage : agovprParagraph;
+  if (ALook && !AInGroup) {
+    const TArtLook &l = *ALook;
+    if (l.PosRelH >= 0 && l.PosRelH <= 3) g->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(l.PosRelH);
+    if (l.PosRelV >= 0 && l.PosRelV <= 3) g->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(l.PosRelV);
+    if (l.PosH > 0) g->FHorizPos = static_cast<TKDNGrObjHorizPos>(l.PosH);
+    if (l.PosV > 0) g->FVertPos = static_cast<TKDNGrObjVertPos>(l.PosV);
+    g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;
+    g->FVertPosType = g->FVertPos == agovpAbsolute ? agoptAbsolute : agoptAlignment;
+  }
+  const double client = FDoc->Width();
+  if (wr == 3 || AInGroup) {
+    // Text as if the shape were not there (and the members of a group, which the text cannot
+    // flow around one by one): in front of it or behind it, at its place.
+    g->FWrap = below ? agowBehind : agowInFront;
+    g->FPosLeft = ALeft;
+    g->FPosTop = ATop;
+  } else if (wr != 1 && g->FWidth <= client - kMinWrapRoom) {
+    // Text beside the shape: on the side the file names, else on the side with more room.
+    if (wrk == 1)
+      g->FWrap = agow_ParaRight;
+    else if (wrk == 2)
+      g->FWrap = agow_ParaLeft;
+    else
+      g->FWrap = client - ARight > ALeft ? agow_ParaLeft : agow_ParaRight;
+    // Where the file places it beside the text: from the margin, page or column across, the
+    // margin, page or paragraph down; the text on both sides, its left, its right or the wider.
+    auto file = std::make_unique<TKDNGrObjFileAnchor>();
+    file->ModelWrap = g->FWrap;
+    file->Wrap = wr == 4 ? agofwTight : wr == 5 ? agofwThrough : agofwSquare;
+    file->WrapText = wrk == 0 ? agowtBothSides : wrk == 1 ? agowtLeft : wrk == 2 ? agowtRight : agowtLargest;
+    file->PosLeft = ALeft;
+    file->PosTop = ATop;
+    file->HorizPosRel = g->FHorizPosRel;
+    file->VertPosRel = g->FVertPosRel;
+    file->HorizPos = g->FHorizPos;
+    file->VertPos = g->FVertPos;
+    g->FFileAnchor = std::move(file);
+  } else {
+    // No text beside it: the text goes on under it, as under an object in the line.
+    g->FWrap = agowInLine;
+  }
+}
+
+void TKDNReadDOC::MakeArt(TKDNLogPara *APara, const TPlc &ASpa, uint32_t AIndex) {
+  const uint8_t *spa = ASpa.Data + size_t{AIndex} * kFspaSize;
+  const auto look = FShapeLooks.find(Get32(spa));
+  if (look == FShapeLooks.end() || look->second.TextPath.empty() || !FDoc->ShapeTypes()) return;
+  const TArtLook &l = look->second;
+  double rect[4];
+  for (int k = 0; k < 4; ++k)
+    rect[k] = std::clamp(static_cast<int32_t>(Get32(spa + 4 + 4 * k)) / 20.0, -kMaxPoints, kMaxPoints);
+  // The kind of text effect is named by the file's shape type number, as a DOCX names it; the
+  // path is that of plain text along a line (the words are what the shape shows).
+  const String id = u"_x0000_t" + IntToStr(static_cast<int>(l.Type));
+  TKDNShapeType *type = FDoc->ShapeTypes()->Find(id);
+  if (!type) {
+    type = FDoc->ShapeTypes()->Add(nullptr);
+    type->SetId(id);
+    type->SetCoordsWidth(21600);
+    type->SetCoordsHeight(21600);
+    type->Path()->SetAsString(u"m@7,l@8,m@5,21600l@6,21600e");
+  }
+  auto shape = std::make_unique<TKDNGraphicShape>(type);
+  TKDNGraphicShape *g = shape.get();
+  PlaceShape(g, Get16(spa + 20), std::min(rect[0], rect[2]), std::min(rect[1], rect[3]), std::max(rect[0], rect[2]),
+             std::max(rect[1], rect[3]), &l, false);
+  g->FTextPath = l.TextPath;
+  // Word processors name their watermarks so.
+  g->FIsWatermark = l.Name.starts_with(u"PowerPlusWaterMarkObject");
+  if (!l.Name.empty()) g->FShapeId = l.Name;
+  g->FStroked = l.Line;
+  g->FFilled = l.Filled;
+  if (l.FillColor != 0xFF000000) g->FFillColor = l.FillColor;
+  if (l.Rotation != 0) g->SetAngle(-l.Rotation * std::numbers::pi / 180.0);
+  APara->PlaceGraphicAtEnd(std::move(shape));
 }
 
 TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
@@ -1379,115 +1457,6 @@ void TKDNReadDOC::ReadSectionProps(uint32_t ASepx, TKDNSEP *ASEP) {
     ASEP->AddCols(columns, columnSpace);
 }
 
-namespace {
-
-// Text for XML: markup characters escaped, characters XML cannot hold left out.
-void XmlText(std::string &AOut, const String &AText) {
-  String kept;
-  kept.reserve(AText.size());
-  for (Char c : AText)
-    if (c >= 0x20 || c == u'\t') kept.push_back(c);
-  for (char c : StringToUTF8(kept)) {
-    switch (c) {
-      case '&':
-        AOut += "&amp;";
-        break;
-      case '<':
-        AOut += "&lt;";
-        break;
-      case '>':
-        AOut += "&gt;";
-        break;
-      case '"':
-        AOut += "&quot;";
-        break;
-      default:
-        AOut.push_back(c);
-    }
-  }
-}
-
-// A run's own look as WordprocessingML run properties.
-std::string RunProps(const TKDNCHPX *AChpx) {
-  if (!AChpx) return std::string();
-  std::string out;
-  if (AChpx->Find(kdciFontName) >= 0) {
-    std::string name;
-    XmlText(name, AChpx->GetAsString(kdciFontName));
-    out += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\" w:cs=\"" + name + "\"/>";
-  }
-  if (AChpx->Find(kdciBold) >= 0) out += AChpx->GetBold() ? "<w:b/>" : "<w:b w:val=\"0\"/>";
-  if (AChpx->Find(kdciItalic) >= 0) out += AChpx->GetItalic() ? "<w:i/>" : "<w:i w:val=\"0\"/>";
-  if (AChpx->Find(kdciColor) >= 0 && AChpx->GetColor() <= 0xFFFFFF) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(AChpx->GetColor()));
-    out += std::string("<w:color w:val=\"") + hex + "\"/>";
-  }
-  if (AChpx->Find(kdciSize) >= 0 && AChpx->GetSize() > 0) {
-    const std::string half = std::to_string(RoundHalfAway(AChpx->GetSize() * 2));
-    out += "<w:sz w:val=\"" + half + "\"/><w:szCs w:val=\"" + half + "\"/>";
-  }
-  if (AChpx->Find(kdciUnderline) >= 0 && AChpx->GetUnderline() != kdcuNone) out += "<w:u w:val=\"single\"/>";
-  return out.empty() ? out : "<w:rPr>" + out + "</w:rPr>";
-}
-
-// The paragraphs of AParas (those of table cells one after another) as WordprocessingML.
-void StoryParas(std::string &AOut, TKDNLogParas *AParas, int ADepth) {
-  for (int i = 0; i < AParas->Count(); ++i) {
-    TKDNLogParaItem *item = AParas->Items(i);
-    if (item->Type_() != alptPara) {
-      if (ADepth > 8) continue;
-      TKDNTableRows *rows = static_cast<TKDNTable *>(item)->Rows();
-      for (int r = 0; r < rows->Count(); ++r)
-        for (int c = 0; c < rows->Items(r)->Count(); ++c)
-          StoryParas(AOut, rows->Items(r)->Cells(c)->Paras(), ADepth + 1);
-      continue;
-    }
-    auto *para = static_cast<TKDNLogPara *>(item);
-    AOut += "<w:p>";
-    if (const TKDNPAPX *papx = para->PAPX(); papx && papx->Find(kdpiAlignment) >= 0) {
-      static constexpr const char *kJc[] = {"left", "center", "right", "both"};
-      const auto align = static_cast<size_t>(papx->GetAlignment());
-      if (align < std::size(kJc)) AOut += std::string("<w:pPr><w:jc w:val=\"") + kJc[align] + "\"/></w:pPr>";
-    }
-    const TKDNSimpleField *field = nullptr;
-    for (int k = 0; k < para->Runs()->Count(); ++k) {
-      TKDNCharRun *run = para->Runs()->Items(k);
-      const TKDNSimpleField *own =
-          run->Type_() == acrtSimpleField ? static_cast<TKDNCharRunSimpleField *>(run)->SimpField() : nullptr;
-      if (own != field) {
-        if (field) AOut += "</w:fldSimple>";
-        field = own;
-        if (field) {
-          AOut += "<w:fldSimple w:instr=\"";
-          XmlText(AOut, field->InstrText());
-          AOut += "\">";
-        }
-      }
-      const std::string props = RunProps(run->FCHPX.get());
-      switch (run->Type_()) {
-        case acrtTab:
-          AOut += "<w:r>" + props + "<w:tab/></w:r>";
-          break;
-        case acrtBreak:
-          AOut += "<w:r>" + props + "<w:br/></w:r>";
-          break;
-        default: {
-          const String text = run->GetPlainText();
-          if (text.empty()) break;
-          AOut += "<w:r>" + props + "<w:t xml:space=\"preserve\">";
-          XmlText(AOut, text);
-          AOut += "</w:t></w:r>";
-        }
-      }
-    }
-    if (field) AOut += "</w:fldSimple>";
-    AOut += "</w:p>";
-  }
-}
-
-}  // namespace
-
 void TKDNReadDOC::BuildHeadersFooters() {
   const TKDNDocFibRgFcLcb &f = FFIB.FibRgFcLcb;
   const TPlc hdd = ReadPlc(f.fcPlcfHdd(), f.lcbPlcfHdd(), 0);
@@ -1530,7 +1499,7 @@ void TKDNReadDOC::BuildHeadersFooters() {
   TKDNHeadersFooters *footers = FDoc->Footers();
   auto read = [&](size_t ASlot, TKDNLogDocEditor *AEditor) {
     AEditor->Paras()->Clear();
-    BuildStory(from[ASlot], to[ASlot], AEditor->Paras(), nullptr, false, nullptr);
+    BuildStory(from[ASlot], to[ASlot], AEditor->Paras(), nullptr, false, &FHeaderMarks);
     if (AEditor->Paras()->Count() == 0) AEditor->Paras()->AppendPara();
   };
   if (found[1]) read(1, headers->AddDefault());
@@ -1565,7 +1534,7 @@ void TKDNReadDOC::BuildHeadersFooters() {
       ref.Type = ref.SetType = r.Type;
       // The document's headers and footers hold the first section's story of each kind that has
       // one; another section's own is a story of its own.
-      if (story.From != from[r.Slot]) SectionStory(ref, story.From, story.To, s, r.Slot);
+      if (story.From != from[r.Slot]) SectionStory(ref, story.From, story.To);
       sep->FHdrFtrs.push_back(ref);
     }
   }
@@ -1584,7 +1553,7 @@ void TKDNReadDOC::BuildHeadersFooters() {
   }
 }
 
-void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot) {
+void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo) {
   // The story is made as a header or footer of its kind would be, then taken from the set that
   // made it.
   TKDNHeadersFooters set(FDoc, ARef.Header ? aldtHeader : aldtFooter);
@@ -1597,23 +1566,11 @@ void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, 
     ~TKept() { Flag = false; }
   } kept{FKeptStory};
   FKeptStory = true;
-  BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, nullptr);
+  BuildStory(AFrom, ATo, sub->Paras(), nullptr, false, &FHeaderMarks);
   // A story is at least one paragraph.
   if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
-  std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                    (ARef.Header ? "<w:hdr" : "<w:ftr") +
-                    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
-  StoryParas(xml, sub->Paras(), 0);
-  xml += ARef.Header ? "</w:hdr>" : "</w:ftr>";
-  const String kind = ARef.Header ? String(u"header") : String(u"footer");
-  TKDNPackagePart part;
-  part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
-  part.Name = u"word/" + kind + u"-section" + IntToStr(static_cast<int>(ASection + 1)) + u"-" +
-              IntToStr(static_cast<int>(ASlot)) + u".xml";
-  part.Target = part.Name.substr(5);
-  part.ContentType = u"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + u"+xml";
-  part.Data = std::move(xml);
-  ARef.Parts = std::make_shared<const std::vector<TKDNPackagePart>>(1, std::move(part));
+  // A DOCX save writes the story as a part of its own, as it writes the document's headers (with
+  // its drawings, fields and tables).
   std::unique_ptr<TKDNLogDocEditor> &slot = ARef.Type == ashfFirst  ? set.FFirst
                                             : ARef.Type == ashfEven ? set.FEven
                                                                     : set.FDefault;
@@ -1706,11 +1663,13 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     // (colour indexes) and the newer (colours), the newer standing over the older.
     std::vector<uint32_t> shd80, shd;
     std::vector<std::pair<size_t, uint8_t>> vertMerges;
+    // Cells from the first to before the second, and what they are given (an alignment, or the
+    // direction of their text).
     struct TAlignRange {
       size_t From, To;
-      uint8_t Align;
+      uint8_t Value;
     };
-    std::vector<TAlignRange> vertAligns;
+    std::vector<TAlignRange> vertAligns, textFlows;
     auto visit = [&](uint16_t code, const uint8_t *op, size_t size) {
       switch (code) {
         case 0x2416:  // sprmPFInTable
@@ -1740,9 +1699,11 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           m.Looks.assign(n, TTablePlace::TCellLook{});
           for (size_t c = 0, at = 1 + 2 * (n + 1); c < n && at + 20 <= size; ++c, at += 20) {
             m.Borders.push_back({Get32(op + at + 4), Get32(op + at + 8), Get32(op + at + 12), Get32(op + at + 16)});
-            // The cell's flags: bit 5 merged with the cell above, bit 6 (with 5) the first of such
-            // cells; bits 7 and 8 the vertical alignment.
+            // The cell's flags: bit 2 its text runs down (bit 3 with it: from the bottom up), bit 5
+            // merged with the cell above, bit 6 (with 5) the first of such cells; bits 7 and 8 the
+            // vertical alignment.
             const uint16_t tcgrf = Get16(op + at);
+            m.Looks[c].TextFlow = tcgrf & 0x04 ? (tcgrf & 0x08 ? 2 : 1) : 0;
             m.Looks[c].VertMerge = static_cast<uint8_t>(tcgrf >> 5 & 3);
             m.Looks[c].VertAlign = static_cast<uint8_t>(tcgrf >> 7 & 3);
           }
@@ -1765,6 +1726,14 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
           break;
         case 0xD62C:  // sprmTVertAlign: the cells from the first to before the second, an alignment
           if (size >= 3) vertAligns.push_back({op[0], op[1], op[2]});
+          break;
+        case 0x7629:  // sprmTTextFlow: the cells from the first to before the second, the direction
+          // of their text (16 bits): 1 from the top down (5 the same, its letters turned), 3 from
+          // the bottom up; 0 and 4 across.
+          if (size >= 4) {
+            const uint16_t flow = Get16(op + 2);
+            textFlows.push_back({op[0], op[1], static_cast<uint8_t>(flow == 1 || flow == 5 ? 1 : flow == 3 ? 2 : 0)});
+          }
           break;
         case 0x5400:  // sprmTJc90: the row's alignment across its area (left, centre, right)
         case 0x548A:  // sprmTJc: the same, as newer files give it
@@ -1848,7 +1817,9 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     for (const auto &[itc, merge] : vertMerges)
       if (itc < m.Looks.size()) m.Looks[itc].VertMerge = merge & 3;
     for (const TAlignRange &r : vertAligns)
-      for (size_t c = r.From; c < r.To && c < m.Looks.size(); ++c) m.Looks[c].VertAlign = r.Align & 3;
+      for (size_t c = r.From; c < r.To && c < m.Looks.size(); ++c) m.Looks[c].VertAlign = r.Value & 3;
+    for (const TAlignRange &r : textFlows)
+      for (size_t c = r.From; c < r.To && c < m.Looks.size(); ++c) m.Looks[c].TextFlow = r.Value;
     m.Depth = hasItap ? itap : inTable ? 1u : 0u;
     if (inTable && m.Depth == 0) m.Depth = 1;
     m.RowEnd = ttp && m.Depth == 1;
@@ -2011,6 +1982,7 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
             TKDNTableCell *cell = row->Cells(c);
             if (look.Fill != KDN_NO_COLOR) cell->SetFillColor(look.Fill);
             if (look.VertAlign <= 2) cell->SetAlignVert(static_cast<TKDNTableCellAlignVert>(look.VertAlign));
+            if (look.TextFlow && cell->Props()) cell->Props()->FTextDirection = look.TextFlow;
             if (look.VertMerge == 3) {
               cell->SetMergedRoot(true);
             } else if (look.VertMerge == 1 && table && row->Index() > 0) {
@@ -2108,6 +2080,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
         }
         if (s.Mark.Kind == TMark::kTextBox) {
           MakeTextBox(para, s.Mark.Index);
+          continue;
+        }
+        if (s.Mark.Kind == TMark::kArt || s.Mark.Kind == TMark::kHeaderArt) {
+          MakeArt(para, s.Mark.Kind == TMark::kArt ? FSpaMom : FSpaHdr, s.Mark.Index);
           continue;
         }
         const bool endnote = s.Mark.Kind == TMark::kEndnote;

@@ -5,8 +5,8 @@
 // style gives stands in the paragraphs and runs themselves), bookmarks and the ranges comments are
 // about; the notes, headers, footers and comments of their own stories where the model holds them
 // (notes at their marks, each header and footer story the first section that has it gives, each
-// section naming those it has of its own, other sections' own kept as the parts a DOCX save
-// writes for them, comments at their marks); the text boxes anchored in the
+// section naming those it has of its own, other sections' own as stories of their own, comments
+// at their marks); the text boxes anchored in the
 // main text as text-box shapes at their anchors, of their size, place, outline and fill, holding
 // their text; the text of other text boxes (those of headers, and any without an anchor) as
 // paragraphs after the main text. Fields show their stored results; page numbers, page counts and
@@ -33,6 +33,13 @@ struct TArtLook {
   // or bottom, inside, outside) and what it is measured from (margin, page, column or paragraph,
   // character or line), where the file gives them: they stand over its anchor's.
   int PosH = -1, PosRelH = -1, PosV = -1, PosRelV = -1;
+  // Its kind (the file's shape type number), and for a shape that draws text along a path
+  // (WordArt, a watermark) that text; its name (a watermark's names it so); its rotation clockwise
+  // in degrees; its fill colour ($RRGGBB; none: the file gives none).
+  uint16_t Type = 0;
+  String TextPath, Name;
+  double Rotation = 0;
+  uint32_t FillColor = 0xFF000000;
 };
 
 class TStream;
@@ -40,6 +47,7 @@ class TKDNLogDocEditor;
 class TKDNTAPX;
 struct TKDNSEPHdrFtr;
 class TKDNLogPara;
+class TKDNGraphicShape;
 class TKDNLogParas;
 class TKDNCharRun;
 class TKDNCHPX;
@@ -53,7 +61,6 @@ class TKDNBookmark;
 class TKDNComment;
 class TKDNRevisionData;
 class TKdMSWordStreams;
-struct TKDNPackagePart;
 
 struct TKDNTextChunk {
   int32_t CP = 0;
@@ -98,7 +105,9 @@ class TKDNReadDOC : public TObject {
   void ReadPlcBte(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TRange> &ARanges);
   // Where a note or comment stands in the main text: its kind and its number among its kind.
   struct TMark {
-    enum TKind : uint8_t { kFootnote, kEndnote, kComment, kTextBox } Kind;
+    // kArt: a shape drawing text along its path (WordArt, a watermark), by its index among the
+    // main text's shapes; kHeaderArt the same among the headers' shapes.
+    enum TKind : uint8_t { kFootnote, kEndnote, kComment, kTextBox, kArt, kHeaderArt } Kind;
     uint32_t Index;
     // A note's reference that is its own mark (its text follows it), not a number.
     bool Own = false;
@@ -129,16 +138,25 @@ class TKDNReadDOC : public TObject {
   // A bookmark or a comment range begun or ended at the end of APara.
   void MakePoint(TKDNLogPara *APara, const TPoint &APoint);
   // The shapes anchored in the main text that show text boxes (their own, or those of the group
-  // they are): their marks, and the text boxes' ranges of the text-box story.
+  // they are): their marks, and the text boxes' ranges of the text-box story; and the shapes of
+  // the main text and of the headers that draw text along a path: their marks (the headers' in
+  // FHeaderMarks).
   void ReadTextBoxes(std::map<int32_t, TMark> &AMarks);
   // The text boxes of the shape AIndex of the main text's shapes, anchored in APara before the
   // character that follows, with their text.
   void MakeTextBox(TKDNLogPara *APara, uint32_t AIndex);
+  // The shape AIndex of the anchors ASpa that draws text along its path, anchored in APara before
+  // the character that follows: a watermark where its name says so.
+  void MakeArt(TKDNLogPara *APara, const TPlc &ASpa, uint32_t AIndex);
+  // A shape's size and place from its anchor's flags (AFlags) and rectangle (points, from its
+  // place of reference) and its look where the file gives one (ALook; nil: none); a member of a
+  // group (AInGroup) stands in front of the text or behind it.
+  void PlaceShape(TKDNGraphicShape *AShape, uint16_t AFlags, double ALeft, double ATop, double ARight, double ABottom,
+                  const TArtLook *ALook, bool AInGroup) const;
   void BuildHeadersFooters();
-  // The story [AFrom, ATo) of a section's own header or footer of kind AType into ARef: the
-  // editor its section's pages show, and the package part a DOCX save writes for it (its
-  // section's number and its kind's slot name it).
-  void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo, size_t ASection, size_t ASlot);
+  // The story [AFrom, ATo) of a section's own header or footer of the kind ARef names into ARef:
+  // the editor its section's pages show and a DOCX save writes as a part of its own.
+  void SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo);
   // The document properties the layout takes: how the room between paragraphs is reckoned.
   void ReadDop();
   // The title, subject, author, keywords and comments of the file's summary information (a
@@ -177,10 +195,12 @@ class TKDNReadDOC : public TObject {
     std::array<uint32_t, 6> TableBorders{};
     bool LastOfTable = false;
     // Each cell's look as stored: its fill (none: no colour), its vertical merge (0 none, 1
-    // continuing the cell above, 3 the first) and alignment (0 top, 1 centre, 2 bottom).
+    // continuing the cell above, 3 the first) and alignment (0 top, 1 centre, 2 bottom), and the
+    // direction of its text as the model's cells hold it (0 across, 1 from the top down, 2 from
+    // the bottom up).
     struct TCellLook {
       uint32_t Fill = 0xFF000000;
-      uint8_t VertMerge = 0, VertAlign = 0;
+      uint8_t VertMerge = 0, VertAlign = 0, TextFlow = 0;
     };
     std::vector<TCellLook> Looks;
     double Height = 0;         // the row's height in points, 0 where it gives none
@@ -270,6 +290,10 @@ class TKDNReadDOC : public TObject {
   // The shapes of the main text (their anchors and file shape addresses), and the text boxes: their
   // ranges of the whole text, and whether a shape showed them.
   TPlc FSpaMom;
+  // The shapes of the headers (their anchors and file shape addresses), and the marks of those that
+  // draw text along a path, by position in the whole text.
+  TPlc FSpaHdr;
+  std::map<int32_t, TMark> FHeaderMarks;
   struct TTextBoxStory {
     int32_t From, To;
     bool Shown = false;

@@ -1,6 +1,8 @@
 #include "KDNReadODT.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -298,6 +300,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void SetMarks(TKDNLogDocEditor *ADoc) { FMarksDoc = ADoc; }
   // For kMain and kMaster: frames that hold a text box become text-box shapes at their anchors,
   // their text sub-documents of ADoc; their graphic styles are looked up in ALocal, then AShared.
+  // Which custom shapes of the part read draw their text along a path (KDNOdfTextPathShapes).
+  void SetTextPaths(std::vector<bool> AShapes) { FTextPaths = std::move(AShapes); }
   void SetTextBoxes(TKDNLogDocEditor *ADoc, const TKDNOdtStyles *ALocal, const TKDNOdtStyles *AShared) {
     FBoxes = ADoc;
     FLocalStyles = ALocal;
@@ -306,17 +310,18 @@ class TKDNODTBodyReader : public TXsbReadXML {
 
  private:
   enum TKind : uint8_t {
-    kOutside,  // before the body text: only the path to it is followed
-    kSkip,     // skipped with its content
-    kBlocks,   // paragraphs and tables go to the frame's paragraph list
-    kTable,    // rows go to the frame's table
-    kRow,      // cells go to the frame's row
-    kPara,     // the paragraph itself
-    kInline,   // a span, link or other element of a paragraph whose text is read
-    kSeek,     // looked through for note bodies
-    kFrame,    // a frame: its text box is read, the rest of it skipped
-    kChanges,  // the record of tracked changes: their authors, dates and deleted text
-    kComment,  // a comment: its author, date, initials and paragraphs
+    kOutside,   // before the body text: only the path to it is followed
+    kSkip,      // skipped with its content
+    kBlocks,    // paragraphs and tables go to the frame's paragraph list
+    kTable,     // rows go to the frame's table
+    kRow,       // cells go to the frame's row
+    kPara,      // the paragraph itself
+    kInline,    // a span, link or other element of a paragraph whose text is read
+    kSeek,      // looked through for note bodies
+    kFrame,     // a frame: its text box is read, the rest of it skipped
+    kChanges,   // the record of tracked changes: their authors, dates and deleted text
+    kComment,   // a comment: its author, date, initials and paragraphs
+    kTextPath,  // the words a shape draws along its path
   };
   struct TFrame {
     TKind Kind;
@@ -339,6 +344,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNFootnoteItem *Note = nullptr;
     bool Endnote = false;
     bool NoteMarked = false;
+    // The note's own mark, which stands in place of its number (empty: it is numbered).
+    std::string NoteLabel = {};
     // kBlocks of a text box's text; of a shape's text (which stands in the shape itself, so that
     // its end ends the shape too).
     bool TextBox = false;
@@ -349,6 +356,10 @@ class TKDNODTBodyReader : public TXsbReadXML {
     uint8_t ChangeField = 0;
     // kInline of a reference that shows its target's list number.
     bool NumberRef = false;
+    // kInline of the content control whose runs are read.
+    bool Control = false;
+    // kSkip of a form field's mark, whose parameters are its data.
+    bool FormMark = false;
     // kInline of a cross-reference read as a field: the marker its result follows.
     TKDNCharRunLinked *RefSeparator = nullptr;
     // kComment: what the text read here is (0 nothing, 1 author, 2 date, 3 initials, 4 the
@@ -372,6 +383,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     TKDNAutoTextStyle *RunStyle;
     String RunText;
     bool AfterBlank;
+    // The content control around the paragraph's runs: not the note's or the text box's.
+    String Control;
   };
 
   TFrame &Top() { return FStack.back(); }
@@ -381,9 +394,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
     // Only the frame of a note's body (or of the note) holds the note.
     f.Note = nullptr;
     f.NoteMarked = false;
+    f.NoteLabel.clear();
     f.TextBox = false;
     f.ShapeText = false;
     f.NumberRef = false;
+    f.Control = false;
+    f.FormMark = false;
     f.RefSeparator = nullptr;
     FStack.push_back(f);
   }
@@ -404,6 +420,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void AddChangeText(const std::string &AText);
   // The revision of a tracked change of the record, nil when it is not recorded.
   std::unique_ptr<TKDNRevisionData> ChangeRevision(const std::string &AId) const;
+  // The note being read shows ALabel instead of a number: its reference is followed by the mark's
+  // text, and it takes no number from the notes' count.
+  void CustomNoteMark(const std::string &ALabel);
   void BeginNoteBody();
   void EndNoteBody();
   // The paragraph being read is set aside while a note's body or a text box is read (with the
@@ -418,6 +437,12 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // skipped.
   void BeginFrameChild(std::string_view AName);
   void EndTextBox();
+  // The words of a WordArt shape: its paragraphs' text, one blank between paragraphs and for each
+  // run of blanks.
+  void BeginTextPathChild(std::string_view AName);
+  void AddTextPathText(const std::string &AText);
+  // At the end of the innermost frame: a WordArt shape takes its words.
+  void EndTextPath();
   // Frames become text boxes here, and this one is not nested too deep.
   bool TakesFrame() const { return FBoxes && FFrames.size() < kMaxFrameDepth; }
   // The paragraph a frame that stands between blocks is anchored in: the one before it, else a
@@ -446,6 +471,20 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // Whether a range begun earlier has nothing in it up to the paragraph's end so far: then it stays
   // a single marker.
   bool RangeIsEmpty(TKDNFieldSelection *ASelection) const;
+  // An entry of a table of contents or of the index (text:toc-mark, text:alphabetical-index-mark
+  // and their -start and -end forms): a TC or XE field without a result. False for any other
+  // element.
+  bool BeginEntryMark(std::string_view AName);
+  // A form field's check box or list as a fieldmark holds it (the point form, whose data are its
+  // parameters): the model's form field. False for any other element.
+  bool BeginFormField(std::string_view AName);
+  // A parameter of the form field's mark, and its end, where the field is made.
+  void AddFormParam();
+  void EndFormField();
+  // The properties of the content control begun here, as a package's control holds them.
+  String ControlProps() const;
+  using TAttrs = std::vector<std::pair<std::string, std::string>>;
+  void AddEntryField(bool AToc, const std::string &AText, const TAttrs &AAttrs);
   // A cross-reference to a bookmark's text or page: a field whose result is the text read next.
   void BeginReference();
   void EndReference();
@@ -489,15 +528,44 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // The insertion whose text is being read, empty outside one; so the formatting change.
   std::string FInsertion;
   std::string FFormatChange;
+  // The properties of the content control whose runs are read (empty outside one).
+  String FControl;
+  // The form field whose mark is read.
+  struct TFormMark {
+    bool Open = false;
+    bool Box = false;
+    bool Checked = false;
+    int Selected = -1;
+    std::string Name;
+    std::vector<std::string> Entries;
+  };
+  TFormMark FFormMark;
   std::vector<TParaState> FOuterParas;
+  // Entries begun by a -start mark and not yet ended, by id: their paragraph, where their text
+  // begins in it, and the attributes of the start.
+  struct TOpenEntry {
+    TKDNLogPara *Para;
+    int FirstRun;
+    bool Toc;
+    TAttrs Attrs;
+  };
+  std::unordered_map<std::string, TOpenEntry> FOpenEntries;
   // The frames open around the element read, innermost last, and whether each one's text box was
   // read (only the first counts).
   struct TFrameRecord {
     TKDNOdtFrame Attrs;
     bool Read = false;
     bool Shape = false;  // a drawing shape, whose text stands in it without a text box
+    // A shape that draws its text along its path (WordArt), and the shape made of it.
+    bool TextPath = false;
+    TKDNGraphicShape *Art = nullptr;
+    std::string ArtText;
   };
   std::vector<TFrameRecord> FFrames;
+  std::vector<bool> FTextPaths;
+  // The custom shapes met so far, and whether the last one draws its text along its path.
+  size_t FCustomShapes = 0;
+  bool FShapeTextPath = false;
   TKDNLogDocEditor *FBoxes = nullptr;
   const TKDNOdtStyles *FLocalStyles = nullptr;
   const TKDNOdtStyles *FSharedStyles = nullptr;
@@ -535,8 +603,15 @@ void TKDNODTBodyReader::BeginTag() {
     extension = "table:" + std::string(name.substr(6));
     name = extension;
   }
+  if (name == "draw:custom-shape") {
+    FShapeTextPath = FCustomShapes < FTextPaths.size() && FTextPaths[FCustomShapes];
+    ++FCustomShapes;
+  }
   TKind kind = FStack.empty() ? kOutside : Top().Kind;
   switch (kind) {
+    case kTextPath:
+      BeginTextPathChild(name);
+      break;
     case kOutside:
       BeginOutside(name);
       break;
@@ -544,6 +619,8 @@ void TKDNODTBodyReader::BeginTag() {
       BeginSeek(name);
       break;
     case kSkip:
+      // The parameters of a form field's mark, its own children.
+      if (Top().FormMark && name == "field:param") AddFormParam();
       Push(kSkip);
       break;
     case kBlocks:
@@ -567,6 +644,7 @@ void TKDNODTBodyReader::BeginTag() {
   }
   if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   if (HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
+  if (HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(Text());
   // The text after a start tag is the element's first content.
   if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
 }
@@ -739,6 +817,13 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   // kRow
   if (AName == "table:table-cell") {
     TKDNTableCell *cell = top.Row->Add();
+    // Text that runs up or down the cell is the model's; across is the usual way.
+    if (const TKDNAutoCellStyle *style =
+            FStyles ? FStyles->FindCellStyle(AttributeValue("table:style-name")) : nullptr) {
+      const std::string mode = style->GetWritingMode();
+      if (mode == "tb-rl" || mode == "tb") cell->Props()->FTextDirection = 1;
+      if (mode == "bt-lr") cell->Props()->FTextDirection = 2;
+    }
     Push(kBlocks);
     Top().Paras = cell->Paras();
     return;
@@ -814,8 +899,10 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
       BeginNoteBody();
       return;
     }
-    // The note's number is counted here.
+    // The note's number is counted here; a mark of its own (text:label) is the note's text.
     if (AName == "text:note-citation") {
+      const std::string label = AttributeValue("text:label");
+      if (!label.empty() && Top().Note) CustomNoteMark(label);
       Push(kSkip);
       return;
     }
@@ -826,6 +913,20 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
   }
   if (BeginPageField(AName, inherited)) return;
   if (BeginMark(AName)) return;
+  if (BeginEntryMark(AName)) return;
+  if (BeginFormField(AName)) return;
+  if (AName == "loext:content-control") {
+    // The runs of a control keep it for a save, as a package holds it; a nested one is its
+    // outer control's text.
+    CloseRun();
+    Push(kInline);
+    Top().Style = StyleOf(inherited);
+    if (FControl.empty()) {
+      FControl = ControlProps();
+      Top().Control = true;
+    }
+    return;
+  }
   if (IsSkipped(AName)) {
     Push(kSkip);
     return;
@@ -879,6 +980,21 @@ void TKDNODTBodyReader::BeginNote() {
   Push(kInline);
   Top().Note = item;
   Top().Endnote = endnote;
+}
+
+void TKDNODTBodyReader::CustomNoteMark(const std::string &ALabel) {
+  TKDNCharRuns *runs = FPara->Runs();
+  auto *ref = runs->Count() > 0 ? dynamic_cast<TKDNCharRunFootnote *>(runs->GetItems(runs->Count() - 1)) : nullptr;
+  if (!ref || !ref->IsRef() || ref->Footnote() != Top().Note) return;
+  // A mark is a symbol or a short word, never a page of text.
+  const std::string label = ALabel.substr(0, std::min<size_t>(ALabel.size(), 64));
+  ref->FCustomMark = true;
+  Top().Note->FCustomMark = true;
+  Top().NoteLabel = label;
+  // The mark follows its reference (alike in look: neither takes a style here), as a package holds
+  // it.
+  TKDNCharRun *mark = runs->Add();
+  mark->SetText(UTF8ToString(label));
 }
 
 void TKDNODTBodyReader::BeginChange(std::string_view AName) {
@@ -965,6 +1081,172 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
     if (bm && AName == "text:bookmark-start") FOpenBookmarks[name] = {bm, Story()};
   }
   return true;
+}
+
+namespace {
+
+// A text as a quoted argument of an instruction.
+String EntryQuoted(const String &AText) {
+  String quoted = u"\"";
+  for (Char c : AText) {
+    if (c == u'"') quoted += u'\\';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
+
+}  // namespace
+
+String TKDNODTBodyReader::ControlProps() const {
+  std::string xml = "<w:sdtPr>";
+  auto escaped = [](const std::string &AValue) {
+    std::string out;
+    for (char c : AValue.substr(0, std::min<size_t>(AValue.size(), 255))) {
+      if (c == '&')
+        out += "&amp;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '"')
+        out += "&quot;";
+      else
+        out += c;
+    }
+    return out;
+  };
+  for (const auto &[attr, element] : {std::pair{"loext:alias", "alias"}, std::pair{"loext:tag", "tag"}})
+    if (const std::string v = AttributeValue(attr); !v.empty())
+      xml += std::string("<w:") + element + " w:val=\"" + escaped(v) + "\"/>";
+  if (AttributeValue("loext:checkbox") == "true") {
+    // Each state's symbol as its code's hexadecimal digits.
+    auto code = [](const std::string &ASymbol, const char *ADefault) {
+      const String wide = UTF8ToString(ASymbol);
+      if (wide.empty()) return std::string(ADefault);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(wide[0]));
+      return std::string(hex);
+    };
+    xml += "<w14:checkbox xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w14:checked w14:val=\"";
+    xml += AttributeValue("loext:checked") == "true" ? "1" : "0";
+    xml += "\"/><w14:checkedState w14:val=\"" + code(AttributeValue("loext:checked-state"), "2612") +
+           "\"/><w14:uncheckedState w14:val=\"" + code(AttributeValue("loext:unchecked-state"), "2610") +
+           "\"/></w14:checkbox>";
+  }
+  return UTF8ToString(xml + "</w:sdtPr>");
+}
+
+bool TKDNODTBodyReader::BeginFormField(std::string_view AName) {
+  if (AName != "field:fieldmark") return false;
+  const std::string type = AttributeValue("field:type");
+  const bool box = type == "vnd.oasis.opendocument.field.FORMCHECKBOX";
+  if (!box && type != "vnd.oasis.opendocument.field.FORMDROPDOWN") return false;
+  Push(kSkip);
+  if (!FPara || FFormMark.Open) return true;
+  CloseRun();
+  FFormMark = TFormMark();
+  FFormMark.Open = true;
+  FFormMark.Box = box;
+  // A name made up for the mark is none of the field's own.
+  FFormMark.Name = AttributeValue("text:name");
+  if (FFormMark.Name.starts_with("__Fieldmark__")) FFormMark.Name.clear();
+  Top().FormMark = true;
+  return true;
+}
+
+void TKDNODTBodyReader::AddFormParam() {
+  const std::string name = AttributeValue("field:name"), value = AttributeValue("field:value");
+  if (name == "Checkbox_Checked") FFormMark.Checked = value == "true";
+  // A list of a hostile file's endless entries is no list a reader chooses from.
+  if (name == "Dropdown_ListEntry" && FFormMark.Entries.size() < 1000) FFormMark.Entries.push_back(value);
+  if (name == "Dropdown_Selected") FFormMark.Selected = XmlStrToIntDef(value, -1);
+}
+
+void TKDNODTBodyReader::EndFormField() {
+  TFormMark mark = std::move(FFormMark);
+  FFormMark = TFormMark();
+  if (!FPara) return;
+  if (mark.Box) {
+    FPara->AppendFormFieldCheckBox(UTF8ToString(mark.Name), false)->AsCheckBox()->SetChecked(mark.Checked);
+  } else {
+    TStringList values;
+    for (const std::string &entry : mark.Entries) values.Add(UTF8ToString(entry));
+    const int count = values.Count();
+    const int chosen = mark.Selected >= 0 && mark.Selected < count ? mark.Selected : 0;
+    TKDNComplexField *field = FPara->AppendFormFieldComboBox(UTF8ToString(mark.Name), &values, chosen);
+    if (chosen < count) field->AsComboBox()->SetResult(chosen);
+  }
+  FAfterBlank = false;
+}
+
+bool TKDNODTBodyReader::BeginEntryMark(std::string_view AName) {
+  const bool toc = AName.starts_with("text:toc-mark");
+  if (!toc && !AName.starts_with("text:alphabetical-index-mark")) return false;
+  const std::string_view form = AName.substr(toc ? 13 : 28);
+  if (!form.empty() && form != "-start" && form != "-end") return false;
+  Push(kSkip);
+  if (!FPara) return true;
+  CloseRun();
+  const TXsbXMLAttributeList &list = *Attributes();
+  TAttrs attrs;
+  for (int i = 0; i < list.Count(); ++i) attrs.emplace_back(list.GetAttributes(i), list.GetValues(i));
+  if (form.empty()) {
+    AddEntryField(toc, AttributeValue("text:string-value"), attrs);
+    return true;
+  }
+  const std::string id = AttributeValue("text:id");
+  if (id.empty()) return true;
+  if (form == "-start") {
+    // A hostile file's endless starts are no entries: only so many stay open.
+    if (FOpenEntries.size() >= 1000) return true;
+    FOpenEntries[id] = {FPara, FPara->Runs()->Count(), toc, std::move(attrs)};
+    return true;
+  }
+  auto it = FOpenEntries.find(id);
+  if (it == FOpenEntries.end()) return true;
+  const TOpenEntry entry = std::move(it->second);
+  FOpenEntries.erase(it);
+  // The entry's text is the text it marks, in the paragraph it began in.
+  if (entry.Para != FPara || entry.Toc != toc) return true;
+  std::string text;
+  TKDNCharRuns *runs = FPara->Runs();
+  for (int i = entry.FirstRun; i < runs->Count(); ++i)
+    if (runs->GetItems(i)->Type_() == acrtText) text += StringToUTF8(runs->GetItems(i)->GetText());
+  AddEntryField(toc, text, entry.Attrs);
+  return true;
+}
+
+void TKDNODTBodyReader::AddEntryField(bool AToc, const std::string &AText, const TAttrs &AAttrs) {
+  auto value = [&](std::string_view AName) {
+    for (const auto &[name, v] : AAttrs)
+      if (name == AName) return v;
+    return std::string();
+  };
+  String instr;
+  if (AToc) {
+    instr = u"TC " + EntryQuoted(Trim(UTF8ToString(AText)));
+    const std::string level = value("text:outline-level");
+    if (!level.empty()) instr += u" \\l " + IntToStr(std::clamp(XmlStrToIntDef(level, 1), 1, 9));
+  } else {
+    // The index's keys, then the entry under them, each a level of the entry ("Key:Entry").
+    String entry;
+    for (const String &part :
+         {Trim(UTF8ToString(value("text:key1"))), Trim(UTF8ToString(value("text:key2"))), Trim(UTF8ToString(AText))})
+      if (!part.empty()) entry += (entry.empty() ? u"" : u":") + part;
+    if (entry.empty()) return;
+    instr = u"XE " + EntryQuoted(entry);
+    if (value("text:main-entry") == "true") instr += u" \\b";
+  }
+  auto owned = std::make_unique<TKDNFieldSelectionImpl>();
+  TKDNFieldSelectionImpl *range = owned.get();
+  auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+  field->SetInstrText(instr);
+  // The begin marker owns the field; the end marker follows it at once.
+  TKDNCharRunLinked *begin = FPara->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
+  TKDNCharRunLinked *end = begin->AddNext(nullptr, FPara->Runs());
+  range->SetFirstPara(FPara);
+  range->SetLastPara(FPara);
+  range->SetFirstRun(end);
+  range->SetLastRun(end);
+  FAfterBlank = false;
 }
 
 void TKDNODTBodyReader::BeginReference() {
@@ -1110,7 +1392,8 @@ std::unique_ptr<TKDNRevisionData> TKDNODTBodyReader::ChangeRevision(const std::s
 }
 
 void TKDNODTBodyReader::SaveOuterPara(bool AAfterBlank) {
-  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), AAfterBlank});
+  FOuterParas.push_back({FPara, FRun, FRunStyle, std::move(FRunText), AAfterBlank, std::move(FControl)});
+  FControl.clear();
   FPara = nullptr;
   FRun = nullptr;
   FRunStyle = nullptr;
@@ -1125,6 +1408,7 @@ void TKDNODTBodyReader::RestoreOuterPara() {
   FRunStyle = outer.RunStyle;
   FRunText = std::move(outer.RunText);
   FAfterBlank = outer.AfterBlank;
+  FControl = std::move(outer.Control);
 }
 
 void TKDNODTBodyReader::BeginNoteBody() {
@@ -1139,6 +1423,7 @@ void TKDNODTBodyReader::BeginNoteBody() {
   top.Note = note.Note;
   top.Endnote = note.Endnote;
   top.NoteMarked = false;
+  top.NoteLabel = note.NoteLabel;
 }
 
 void TKDNODTBodyReader::EndNoteBody() {
@@ -1156,6 +1441,7 @@ void TKDNODTBodyReader::BeginFrame(bool AShape) {
   CloseRun();
   TFrameRecord &frame = FFrames.emplace_back();
   frame.Shape = AShape;
+  frame.TextPath = AShape && FShapeTextPath;
   frame.Attrs.AnchorType = AttributeValue("text:anchor-type");
   frame.Attrs.StyleName = AttributeValue("draw:style-name");
   frame.Attrs.X = AttributeValue("svg:x");
@@ -1177,6 +1463,28 @@ TKDNLogPara *TKDNODTBodyReader::BlockAnchor(TKDNLogParas *AParas) {
 
 void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   TFrameRecord &frame = FFrames.back();
+  if (frame.TextPath) {
+    const bool words = AName == "text:p" || AName == "text:h" || AName == "text:list" || IsBlockContainer(AName);
+    if (!words) {
+      Push(kSkip);
+      return;
+    }
+    if (!frame.Art && !frame.Read) {
+      frame.Read = true;
+      std::unique_ptr<TKDNGraphicShape> shape =
+          KDNMakeOdtTextPath(frame.Attrs, FLocalStyles, FSharedStyles, FBoxes->ShapeTypes(), FBoxes->Width());
+      TKDNLogPara *para = FPara ? FPara : BlockAnchor(Top().Paras);
+      if (shape && para) {
+        // Behind the text of a header, as a watermark is written, it is the page's watermark.
+        shape->FIsWatermark = FMode == kMaster && shape->FWrap == agowBehind;
+        frame.Art = shape.get();
+        para->PlaceGraphicAtEnd(std::move(shape));
+      }
+    }
+    if (!frame.ArtText.empty() && frame.ArtText.back() != ' ') frame.ArtText += ' ';
+    Push(kTextPath);
+    return;
+  }
   // A shape's text is its paragraphs, lists and tables themselves.
   const bool shapeText = frame.Shape && (AName == "text:p" || AName == "text:h" || AName == "text:list" ||
                                          AName == "table:table" || IsBlockContainer(AName));
@@ -1219,6 +1527,39 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   if (shapeText) BeginBlock(AName);
 }
 
+void TKDNODTBodyReader::BeginTextPathChild(std::string_view AName) {
+  Push(kTextPath);
+  // Notes, comments and frames in the words are not words; a blank, a tab or a new line is one.
+  if (IsSkipped(AName) || AName == "text:note") {
+    Top().Kind = kSkip;
+    return;
+  }
+  if (AName == "text:s" || AName == "text:tab" || AName == "text:line-break" || AName == "text:p" || AName == "text:h")
+    AddTextPathText(" ");
+}
+
+void TKDNODTBodyReader::AddTextPathText(const std::string &AText) {
+  if (FFrames.empty()) return;
+  std::string &words = FFrames.back().ArtText;
+  for (char c : AText) {
+    // WordArt is a few words: a hostile shape's page of text is cut.
+    if (words.size() >= 4096) return;
+    if (IsOdfBlank(c)) {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += c;
+    }
+  }
+}
+
+void TKDNODTBodyReader::EndTextPath() {
+  TFrameRecord &frame = FFrames.back();
+  if (!frame.Art) return;
+  std::string words = frame.ArtText;
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  frame.Art->FTextPath = UTF8ToString(words);
+}
+
 void TKDNODTBodyReader::EndTextBox() {
   // A text box holds at least one paragraph.
   if (Top().Paras->Count() == 0) Top().Paras->AppendPara();
@@ -1230,7 +1571,11 @@ void TKDNODTBodyReader::EndTag() {
   if (FStack.empty()) return;  // an end tag without its start: ignored
   TKind kind = Top().Kind;
   if (kind == kBlocks && Top().TextBox) EndTextBox();
-  if (kind == kFrame) FFrames.pop_back();
+  if (kind == kFrame) {
+    EndTextPath();
+    FFrames.pop_back();
+  }
+  if (kind == kSkip && Top().FormMark) EndFormField();
   if (kind == kComment && (FStack.size() < 2 || FStack[FStack.size() - 2].Kind != kComment)) EndComment();
   if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
       FStack[FStack.size() - 2].Note == Top().Note)
@@ -1247,6 +1592,7 @@ void TKDNODTBodyReader::EndTag() {
     if (Top().NumberRef && !FRunText.empty() && FRunText.back() == u'.') FRunText.pop_back();
     CloseRun();
     if (Top().RefSeparator) EndReference();
+    if (Top().Control) FControl.clear();
   }
   if (kind == kBlocks && Top().Paras && Top().Paras->Cell() &&
       (FStack.size() < 2 || FStack[FStack.size() - 2].Kind == kRow)) {
@@ -1267,6 +1613,7 @@ void TKDNODTBodyReader::EndTag() {
   if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(Text());
 }
 
 void TKDNODTBodyReader::Finish() {
@@ -1293,9 +1640,12 @@ void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyl
 
 void TKDNODTBodyReader::MarkNote(TFrame &ANote) {
   ANote.NoteMarked = true;
+  // The mark bounds the note in its story; a note with a mark of its own shows no number there but
+  // that mark, in its text, as a package holds it.
   TKDNCharRunFootnote *mark = FPara->Runs()->AddFootnote();
   mark->MakeEndnote(ANote.Endnote);
   mark->SetFootnote(ANote.Note);
+  if (!ANote.NoteLabel.empty()) FPara->Runs()->Add()->SetText(UTF8ToString(ANote.NoteLabel));
   ANote.Note->SetFNotePara(FPara);
   // The mark is generated, not text of the file: a tab sets the text apart from it, at the
   // indent the note's paragraph style gives.
@@ -1381,6 +1731,7 @@ void TKDNODTBodyReader::CloseRun() {
     if (int32_t weight = style->GetFontWeight(); weight != 0) chpx->SetBold(weight >= 600);
     FRun->DeleteCHPXIfEmpty();
   }
+  if (!FControl.empty()) FRun->AddCHPX()->SetAsString(kdciContentControl, FControl);
   if (!FInsertion.empty())
     if (std::unique_ptr<TKDNRevisionData> revision = ChangeRevision(FInsertion)) FRun->AddRevision(std::move(revision));
   if (!FFormatChange.empty()) {
@@ -1485,6 +1836,8 @@ void TKDNReadODT::LoadFromStream(TStream *AStream) {
     FODT->OpenRead(AStream, true);
     FODT->ReadContent();
     FODT->ReadStyles();
+    FODT->ReadMeta();
+    DoProperties();
     DoDefaultFont();
     if (FODT->HasText()) DoText();
     // Say what the document lost, once.
@@ -1514,6 +1867,29 @@ void ReadPart(TKDNODTBodyReader &AReader, TMemoryStream *APart) {
 }
 
 }  // namespace
+
+void TKDNReadODT::DoProperties() {
+  TKDNDocumentProperties *props = FDoc->DocumentProps();
+  if (!props) return;
+  props->Clear();
+  const TKDNOdtMeta &m = FODT->Meta();
+  auto text = [](const std::string &AValue) { return Trim(UTF8ToString(AValue)); };
+  auto date = [](const std::string &AValue, TDateTime &ADate) {
+    if (!AValue.empty()) ADate = XmlStrToDateTime(AValue);
+  };
+  props->FTitle = text(m.Title);
+  props->FSubject = text(m.Subject);
+  props->FComment = text(m.Description);
+  // The author is who made the document; the format's creator is the last one to save it.
+  props->FAuthor = text(m.InitialCreator);
+  props->FLastModifiedBy = text(m.Creator);
+  props->FTags = text(m.Keywords);
+  props->FRevision = text(m.EditingCycles);
+  props->FTemplate = text(m.Template);
+  date(m.CreationDate, props->FCreated);
+  date(m.Date, props->FLastModified);
+  date(m.PrintDate, props->FLastPrinted);
+}
 
 void TKDNReadODT::DoDefaultFont() {
   const TKDNOdtStyles *shared = FODT->SharedStyles();
@@ -1551,6 +1927,7 @@ void TKDNReadODT::DoText() {
   main.SetRevisions(FDoc);
   main.SetMarks(FDoc);
   main.SetTextBoxes(FDoc, FODT->ContentStyles(), FODT->SharedStyles());
+  main.SetTextPaths(KDNOdfTextPathShapes(FODT->Content()));
   ReadPart(main, FODT->Content());
   if (notes) {
     FDoc->FootnotesList()->Reindex();
@@ -1562,6 +1939,68 @@ void TKDNReadODT::DoText() {
     ReadPart(subDocs, FODT->Content());
   }
   DoMasterPage(main.FirstParaStyle());
+}
+
+namespace {
+
+// A border of the page as a package's section holds it: its kind, width in eighths of a point,
+// distance and colour.
+std::string PageBorderXml(const char *ASide, const TKDNOdtBorder &ABorder, double ASpace) {
+  static constexpr std::pair<std::string_view, const char *> kKinds[] = {
+      {"double", "double"},      {"dotted", "dotted"}, {"dashed", "dashed"}, {"groove", "threeDEngrave"},
+      {"ridge", "threeDEmboss"}, {"inset", "inset"},   {"outset", "outset"}};
+  const char *kind = "single";
+  for (const auto &[style, name] : kKinds)
+    if (ABorder.Style == style) kind = name;
+  const int eighths = std::clamp(static_cast<int>(RoundHalfAway(ABorder.Width * 8)), 2, 96);
+  const int space = std::clamp(static_cast<int>(RoundHalfAway(ASpace)), 0, 31);
+  char colour[8] = "auto";
+  if (ABorder.Color >= 0)
+    std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(ABorder.Color) & 0xFFFFFFu);
+  return std::string("<w:") + ASide + " w:val=\"" + kind + "\" w:sz=\"" + std::to_string(eighths) + "\" w:space=\"" +
+         std::to_string(space) + "\" w:color=\"" + colour + "\"/>";
+}
+
+}  // namespace
+
+void TKDNReadODT::KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &AFirstParaStyle, TKDNSEP *ASEP) {
+  // The model lays out no page borders or page-number formats: they are kept with the section as
+  // a package holds them, so that every save gives them back.
+  std::string kept;
+  const TKDNOdtBorder *b = ALayout.Borders;
+  if (b[0].On || b[1].On || b[2].On || b[3].On) {
+    // Measured from the page's edge, where the format measures them from, unless that is farther
+    // than a package's distance can say; then from the text.
+    const double edge = std::max({ALayout.MargLeft, ALayout.MargTop, ALayout.MargRight, ALayout.MargBottom});
+    const bool fromPage = edge <= 31;
+    kept += fromPage ? "<w:pgBorders w:offsetFrom=\"page\">" : "<w:pgBorders>";
+    static constexpr std::pair<int, const char *> kOrder[] = {{1, "top"}, {0, "left"}, {3, "bottom"}, {2, "right"}};
+    const double margins[4] = {ALayout.MargLeft, ALayout.MargTop, ALayout.MargRight, ALayout.MargBottom};
+    for (const auto &[side, name] : kOrder)
+      if (b[side].On) kept += PageBorderXml(name, b[side], fromPage ? margins[side] : ALayout.Padding[side]);
+    kept += "</w:pgBorders>";
+  }
+  static constexpr std::pair<std::string_view, const char *> kFormats[] = {
+      {"i", "lowerRoman"}, {"I", "upperRoman"}, {"a", "lowerLetter"}, {"A", "upperLetter"}};
+  const char *format = nullptr;
+  for (const auto &[odf, name] : kFormats)
+    if (ALayout.NumFormat == odf) format = name;
+  // The first paragraph's style starts the page count again where it names a number.
+  std::string restart;
+  const TKDNAutoParaStyle *first = FODT->ContentStyles()->FindParaStyle(AFirstParaStyle);
+  if (!first) first = FODT->SharedStyles()->FindParaStyle(AFirstParaStyle);
+  if (first) {
+    const std::string number = first->GetPageNumber();
+    if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      restart = std::to_string(std::clamp(XmlStrToIntDef(number, 1), 0, 32767));
+  }
+  if (format || !restart.empty()) {
+    kept += "<w:pgNumType";
+    if (format) kept += std::string(" w:fmt=\"") + format + "\"";
+    if (!restart.empty()) kept += " w:start=\"" + restart + "\"";
+    kept += "/>";
+  }
+  ASEP->FKeptXml += kept;
 }
 
 void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
@@ -1592,20 +2031,31 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
               KDNCounted((width.Bounded ? 1 : 0) + (height.Bounded ? 1 : 0), u"page size", u"page sizes") +
               u" of the document beyond what a page holds, bounded there",
           3601);
-    sep->FMargLeft = layout->MargLeft;
-    sep->FMargRight = layout->MargRight;
+    // The text, and the header and footer, stand inside the page's borders and the room
+    // between them and the text.
+    double inner[4];
+    const double margins[4] = {layout->MargLeft, layout->MargTop, layout->MargRight, layout->MargBottom};
+    for (int i = 0; i < 4; ++i) {
+      const double v = margins[i] + layout->Padding[i] + (layout->Borders[i].On ? layout->Borders[i].Width : 0);
+      inner[i] = std::isfinite(v) ? std::clamp(v, 0.0, KDN_PAGE_SIDE_MAX) : 0;
+    }
+    sep->FMargLeft = inner[0];
+    sep->FMargRight = inner[2];
     // The page's margins hold the header and footer: the text starts below the header's room.
-    sep->FMargTop = layout->MargTop;
-    sep->FMargBottom = layout->MargBottom;
+    sep->FMargTop = inner[1];
+    sep->FMargBottom = inner[3];
     if (header) {
-      sep->FMargHeader = layout->MargTop;
-      sep->FMargTop = layout->MargTop + layout->HeaderHeight + layout->HeaderSpacing;
+      sep->FMargHeader = inner[1];
+      sep->FMargTop = inner[1] + layout->HeaderHeight + layout->HeaderSpacing;
     }
     if (footer) {
-      sep->FMargFooter = layout->MargBottom;
-      sep->FMargBottom = layout->MargBottom + layout->FooterHeight + layout->FooterSpacing;
+      sep->FMargFooter = inner[3];
+      sep->FMargBottom = inner[3] + layout->FooterHeight + layout->FooterSpacing;
     }
   }
+  if (layout && sep) KeepPageSetup(*layout, AFirstParaStyle, sep);
+  // Left and right margins are inside and outside ones on facing pages.
+  if (layout && layout->Mirrored && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = true;
   if (FODT->StylesPart()->Size() == 0 || (!header && !footer)) return;
   std::vector<std::pair<std::string, TKDNLogParas *>> targets;
   auto add = [&](bool AShown, const char *AName, TKDNLogDocEditor *AEditor) {
@@ -1646,6 +2096,7 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
     TKDNODTBodyReader reader(shared, &lists, nullptr, TKDNODTBodyReader::kMaster);
     reader.SetMaster(master->Name, std::move(*pass));
     reader.SetTextBoxes(FDoc, shared, nullptr);
+    reader.SetTextPaths(KDNOdfTextPathShapes(FODT->StylesPart()));
     // The marks of a header read again for the first page are the same marks, read once.
     if (pass == &targets) reader.SetMarks(FDoc);
     ReadPart(reader, FODT->StylesPart());

@@ -14,6 +14,8 @@ namespace kdn {
 class TStream;
 class TKDNLogDocEditor;
 class TKDNODT;
+class TKDNSEP;
+struct TKDNOdtPageLayout;
 
 class TKDNReadODT : public TObject {
  public:
@@ -30,9 +32,15 @@ class TKDNReadODT : public TObject {
  private:
   // The document's default font and size: those of the default and the usual paragraph style.
   void DoDefaultFont();
+  // The document's properties (title, subject, author, keywords, dates...) of the package's meta
+  // part.
+  void DoProperties();
   void DoText();
   // The page setup and the headers and footers of the master page the document starts with.
   void DoMasterPage(const std::string &AFirstParaStyle);
+  // What the model does not lay out of the page setup (page borders, page-number format and
+  // restart), kept with the section for the saves.
+  void KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &AFirstParaStyle, TKDNSEP *ASEP);
 
   std::unique_ptr<TKDNODT> FODT;
   TKDNLogDocEditor *FDoc;

@@ -48,23 +48,11 @@ int32_t Colour(std::string_view AValue) {
 
 // A border "width style colour" ("0.06pt solid #000000"): false for none.
 bool Border(std::string_view AValue, double &AWidth, uint32_t &AColour) {
-  bool any = false;
-  size_t at = 0;
-  while (at < AValue.size()) {
-    size_t end = AValue.find(' ', at);
-    if (end == std::string_view::npos) end = AValue.size();
-    std::string_view word = AValue.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (word == "none" || word == "hidden") return false;
-    if (int32_t c = Colour(word); c >= 0) {
-      AColour = static_cast<uint32_t>(c);
-    } else if ((word[0] >= '0' && word[0] <= '9') || word[0] == '.') {
-      AWidth = std::max(0.0, Length(word));
-    }
-    any = true;
-  }
-  return any;
+  const TKDNOdtBorder b = KDNOdfBorder(AValue);
+  if (!b.On) return false;
+  if (b.Color >= 0) AColour = static_cast<uint32_t>(b.Color);
+  if (b.Width > 0) AWidth = b.Width;
+  return true;
 }
 
 TKDNGrObjHorizPosRelative HorizRel(std::string_view AValue, bool APage) {
@@ -101,18 +89,50 @@ TKDNGrObjVertPos VertPos(std::string_view AValue) {
   return agovpAbsolute;  // from-top, below, or not given: the frame's own y
 }
 
+// A shape of AType for AFrame, sized, placed and wrapped as the frame and its style say, with a
+// text box (ATextBox) of the style's inner spacing.
+std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                              const TKDNOdtStyles *AShared, TKDNShapeType *AType, double AClientWidth,
+                                              bool ATextBox);
+
 }  // namespace
 
 std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
                                                       const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
                                                       double AClientWidth) {
   if (!ATypes) return nullptr;
-  auto prop = [&](std::string_view AProp) { return GraphicProp(ALocal, AShared, AFrame.StyleName, AProp); };
   TKDNShapeType *type = ATypes->AddIfNotHasTextBox();
   type->Release();  // the shape counts its own use
-  auto shape = std::make_unique<TKDNGraphicShape>(type);
+  return PlacedShape(AFrame, ALocal, AShared, type, AClientWidth, true);
+}
+
+std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextPath(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                                     const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
+                                                     double AClientWidth) {
+  if (!ATypes) return nullptr;
+  // The plain text path: the words set between a line along the top and one along the bottom,
+  // under the number packages know it by.
+  TKDNShapeType *type = ATypes->Find(u"_x0000_t136");
+  if (!type) {
+    type = ATypes->AddNew(std::make_unique<TKDNShapeType>(ATypes));
+    type->SetId(u"_x0000_t136");
+    type->SetCoordsWidth(21600);
+    type->SetCoordsHeight(21600);
+    type->Path()->SetAsString(u"m,l21600,em,21600l21600,21600e");
+  }
+  return PlacedShape(AFrame, ALocal, AShared, type, AClientWidth, false);
+}
+
+namespace {
+
+std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                              const TKDNOdtStyles *AShared, TKDNShapeType *AType, double AClientWidth,
+                                              bool ATextBox) {
+  auto prop = [&](std::string_view AProp) { return GraphicProp(ALocal, AShared, AFrame.StyleName, AProp); };
+  auto shape = std::make_unique<TKDNGraphicShape>(AType);
   TKDNGraphicShape *g = shape.get();
-  TKDNGrTextBox *box = g->AddTextBox();
+  // A shape's words drawn along its path have no box.
+  TKDNGrTextBox *box = ATextBox ? g->AddTextBox() : nullptr;
 
   // The size: the frame's own, else the least the text box takes; a frame without a height grows
   // with its text.
@@ -122,7 +142,7 @@ std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame
   double height = Length(AFrame.Height);
   if (height <= 0) {
     height = Length(AFrame.MinHeight);
-    box->FAutoFit = true;
+    if (box) box->FAutoFit = true;
   }
   if (height <= 0) height = kLineHeight;
   g->FWidth = std::min(width, kMaxPoints);
@@ -138,10 +158,12 @@ std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame
     const std::string v = prop(AProp);
     return std::max(0.0, v.empty() ? padding : Length(v));
   };
-  box->FMargLeft = pad("fo:padding-left");
-  box->FMargTop = pad("fo:padding-top");
-  box->FMargRight = pad("fo:padding-right");
-  box->FMargBottom = pad("fo:padding-bottom");
+  if (box) {
+    box->FMargLeft = pad("fo:padding-left");
+    box->FMargTop = pad("fo:padding-top");
+    box->FMargRight = pad("fo:padding-right");
+    box->FMargBottom = pad("fo:padding-bottom");
+  }
   std::string border = prop("fo:border");
   if (border.empty()) border = prop("fo:border-top");
   double weight = g->FStrokeWeight;
@@ -194,5 +216,7 @@ std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame
   }
   return shape;
 }
+
+}  // namespace
 
 }  // namespace kdn

@@ -30,5 +30,11 @@ struct TKDNOdtFrame {
 std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextFrame(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
                                                       const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
                                                       double AClientWidth);
+// A shape that draws its words along its path (WordArt: a custom shape whose geometry is a text
+// path), placed as KDNMakeOdtTextFrame places a frame, without a text box; its words are set by
+// the caller. Never nil when ATypes is given.
+std::unique_ptr<TKDNGraphicShape> KDNMakeOdtTextPath(const TKDNOdtFrame &AFrame, const TKDNOdtStyles *ALocal,
+                                                     const TKDNOdtStyles *AShared, TKDNShapeTypes *ATypes,
+                                                     double AClientWidth);
 
 }  // namespace kdn

@@ -602,6 +602,8 @@ int TRtfReader::PushState() {
   item.Dest = nullptr;
   item.OwnedDest.reset();
   item.SavedCurrDest = FCurrDest;
+  item.TextPara = FS.CurrPara;
+  item.TextRuns = FS.CurrPara ? FS.CurrPara->Runs()->Count() : 0;
   FRIS = risNorm;
   FSkipCount = 0;
   // A lead byte never joins a byte across a brace: the group may be a destination that decodes
@@ -732,6 +734,7 @@ void TRtfReader::AddText() {
   TKDNLogPara *para = GetPara();
   // Text after a note's mark that no note took: the mark was no note's.
   FMarkProps.reset();
+  FNumberMark = false;
   TKDNCharRuns *runs = para->Runs();
   const TKDNCHPX *chpx = FCHP->Count() ? FCHP.get() : nullptr;
   TRtfFieldState &field = FS.Field;
@@ -844,8 +847,19 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   if (ADest->FType == idestFootnote) {
     // The mark in the text now, as the mark's words before the note gave it; the note itself when
     // its content starts (\ftnalt may come first).
-    ADest->FRef = GetPara()->Runs()->AddFootnoteRef();
-    if (FMarkProps) ADest->FRef->SetCHPX(FMarkProps.get());
+    TKDNLogPara *para = GetPara();
+    const int own = FNumberMark ? -1 : OwnMarkRuns();
+    FNumberMark = false;
+    if (own >= 0) {
+      // The reference goes before its mark, in the mark's look.
+      ADest->FRef = para->Runs()->InsertFootnoteRef(own);
+      if (const TKDNCHPX *look = para->Items(own + 1)->CHPX()) ADest->FRef->SetCHPX(look);
+      ADest->FRef->FCustomMark = true;
+      ADest->FOwnMark = true;
+    } else {
+      ADest->FRef = para->Runs()->AddFootnoteRef();
+      if (FMarkProps) ADest->FRef->SetCHPX(FMarkProps.get());
+    }
     FMarkProps.reset();
   } else if (ADest->FType == idestShpTxt) {
     // The box stands where the shape does; its text is a sub-document of the main document,
@@ -935,6 +949,26 @@ void TRtfReader::ForgetStory(const TKDNLogParas *AStory) {
   if (in(FLastComment.Story)) FLastComment = {};
 }
 
+int TRtfReader::OwnMarkRuns() {
+  // The group around the note's, not the document's own.
+  if (FDepth < 3 || static_cast<size_t>(FDepth) > FItems.size()) return -1;
+  const TRtfStackItem &outer = *FItems[FDepth - 2];
+  TKDNLogPara *para = FS.CurrPara;
+  // A group opened before its paragraph began gave all of that paragraph's text.
+  if (!para || (outer.TextPara && outer.TextPara != para)) return -1;
+  const int from = outer.TextPara ? outer.TextRuns : 0;
+  const int count = para->Count();
+  if (from >= count) return -1;
+  // A mark is a few characters of text: a symbol, a letter, a short word.
+  size_t length = 0;
+  for (int i = from; i < count; ++i) {
+    const TKDNCharRun *run = para->Items(i);
+    if (run->Type_() != acrtText) return -1;
+    length += run->FText.size();
+  }
+  return length > 0 && length <= 16 ? from : -1;
+}
+
 void TRtfReader::StartNote() {
   TRtfDestStory *dest = FNoteToStart;
   FNoteToStart = nullptr;
@@ -944,6 +978,7 @@ void TRtfReader::StartNote() {
   dest->FItem->FNumStyle = FNoteFormat[dest->FEndnote ? 1 : 0];
   dest->FRef->MakeEndnote(dest->FEndnote);
   dest->FRef->SetFootnote(dest->FItem);
+  dest->FItem->FCustomMark = dest->FOwnMark;
   FS.Paras = notes->Paras();
   // The note's text starts a paragraph of its own.
   FS.CurrPara = nullptr;
@@ -955,6 +990,8 @@ void TRtfReader::EndStory(TRtfDestStory *ADest) {
   if (ADest->FType == idestFootnote) {
     // An empty note still gets its paragraph with the mark.
     if (FNoteToStart == ADest || ADest->FNeedsMark) GetPara();
+    // The note's own mark in its text numbers no note after it.
+    FNumberMark = false;
     if (ADest->FItem) {
       ADest->FItem->CalcLimits();
       (ADest->FEndnote ? FDoc->EndnotesList() : FDoc->FootnotesList())->Reindex();

@@ -1,6 +1,8 @@
 // The RTF reader's destinations: font and colour tables, stylesheet, fields, bookmarks,
 // annotations, bullet groups and pictures.
 #include <algorithm>
+#include <cstdio>
+#include <numbers>
 
 #include "formats/KDNReadRTFPriv.h"
 #include "foundation/KDNUtils.h"
@@ -14,6 +16,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -26,6 +29,24 @@ double ShapeSide(double APoints) {
 }
 double ShapeOffset(double APoints) {
   return std::clamp(APoints, -KDN_PAGE_SIDE_MAX, KDN_PAGE_SIDE_MAX);
+}
+
+// The shape type that draws its text along a straight path (WordArt's plain text, a watermark's),
+// of the document's types: the one read before, else made as packages declare it.
+TKDNShapeType *PlainTextType(TKDNShapeTypes *ATypes) {
+  static constexpr StringView id = u"_x0000_t136";
+  if (TKDNShapeType *type = ATypes->Find(id)) return type;
+  TStringList formulas;
+  for (const char16_t *f : {u"sum #0 0 10800", u"prod #0 2 1", u"sum 21600 0 @1", u"sum 0 0 @2", u"sum 21600 0 @3",
+                            u"if @0 @3 0", u"if @0 21600 @1", u"if @0 0 @2", u"if @0 @4 21600", u"mid @5 @6",
+                            u"mid @8 @5", u"mid @7 @8", u"mid @6 @7", u"sum @6 0 @5"})
+    formulas.Add(f);
+  TKDNShapeType *type = ATypes->Add(&formulas);
+  type->SetId(String(id));
+  type->SetCoordSize(u"21600,21600");
+  type->Path()->SetAsString(u"m@7,l@8,m@5,21600l@6,21600e");
+  type->Adjust()->Add(10800);
+  return type;
 }
 
 }  // namespace
@@ -872,8 +893,108 @@ void TRtfDestAnnRange::EndDest() {
   FReader->GetPara()->EndComment(it->second.Item);
 }
 
-void TRtfDestComment::ApplyKeyword(TRtfIPROP AProp, int32_t) {
-  if (AProp == ipropPar) FText.push_back(u'\r');
+void TRtfDestComment::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  switch (AProp) {
+    case ipropPar:
+      FText.push_back(u'\r');
+      break;
+    case ipropPlain:
+      FLook = TLook();
+      break;
+    case ipropBold:
+      FLook.Bold = AValue != 0;
+      break;
+    case ipropItalic:
+      FLook.Italic = AValue != 0;
+      break;
+    case ipropForeColor:
+      FLook.Color = std::max(AValue, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void TRtfDestComment::BeginGroup() {
+  TRtfDestination::BeginGroup();
+  FOuterLooks.push_back(FLook);
+}
+
+void TRtfDestComment::EndGroup() {
+  if (!FOuterLooks.empty()) {
+    FLook = FOuterLooks.back();
+    FOuterLooks.pop_back();
+  }
+  TRtfDestination::EndGroup();
+}
+
+void TRtfDestComment::MarkLook() {
+  if (FLooks.empty() ? !(FLook == TLook()) : !(FLooks.back().second == FLook)) FLooks.emplace_back(FText.size(), FLook);
+}
+
+void TRtfDestComment::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
+  MarkLook();
+  TRtfDestination::ParseChar(ARIS, AByte);
+}
+
+void TRtfDestComment::ParseUnicode(Char AChar) {
+  MarkLook();
+  TRtfDestination::ParseUnicode(AChar);
+}
+
+std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom) const {
+  if (FLooks.empty()) return std::string();
+  auto escaped = [](const String &APiece) {
+    std::string out;
+    for (char c : StringToUTF8(APiece)) {
+      if (c == '&')
+        out += "&amp;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '>')
+        out += "&gt;";
+      else
+        out.push_back(c);
+    }
+    return out;
+  };
+  // The look at each place of the text, by the look that began last before it.
+  size_t next = 0;
+  TLook look;
+  std::string xml = "<w:p><w:r><w:annotationRef/></w:r>";
+  String piece;
+  TLook pieceLook;
+  auto flush = [&]() {
+    if (piece.empty()) return;
+    xml += "<w:r>";
+    if (!(pieceLook == TLook())) {
+      xml += "<w:rPr>";
+      if (pieceLook.Bold) xml += "<w:b/>";
+      if (pieceLook.Italic) xml += "<w:i/>";
+      if (pieceLook.Color > 0) {
+        const uint32_t rgb = FReader->Color(pieceLook.Color, 0) & 0xFFFFFF;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06X", rgb);
+        xml += std::string("<w:color w:val=\"") + hex + "\"/>";
+      }
+      xml += "</w:rPr>";
+    }
+    xml += "<w:t xml:space=\"preserve\">" + escaped(piece) + "</w:t></w:r>";
+    piece.clear();
+  };
+  for (size_t i = 0; i < AText.size(); ++i) {
+    while (next < FLooks.size() && FLooks[next].first <= AFrom + i) look = FLooks[next++].second;
+    if (AText[i] == u'\r') {
+      flush();
+      xml += "</w:p><w:p>";
+      continue;
+    }
+    if (!(look == pieceLook)) flush();
+    pieceLook = look;
+    piece.push_back(AText[i]);
+  }
+  flush();
+  return xml + "</w:p>";
 }
 
 void TRtfDestComment::ChildEndDest(TRtfDestination *AChild) {
@@ -914,6 +1035,12 @@ void TRtfDestComment::EndDest() {
       lines.push_back(c);
   }
   comment->Text()->SetText(lines);
+  // Where the trimmed text starts in the text read.
+  size_t from = 0;
+  while (from < FText.size() && FText[from] <= u' ') ++from;
+  comment->FKeptXml = KeptXml(text, from);
+  comment->FKeptText = comment->FKeptXml.empty() ? String() : comment->Text()->Text();
+  comment->FKeptRelated.reset();
   // What follows belongs to the next annotation.
   FReader->FLastComment = {};
 }
@@ -1223,9 +1350,34 @@ void TRtfDestShape::EndDest() {
     FReader->FSkipShapeResult = true;
     return;
   }
+  if (auto text = FProps.find(u"gtextUNICODE"); text != FProps.end() && !text->second.empty() && Prop(u"fGtext", 1)) {
+    PlaceTextPath(text->second);
+    // What the shape shows a reader without shapes is its text again.
+    FReader->FSkipShapeResult = true;
+    return;
+  }
   // Only an empty rectangle: what a picture that was not there left.
   if (Prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
   Place(std::make_unique<TKDNGraphicRectangle>(), FReader->GetPara());
+}
+
+void TRtfDestShape::PlaceTextPath(const String &AText) const {
+  TKDNShapeTypes *types = FReader->Doc()->ShapeTypes();
+  if (!types) return;
+  TKDNShapeType *type = PlainTextType(types);
+  auto obj = std::make_unique<TKDNGraphicShape>(type);
+  if (type->Adjust()->Count() > 0) obj->AddAdjust(type->Adjust());
+  obj->FTextPath = AText;
+  if (auto name = FProps.find(u"wzName"); name != FProps.end()) obj->FShapeId = Trim(name->second);
+  obj->FIsWatermark = obj->FShapeId.starts_with(u"PowerPlusWaterMarkObject");
+  // Degrees clockwise in 16.16 fixed point; the model turns the other way, in radians.
+  obj->FAngle = -std::clamp(Prop(u"rotation", 0) / 65536.0, -360.0, 360.0) * std::numbers::pi / 180;
+  obj->FHorizPos = static_cast<TKDNGrObjHorizPos>(std::clamp(Prop(u"posh", 0), 0, 5));
+  obj->FVertPos = static_cast<TKDNGrObjVertPos>(std::clamp(Prop(u"posv", 0), 0, 5));
+  TKDNGraphicShape *shape = obj.get();
+  Place(std::move(obj), FReader->GetPara());
+  // A text path is drawn in its fill: one the file leaves unsaid is black.
+  if (!FProps.count(u"fillColor")) shape->FFillColor = 0;
 }
 
 }  // namespace kdn

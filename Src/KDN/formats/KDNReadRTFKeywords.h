@@ -361,7 +361,26 @@ enum TRtfIPROP : uint8_t {
   ipropPosXAlign,
   ipropPosYAlign,
   // A row's alignment across its area (\trql 0, \trqc 1, \trqr 2).
-  ipropTrAlign
+  ipropTrAlign,
+  // A table's layout: its columns keep their widths (\trautofit0) or fit their contents (1).
+  ipropTrAutofit,
+  // A floating table's place: across (\tposx, \tposnegx) and down (\tposy, \tposnegy) in twips;
+  // what across is measured from (\tphcol 0, \tphmrg 1, \tphpg 2) and down (\tpvpara 0, \tpvmrg 1,
+  // \tpvpg 2); its alignment across (\tposxl 0, \tposxc 1, \tposxr 2, \tposxi 3, \tposxo 4) and
+  // down (\tposyil 0, \tposyt 1, \tposyc 2, \tposyb 3, \tposyin 4, \tposyout 5); the room kept
+  // between it and the text (\tdfrmtxtLeft, \tdfrmtxtRight, \tdfrmtxtTop, \tdfrmtxtBottom); other
+  // floating tables may not overlap it (\tabsnoovrlp).
+  ipropTabPosX,
+  ipropTabPosY,
+  ipropTabHorzRel,
+  ipropTabVertRel,
+  ipropTabXAlign,
+  ipropTabYAlign,
+  ipropTabDistLeft,
+  ipropTabDistRight,
+  ipropTabDistTop,
+  ipropTabDistBottom,
+  ipropTabNoOverlap
 };
 
 struct TRtfKeyword {

@@ -327,10 +327,30 @@ class TRtfDestComment : public TRtfDestination {
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
   void ChildEndDest(TRtfDestination *AChild) override;
   void EndDest() override;
+  void BeginGroup() override;
+  void EndGroup() override;
+  void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
+  void ParseUnicode(Char AChar) override;
 
   String FRef;
   bool FHasRef = false;
   double FDate = 0;  // \atndate
+  // The look of the text: bold, italic and its colour's index (0 the text's own); each group's
+  // look outside it; from where in the text each look holds.
+  struct TLook {
+    bool Bold = false, Italic = false;
+    int32_t Color = 0;
+    bool operator==(const TLook &) const = default;
+  };
+  TLook FLook;
+  std::vector<TLook> FOuterLooks;
+  std::vector<std::pair<size_t, TLook>> FLooks;
+
+ private:
+  void MarkLook();
+  // The text's paragraphs with their looks, as a package holds a comment's (empty when all of it
+  // is plain): a DOCX save gives them back while the comment's lines are still these.
+  std::string KeptXml(const String &AText, size_t AFrom) const;
 };
 
 // A group whose text is one value (generator, annotation author, initials, id, date).
@@ -483,6 +503,8 @@ class TRtfDestShape : public TRtfDestination {
   void ApplyProps(TKDNGraphicRotate *AObj) const;
   // Into APara where the shape stands: in the line, or floating before the text that follows.
   void Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const;
+  // A shape that draws AText along its path (WordArt, a watermark) where the shape stands.
+  void PlaceTextPath(const String &AText) const;
 };
 
 // A note, header, footer or text box: its content is document text of another paragraph list.
@@ -500,6 +522,9 @@ class TRtfDestStory : public TRtfDestination {
   TKDNLogDocEditor *FEditor = nullptr;  // the header, footer or text box
   TRtfDestShape *FShape = nullptr;      // the shape whose text this is
   bool FNeedsMark = false;
+  // The note's reference brings its own mark (the text before the note in the group around it):
+  // the note is given no number.
+  bool FOwnMark = false;
   // The reader's story outside the note, while the note is read.
   struct TSaved;
   std::unique_ptr<TSaved> FSaved;
@@ -530,9 +555,19 @@ struct TRtfRowDef {
   int32_t Left = 0;
   int32_t Gap = -1;
   bool PaddLeft = false, PaddRight = false;
-  bool Header = false;  // \trhdr
-  bool Keep = false;    // \trkeep
-  int32_t Align = -1;   // \trql 0, \trqc 1, \trqr 2; -1 none given
+  bool Header = false;   // \trhdr
+  bool Keep = false;     // \trkeep
+  int32_t Align = -1;    // \trql 0, \trqc 1, \trqr 2; -1 none given
+  int32_t Autofit = -1;  // \trautofit; -1 none given
+  // A floating table's place (see ipropTabPosX): -1 where none is given; X and Y are twips, given
+  // when Floats.
+  struct TFloat {
+    bool Floats = false;
+    int32_t X = 0, Y = 0;
+    int32_t HorzRel = -1, VertRel = -1, XAlign = -1, YAlign = -1;
+    int32_t Dist[4] = {-1, -1, -1, -1};  // left, right, top, bottom
+    bool NoOverlap = false;
+  } Float;
   void Clear();
   void Assign(const TRtfRowDef &ASource);
 };
@@ -582,6 +617,10 @@ struct TRtfStackItem {
   TRtfDestination *Dest = nullptr;             // the destination the group opened
   std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
   TRtfDestination *SavedCurrDest = nullptr;    // the current destination when it opened
+  // The paragraph text went to when the group opened and its runs then: what the group adds
+  // before a note that has no \\chftn is the note's own mark.
+  TKDNLogPara *TextPara = nullptr;
+  int TextRuns = 0;
 };
 
 class TRtfReader {
@@ -761,9 +800,14 @@ class TRtfReader {
   void CheckCell();
   void AddTable(TKDNLogParas *AList);
   void ApplyOnRow(TKDNTableRow *ARow);
+  // The table's fixed layout and floating place, as its first row's definition gives them.
+  static void KeepTableLayout(TKDNTAPX *ATAPX, const TRtfRowDef &ADef);
   void LeaveTables();
   TKDNDocPropBorders *PendingCellBorders();
   void StartNote();
+  // The first of the runs that are a note's own mark, in the paragraph being read: the text the
+  // group around the note's group gave before it, when no \\chftn came; -1 when none.
+  int OwnMarkRuns();
 
   std::string_view FData;
   size_t FPos = 0;
@@ -799,6 +843,8 @@ class TRtfReader {
   int FListGiven = 0;          // bit 1: \ls came, bit 2: \ilvl came
   // The character properties of a note's mark (\chftn) read before its note opens.
   std::unique_ptr<TKDNCHPX> FMarkProps;
+  // A \\chftn came since the last text: the note that follows is numbered.
+  bool FNumberMark = false;
   // A drop cap's kind and lines since \pard, and the group depth that gave them.
   int32_t FDropCap = 0, FDropCapLines = 0;
   int FDropCapDepth = -1;

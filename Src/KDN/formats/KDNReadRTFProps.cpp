@@ -910,6 +910,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       // follows makes takes them. Words that do not raise it leave it a mark as any other (raised
       // as notes' marks are).
       FMarkProps.reset();
+      FNumberMark = true;
       if (FCHP->Assigned(kdciSubSuperscript) || FCHP->Assigned(kdciPosition)) {
         FMarkProps = NewCHPX();
         FMarkProps->Assign(FCHP.get(), nullptr);
@@ -1047,6 +1048,38 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropTrAlign:
       FS.RowDef.Align = std::clamp(AValue, 0, 2);
       return true;
+    case ipropTrAutofit:
+      FS.RowDef.Autofit = AValue != 0;
+      return true;
+    case ipropTabPosX:
+    case ipropTabPosY:
+      FS.RowDef.Float.Floats = true;
+      (AProp == ipropTabPosX ? FS.RowDef.Float.X : FS.RowDef.Float.Y) =
+          std::clamp(AValue, -kRtfMostTwips, kRtfMostTwips);
+      return true;
+    case ipropTabHorzRel:
+      FS.RowDef.Float.HorzRel = std::clamp(AValue, 0, 2);
+      return true;
+    case ipropTabVertRel:
+      FS.RowDef.Float.VertRel = std::clamp(AValue, 0, 2);
+      return true;
+    case ipropTabXAlign:
+      FS.RowDef.Float.Floats = true;
+      FS.RowDef.Float.XAlign = std::clamp(AValue, 0, 4);
+      return true;
+    case ipropTabYAlign:
+      FS.RowDef.Float.Floats = true;
+      FS.RowDef.Float.YAlign = std::clamp(AValue, 0, 5);
+      return true;
+    case ipropTabDistLeft:
+    case ipropTabDistRight:
+    case ipropTabDistTop:
+    case ipropTabDistBottom:
+      FS.RowDef.Float.Dist[AProp - ipropTabDistLeft] = std::clamp(AValue, 0, kRtfMostTwips);
+      return true;
+    case ipropTabNoOverlap:
+      FS.RowDef.Float.NoOverlap = AValue != 0;
+      return true;
     case ipropTrRh: {
       // Negative: the row's whole height (exact); positive: its least height. No row is higher
       // than the highest page.
@@ -1138,6 +1171,8 @@ void TRtfRowDef::Clear() {
   Header = false;
   Keep = false;
   Align = -1;
+  Autofit = -1;
+  Float = TFloat();
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -1154,6 +1189,8 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   Header = ASource.Header;
   Keep = ASource.Keep;
   Align = ASource.Align;
+  Autofit = ASource.Autofit;
+  Float = ASource.Float;
 }
 
 void TRtfReader::MergeAcross(TKDNTableRow *ARow, const std::vector<double> &AWidths) {
@@ -1355,11 +1392,46 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     if (!def.PaddRight) tapx->SetCellMargRight(gap);
     tapx->SetIndent(std::max(def.Left / 20.0 + tapx->GetCellMargLeft(), 0.0));
     // The table stands across its area as its first row says, as a table read from DOCX holds it.
-    if (ARow->Index() == 0 && def.Align >= 0) {
-      static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
-      tapx->SetAlignment(kAlign[def.Align]);
+    static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
+    if (ARow->Index() == 0 && def.Align >= 0) tapx->SetAlignment(kAlign[def.Align]);
+    if (ARow->Index() == 0) KeepTableLayout(tapx, def);
+    // A later row aligned otherwise keeps its own alignment, as a row read from DOCX keeps it.
+    DropKeptElement(ARow->FKeptXml, "jc");
+    if (ARow->Index() > 0 && def.Align >= 0 && kAlign[def.Align] != tapx->GetAlignment()) {
+      static constexpr const char *values[] = {"left", "center", "right"};
+      ARow->FKeptXml += std::string("<w:jc w:val=\"") + values[def.Align] + "\"/>";
     }
   }
+}
+
+void TRtfReader::KeepTableLayout(TKDNTAPX *ATAPX, const TRtfRowDef &ADef) {
+  // As a table read from DOCX keeps them: the layout and the floating place as their elements.
+  std::string &xml = ATAPX->FKeptXml;
+  for (const char *name : {"tblpPr", "tblOverlap", "tblLayout"}) DropKeptElement(xml, name);
+  const TRtfRowDef::TFloat &f = ADef.Float;
+  if (f.Floats) {
+    static constexpr const char *dists[] = {"leftFromText", "rightFromText", "topFromText", "bottomFromText"};
+    static constexpr const char *horz[] = {"text", "margin", "page"};
+    static constexpr const char *vert[] = {"text", "margin", "page"};
+    static constexpr const char *xspec[] = {"left", "center", "right", "inside", "outside"};
+    static constexpr const char *yspec[] = {"inline", "top", "center", "bottom", "inside", "outside"};
+    xml += "<w:tblpPr";
+    for (int k = 0; k < 4; ++k)
+      if (f.Dist[k] >= 0) xml += std::string(" w:") + dists[k] + "=\"" + std::to_string(f.Dist[k]) + "\"";
+    if (f.VertRel >= 0) xml += std::string(" w:vertAnchor=\"") + vert[f.VertRel] + "\"";
+    if (f.HorzRel >= 0) xml += std::string(" w:horzAnchor=\"") + horz[f.HorzRel] + "\"";
+    if (f.XAlign >= 0)
+      xml += std::string(" w:tblpXSpec=\"") + xspec[f.XAlign] + "\"";
+    else
+      xml += " w:tblpX=\"" + std::to_string(f.X) + "\"";
+    if (f.YAlign >= 0)
+      xml += std::string(" w:tblpYSpec=\"") + yspec[f.YAlign] + "\"";
+    else
+      xml += " w:tblpY=\"" + std::to_string(f.Y) + "\"";
+    xml += "/>";
+    if (f.NoOverlap) xml += "<w:tblOverlap w:val=\"never\"/>";
+  }
+  if (ADef.Autofit == 0) xml += "<w:tblLayout w:type=\"fixed\"/>";
 }
 
 }  // namespace kdn

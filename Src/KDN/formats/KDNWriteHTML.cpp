@@ -289,7 +289,7 @@ void TKDNWriteHTML::SaveToFile(const String &AFilename) {
   if (folder.empty()) folder = u"./";
   if (FTempPath.empty()) FTempPath = KDNHTMLPictureFolder(AFilename);
   if (FPageFolder.empty()) FPageFolder = folder;
-  // A page needs a title: the document's own, else the file's name.
+  // A page needs a title: the document's own, else the one set, else the file's name.
   const TKDNDocumentProperties *props = FDoc ? FDoc->DocumentProps() : nullptr;
   if (FTitle.empty() && (!props || props->FTitle.empty())) FTitle = ExtractFileName(AFilename);
   std::vector<String> made;
@@ -648,13 +648,16 @@ void TKDNWriteHTML::DoDocument() {
   WAttr("name", std::string("Generator"));
   WAttr("content", std::string("Quorvel 2.00.49"));
   WTagCR("meta");
-  // The document's properties are the page's title and meta data; a title the program set
-  // comes first.
+  // The document's properties are the page's title and meta data; the title set (a save by file
+  // name sets the file's name) titles only a document without one of its own. The subject goes
+  // under both names readers take it from ("subject", and "classification", which LibreOffice
+  // reads as the subject).
   const TKDNDocumentProperties *props = FDoc->DocumentProps();
-  const String title = !FTitle.empty() || !props ? FTitle : props->FTitle;
+  const String title = props && !props->FTitle.empty() ? props->FTitle : FTitle;
   if (props) {
     const std::pair<const char *, const String *> metas[] = {
-        {"author", &props->FAuthor}, {"description", &props->FComment}, {"keywords", &props->FTags}};
+        {"author", &props->FAuthor},   {"description", &props->FComment},    {"keywords", &props->FTags},
+        {"subject", &props->FSubject}, {"classification", &props->FSubject}, {"category", &props->FCategories}};
     for (const auto &[name, value] : metas)
       if (!value->empty()) {
         WAttr("name", std::string(name));

@@ -83,6 +83,8 @@ class TKDNWriteHTML : public TObject {
   void SetTempPath(const String &AValue) { FTempPath = AValue; }
   TKDNHTMLWriteOptions Options() const { return FOptions; }
   void SetOptions(TKDNHTMLWriteOptions AValue) { FOptions = AValue; }
+  // The page's title where the document has none of its own (a save by file name sets the file's
+  // name).
   const String &Title() const { return FTitle; }
   void SetTitle(const String &AValue) { FTitle = AValue; }
   // Held for the application; not written.

@@ -96,6 +96,19 @@ String WithSlash(const String &APath) {
   return APath.empty() || APath.back() == u'/' ? APath : APath + u'/';
 }
 
+// Whether a table's columns keep the widths it gives them whatever the text in them: the model
+// holds that only as the property a package gave (kept for a DOCX save).
+bool FixedLayout(TKDNTable *ATable) {
+  const TKDNTAPX *tapx = ATable->TAPX();
+  if (!tapx) return false;
+  const std::string &kept = tapx->FKeptXml;
+  const size_t at = kept.find("<w:tblLayout");
+  if (at == std::string::npos) return false;
+  const size_t end = kept.find('>', at);
+  return kept.substr(at, end == std::string::npos ? std::string::npos : end - at).find("w:type=\"fixed\"") !=
+         std::string::npos;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -655,6 +668,7 @@ void TKDNWriteHTML::DoTable(TKDNTable *ATable) {
     CollectBordersData(&tableStyle, view);
   }
   if (tableStyle.Count() == 0) tableStyle.AddValue(KDNCSSProp("border"), KDNCSSValue("none"));
+  if (FixedLayout(ATable)) tableStyle.AddValue(KDNCSSProp("table-layout"), KDNCSSValue("fixed"));
   WAttrStyle(tableStyle.AsStringProps());
   WTagCR("table");
   TKDNCSSSelector *cls = TableSelector(ATable);
@@ -662,6 +676,8 @@ void TKDNWriteHTML::DoTable(TKDNTable *ATable) {
     TKDNTableRow *row = ATable->GetRows(r);
     TKDNCSSSelector rowStyle;
     rowStyle.AddSizePt(KDNCSSProp("height"), row->GetHeight());
+    // A row kept on one page.
+    if (row->FCantSplit) rowStyle.AddValue(KDNCSSProp("page-break-inside"), KDNCSSValue("avoid"));
     WAttrStyle(rowStyle.AsStringProps());
     WTagCR("tr");
     for (int c = 0; c < row->Count(); ++c) {
@@ -676,9 +692,14 @@ void TKDNWriteHTML::DoTable(TKDNTable *ATable) {
       const uint32_t fill = cell->GetFillColor();
       if (fill != KDN_NO_COLOR && (fill & 0xFFFFFF) != 0xFFFFFF)
         style.AddHex(KDNCSSProp("background"), fill & 0xFFFFFF);
-      if (TKDNTableCellProps *props = cell->Props(); props && props->FBorders && props->FBorders->Assigned())
-        CollectBordersData(&style, props->FBorders->View());
-      WAttrStyle(style.AsStringProps());
+      TKDNTableCellProps *props = cell->Props();
+      if (props && props->FBorders && props->FBorders->Assigned()) CollectBordersData(&style, props->FBorders->View());
+      // Text from the top down runs in lines from the right; from the bottom up, its letters turned
+      // to the left, in lines from the left.
+      std::string css = style.AsStringProps();
+      if (props && props->FTextDirection == 1) css += "writing-mode: vertical-rl;";
+      if (props && props->FTextDirection == 2) css += "writing-mode: sideways-lr;";
+      WAttrStyle(css);
       if (cell->FGridSpan > 1) WAttr("colspan", cell->FGridSpan);
       if (cell->MergedRoot()) WAttr("rowspan", cell->CalcRowSpan());
       if (cls) WAttr("class", cls->NameNoTag());

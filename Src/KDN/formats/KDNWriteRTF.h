@@ -34,6 +34,8 @@ class TKDNDocPropBorder;
 class TKDNParaFrame;
 class TKDNGraphicObj;
 class TKDNGraphicPicture;
+class TKDNGraphicShape;
+class TKDNTAPX;
 class TKDNCharRunPicture;
 class TKDNCharRunLinked;
 class TKDNComment;
@@ -152,10 +154,15 @@ class TKDNWriteRTF : public TObject {
   static std::vector<int64_t> SpanEdges(const TKDNTableCell *ACell, const std::vector<double> &AGrid, int AColumn,
                                         double ALeft, double ARight);
   void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid);
+  // A table's fixed layout and floating place, as a package keeps them.
+  void DoTableLayout(const TKDNTAPX *ATAPX);
   void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);
   void DoFrame(const TKDNParaFrame *AFrame);
   // AInFlow: the graphic is a run of the text, which stands in its line whatever its wrap says.
   void DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow = false);
+  // The text a shape draws along its path (WordArt, a watermark), its name and its alignment
+  // (AMarkPlace: a watermark without a place of its own, in the middle of the margins).
+  void DoTextPath(const TKDNGraphicShape *AShape, bool AMarkPlace);
   void DoPicture(const TKDNCharRunPicture *ARun);
   // A graphic's picture at the graphic's size (and crop, for a picture object).
   void DoPicture(const TKDNGraphicObj *AGraphic, TKDNPicture *APicture);

@@ -518,7 +518,9 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   const bool tracked = revision && (revision->FRevType == artInsert || revision->FRevType == artDelete);
   if (tracked) WBeginGroup();
   if (kind == acrtText || kind == acrtHyperlink) WPlain();
-  DoCHPX(APara, run);
+  // A note of its own mark is written in its mark's look, inside its group (a raised look before
+  // the group makes readers take the text after the note as its mark).
+  if (kind != acrtFootnoteRef || !static_cast<TKDNCharRunFootnote *>(run)->FCustomMark) DoCHPX(APara, run);
   switch (kind) {
     case acrtText:
     case acrtHyperlink:
@@ -578,9 +580,28 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
       }
       break;
     }
-    case acrtFootnoteRef:
+    case acrtFootnoteRef: {
+      // A note of its own mark: the mark's text and the note in one group, with no \chftn, which
+      // readers take as a note that brings its mark (the text after the reference is the mark).
+      auto *note = static_cast<TKDNCharRunFootnote *>(run);
+      TKDNCharRun *mark = note->FCustomMark && AIndex + 1 < APara->Count() ? APara->Items(AIndex + 1) : nullptr;
+      if (mark && (mark->Type_() != acrtText || mark->FText.empty() || mark->FText.size() > 16 ||
+                   mark->Revision() != run->Revision()))
+        mark = nullptr;
+      if (note->FCustomMark) {
+        WBeginGroup();
+        WPlain();
+        DoCHPX(APara, mark ? mark : run);
+        if (mark) {
+          WChar(' ');
+          WStrUC(mark->RawText());
+        }
+      }
       DoNote(run);
+      if (note->FCustomMark) WEndGroup();
+      if (mark) ++AIndex;
       break;
+    }
     default:
       break;
   }
@@ -681,7 +702,25 @@ void TKDNWriteRTF::DoComment(const TKDNCharRunLinked *AMarker) {
   WStrUC(comment->Author());
   WStr("}\\chatn{\\*\\annotation{\\*\\atnref " + id + "}");
   if (const int32_t dttm = RtfDateTimeToDttm(comment->DateTime())) WStr("{\\*\\atndate " + std::to_string(dttm) + "}");
-  const TStringList *lines = comment->Text();
+  // Its paragraphs with their bold, italic and coloured words, as a package gave them; else its
+  // lines.
+  const std::vector<std::vector<TRtfKeptRun>> paras = RtfCommentParas(comment);
+  for (size_t i = 0; i < paras.size(); ++i) {
+    WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
+    for (const TRtfKeptRun &run : paras[i]) {
+      const bool plain = !run.Bold && !run.Italic && run.Color < 0;
+      if (!plain) {
+        WBeginGroup();
+        if (run.Bold) WStr("\\b");
+        if (run.Italic) WStr("\\i");
+        if (run.Color >= 0) WProp("cf", ColorRef(static_cast<uint32_t>(run.Color)));
+        WChar(' ');
+      }
+      WStrUC(run.Text);
+      if (!plain) WEndGroup();
+    }
+  }
+  const TStringList *lines = paras.empty() ? comment->Text() : nullptr;
   for (int i = 0; lines && i < lines->Count(); ++i) {
     WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
     WStrUC(lines->Strings(i));
@@ -1033,7 +1072,9 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
   // other is superscript.
   const TKDNCHPX *own = ARun->CHPX();
   std::string words = "\\super";
-  if (own && (own->Assigned(kdciPosition) || own->Assigned(kdciSubSuperscript))) {
+  if (mark->FCustomMark) {
+    // The mark is the text written before the note, and the note's text holds it too.
+  } else if (own && (own->Assigned(kdciPosition) || own->Assigned(kdciSubSuperscript))) {
     const TKDNChpSubSuperscript sub = own->Assigned(kdciSubSuperscript) ? own->GetSubSuperscript() : kdcssNone;
     const int64_t halves = own->Assigned(kdciPosition) ? Round(own->GetPosition() * 2) : 0;
     words = sub == kdcssSuperscript ? "\\super" : sub == kdcssSubscript ? "\\sub" : "";
@@ -1043,11 +1084,11 @@ void TKDNWriteRTF::DoNote(const TKDNCharRun *ARun) {
     WPlain();
     WStr(words);
   }
-  WStr("\\chftn");
+  if (!mark->FCustomMark) WStr("\\chftn");
   FSubSuper = true;
   // An endnote is a footnote group marked \ftnalt.
   WStr(mark->FIsEndnote ? "{\\footnote\\ftnalt{}" : "{\\footnote{}");
-  WStr(words + "\\chftn");
+  if (!mark->FCustomMark) WStr(words + "\\chftn");
   auto *note = dynamic_cast<TKDNFootnoteItem *>(mark->Footnote());
   TKDNLogDocEditor *sub = mark->FIsEndnote ? FDoc->Endnotes() : FDoc->Footnotes();
   const size_t fields = FFields.size();
@@ -1195,6 +1236,50 @@ std::vector<int64_t> TKDNWriteRTF::SpanEdges(const TKDNTableCell *ACell, const s
   return edges;
 }
 
+void TKDNWriteRTF::DoTableLayout(const TKDNTAPX *ATAPX) {
+  const std::string &xml = ATAPX->FKeptXml;
+  if (RtfKeptValue(xml, "tblLayout", "w:type") == "fixed") WStr("\\trautofit0");
+  if (xml.find("<w:tblpPr") == std::string::npos) return;
+  // A floating table: the room it keeps from the text, what its place is measured from, and its
+  // place or alignment.
+  static constexpr std::pair<const char *, const char *> dists[] = {{"w:leftFromText", "tdfrmtxtLeft"},
+                                                                    {"w:rightFromText", "tdfrmtxtRight"},
+                                                                    {"w:topFromText", "tdfrmtxtTop"},
+                                                                    {"w:bottomFromText", "tdfrmtxtBottom"}};
+  auto number = [](const std::string &AText) { return StrToInt64Def(String(AText.begin(), AText.end()), 0); };
+  for (const auto &[attr, word] : dists)
+    if (const std::string value = RtfKeptValue(xml, "tblpPr", attr); !value.empty())
+      WProp(word, std::clamp<int64_t>(number(value), 0, 31680));
+  const std::string horz = RtfKeptValue(xml, "tblpPr", "w:horzAnchor");
+  if (horz == "margin") WStr("\\tphmrg");
+  if (horz == "page") WStr("\\tphpg");
+  if (horz == "text") WStr("\\tphcol");
+  const std::string vert = RtfKeptValue(xml, "tblpPr", "w:vertAnchor");
+  if (vert == "margin") WStr("\\tpvmrg");
+  if (vert == "page") WStr("\\tpvpg");
+  if (vert == "text") WStr("\\tpvpara");
+  static constexpr std::pair<const char *, const char *> xspecs[] = {{"left", "\\tposxl"},
+                                                                     {"center", "\\tposxc"},
+                                                                     {"right", "\\tposxr"},
+                                                                     {"inside", "\\tposxi"},
+                                                                     {"outside", "\\tposxo"}};
+  static constexpr std::pair<const char *, const char *> yspecs[] = {
+      {"inline", "\\tposyil"}, {"top", "\\tposyt"},     {"center", "\\tposyc"},
+      {"bottom", "\\tposyb"},  {"inside", "\\tposyin"}, {"outside", "\\tposyout"}};
+  const std::string xspec = RtfKeptValue(xml, "tblpPr", "w:tblpXSpec");
+  const std::string yspec = RtfKeptValue(xml, "tblpPr", "w:tblpYSpec");
+  for (const auto &[name, word] : xspecs)
+    if (xspec == name) WStr(word);
+  for (const auto &[name, word] : yspecs)
+    if (yspec == name) WStr(word);
+  const int64_t x = std::clamp<int64_t>(number(RtfKeptValue(xml, "tblpPr", "w:tblpX")), -31680, 31680);
+  const int64_t y = std::clamp<int64_t>(number(RtfKeptValue(xml, "tblpPr", "w:tblpY")), -31680, 31680);
+  // The place is a table's that floats even at the origin, where no alignment stands for it.
+  if (xspec.empty() || x != 0) WProp(x < 0 ? "tposnegx" : "tposx", x);
+  if (yspec.empty() || y != 0) WProp(y < 0 ? "tposnegy" : "tposy", y);
+  if (RtfKeptValue(xml, "tblOverlap", "w:val") == "never") WStr("\\tabsnoovrlp");
+}
+
 void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid) {
   WStr("\\trowd");
   // The row's left edge (where its first cell's text stands, less that cell's margin) and the
@@ -1209,9 +1294,17 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::
       WPropTwips(pads[k], margins[k]);
       WProp(units[k], 3);
     }
-    // Each row carries the table's place across its area; a reader takes it from the first.
-    if (tapx->GetAlignment() == kdptaCenter) WStr("\\trqc");
-    if (tapx->GetAlignment() == kdptaRight) WStr("\\trqr");
+    // Each row carries the table's place across its area; a reader takes it from the first. A
+    // row aligned otherwise (as a package gave it) says its own.
+    const std::string own = RtfKeptValue(ARow->FKeptXml, "jc", "w:val");
+    const TKDNPapTextAlign align = own == "center"                   ? kdptaCenter
+                                   : own == "right" || own == "end"  ? kdptaRight
+                                   : own == "left" || own == "start" ? kdptaLeft
+                                                                     : tapx->GetAlignment();
+    if (align == kdptaCenter) WStr("\\trqc");
+    if (align == kdptaRight) WStr("\\trqr");
+    if (align == kdptaLeft && tapx->GetAlignment() != kdptaLeft) WStr("\\trql");
+    DoTableLayout(tapx);
   }
   if (ARow->Header()) WStr("\\trhdr");
   if (ARow->FCantSplit) WStr("\\trkeep");
@@ -1464,9 +1557,15 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   const bool frame = AGraphic->Type_() == agtRectangle && !rotate->TextBox() && !AGraphic->FKept;
   TKDNGrTextBox *box = shown ? nullptr : rotate->TextBox();
   auto *text = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
+  // WordArt and a watermark: a shape that draws its text along its path.
+  auto *drawn = dynamic_cast<TKDNGraphicShape *>(AGraphic);
+  const bool textPath = drawn && !drawn->FTextPath.empty() && !text && !shown;
   // A text box in the line is a shape marked so, as an empty frame is; other drawings in the line
   // have no form in the text.
-  const bool shape = !inlined || frame || text;
+  const bool shape = !inlined || frame || text || textPath;
+  // A watermark the program set (of no shape type) is written as a DOCX save writes it: across the
+  // middle of the margins, turned 315 degrees, silver, behind the text.
+  const bool setMark = textPath && drawn->FIsWatermark && !drawn->ShapeType();
   // A chart, diagram or object the model keeps for a package: RTF holds it as itself only as an
   // embedded object, else as its picture, if it has one.
   const bool kept = AGraphic->FKept && (!AGraphic->FKept->Whole || !AGraphic->FKept->Xml.empty());
@@ -1486,15 +1585,17 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     // gives it, as RTF reads a box with text above and below it as one in front of the text.)
     const TKDNGrObjFileAnchor *file = inlined || !shown ? nullptr : AGraphic->FileAnchor();
     const bool alone = file && file->Wrap == agofwTopAndBottom;
-    const double left = inlined ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
-    const double top = inlined ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
+    const double left = inlined || setMark ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
+    const double top = inlined || setMark ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
     WPropTwips("shpleft", left);
     WPropTwips("shptop", top);
-    WPropTwips("shpright", left + AGraphic->FWidth);
-    WPropTwips("shpbottom", top + AGraphic->FHeight);
-    const bool paraWrap = !alone && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
-    const TKDNGrObjHorizPosRelative horizRel = alone ? file->HorizPosRel : AGraphic->FHorizPosRel;
-    const TKDNGrObjVertPosRelative vertRel = alone ? file->VertPosRel : AGraphic->FVertPosRel;
+    WPropTwips("shpright", left + (setMark ? 491.9 : AGraphic->FWidth));
+    WPropTwips("shpbottom", top + (setMark ? 147.55 : AGraphic->FHeight));
+    const bool paraWrap = !alone && !setMark && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
+    const TKDNGrObjHorizPosRelative horizRel = setMark ? agohprMargin
+                                               : alone ? file->HorizPosRel
+                                                       : AGraphic->FHorizPosRel;
+    const TKDNGrObjVertPosRelative vertRel = setMark ? agovprMargin : alone ? file->VertPosRel : AGraphic->FVertPosRel;
     if (horizRel == agohprMargin)
       WStr("\\shpbxmargin");
     else if (horizRel == agohprPage)
@@ -1519,13 +1620,15 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
         WProp("shpwrk", AGraphic->FWrap == agow_ParaLeft ? 2 : 1);
       } else {
         WProp("shpwr", 3);
-        WProp("shpfblwtxt", AGraphic->FWrap == agowBehind ? 1 : 0);
+        WProp("shpfblwtxt", AGraphic->FWrap == agowBehind || setMark ? 1 : 0);
       }
     }
     if (AGraphic->Type_() == agtShape && rotate->TextBox())
       WShpProp("shapeType", 202);
     else if (shown)
       WShpProp("shapeType", 75);
+    else if (textPath)
+      WShpProp("shapeType", 136);
     else if (frame || (text && AGraphic->Type_() == agtRectangle))
       WShpProp("shapeType", 1);
     else if (text && AGraphic->Type_() == agtRoundRect)
@@ -1533,8 +1636,12 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     else if (text && AGraphic->Type_() == agtEllipse)
       WShpProp("shapeType", 3);
     // Degrees clockwise in 16.16 fixed point.
-    if (rotate->FAngle != 0) WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
+    if (rotate->FAngle != 0)
+      WShpProp("rotation", Round(-rotate->FAngle * 180 / std::numbers::pi * 65536));
+    else if (setMark)
+      WShpProp("rotation", 315 * 65536);
     if (inlined) WShpProp("fPseudoInline", 1);
+    if (textPath) DoTextPath(drawn, setMark);
   }
   if (AGraphic->Type_() != agtShape && (frame || text)) {
     if (!rotate->FFilled) WShpProp("fFilled", 0);
@@ -1550,7 +1657,8 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
     }
   }
   if (AGraphic->Type_() == agtShape && !filled) {
-    WShpProp("fillColor", SwapRB(rotate->FFillColor));
+    WShpProp("fillColor", SwapRB(setMark ? 0xC0C0C0 : rotate->FFillColor));
+    if (setMark) WShpProp("fLine", 0);
     if (rotate->FStrokeColor != 0) WShpProp("lineColor", SwapRB(rotate->FStrokeColor));
     if (rotate->FStrokeWeight != 0) WShpProp("lineWidth", Round(rotate->FStrokeWeight * 12700));
   }
@@ -1574,6 +1682,28 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   WEndGroup();
   // The object's result and the object.
   if (object) WEndGroup(2);
+}
+
+void TKDNWriteRTF::DoTextPath(const TKDNGraphicShape *AShape, bool AMarkPlace) {
+  auto text = [&](const char *AName, const String &AValue) {
+    WStr(std::string("{\\sp{\\sn ") + AName + "}{\\sv ");
+    WStrUC(AValue);
+    WEndGroup(2);
+  };
+  text("gtextUNICODE", AShape->FTextPath);
+  WShpProp("fGtext", 1);
+  // Readers know a watermark by its name.
+  static constexpr StringView markName = u"PowerPlusWaterMarkObject";
+  String name = AShape->FShapeId;
+  if (AShape->FIsWatermark && !name.starts_with(markName)) name = String(markName) + u"1";
+  if (!name.empty()) text("wzName", name);
+  // Where the shape is aligned rather than placed (a watermark set by the program in the middle of
+  // the margins).
+  TKDNGrObjHorizPos horiz = AShape->FHorizPos;
+  TKDNGrObjVertPos vert = AShape->FVertPos;
+  if (AMarkPlace) horiz = agohpCenter, vert = agovpCenter;
+  if (horiz != agohpAbsolute) WShpProp("posh", horiz);
+  if (vert != agovpAbsolute) WShpProp("posv", vert);
 }
 
 namespace {

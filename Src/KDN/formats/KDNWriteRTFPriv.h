@@ -4,12 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 
 namespace kdn {
 
+class TKDNComment;
 class TKDNLogDocEditor;
 class TKDNPAPX;
 class TKDNCharRun;
@@ -41,6 +45,21 @@ struct TRtfFont : TKDNFontDataDoc {
   bool FHidden = false;
   bool FEmboss = false, FEngrave = false, FOutline = false, FShadow = false;
 };
+
+// The value of attribute AAttr of the first element AElement (prefix w) in kept XML; empty when
+// there is none.
+std::string RtfKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr);
+
+// A run of a comment's text as a package keeps it, with its look (Color: $RRGGBB, -1 none).
+struct TRtfKeptRun {
+  String Text;
+  bool Bold = false, Italic = false;
+  int64_t Color = -1;
+};
+
+// The paragraphs of a comment's text with their looks, as a package gave them; none when the
+// comment keeps none, or its lines are no longer those.
+std::vector<std::vector<TRtfKeptRun>> RtfCommentParas(const TKDNComment *AComment);
 
 // The \levelnfc number of a level's number kind (255: no number).
 int RtfLevelFormat(TKDNNumberingStyleType AStyle);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/xsbKDNPUtils.h"
 #include "foundation/xsbKDNPXML.h"
@@ -104,6 +106,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
       } else if (family == "graphic") {
         FStyle = FStyles->FGraphicStyles->Add(std::make_unique<TKDNAutoGraphicStyle>(), a);
         FPropsName = "style:graphic-properties";
+      } else if (family == "table-cell") {
+        FStyle = FStyles->FCellStyles->Add(std::make_unique<TKDNAutoCellStyle>(), a);
+        FPropsName = "style:table-cell-properties";
       }
       FPropsTaken = false;
       FTextTaken = false;
@@ -119,6 +124,7 @@ class TKDNODTStyleReader : public TXsbReadXML {
     } else if (AName == "style:page-layout") {
       std::string layout = AttrValue(a, "style:name");
       FLayout = &FStyles->FPageLayouts.try_emplace(layout).first->second;
+      FLayout->Mirrored = AttrValue(a, "style:page-usage") == "mirrored";
     }
   }
 
@@ -156,6 +162,17 @@ class TKDNODTStyleReader : public TXsbReadXML {
         FLayout->MargRight = KDNOdfLengthToPt(AttrValue(a, "fo:margin-right"));
         FLayout->MargTop = KDNOdfLengthToPt(AttrValue(a, "fo:margin-top"));
         FLayout->MargBottom = KDNOdfLengthToPt(AttrValue(a, "fo:margin-bottom"));
+        FLayout->NumFormat = AttrValue(a, "style:num-format");
+        // A side's own border or padding says more than the one of every side.
+        static constexpr const char *kSides[] = {"left", "top", "right", "bottom"};
+        const TKDNOdtBorder all = KDNOdfBorder(AttrValue(a, "fo:border"));
+        const double padding = std::max(0.0, KDNOdfLengthToPt(AttrValue(a, "fo:padding")));
+        for (int i = 0; i < 4; ++i) {
+          const std::string border = std::string("fo:border-") + kSides[i];
+          FLayout->Borders[i] = HasAttr(a, border) ? KDNOdfBorder(AttrValue(a, border)) : all;
+          const std::string pad = std::string("fo:padding-") + kSides[i];
+          FLayout->Padding[i] = HasAttr(a, pad) ? std::max(0.0, KDNOdfLengthToPt(AttrValue(a, pad))) : padding;
+        }
       }
       FHeaderStyle = AName == "style:header-style" ? 1 : AName == "style:footer-style" ? 2 : 0;
     } else if (FDepth == 5 && FLayout && FHeaderStyle && AName == "style:header-footer-properties") {
@@ -232,6 +249,66 @@ class TKDNODTStyleReader : public TXsbReadXML {
   TKDNOdtMasterPage *FMaster = nullptr;
 };
 
+// The properties of "office:document-meta/office:meta": each child's text, by its name.
+class TKDNODTMetaReader : public TXsbReadXML {
+ public:
+  explicit TKDNODTMetaReader(TKDNOdtMeta *AMeta) : FMeta(AMeta) {
+    SetMixedContent(true);
+    SetPreserveSpaces(true);
+  }
+  bool FHasRoot = false;
+
+  void BeginTag() override {
+    const std::string_view name = QNameView();
+    ++FDepth;
+    if (FDepth == 1) {
+      FHasRoot = true;
+      FInRoot = name == "office:document-meta";
+    } else if (FDepth == 2) {
+      FInMeta = FInRoot && name == "office:meta";
+    } else if (FDepth == 3 && FInMeta) {
+      FField = Field(name);
+      // Each keyword is one of the list.
+      if (FField == &FMeta->Keywords && !FMeta->Keywords.empty()) FMeta->Keywords += ", ";
+      if (name == "meta:template") FMeta->Template = AttrValue(*Attributes(), "xlink:title");
+    }
+    if (HasText()) AddText();
+  }
+  void EndTag() override {
+    if (FDepth == 3) FField = nullptr;
+    if (FDepth > 0) --FDepth;
+    if (HasText()) AddText();
+  }
+
+ private:
+  std::string *Field(std::string_view AName) const {
+    static constexpr std::pair<std::string_view, std::string TKDNOdtMeta::*> kFields[] = {
+        {"dc:title", &TKDNOdtMeta::Title},
+        {"dc:subject", &TKDNOdtMeta::Subject},
+        {"dc:description", &TKDNOdtMeta::Description},
+        {"meta:initial-creator", &TKDNOdtMeta::InitialCreator},
+        {"dc:creator", &TKDNOdtMeta::Creator},
+        {"meta:keyword", &TKDNOdtMeta::Keywords},
+        {"meta:editing-cycles", &TKDNOdtMeta::EditingCycles},
+        {"meta:creation-date", &TKDNOdtMeta::CreationDate},
+        {"dc:date", &TKDNOdtMeta::Date},
+        {"meta:print-date", &TKDNOdtMeta::PrintDate}};
+    for (const auto &[name, field] : kFields)
+      if (name == AName) return &(FMeta->*field);
+    return nullptr;
+  }
+  // Text of the field being read, and of the elements within it.
+  void AddText() {
+    if (FField && FDepth >= 3) *FField += Text();
+  }
+
+  TKDNOdtMeta *FMeta;
+  std::string *FField = nullptr;
+  int FDepth = 0;
+  bool FInRoot = false;
+  bool FInMeta = false;
+};
+
 }  // namespace
 
 // ---- properties
@@ -252,6 +329,32 @@ void TKDNXmlPropInteger::Assign(std::string_view AValue) {
 
 void TKDNXmlPropColor::Assign(std::string_view AValue) {
   FValue = XmlStrHexToIntDef(AValue, 0);
+}
+
+std::vector<bool> KDNOdfTextPathShapes(TMemoryStream *APart) {
+  std::vector<bool> shapes;
+  if (!APart || APart->Size() <= 0) return shapes;
+  const std::string_view bytes(reinterpret_cast<const char *>(APart->Memory()), static_cast<size_t>(APart->Size()));
+  // The shapes open around the place read, innermost last: a geometry is its innermost shape's.
+  std::vector<size_t> open;
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    const std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("<draw:custom-shape") && rest.size() > 18 &&
+        (IsXmlBlank(rest[18]) || rest[18] == '>' || rest[18] == '/')) {
+      const size_t end = rest.find('>');
+      shapes.push_back(false);
+      // A shape written empty ("<draw:custom-shape .../>") holds no geometry.
+      if (end != std::string_view::npos && end > 0 && rest[end - 1] != '/') open.push_back(shapes.size() - 1);
+    } else if (rest.starts_with("</draw:custom-shape>")) {
+      if (!open.empty()) open.pop_back();
+    } else if (rest.starts_with("<draw:enhanced-geometry") && !open.empty()) {
+      const size_t end = rest.find('>');
+      const std::string_view tag = rest.substr(0, end);
+      for (std::string_view yes : {"draw:text-path=\"true\"", "draw:text-path='true'"})
+        if (tag.find(yes) != std::string_view::npos) shapes[open.back()] = true;
+    }
+  }
+  return shapes;
 }
 
 double KDNOdfLengthToPt(std::string_view AValue) {
@@ -290,6 +393,30 @@ std::string KDNOdfFontFamily(std::string_view AValue) {
   while (!v.empty() && IsXmlBlank(v.back())) v.remove_suffix(1);
   if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return std::string(v);
+}
+
+TKDNOdtBorder KDNOdfBorder(std::string_view AValue) {
+  TKDNOdtBorder b;
+  size_t at = 0;
+  while (at < AValue.size()) {
+    size_t end = AValue.find_first_of(" \t\r\n", at);
+    if (end == std::string_view::npos) end = AValue.size();
+    std::string_view word = AValue.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (word == "none" || word == "hidden") return TKDNOdtBorder();
+    if (word[0] == '#') {
+      if (word.size() == 7) b.Color = XmlStrHexToIntDef(word, -1);
+    } else if ((word[0] >= '0' && word[0] <= '9') || word[0] == '.') {
+      const double w = KDNOdfLengthToPt(word);
+      // A width no border has is no width.
+      b.Width = std::isfinite(w) ? std::clamp(w, 0.0, 1000.0) : 0;
+    } else {
+      b.Style = LowerCase(word);
+    }
+    b.On = true;
+  }
+  return b;
 }
 
 void TKDNXmlPropSize::Assign(std::string_view AValue) {
@@ -340,6 +467,7 @@ TKDNAutoParaStyle::TKDNAutoParaStyle() : FText(std::make_unique<TKDNAutoTextStyl
   FProps->AddString("style:parent-style-name");
   FProps->AddString("style:list-style-name");
   FProps->AddString("style:master-page-name");
+  FProps->AddString("style:page-number");
   FProps->AddSize("fo:margin-top");
   FProps->AddSize("fo:margin-left");
   FProps->AddSize("fo:margin-right");
@@ -377,6 +505,12 @@ TKDNAutoGraphicStyle::TKDNAutoGraphicStyle() {
     FProps->AddString(name);
 }
 
+TKDNAutoCellStyle::TKDNAutoCellStyle() {
+  FProps->AddString("style:name");
+  FProps->AddString("style:writing-mode");
+  FProps->AddString("loext:writing-mode");
+}
+
 TKDNAttributes *TKDNValues::Add(std::unique_ptr<TKDNAttributes> AAttributes, const TXsbXMLAttributeList &AAttrs) {
   AAttributes->FProps->Assign(AAttrs);
   TKDNAttributes *style = FItems.AddNew(std::move(AAttributes));
@@ -394,7 +528,8 @@ TKDNAttributes *TKDNValues::Find(std::string_view AName) const {
 TKDNOdtStyles::TKDNOdtStyles()
     : FParaStyles(std::make_unique<TKDNValues>()),
       FTextStyles(std::make_unique<TKDNValues>()),
-      FGraphicStyles(std::make_unique<TKDNValues>()) {}
+      FGraphicStyles(std::make_unique<TKDNValues>()),
+      FCellStyles(std::make_unique<TKDNValues>()) {}
 
 TKDNOdtStyles::~TKDNOdtStyles() = default;
 
@@ -408,6 +543,10 @@ TKDNAutoTextStyle *TKDNOdtStyles::FindTextStyle(std::string_view AName) const {
 
 TKDNAutoGraphicStyle *TKDNOdtStyles::FindGraphicStyle(std::string_view AName) const {
   return static_cast<TKDNAutoGraphicStyle *>(FGraphicStyles->Find(AName));
+}
+
+TKDNAutoCellStyle *TKDNOdtStyles::FindCellStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoCellStyle *>(FCellStyles->Find(AName));
 }
 
 TKDNOdtListStyle *TKDNOdtStyles::FindListStyle(std::string_view AName) const {
@@ -479,6 +618,8 @@ void TKDNODT::DoContent() {
   FContent->SetPosition(0);
   try {
     reader.LoadFromStream(FContent.get());
+  } catch (const EKDNMemoryBudget &) {
+    throw;  // the budget ends the load; the part is not at fault
   } catch (const Exception &e) {
     throw Exception(String(u"Can not open file. content.xml is not XML: ") + e.Message());
   }
@@ -509,10 +650,36 @@ void TKDNODT::ReadStyles() {
     TKDNODTStyleReader reader(FSharedStyles.get(), "office:document-styles");
     FStylesPart->SetPosition(0);
     reader.LoadFromStream(FStylesPart.get());
+  } catch (const EKDNMemoryBudget &) {
+    // The budget ends the load, whatever part it was reading.
+    throw;
   } catch (const Exception &) {
     // What was filed before the damage stays; the part's bytes do not, so that no header is
     // read from a part that does not parse.
     FStylesPart->Clear();
+  }
+}
+
+void TKDNODT::ReadMeta() {
+  FMeta = TKDNOdtMeta();
+  if (!FZIP || FZIP->Find(u"meta.xml") < 0) return;
+  try {
+    std::unique_ptr<TStream> entry = FZIP->OpenStream(u"meta.xml");
+    TMemoryStream part;
+    part.LoadFromStream(entry.get());
+    entry.reset();
+    const uint8_t *p = part.Memory();
+    size_t n = static_cast<size_t>(part.Size());
+    size_t i = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+    while (i < n && IsXmlBlank(static_cast<char>(p[i]))) ++i;
+    if (i >= n || p[i] != '<') return;
+    TKDNODTMetaReader reader(&FMeta);
+    part.SetPosition(0);
+    reader.LoadFromStream(&part);
+  } catch (const EKDNMemoryBudget &) {
+    throw;
+  } catch (const Exception &) {
+    // The properties are no part of the text: a damaged part leaves what it gave.
   }
 }
 

@@ -67,6 +67,11 @@ class TKDNXmlPropSize : public TKDNXmlPropFloat {
   void Assign(std::string_view AValue) override;
 };
 
+// For each custom shape of APart ("draw:custom-shape", in the order their start tags stand),
+// whether its geometry draws its text along a path ("draw:text-path" true: WordArt). The text of
+// a shape comes before its geometry, so a reader walking the part needs this before the text.
+std::vector<bool> KDNOdfTextPathShapes(TMemoryStream *APart);
+
 // A length of an ODF attribute in points (see TKDNXmlPropSize::Assign).
 double KDNOdfLengthToPt(std::string_view AValue);
 // The first family of a font family list ("'Liberation Serif', serif" gives Liberation Serif).
@@ -124,6 +129,8 @@ class TKDNAutoParaStyle : public TKDNAttributes {
   std::string GetParentName() const { return FProps->GetString("style:parent-style-name"); }
   std::string GetListStyleName() const { return FProps->GetString("style:list-style-name"); }
   std::string GetMasterPageName() const { return FProps->GetString("style:master-page-name"); }
+  // The number the page this paragraph starts takes ("auto", or empty: it counts on).
+  std::string GetPageNumber() const { return FProps->GetString("style:page-number"); }
   double GetMargTop() const { return FProps->GetSize("fo:margin-top"); }
   double GetMargLeft() const { return FProps->GetSize("fo:margin-left"); }
   double GetMargRight() const { return FProps->GetSize("fo:margin-right"); }
@@ -145,6 +152,19 @@ class TKDNAutoGraphicStyle : public TKDNAttributes {
   std::string GetParentName() const { return FProps->GetString("style:parent-style-name"); }
   // One of the properties listed in the constructor; empty when it is not set.
   std::string Get(std::string_view AQName) const { return FProps->GetString(AQName); }
+};
+
+// A table cell's style: its name and the direction its text runs in ("bt-lr" upwards, "tb-rl"
+// downwards, "lr-tb" across): the extension's "loext:writing-mode", which names upwards, says
+// more than "style:writing-mode".
+class TKDNAutoCellStyle : public TKDNAttributes {
+ public:
+  TKDNAutoCellStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetWritingMode() const {
+    std::string mode = FProps->GetString("loext:writing-mode");
+    return mode.empty() ? FProps->GetString("style:writing-mode") : mode;
+  }
 };
 
 // Styles by name, compared without regard to case; the first of equal names is the one found.
@@ -188,10 +208,28 @@ class TKDNOdtListStyle : public TObject {
   bool FDefined[kLevels] = {};
 };
 
+// A border as "fo:border" writes it ("0.74pt solid #000000"): its width in points, its style
+// word ("solid", "double", ...) and its colour ($RRGGBB, -1 when not given). Off for "none",
+// "hidden" or an empty value.
+struct TKDNOdtBorder {
+  bool On = false;
+  double Width = 0;
+  std::string Style;
+  int32_t Color = -1;
+};
+TKDNOdtBorder KDNOdfBorder(std::string_view AValue);
+
 // A page layout's page (lengths in points; 0 when not given) and its header and footer room.
 struct TKDNOdtPageLayout {
   double Width = 0, Height = 0;
   double MargLeft = 0, MargRight = 0, MargTop = 0, MargBottom = 0;
+  // The page's borders and the room between each and the text (left, top, right, bottom).
+  TKDNOdtBorder Borders[4];
+  double Padding[4] = {};
+  // How page numbers show ("1", "i", "I", "a", "A"; empty when not given), and whether left and
+  // right pages mirror each other's margins.
+  std::string NumFormat;
+  bool Mirrored = false;
   // The least height of the header (footer) and its distance from the body.
   double HeaderHeight = 0, HeaderSpacing = 0;
   double FooterHeight = 0, FooterSpacing = 0;
@@ -217,6 +255,7 @@ class TKDNOdtStyles : public TObject {
   TKDNAutoParaStyle *FindParaStyle(std::string_view AName) const;
   TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
   TKDNAutoGraphicStyle *FindGraphicStyle(std::string_view AName) const;
+  TKDNAutoCellStyle *FindCellStyle(std::string_view AName) const;
   // The first list style of that name (names compare exactly), else nil.
   TKDNOdtListStyle *FindListStyle(std::string_view AName) const;
   TKDNOdtListStyle *AddListStyle(std::string_view AName);
@@ -228,6 +267,7 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNValues> FParaStyles;
   std::unique_ptr<TKDNValues> FTextStyles;
   std::unique_ptr<TKDNValues> FGraphicStyles;
+  std::unique_ptr<TKDNValues> FCellStyles;
   TKDNObjectList<TKDNOdtListStyle> FListStyles;
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;
@@ -236,6 +276,12 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNAutoParaStyle> FDefaultPara;
   // Font faces by name: their first font family, unquoted.
   std::unordered_map<std::string, std::string> FFontFaces;
+};
+
+// The document's properties as the package's "meta.xml" gives them (UTF-8; empty when not given).
+struct TKDNOdtMeta {
+  std::string Title, Subject, Description, InitialCreator, Creator, Keywords, EditingCycles;
+  std::string CreationDate, Date, PrintDate, Template;
 };
 
 class TKDNODT : public TObject {
@@ -257,6 +303,10 @@ class TKDNODT : public TObject {
   // Reads "styles.xml" when the package has one that can be read; a damaged or missing styles
   // part leaves the document without its named styles, page setup and headers, not unread.
   void ReadStyles();
+  // Reads "meta.xml" when the package has one; a damaged or missing part gives no properties
+  // (what was read before the damage stays).
+  void ReadMeta();
+  const TKDNOdtMeta &Meta() const { return FMeta; }
 
   // The bytes of "content.xml", as read.
   TMemoryStream *Content() const { return FContent.get(); }
@@ -279,6 +329,7 @@ class TKDNODT : public TObject {
   bool FHasText = false;
   std::unique_ptr<TKDNOdtStyles> FContentStyles;
   std::unique_ptr<TKDNOdtStyles> FSharedStyles;
+  TKDNOdtMeta FMeta;
 };
 
 }  // namespace kdn

@@ -196,6 +196,9 @@ void TXsbReadXML::ConvertEncoding() {
   bool le = (u[0] == 0xFF && u[1] == 0xFE) || (u[0] == '<' && u[1] == 0);
   bool be = (u[0] == 0xFE && u[1] == 0xFF) || (u[0] == 0 && u[1] == '<');
   if (le || be) {
+    // Half as many characters as bytes, two bytes each, and up to three each once in UTF-8: asked
+    // of the budget before any is taken, as every string a file brings is.
+    KDNBudgetReserveLarge(static_cast<int64_t>(n / 2) * 5);
     String w;
     w.reserve(n / 2);
     for (size_t i = 0; i + 1 < n; i += 2)
@@ -224,6 +227,8 @@ void TXsbReadXML::ConvertEncoding() {
   if (cp == 0 || cp == CP_UTF8 || cp == CP_UTF16LE || cp == 1201 || !IsCodePageSupported(cp)) return;
   // A byte-order mark of UTF-8 says more than the declaration.
   if (start) return;
+  // As many characters as bytes, two bytes each, and up to three each once in UTF-8.
+  KDNBudgetReserveLarge(static_cast<int64_t>(FSize) * 5);
   FConverted = StringToUTF8(AnsiToString(std::string_view(FData, FSize), cp));
   FData = FConverted.data();
   FSize = FConverted.size();

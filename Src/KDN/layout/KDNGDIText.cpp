@@ -90,7 +90,7 @@ const TKDNFontDataDoc &TKDNTextPrint::RunFont(TKDNLogPara *APara, const TKDNChar
   if (!font) {
     font = std::make_unique<TKDNFontDataDoc>();
     if (FMasterCHP) font->Apply(FMasterCHP);
-    ARun->SetupFontData(font.get(), APara ? APara->PAPX() : nullptr);
+    ARun->SetupFontData(font.get(), APara ? APara->PAPX() : nullptr, arslKept);
   }
   return *font;
 }
@@ -149,6 +149,8 @@ double TKDNTextPrint::TrailingSpaceWidth(TKDNLogPara *APara, const std::vector<T
     if (spaces > 0) {
       SetupFormat(APara, it->CR);
       width += FGDI->TextWidthF(FFontData->ShownText(String(spaces, u' ')));
+      // A justified row's devices widen these blanks as they do every other.
+      if (FRow && FRow->BreakCharExtra() > 0) width += static_cast<double>(spaces) * FRow->BreakCharExtra();
     }
     if (spaces < text.size()) break;
   }
@@ -238,7 +240,9 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
   // laid-out data holds them under its own alignment.
   if (para->Cell() && para->Rows() && para->Rows()->ParaData()) align = para->Rows()->ParaData()->FAlignment;
   if (papx && papx->FRTL) {
-    if (align == kdptaLeft)
+    // A justified row that is not widened (the paragraph's last, a row of one word) stands at the
+    // side its text starts from, as a row set left does.
+    if (align == kdptaLeft || (align == kdptaJustify && Row->BreakCharExtra() <= 0))
       align = kdptaRight;
     else if (align == kdptaRight)
       align = kdptaLeft;

@@ -98,8 +98,8 @@ class TKDNTextPrint : public TObject {
   // direction changes, when the paragraph or its text reads right to left; false when the row
   // keeps its logical order.
   bool OrderPieces(TKDNLogPara *APara, std::vector<TRowPiece> &APieces);
-  // The width of the spaces that end the row's pieces (logical order), which the row's width
-  // leaves out.
+  // The width of the spaces that end the row's pieces (logical order) as they are drawn (widened
+  // on a justified row), which the row's width leaves out.
   double TrailingSpaceWidth(TKDNLogPara *APara, const std::vector<TRowPiece> &APieces);
   void DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, double &X);
   void PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const String &AText, Integer AOffset, bool AParaMark,

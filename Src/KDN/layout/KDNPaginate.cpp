@@ -1088,7 +1088,7 @@ void TKDNPaginator::WordDataNewCharRun(Integer &Index, TKDNCharRun *&CR) {
 
 TKDNCharRun *TKDNPaginator::BeginCharRun(Integer Index) {
   TKDNCharRun *cr = FPara->GetItems(Index);
-  cr->SetupFontData(FFontData.get(), FPara->PAPX());
+  cr->SetupFontData(FFontData.get(), FPara->PAPX(), arslReadAndKeep);
   KDNBoundRaise(FFontData.get());
   FGDI->SetFont(FFontData.get());
   FGDI->GetTextMetric();

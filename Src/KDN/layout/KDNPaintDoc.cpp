@@ -259,8 +259,13 @@ void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer &AWidth, In
 
 void KDNPagePixelSize(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI, Integer APageIndex, Integer &AWidth, Integer &AHeight) {
   TKDNSEP *sep = PageSEP(ADoc, APageIndex);
-  AWidth = static_cast<Integer>(std::ceil(sep->GetPageWidth() * AGDI->PixelsPerInchX() / 72.0));
-  AHeight = static_cast<Integer>(std::ceil(AGDI->PtToPixYF(sep->GetPageHeight())));
+  // Both sides by one formula, multiplied before divided: a side of whole inches is a whole number
+  // of pixels (ppi / 72 first leaves a 22-inch side at 600 ppi a hair over 13,200, a pixel more).
+  const auto pixels = [](double APoints, Integer APpi) {
+    return static_cast<Integer>(std::ceil(APoints * APpi / 72.0));
+  };
+  AWidth = pixels(sep->GetPageWidth(), AGDI->PixelsPerInchX());
+  AHeight = pixels(sep->GetPageHeight(), AGDI->PixelsPerInchY());
 }
 
 Integer KDNPaginateForPaint(TKDNLogDocEditor *ADoc, TKDNGDI *AGDI) {

@@ -149,6 +149,7 @@ bool TKDNCharRun::ScanCharNext(Integer &P) const {
 void TKDNCharRun::Assign(const TKDNCharRun *CR) {
   if (!CR || CR == this) return;
   FText = CR->FText;
+  FComplexText = -1;
   FFlags = CR->FFlags;
   FStartPos = CR->StartPos();
   if (CR->FCHPX) {
@@ -240,7 +241,7 @@ void TKDNCharRun::InheritPrevCHPXIfNil() {
   if (TKDNCharRun *p = Prev(); p && p->FCHPX) SetCHPX(p->FCHPX.get());
 }
 
-void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAPX) const {
+void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAPX, TKDNRunScriptLook ALook) const {
   if (!AFontData) return;
   AFontData->Apply(MasterCHPOf(FParent, FCHPX.get()));
   // Text in a table takes its table style's formatting (a header row's bold...) under the
@@ -255,7 +256,17 @@ void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAP
     if (APAPX->FCHPX && !FCHPX && FText.empty()) AFontData->Apply(APAPX->FCHPX.get());
   }
   if (FCHPX) AFontData->Apply(FCHPX.get());
-  AFontData->ApplyScript(FText);
+  // A right-to-left run takes the complex-script values whatever its text (the answer no text gives
+  // is the direction's): its answer is not the text's, and nothing is read or kept.
+  if (ALook == arslRead || AFontData->ComplexScript(StringView())) {
+    AFontData->ApplyScript(FText);
+    return;
+  }
+  if (ALook == arslReadAndKeep || FComplexText < 0) FComplexText = AFontData->ComplexScript(FText) ? 1 : 0;
+  // A kept answer is given as a letter that holds a complex script, or as no text at all: the same
+  // answer the run's text gives, without reading it.
+  static constexpr Char kComplexLetter[] = u"\u05D0";
+  AFontData->ApplyScript(FComplexText ? StringView(kComplexLetter, 1) : StringView());
 }
 
 void TKDNCharRun::AddRevision(std::unique_ptr<TKDNRevisionData> ARevision) {
@@ -301,6 +312,7 @@ bool TKDNCharRun::GetReadOnlyActive() const {
 }
 
 void TKDNCharRun::MakeDirty() {
+  FComplexText = -1;
   if (FParent) FParent->FireDirty(this);
 }
 
@@ -652,6 +664,7 @@ void TKDNCharRunFootnote::UpdateNumber() {
   if (number == FText) return;
   const bool resync = number.size() != FText.size();
   FText = std::move(number);
+  FComplexText = -1;
   if (resync && Index() >= 0 && FParent) FParent->Sync(Index());
   MakeDirty();
 }

@@ -67,6 +67,11 @@ enum TKDNCharRunFldCharType : uint8_t { acrfctBegin, acrfctSeparate, acrfctEnd }
 enum TKDNCharRunFlag : uint8_t { acrfReadOnly, acrfDoNotCopy };
 using TKDNCharRunFlags = TSet<TKDNCharRunFlag, 8>;
 enum TKDNCharRunChange : uint8_t { acrcNone, acrcDeleted };
+// How SetupFontData learns whether the run's text holds a complex script: by reading it; by reading
+// it and keeping the answer on the run (layout, once for the run's whole text); or from the answer
+// kept by the run's last layout (painting, once a page: the same answer, without reading the text
+// of a run that spans many pages again for each), reading where none is kept.
+enum TKDNRunScriptLook : uint8_t { arslRead, arslReadAndKeep, arslKept };
 
 class TKDNCharRun;
 using TKDNCharRunChangeEvent = std::function<void(TKDNCharRun *ACharRun, TKDNCharRunChange AChange)>;
@@ -137,8 +142,9 @@ class TKDNCharRun : public TKDNIndexObject {
   TKDNCHPX *GetValidCHPX() const;
   void InheritNextCHPXIfNil();
   void InheritPrevCHPXIfNil();
-  // Master record, paragraph style, paragraph mark, own properties.
-  void SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAPX) const;
+  // Master record, paragraph style, paragraph mark, own properties; then the complex-script values
+  // where the text holds a complex script, as ALook learns it.
+  void SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAPX, TKDNRunScriptLook ALook = arslRead) const;
 
   // Takes ARevision (a new empty record when nil).
   void AddRevision(std::unique_ptr<TKDNRevisionData> ARevision);
@@ -207,10 +213,17 @@ class TKDNCharRun : public TKDNIndexObject {
  protected:
   friend class TKDNCharRuns;
   // Stores the text without the protection test and without renumbering.
-  void StoreText(const String &S) { FText = S; }
+  void StoreText(const String &S) {
+    FText = S;
+    FComplexText = -1;
+  }
   // Copies CHPX, stored text and flags into a fresh run of the same kind.
   void CopyBaseTo(TKDNCharRun *ADest) const;
   TKDNRootData *RootData() const;
+
+  // Whether the text holds a complex script, as its last layout read it: -1 unknown (not laid out,
+  // or changed since).
+  mutable int8_t FComplexText = -1;
 
  private:
   // The start position as the list keeps it (see TKDNCharRuns); in no list, the position itself.

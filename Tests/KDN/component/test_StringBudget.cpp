@@ -176,11 +176,7 @@ TEST(StringBudget, EveryBudgetHoldsTheConversionOfALongString) {
   // Conversions known to pass the budget at some of these budgets: what in them takes more than
   // it asks for. Each is still converted (and must end saved or with the budget's error); once it
   // holds every budget it comes off this list.
-  const std::map<std::string, std::string> known = {
-      {"latin1-paragraph.odt",
-       "a text read as Latin-1 is widened past what its text node asks the budget for (30 MB for 4 MB under 24 "
-       "MB)"},
-  };
+  const std::map<std::string, std::string> known = {};
   const fs::path dir = test::FreshTestFolder("quorvel-string-budgets-");
   for (const auto &c : cases) {
     const fs::path file = dir / c.File;

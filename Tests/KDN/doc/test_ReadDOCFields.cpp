@@ -23,6 +23,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KDNReadRTFTestSupport.h"
@@ -30,6 +32,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -443,6 +446,231 @@ TEST(RtfKept, AFramesPlaceIsItsPositionUnlessItIsAligned) {
   ExpectKept("frame_centred.rtf", "x - center, y - center", FramePlace, true);
 }
 
+// ---- WordArt and watermarks, notes of their own marks, tables' layout and rows, comments' looks
+
+// The value of attribute AAttr of element AElement (prefix w) in kept XML, empty when absent.
+std::string KeptAttr(const std::string &AXml, const std::string &AElement, const std::string &AAttr) {
+  std::smatch m;
+  if (!std::regex_search(AXml, m, std::regex("<w:" + AElement + "\\b[^>]*?\\s" + AAttr + "=\"([^\"]*)\"")))
+    return std::string();
+  return m[1];
+}
+
+// Each shape drawing text along its path, in the body and then in the headers: "textpath TEXT",
+// and " watermark" for one.
+void TextPathsOf(TKDNLogParas *AParas, std::string &AOut) {
+  for (int i = 0; AParas && i < AParas->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i));
+    if (!para) continue;
+    std::vector<TKDNGraphicObj *> graphics;
+    if (TKDNGraphicObjList *list = para->Graphics())
+      for (int g = 0; g < list->Count(); ++g) graphics.push_back(list->Items(g));
+    for (int r = 0; r < para->Count(); ++r)
+      if (para->Items(r)->Type_() == acrtGraphic)
+        graphics.push_back(static_cast<TKDNCharRunGraphic *>(para->Items(r))->Graphic());
+    for (TKDNGraphicObj *graphic : graphics)
+      if (auto *shape = dynamic_cast<TKDNGraphicShape *>(graphic); shape && !shape->FTextPath.empty())
+        AOut += "textpath " + U8(shape->FTextPath) + (shape->FIsWatermark ? " watermark" : "") + "\n";
+  }
+}
+
+std::string TextPaths(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TextPathsOf(ADoc->Paras(), out);
+  if (TKDNHeadersFooters *headers = ADoc->Headers())
+    for (TKDNLogDocEditor *header : {headers->Default_(), headers->First(), headers->Even()})
+      if (header) TextPathsOf(header->Paras(), out);
+  return out;
+}
+
+// Each note's reference in the body: "note own MARK" with the mark that follows it, or "note number
+// N" with its place among the numbered notes; then the last word of the note's text.
+std::string OwnMarks(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i));
+    for (int r = 0; para && r < para->Count(); ++r) {
+      if (para->Items(r)->Type_() != acrtFootnoteRef) continue;
+      auto *ref = static_cast<TKDNCharRunFootnote *>(para->Items(r));
+      TKDNFootnoteBaseItem *note = ref->Footnote();
+      if (!note) continue;
+      out += "note ";
+      if (ref->FCustomMark)
+        out += "own " + (r + 1 < para->Count() ? U8(para->Items(r + 1)->FText) : std::string("?"));
+      else
+        out += "number " + std::to_string(note->ShownIndex() + 1);
+      std::string text = U8(Trim(note->PlainText()));
+      out += " " + text.substr(text.find_last_of(" *+") == std::string::npos ? 0 : text.find_last_of(" *+") + 1) + "\n";
+    }
+  }
+  return out;
+}
+
+// Per top-level table: "table N fixed"; "table N floats" with the floating place's attributes as
+// a package holds them; "row N.R kept" and "row N.R ALIGNMENT" for a row kept on one page or
+// aligned on its own.
+std::string TableLayouts(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  int n = 0;
+  for (int i = 0; i < paras->Count(); ++i) {
+    auto *table = dynamic_cast<TKDNTable *>(paras->GetItems(i));
+    if (!table) continue;
+    const std::string t = std::to_string(++n);
+    const std::string &xml = table->TAPX()->FKeptXml;
+    if (KeptAttr(xml, "tblLayout", "w:type") == "fixed") out += "table " + t + " fixed\n";
+    if (xml.find("<w:tblpPr") != std::string::npos) {
+      out += "table " + t + " floats";
+      static const std::pair<const char *, const char *> attrs[] = {
+          {"w:leftFromText", "left"},     {"w:rightFromText", "right"},
+          {"w:topFromText", "top"},       {"w:bottomFromText", "bottom"},
+          {"w:vertAnchor", "vertAnchor"}, {"w:horzAnchor", "horzAnchor"},
+          {"w:tblpXSpec", "tblpXSpec"},   {"w:tblpX", "tblpX"},
+          {"w:tblpYSpec", "tblpYSpec"},   {"w:tblpY", "tblpY"}};
+      for (const auto &[attr, name] : attrs)
+        if (const std::string v = KeptAttr(xml, "tblpPr", attr); !v.empty()) out += std::string(" ") + name + "=" + v;
+      if (KeptAttr(xml, "tblOverlap", "w:val") == "never") out += " never-overlaps";
+      out += "\n";
+    }
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      const std::string at = "row " + t + "." + std::to_string(r + 1);
+      if (row->FCantSplit) out += at + " kept\n";
+      if (const std::string jc = KeptAttr(row->FKeptXml, "jc", "w:val"); !jc.empty()) out += at + " " + jc + "\n";
+    }
+  }
+  return out;
+}
+
+// Per paragraph of each comment: "comment N: " and its runs, a run of a look of its own as
+// |LOOK:TEXT| (colour, bold, italic), as the comment's kept paragraphs give them; a comment that
+// keeps none gives its lines.
+std::string CommentLooks(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  std::vector<TKDNComment *> comments;
+  for (int i = 0; ADoc->Comments() && i < ADoc->Comments()->Count(); ++i)
+    comments.push_back(ADoc->Comments()->Items(i));
+  for (size_t i = 0; i < comments.size(); ++i) {
+    TKDNComment *comment = comments[i];
+    const std::string head = "comment " + std::to_string(i + 1) + ": ";
+    if (comment->FKeptXml.empty() || comment->Text()->Text() != comment->FKeptText) {
+      for (int l = 0; l < comment->Text()->Count(); ++l) out += head + U8(comment->Text()->Strings(l)) + "\n";
+      continue;
+    }
+    static const std::regex para("<w:p[ >][\\s\\S]*?</w:p>"), run("<w:r[ >][\\s\\S]*?</w:r>"),
+        text("<w:t[ >][^>]*>([^<]*)</w:t>|<w:t>([^<]*)</w:t>");
+    const std::string &xml = comment->FKeptXml;
+    for (auto p = std::sregex_iterator(xml.begin(), xml.end(), para); p != std::sregex_iterator(); ++p) {
+      const std::string pXml = (*p)[0];
+      out += head;
+      for (auto r = std::sregex_iterator(pXml.begin(), pXml.end(), run); r != std::sregex_iterator(); ++r) {
+        const std::string rXml = (*r)[0];
+        std::string words;
+        for (auto t = std::sregex_iterator(rXml.begin(), rXml.end(), text); t != std::sregex_iterator(); ++t)
+          words += (*t)[1].matched ? (*t)[1].str() : (*t)[2].str();
+        std::string look;
+        if (const std::string color = KeptAttr(rXml, "color", "w:val"); !color.empty() && color != "auto")
+          look += " color " + color;
+        if (std::regex_search(rXml, std::regex("<w:b/>|<w:b w:val=\"(1|true|on)\"/>"))) look += " bold";
+        if (std::regex_search(rXml, std::regex("<w:i/>|<w:i w:val=\"(1|true|on)\"/>"))) look += " italic";
+        out += look.empty() ? words : "|" + look.substr(1) + ":" + words + "|";
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+TEST(RtfKept, WordArtAndWatermarksKeepTheirText) {
+  // A shape drawing its text along a path (gtextUNICODE), and a watermark by its name. Before,
+  // the reader passed such shapes over and the writer wrote them without their text.
+  ExpectKept("wordart.rtf", "textpath ARTWORDS\n", TextPaths, true);
+  ExpectKept("wordart_accented.rtf", "textpath Café\n", TextPaths, true);
+  {
+    // What a reader without shapes shows instead is not read beside the shape.
+    Doc doc;
+    LoadFixture(&doc.Editor, "wordart_accented.rtf");
+    EXPECT_EQ(Body(&doc.Editor), "Top after");
+  }
+  ExpectKept("watermark_draft.rtf", "textpath DRAFTMARK watermark\n", TextPaths, true);
+  ExpectKept("watermark_secret.rtf", "textpath SECRET watermark\n", TextPaths, true);
+  // A watermark the program set (of no shape type and no size yet) is written centred on the
+  // margins, at the size a DOCX save gives it.
+  Doc set, again;
+  set.Editor.SetWatermark(u"PROGRAMMARK");
+  const std::string saved = SaveRtf(&set.Editor);
+  ReadRtf(&again.Editor, saved);
+  EXPECT_EQ(TextPaths(&again.Editor), "textpath PROGRAMMARK watermark\n") << saved;
+  EXPECT_NE(saved.find("{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posv}{\\sv 2}}"), std::string::npos) << saved;
+}
+
+TEST(RtfKept, ANoteOfItsOwnMarkTakesNoNumber) {
+  // The text before a note in the group around it, with no \chftn, is the note's own mark: the
+  // note is not numbered and the numbered notes after it keep their numbers. Before, each was
+  // numbered and its mark stayed text beside the number.
+  ExpectKept("own_marks.rtf",
+             "note own * StarNote\nnote number 1 FirstNote\nnote own † DaggerNote\nnote number 2 SecondNote\n",
+             OwnMarks, true);
+  ExpectKept("own_marks_end.rtf",
+             "note own * StarEnd\nnote number 1 FirstEnd\nnote own + PlusEnd\nnote number 2 SecondEnd\n", OwnMarks,
+             true);
+}
+
+TEST(RtfKept, TablesKeepTheirLayoutFloatingPlaceAndRowsAlignment) {
+  // \trautofit0, the floating table's words and a row aligned otherwise than the table's first:
+  // before, none was read, nor written.
+  ExpectKept("table_fixed.rtf", "table 1 fixed\nrow 1.1 kept\nrow 1.2 center\n", TableLayouts, true);
+  ExpectKept("table_rows.rtf", "row 1.2 right\nrow 1.3 left\n", TableLayouts, true);
+  ExpectKept("table_float.rtf",
+             "table 1 floats left=180 right=180 vertAnchor=text horzAnchor=margin tblpX=1440 tblpY=720\n"
+             "table 2 floats vertAnchor=margin horzAnchor=page tblpXSpec=center tblpYSpec=bottom\n"
+             "row 2.2 right\n",
+             TableLayouts, true);
+  ExpectKept("table_float_page.rtf",
+             "table 1 floats top=90 bottom=90 vertAnchor=page horzAnchor=text tblpX=0 tblpY=1440 never-overlaps\n",
+             TableLayouts, true);
+}
+
+TEST(RtfKept, CommentsKeepTheirWordsLooks) {
+  // Before, a comment was read and written as its plain lines.
+  ExpectKept("comment_looks.rtf", "comment 1: PlainWord |bold:BoldWord| |italic:ItalicWord|\n", CommentLooks, true);
+  ExpectKept("comment_colour.rtf", "comment 1: |color FF0000:RedWord| |bold italic:BothWord|\ncomment 1: Second line\n",
+             CommentLooks, true);
+}
+
+// The fixtures of Tests/data/rtf-write/items (and the notes of Tests/data/layout-marks) as its
+// script says they read, after an RTF save read back.
+TEST(RtfKept, WhatADocxHoldsOfTheseComesBackFromOurRtf) {
+  std::ifstream in(test::DataFile("rtf-write/items/expected.txt"));
+  ASSERT_TRUE(in) << "no expected.txt";
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (line.ends_with(".docx"))
+      cases.emplace_back(line, "");
+    else if (!cases.empty())
+      cases.back().second += line + "\n";
+  }
+  ASSERT_EQ(cases.size(), 8u);
+  for (const auto &[name, want] : cases) {
+    SCOPED_TRACE(name);
+    const std::function<std::string(TKDNLogDocEditor *)> signature =
+        name.starts_with("wordart")    ? std::function<std::string(TKDNLogDocEditor *)>(TextPaths)
+        : name.starts_with("tables")   ? TableLayouts
+        : name.starts_with("comments") ? CommentLooks
+                                       : OwnMarks;
+    const fs::path file =
+        name.starts_with("custom") ? test::DataFile("layout-marks/" + name) : test::DataFile("rtf-write/items/" + name);
+    Doc docx, again;
+    TKDNReadDOCX(&docx.Editor).LoadFromFile(UTF8ToString(file.string()));
+    EXPECT_EQ(signature(&docx.Editor), want) << "as read from DOCX";
+    const std::string saved = SaveRtf(&docx.Editor);
+    ReadRtf(&again.Editor, saved);
+    EXPECT_EQ(signature(&again.Editor), want) << saved;
+  }
+}
+
 // ---- LibreOffice's reading of the fixtures and of our saves
 
 // Each page of a PDF, its lines that hold text, trimmed, after "page N".
@@ -655,6 +883,94 @@ TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   EXPECT_EQ(props.find("<w:b/>"), std::string::npos) << props;
   EXPECT_EQ(props.find("<w:sz w:val=\"36\"/>"), std::string::npos) << props;
   fs::remove_all(dir);
+}
+
+TEST(RtfKeptPeer, LibreOfficeReadsTheseItemsOfOurSaves) {
+  // Our RTF of the DOCX fixtures of Tests/data/rtf-write/items and of the notes of their own
+  // marks, as LibreOffice reads it (its DOCX of each): what each holds is there.
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("unzip"), "unzip");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-kept-items");
+  for (const char *name : {"wordart_draft", "wordart_secret", "tables_kept", "tables_page", "comments_looks",
+                           "comments_colour", "custom_footnotes", "custom_endnotes"}) {
+    Doc doc;
+    const std::string file = std::string(name) + ".docx";
+    TKDNReadDOCX(&doc.Editor)
+        .LoadFromFile(UTF8ToString(
+            test::DataFile(file.starts_with("custom") ? "layout-marks/" + file : "rtf-write/items/" + file).string()));
+    std::ofstream(dir / (std::string(name) + ".rtf"), std::ios::binary) << SaveRtf(&doc.Editor);
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to 'docx:MS Word 2007 XML' --outdir lo *.rtf >/dev/null 2>&1");
+  auto part = [&](const std::string &AName, const std::string &APart) {
+    return test::CommandOutput("unzip -p '" + (dir / "lo" / (AName + ".docx")).string() + "' '" + APart +
+                               "' 2>/dev/null");
+  };
+  for (const char *name : {"wordart_draft", "wordart_secret", "tables_kept", "tables_page", "comments_looks",
+                           "comments_colour", "custom_footnotes", "custom_endnotes"})
+    ASSERT_FALSE(part(name, "word/document.xml").empty()) << "LibreOffice made no DOCX of " << name;
+  // The element ATag (prefix w) of AXml around the first place of ANeedle; empty when none.
+  auto around = [](const std::string &AXml, const std::string &ANeedle, const std::string &ATag) {
+    const size_t at = AXml.find(ANeedle);
+    if (at == std::string::npos) return std::string();
+    size_t from = AXml.rfind("<w:" + ATag + ">", at);
+    const size_t withAttrs = AXml.rfind("<w:" + ATag + " ", at);
+    if (from == std::string::npos || (withAttrs != std::string::npos && withAttrs > from)) from = withAttrs;
+    const size_t to = AXml.find("</w:" + ATag + ">", at);
+    return from == std::string::npos || to == std::string::npos ? std::string() : AXml.substr(from, to - from);
+  };
+  auto count = [](const std::string &AXml, const std::string &ANeedle) {
+    size_t n = 0;
+    for (size_t at = AXml.find(ANeedle); at != std::string::npos; at = AXml.find(ANeedle, at + 1)) ++n;
+    return n;
+  };
+  // WordArt in the body, a watermark in the header, each with its text.
+  for (const auto &[name, art, mark] :
+       {std::tuple<std::string, std::string, std::string>{"wordart_draft", "ARTWORDS", "DRAFTMARK"},
+        {"wordart_secret", "HEADLINE", "SECRET"}}) {
+    EXPECT_NE(part(name, "word/document.xml").find("string=\"" + art + "\""), std::string::npos) << name;
+    const std::string header = part(name, "word/header1.xml");
+    EXPECT_NE(header.find("string=\"" + mark + "\""), std::string::npos) << header;
+    EXPECT_NE(header.find("PowerPlusWaterMarkObject"), std::string::npos) << header;
+  }
+  // A table of fixed layout with a row kept on one page. (LibreOffice takes every RTF table as of
+  // fixed layout, holds no row's own alignment and reads no floating table's place from RTF: its own
+  // RTF puts such a table in a frame.)
+  for (const auto &[name, cell] :
+       {std::pair<std::string, std::string>{"tables_kept", "FixedCell"}, {"tables_page", "PlainRowCell"}}) {
+    const std::string table = around(part(name, "word/document.xml"), ">" + cell + "<", "tbl");
+    EXPECT_NE(table.find("<w:tblLayout w:type=\"fixed\"/>"), std::string::npos) << table;
+  }
+  EXPECT_NE(around(part("tables_kept", "word/document.xml"), ">KeptRowCell<", "tr").find("<w:cantSplit"),
+            std::string::npos);
+  // The comments' words in their looks.
+  const std::string looks = part("comments_looks", "word/comments.xml");
+  EXPECT_NE(around(looks, ">BoldWord<", "r").find("<w:b/>"), std::string::npos) << looks;
+  EXPECT_NE(around(looks, ">ItalicWord<", "r").find("<w:i/>"), std::string::npos) << looks;
+  EXPECT_EQ(around(looks, ">PlainWord", "r").find("<w:b/>"), std::string::npos) << looks;
+  const std::string colour = part("comments_colour", "word/comments.xml");
+  EXPECT_NE(around(colour, ">RedWord<", "r").find("<w:color w:val=\"FF0000\"/>"), std::string::npos) << colour;
+  const std::string both = around(colour, ">BothWord<", "r");
+  EXPECT_TRUE(both.find("<w:b/>") != std::string::npos && both.find("<w:i/>") != std::string::npos) << colour;
+  EXPECT_NE(colour.find(">Second line<"), std::string::npos) << colour;
+  // The notes of their own marks bring them (LibreOffice shows the mark twice, as it does of any
+  // RTF note of its own mark); the others are numbered; each note holds its text, each anchor
+  // stays in its paragraph.
+  for (const auto &[name, tag, words] : {std::tuple<std::string, std::string, std::string>{
+                                             "custom_footnotes", "footnote", "StarNote FirstNote PlusNote SecondNote"},
+                                         {"custom_endnotes", "endnote", "StarEnd FirstEnd PlusEnd SecondEnd"}}) {
+    SCOPED_TRACE(name);
+    const std::string body = part(name, "word/document.xml");
+    EXPECT_EQ(count(body, "<w:" + tag + "Reference w:customMarkFollows=\"1\""), 2u) << body;
+    EXPECT_EQ(count(body, "<w:" + tag + "Reference w:id="), 2u) << body;
+    for (const char *anchor : {"Alpha", "Beta", "Gamma", "Delta"})
+      EXPECT_NE(around(body, ">" + std::string(anchor) + "<", "p").find(" after<"), std::string::npos) << anchor;
+    const std::string notes = part(name, "word/" + tag + "s.xml");
+    std::istringstream each(words);
+    for (std::string word; each >> word;) EXPECT_NE(notes.find(">" + word + "<"), std::string::npos) << word;
+  }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

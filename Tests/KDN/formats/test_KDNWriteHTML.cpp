@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PictureDocx.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadHTML.h"
@@ -1403,6 +1408,170 @@ TEST(HtmlWriteDrawings, ADrawingWithoutAPictureIsSaidToBeLeftOut) {
   EXPECT_EQ(WarningsOf(errors),
             "drawings lost: 1 chart, diagram or embedded object of the document with no picture to show, left out "
             "of the page\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a document holds beyond its text comes through an HTML save: its title (not the file's
+// name a save by file name sets), subject and category as the page's title and meta data, a
+// table's fixed layout, rows kept on one page and their heights, and cells' text directions. The
+// documents are scripted DOCX files, the expected values the script's (Tests/data/html-writer/
+// make_held.py); LibreOffice's and pandoc's readings of the page, and our own, find what they read.
+// ---------------------------------------------------------------------------------------------
+
+namespace held {
+
+const char *const kKinds[] = {"held-one", "held-two"};
+
+// The fixture saved as HTML by file name, titled with the file's name as a save through the
+// document core titles it: the page's path.
+fs::path SavePage(const std::string &AKind, const fs::path &ADir) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("html-writer/" + AKind + ".docx").string()));
+  const fs::path page = ADir / (AKind + ".html");
+  TKDNWriteHTML writer(&doc);
+  writer.SetTitle(UTF8ToString(page.filename().string()));
+  writer.SaveToFile(UTF8ToString(page.string()));
+  return page;
+}
+
+std::string Expected(const std::string &AKind) {
+  return test::ReadFileBytes(test::DataFile("html-writer/" + AKind + ".expected.txt"));
+}
+
+// The lines of the expected listing that begin with APrefix.
+std::string ExpectedLines(const std::string &AKind, const std::string &APrefix) {
+  std::istringstream in(Expected(AKind));
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(APrefix, 0) == 0) out += line + "\n";
+  return out;
+}
+
+std::string Text(const std::string &AHtml) {
+  return std::regex_replace(AHtml, std::regex("<[^>]*>|\\s+|&nbsp;"), "");
+}
+
+std::string Style(const std::string &ATag) {
+  std::smatch m;
+  return std::regex_search(ATag, m, std::regex("style=\"([^\"]*)\"")) ? m[1].str() : std::string();
+}
+
+// The page listed as the script lists what it put in.
+std::string Listing(const std::string &AHtml) {
+  std::string out;
+  auto meta = [&](const std::string &AName) {
+    std::smatch m;
+    return std::regex_search(AHtml, m, std::regex("<meta name=\"" + AName + "\" content=\"([^\"]*)\">"))
+               ? m[1].str()
+               : std::string("(none)");
+  };
+  std::smatch title;
+  out +=
+      "title: " + (std::regex_search(AHtml, title, std::regex("<title>([^<]*)</title>")) ? title[1].str() : "") + "\n";
+  // LibreOffice takes the subject from "classification", pandoc from "subject".
+  const std::string subject = meta("subject"), classification = meta("classification");
+  out += "subject: " + subject + (classification == subject ? "" : " / classification " + classification) + "\n";
+  out += "category: " + meta("category") + "\n";
+  const std::regex table("(<table[^>]*>)([\\s\\S]*?)</table>"), row("(<tr[^>]*>)([\\s\\S]*?)</tr>"),
+      cell("(<td[^>]*>)([\\s\\S]*?)</td>"), height("height: ([0-9.]+)pt");
+  std::string cells;
+  for (std::sregex_iterator t(AHtml.begin(), AHtml.end(), table), end; t != end; ++t) {
+    const std::string body = (*t)[2].str();
+    std::smatch first;
+    std::regex_search(body, first, cell);
+    out += "table " + Text(first[2].str()) + " " +
+           (Style((*t)[1].str()).find("table-layout: fixed") != std::string::npos ? "fixed" : "auto") + "\n";
+    for (std::sregex_iterator r(body.begin(), body.end(), row); r != end; ++r) {
+      const std::string tr = Style((*r)[1].str()), tds = (*r)[2].str();
+      std::smatch h, c;
+      std::regex_search(tds, c, cell);
+      std::ostringstream line;
+      line << "row " << Text(c[2].str()) << " "
+           << (tr.find("page-break-inside: avoid") != std::string::npos ? "kept" : "free") << " "
+           << (std::regex_search(tr, h, height) ? std::stod(h[1].str()) : 0.0) << "\n";
+      out += line.str();
+      for (std::sregex_iterator d(tds.begin(), tds.end(), cell); d != end; ++d) {
+        const std::string style = Style((*d)[1].str());
+        const std::string flow = style.find("writing-mode: sideways-lr") != std::string::npos   ? "btLr"
+                                 : style.find("writing-mode: vertical-rl") != std::string::npos ? "tbRl"
+                                                                                                : "lrTb";
+        cells += "cell " + Text((*d)[2].str()) + " " + flow + "\n";
+      }
+    }
+  }
+  return out + cells;
+}
+
+}  // namespace held
+
+// Before, the page's title was the file's name, the subject and category were not written, nor
+// were fixed layouts, rows kept on one page and cells' text directions.
+TEST(HtmlWriteHeld, ThePageHoldsWhatTheDocumentHolds) {
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-held");
+  for (const char *kind : held::kKinds) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(held::Listing(test::ReadFileBytes(held::SavePage(kind, dir))), held::Expected(kind));
+  }
+  fs::remove_all(dir);
+}
+
+// Our reader takes back the title and the rows' heights (it reads no other of these items).
+TEST(HtmlWriteHeld, OurReaderFindsTheTitleAndRowHeights) {
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-held-back");
+  for (const char *kind : held::kKinds) {
+    SCOPED_TRACE(kind);
+    const std::string html = test::ReadFileBytes(held::SavePage(kind, dir));
+    TKDNErrorManager errors;
+    TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+    TKDNReadHTML reader(&back);
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    reader.LoadFromStream(&in, false);
+    EXPECT_EQ("title: " + StringToUTF8(back.DocumentProps()->FTitle) + "\n", held::ExpectedLines(kind, "title: "));
+    std::string rows;
+    for (int i = 0; i < back.Paras()->Count(); ++i)
+      if (auto *table = dynamic_cast<TKDNTable *>(back.Paras()->Items(i)))
+        for (int r = 0; r < table->Count(); ++r) {
+          std::ostringstream line;
+          line << Round(table->GetRows(r)->GetHeight()) << "\n";
+          rows += line.str();
+        }
+    std::string want;
+    std::istringstream lines(held::ExpectedLines(kind, "row "));
+    for (std::string line; std::getline(lines, line);) want += line.substr(line.rfind(' ') + 1) + "\n";
+    EXPECT_EQ(rows, want);
+  }
+  fs::remove_all(dir);
+}
+
+// LibreOffice reads the page's title and subject as the document's; pandoc its title, subject and
+// category.
+TEST(HtmlWriteHeld, LibreOfficeAndPandocFindTheProperties) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pandoc"), "pandoc");
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-held-peers");
+  for (const char *kind : held::kKinds) held::SavePage(kind, dir);
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to docx:'MS Word 2007 XML' *.html " +
+                      ">/dev/null 2>&1");
+  std::ofstream(dir / "meta.plain") << "title: $title$\nsubject: $subject$\ncategory: $category$\n";
+  for (const char *kind : held::kKinds) {
+    SCOPED_TRACE(kind);
+    const std::string want = held::ExpectedLines(kind, "title: ") + held::ExpectedLines(kind, "subject: ");
+    std::string core;
+    for (const test::TZipPart &p : test::ReadZipParts(test::ReadFileBytes(dir / (std::string(kind) + ".docx")),
+                                                      [](const std::string &A) { return A == "docProps/core.xml"; }))
+      core = p.data;
+    std::smatch title, subject;
+    std::regex_search(core, title, std::regex("<dc:title>([^<]*)</dc:title>"));
+    std::regex_search(core, subject, std::regex("<dc:subject>([^<]*)</dc:subject>"));
+    EXPECT_EQ("title: " + title[1].str() + "\nsubject: " + subject[1].str() + "\n", want) << core;
+    const std::string pandoc =
+        test::CommandOutput("pandoc -f html -t plain --template='" + (dir / "meta.plain").string() + "' '" +
+                            (dir / (std::string(kind) + ".html")).string() + "'");
+    EXPECT_EQ(pandoc, want + held::ExpectedLines(kind, "category: "));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // with row groups, and the errors for packages that are not readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -35,6 +37,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -1319,4 +1322,185 @@ TEST(ODTRead, NamedParagraphStylesGiveTheirIndentsThroughTheirParents) {
     EXPECT_NEAR(ours[i].second, left, 1.5);
   }
   EXPECT_EQ(i, ours.size());
+}
+
+namespace {
+
+std::string Trimmed(const String &AText) {
+  return StringToUTF8(Trim(AText));
+}
+
+// The complex fields of a paragraph, each once, in the order they begin.
+std::vector<TKDNComplexField *> FieldsOf(TKDNLogPara *APara) {
+  std::vector<TKDNComplexField *> out;
+  for (int r = 0; r < APara->Runs()->Count(); ++r)
+    if (auto *linked = dynamic_cast<TKDNCharRunLinked *>(APara->Runs()->GetItems(r));
+        linked && linked->LinkedType() == acrltComplexField)
+      if (TKDNComplexField *f = linked->AsComplex(); f && std::find(out.begin(), out.end(), f) == out.end())
+        out.push_back(f);
+  return out;
+}
+
+// What the document read holds beyond its text, in the lines make_setup.py takes from LibreOffice's
+// reading: notes, the page setup, cells' directions, properties, entries, controls and drawn
+// words.
+std::vector<std::string> SetupFacts(TKDNLogDocEditor &ADoc) {
+  std::vector<std::string> out;
+  auto graphics = [&](TKDNLogPara *APara, auto AEach) {
+    for (int r = 0; r < APara->Runs()->Count(); ++r)
+      if (auto *g = dynamic_cast<TKDNCharRunGraphic *>(APara->Runs()->GetItems(r))) AEach(g->Graphic());
+    for (int k = 0; APara->Graphics() && k < APara->Graphics()->Count(); ++k) AEach(APara->Graphics()->GetItems(k));
+  };
+  auto words = [&](const TKDNGraphicObj *AObj) {
+    if (auto *shape = dynamic_cast<const TKDNGraphicShape *>(AObj); shape && !shape->FTextPath.empty())
+      out.push_back(std::string(shape->FIsWatermark ? "watermark " : "wordart ") + StringToUTF8(shape->FTextPath));
+  };
+  for (int i = 0; i < ADoc.Paras()->Count(); ++i) {
+    TKDNLogParaItem *item = ADoc.Paras()->GetItems(i);
+    if (auto *table = dynamic_cast<TKDNTable *>(item)) {
+      for (int r = 0; r < table->Rows()->Count(); ++r)
+        for (int c = 0; c < table->Rows()->Items(r)->Count(); ++c) {
+          TKDNTableCell *cell = table->Rows()->Items(r)->Cells(c);
+          if (const uint8_t d = cell->Props()->FTextDirection; d == 1 || d == 2)
+            out.push_back("cell-direction " + StringToUTF8(cell->Paras()->GetPlainText()) +
+                          (d == 1 ? " tbRl" : " btLr"));
+        }
+      continue;
+    }
+    auto *para = dynamic_cast<TKDNLogPara *>(item);
+    if (!para) continue;
+    TKDNCharRuns *runs = para->Runs();
+    for (int r = 0; r < runs->Count(); ++r) {
+      auto *ref = dynamic_cast<TKDNCharRunFootnote *>(runs->GetItems(r));
+      if (!ref || !ref->IsRef() || !ref->Footnote()) continue;
+      // The note's words after its own mark (which its text holds) and the blank or tab after it.
+      std::string text = StringToUTF8(ref->Footnote()->PlainText());
+      const std::string mark =
+          ref->FCustomMark && r + 1 < runs->Count() ? StringToUTF8(runs->GetItems(r + 1)->GetText()) : "";
+      if (!mark.empty() && text.starts_with(mark)) text = text.substr(mark.size());
+      text = Trimmed(UTF8ToString(text));
+      out.push_back("note " + (ref->FCustomMark ? mark : std::to_string(ref->Footnote()->ShownIndex() + 1)) + " " +
+                    text);
+    }
+    for (TKDNComplexField *f : FieldsOf(para)) {
+      const std::string instr = StringToUTF8(f->InstrText());
+      std::smatch m;
+      if (std::regex_search(instr, m, std::regex("^ *(TC|XE) +\"([^\"]*)\"")))
+        out.push_back("field " + m.str(1) + " " + m.str(2));
+      if (f->Type_() == acftFormCheckBox)
+        out.push_back(std::string("form-checkbox ") + (f->AsCheckBox()->Checked() ? "on" : "off"));
+    }
+    std::string before;
+    for (int r = 0; r < runs->Count(); ++r) {
+      TKDNCharRun *run = runs->GetItems(r);
+      const String control = run->CHPX() && run->CHPX()->Find(kdciContentControl) >= 0
+                                 ? run->CHPX()->GetAsString(kdciContentControl)
+                                 : String();
+      if (control.find(u"<w14:checkbox") != String::npos) {
+        const bool on = control.find(u"<w14:checked w14:val=\"1\"") != String::npos;
+        out.push_back("checkbox " + Trimmed(UTF8ToString(before)) + (on ? " on" : " off"));
+        break;
+      }
+      before += StringToUTF8(run->GetText());
+    }
+    graphics(para, words);
+  }
+  for (TKDNLogDocEditor *header : {ADoc.Headers()->Default_(), ADoc.Headers()->First(), ADoc.Headers()->Even()})
+    for (int i = 0; header && i < header->Paras()->Count(); ++i)
+      if (auto *para = dynamic_cast<TKDNLogPara *>(header->Paras()->GetItems(i))) graphics(para, words);
+  const std::string kept = ADoc.SEP()->FKeptXml;
+  std::smatch m;
+  if (std::regex_search(kept, m, std::regex("<w:pgNumType([^>]*)/>"))) {
+    std::smatch fmt, start;
+    const std::string attrs = m.str(1);
+    std::string line = "page-numbers ";
+    line += std::regex_search(attrs, fmt, std::regex("w:fmt=\"(\\w+)\"")) ? fmt.str(1) : "decimal";
+    if (std::regex_search(attrs, start, std::regex("w:start=\"(\\d+)\""))) line += " " + start.str(1);
+    out.push_back(line);
+  }
+  if (ADoc.DOP()->FMirrorMargins) out.push_back("mirrored");
+  const std::regex border("<w:(top|left|bottom|right) w:val=\"(\\w+)\"[^>]*?w:color=\"(\\w+)\"");
+  for (auto it = std::sregex_iterator(kept.begin(), kept.end(), border); it != std::sregex_iterator(); ++it)
+    out.push_back("page-border " + (*it).str(1) + " " + (*it).str(2) + " " + (*it).str(3));
+  out.push_back("text-left " + std::to_string(RoundHalfAway(ADoc.SEP()->GetMargLeft())));
+  const TKDNDocumentProperties *p = ADoc.DocumentProps();
+  std::string keywords;
+  {
+    const std::string tags = StringToUTF8(p->FTags);
+    const std::regex parts("[^,; ]+");
+    for (auto it = std::sregex_iterator(tags.begin(), tags.end(), parts); it != std::sregex_iterator(); ++it)
+      keywords += (keywords.empty() ? "" : " ") + it->str();
+  }
+  for (const auto &[name, value] : {std::pair<const char *, std::string>{"title", Trimmed(p->FTitle)},
+                                    {"subject", Trimmed(p->FSubject)},
+                                    {"creator", Trimmed(p->FAuthor)},
+                                    {"keywords", keywords},
+                                    {"description", Trimmed(p->FComment)},
+                                    {"lastModifiedBy", Trimmed(p->FLastModifiedBy)}})
+    if (!value.empty()) out.push_back(std::string("property ") + name + " " + value);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// What a page, a note, a cell, the document's properties, index entries, controls and drawn words
+// hold beyond their text is read as LibreOffice reads it (Tests/data/odt/fixtures/make_setup.py,
+// two packages of each kind): a note's own mark stands in its text and takes no number, the
+// page-number format and restart, mirrored margins and page borders are the section's (the text
+// inside the border and its room), a cell's text runs up or down, the meta part's title, subject,
+// author and keywords, TC and XE entries of both forms, check-box controls and form check boxes
+// with their state, WordArt in the text and a watermark behind a header's. Before, each was
+// dropped or read as plain text.
+TEST(ODTRead, PageNotesCellsPropertiesEntriesControlsAndWordArtAreLibreOfficesReading) {
+  for (const char *name : {"setup-a", "setup-b"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromFile(
+        UTF8ToString(kdn::test::DataFile(std::string("odt/fixtures/") + name + ".odt").string()));
+    std::vector<std::string> expected =
+        NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile(std::string("odt/fixtures/") + name + ".lo.txt")));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SetupFacts(doc), expected);
+  }
+}
+
+// The runs of a content control keep it for a save; a note written inside the control is no part
+// of it: its text keeps no control (before, the note's runs took the control around its mark).
+TEST(ODTRead, AControlsRunsKeepItAndANoteInsideItDoesNot) {
+  auto note = [](const char *AId, const char *AWords) {
+    return std::string("<text:note text:id=\"") + AId + "\" text:note-class=\"footnote\"><text:note-citation>1" +
+           "</text:note-citation><text:note-body><text:p>" + AWords + "</text:p></text:note-body></text:note>";
+  };
+  TLoaded d;
+  d.Load(Content("", "<text:p>Before <loext:content-control loext:checkbox=\"true\" loext:checked=\"true\">\u2612" +
+                         note("n1", "FirstNoteWords") + "</loext:content-control></text:p>" +
+                         "<text:p>Named <loext:content-control loext:alias=\"Holder\">Held" +
+                         note("n2", "SecondNoteWords") + " after</loext:content-control></text:p>"));
+  auto control = [](TKDNCharRun *ARun) {
+    return ARun->CHPX() && ARun->CHPX()->Find(kdciContentControl) >= 0
+               ? StringToUTF8(ARun->CHPX()->GetAsString(kdciContentControl))
+               : std::string();
+  };
+  // The controls' own text, and what each holds.
+  const std::vector<std::pair<std::string, std::string>> held = {{"\u2612", "<w14:checked w14:val=\"1\""},
+                                                                 {"Held", "<w:alias w:val=\"Holder\""}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    bool seen = false;
+    for (int r = 0; r < d.Para(i)->Runs()->Count(); ++r)
+      if (TKDNCharRun *run = d.Para(i)->Runs()->GetItems(r); run->GetText() == UTF8ToString(held[i].first)) {
+        seen = true;
+        EXPECT_NE(control(run).find(held[i].second), std::string::npos) << control(run);
+      }
+    EXPECT_TRUE(seen);
+  }
+  TKDNLogParas *notes = d.Doc.Footnotes()->Paras();
+  ASSERT_EQ(notes->Count(), 2);
+  for (int i = 0; i < notes->Count(); ++i) {
+    TKDNLogPara *para = notes->GetParas(i);
+    EXPECT_NE(StringToUTF8(para->GetPlainText()).find("NoteWords"), std::string::npos);
+    for (int r = 0; r < para->Runs()->Count(); ++r) EXPECT_EQ(control(para->Runs()->GetItems(r)), "") << i << " " << r;
+  }
 }

@@ -9,13 +9,12 @@ Inserted:     "insertedDelta" (Bob Editor), "insertedEcho" (Ann Writer)
 Usage: make_tracked_changes.py   (writes beside this script; needs soffice)
 """
 import os
-import shutil
-import subprocess
-import tempfile
-import zipfile
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+sys.path.insert(0, os.path.join(HERE, '..'))
+from docx_fixture import document, first_parts, write_package  # noqa: E402
+from office_fixture import LibreOffice  # noqa: E402
 
 
 def run(text):
@@ -40,33 +39,12 @@ def main():
         run("Closing ") + inserted(4, ann, "2024-03-08T13:50:00Z", "insertedEcho ") + run("words ")
         + deleted(5, ann, "2024-03-09T14:00:00Z", "removedCharlie ") + run("stay."),
     ]
-    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>%s'
-                '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
-                'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr>'
-                '</w:body></w:document>') % (W, "".join("<w:p>%s</w:p>" % p for p in paras))
-    types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-             '<Default Extension="xml" ContentType="application/xml"/>'
-             '<Override PartName="/word/document.xml" ContentType="application/'
-             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
-    rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
-            'relationships/officeDocument" Target="word/document.xml"/></Relationships>')
-    work = tempfile.mkdtemp()
-    try:
-        source = os.path.join(work, "tracked-changes.docx")
-        with zipfile.ZipFile(source, "w", zipfile.ZIP_DEFLATED) as z:
-            z.writestr("[Content_Types].xml", types)
-            z.writestr("_rels/.rels", rels)
-            z.writestr("word/document.xml", document)
-        subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-                        "--norestore", "--convert-to", "doc", "--outdir", work, source],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shutil.copy(os.path.join(work, "tracked-changes.doc"), os.path.join(HERE, "tracked-changes.doc"))
-    finally:
-        shutil.rmtree(work)
+    parts = first_parts()
+    parts['word/document.xml'] = document(''.join(f'<w:p>{p}</w:p>' for p in paras))
+    with LibreOffice() as lo:
+        source = lo.path('tracked-changes.docx')
+        write_package(source, parts)
+        lo.convert(source, 'doc', HERE)
 
 
 if __name__ == "__main__":

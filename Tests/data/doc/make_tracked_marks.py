@@ -12,14 +12,12 @@ Paragraphs (their text is live, only the marks are changed):
 Usage: make_tracked_marks.py   (writes beside this script; needs soffice)
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
-from docx_fixture import W, first_parts, write_package  # noqa: E402
+from docx_fixture import document, first_parts, write_package  # noqa: E402
+from office_fixture import LibreOffice  # noqa: E402
 
 
 def para(text, mark=''):
@@ -38,16 +36,11 @@ def main():
             + para('Mark four inserted.', change('ins', 2, 'Bob Editor', '2024-04-02T10:25:00Z'))
             + para('Mark five stays.'))
     parts = first_parts()
-    parts['word/document.xml'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
-        '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, 'tracked-marks.docx')
+    parts['word/document.xml'] = document(body)
+    with LibreOffice() as lo:
+        source = lo.path('tracked-marks.docx')
         write_package(source, parts)
-        subprocess.run(['soffice', f'-env:UserInstallation=file://{work}/profile', '--headless', '--norestore',
-                        '--convert-to', 'doc', '--outdir', work, source], check=True, capture_output=True, timeout=300)
-        shutil.copy(os.path.join(work, 'tracked-marks.doc'), os.path.join(HERE, 'tracked-marks.doc'))
+        lo.convert(source, 'doc', HERE)
 
 
 if __name__ == '__main__':

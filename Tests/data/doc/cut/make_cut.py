@@ -12,15 +12,12 @@ Usage: make_cut.py   (writes beside itself; needs LibreOffice headless and pytho
 import os
 import shutil
 import struct
-import subprocess
 import sys
-import tempfile
-
-import olefile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_parts, document, first_parts, write_package  # noqa: E402
+from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 # Each table by its place among the offset and length pairs of the file information block.
 TABLES = {'style sheet': 1, 'font table': 15, 'character property pages': 12, 'paragraph property pages': 13}
@@ -34,48 +31,29 @@ def package():
     body = ('<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr>' + run.format('', 'Heading words') + '</w:p>'
             '<w:p>' + run.format(serif, 'Serif words ') + run.format('<w:b/>', 'bold words ')
             + run.format('<w:i/>', 'italic words') + '</w:p>')
-    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}">'
-                                  f'<w:body>{body}<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr></w:body>'
-                                  '</w:document>')
-    parts['word/styles.xml'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
-        '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
-        '<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>'
-        '<w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:sz w:val="36"/></w:rPr></w:style></w:styles>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
-        '</Types>', '<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
-        'officedocument.wordprocessingml.styles+xml"/></Types>')
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/></Relationships>')
-    return parts
+    parts['word/document.xml'] = document(body, '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>')
+    styles = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>'
+              '<w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:sz w:val="36"/></w:rPr></w:style></w:styles>')
+    return add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', styles)])
 
 
 def cut(path, tables):
     """Moves the tables past the end of the table stream, in the file information block."""
-    with olefile.OleFileIO(path, write_mode=True) as ole:
-        word = bytearray(ole.openstream('WordDocument').read())
-        name = '1Table' if word[11] & 0x02 else '0Table'
-        size = len(ole.openstream(name).read())
+    with WordFile(path) as f:
         for table in tables:
-            at = 154 + 8 * TABLES[table]
-            assert struct.unpack('<I', word[at + 4:at + 8])[0] > 0, table
-            word[at:at + 4] = struct.pack('<I', size + 512)
-        ole.write_stream('WordDocument', bytes(word))
+            assert f.fib(TABLES[table])[1] > 0, table
+            struct.pack_into('<I', f.word, 154 + 8 * TABLES[table], len(f.table) + 512)
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice:
-        sys.exit('needs soffice')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
-        src = os.path.join(tmp, 'whole.docx')
+    with LibreOffice() as lo:
+        src = lo.path('whole.docx')
         write_package(src, package())
-        subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97', '--outdir',
-                        tmp, src], check=True, capture_output=True, timeout=300)
+        whole = lo.convert(src, 'doc:MS Word 97')
         for name, tables in KINDS.items():
-            shutil.copy(os.path.join(tmp, 'whole.doc'), os.path.join(HERE, name + '.doc'))
+            shutil.copy(whole, os.path.join(HERE, name + '.doc'))
             cut(os.path.join(HERE, name + '.doc'), tables)
             with open(os.path.join(HERE, name + '.cut.txt'), 'w') as f:
                 f.write('\n'.join(tables) + '\n')

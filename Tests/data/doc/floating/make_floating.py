@@ -20,21 +20,15 @@ Usage: make_floating.py   (writes beside itself; needs LibreOffice headless, pyt
        pdftotext)
 """
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
-
-import olefile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, first_parts, write_package  # noqa: E402
+from docx_fixture import borders, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, WordFile, pdftotext  # noqa: E402
 
-BORDERS = ('<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-                                        for s in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
-           + '</w:tblBorders>')
+BORDERS = borders()
 
 # Position codes: the horizontal place from the column (0), the margin (1) or the page (2); the
 # vertical from the margin (0), the page (1) or the paragraph (2). Horizontal places below 1: left
@@ -49,17 +43,14 @@ def para(text):
     return f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'
 
 
-def document(name):
+def body(name):
     grid = [1440, 2880]
     cells = lambda r: ''.join(f'<w:tc><w:tcPr><w:tcW w:w="{g}" w:type="dxa"/></w:tcPr>{para(f"F{r}{c}")}</w:tc>'
                               for c, g in enumerate(grid))
     table = (f'<w:tbl><w:tblPr><w:tblW w:w="4320" w:type="dxa"/>{BORDERS}</w:tblPr><w:tblGrid>'
              + ''.join(f'<w:gridCol w:w="{g}"/>' for g in grid) + '</w:tblGrid>'
              + ''.join(f'<w:tr>{cells(r)}</w:tr>' for r in range(2)) + '</w:tbl>')
-    body = para(f'Before the {name} table') + table + para('After the floating table')
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
-            '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-            'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
+    return para(f'Before the {name} table') + table + para('After the floating table')
 
 
 def sprms(kind):
@@ -71,73 +62,59 @@ def sprms(kind):
 
 def place(path, kind):
     """Adds the placing codes to the properties of every paragraph mark that ends a table row."""
-    ole = olefile.OleFileIO(path, write_mode=True)
-    doc = bytearray(ole.openstream('WordDocument').read())
-    table_name = '1Table' if struct.unpack_from('<H', doc, 0x0A)[0] & 0x0200 else '0Table'
-    table = ole.openstream(table_name).read()
-    # The bin table of paragraph properties: its place in the table stream in the FIB.
-    fc, lcb = struct.unpack_from('<II', doc, 154 + 13 * 8)
-    n = (lcb - 4) // 8
-    pages = [struct.unpack_from('<I', table, fc + 4 * (n + 1) + 4 * i)[0] & 0x3FFFFF for i in range(n)]
-    added = sprms(kind)
-    rows = 0
-    for pn in pages:
-        page = bytearray(doc[pn * 512:pn * 512 + 512])
-        crun = page[511]
-        bx_at = 4 * (crun + 1)
-        used = [page[bx_at + 13 * i] * 2 for i in range(crun)]
-        moved = {}
+    with WordFile(path) as f:
+        doc, table = f.word, f.table
+        # The bin table of paragraph properties: its place in the table stream in the FIB.
+        fc, lcb = f.fib(13)
+        n = (lcb - 4) // 8
+        pages = [struct.unpack_from('<I', table, fc + 4 * (n + 1) + 4 * i)[0] & 0x3FFFFF for i in range(n)]
+        added = sprms(kind)
+        rows = 0
+        for pn in pages:
+            page = bytearray(doc[pn * 512:pn * 512 + 512])
+            crun = page[511]
+            bx_at = 4 * (crun + 1)
+            used = [page[bx_at + 13 * i] * 2 for i in range(crun)]
+            moved = {}
 
-        def grpprl_of(offs):
-            cb = page[offs]
-            start, size = (offs + 1, 2 * cb - 1) if cb else (offs + 2, 2 * page[offs + 1])
-            return start, size, bytes(page[start:start + size])
+            def grpprl_of(offs):
+                cb = page[offs]
+                start, size = (offs + 1, 2 * cb - 1) if cb else (offs + 2, 2 * page[offs + 1])
+                return start, size, bytes(page[start:start + size])
 
-        # The marks that end a row: paragraph in a table and table row end both on.
-        ends = {i for i in range(crun) if used[i] and b'\x16\x24\x01' in grpprl_of(used[i])[2]
-                and b'\x17\x24\x01' in grpprl_of(used[i])[2]}
-        for i in sorted(ends):
-            offs = used[i]
-            start, size, grpprl = grpprl_of(offs)
-            if offs not in moved:
-                # The record grows downwards into the free room before it: only row ends use it.
-                if any(used[j] == offs and j not in ends for j in range(crun)):
-                    sys.exit(f'{kind}: a row end shares its properties with another paragraph')
-                new = grpprl + added
-                record = (bytes([(len(new) + 1) // 2]) + new if len(new) % 2
-                          else bytes([0, len(new) // 2]) + new)
-                at = (start + size - len(record)) & ~1
-                if at < bx_at + 13 * crun or any(o and o != offs and at <= o < start + size for o in used):
-                    sys.exit(f'{kind}: no room on the property page for the placing codes')
-                page[at:at + len(record)] = record
-                moved[offs] = at
-            page[bx_at + 13 * i] = moved[offs] // 2
-            rows += 1
-        doc[pn * 512:pn * 512 + 512] = page
-    if rows != 2:
-        sys.exit(f'{kind}: {rows} row ends found, 2 expected')
-    ole.write_stream('WordDocument', bytes(doc))
-    ole.close()
+            # The marks that end a row: paragraph in a table and table row end both on.
+            ends = {i for i in range(crun) if used[i] and b'\x16\x24\x01' in grpprl_of(used[i])[2]
+                    and b'\x17\x24\x01' in grpprl_of(used[i])[2]}
+            for i in sorted(ends):
+                offs = used[i]
+                start, size, grpprl = grpprl_of(offs)
+                if offs not in moved:
+                    # The record grows downwards into the free room before it: only row ends use it.
+                    if any(used[j] == offs and j not in ends for j in range(crun)):
+                        sys.exit(f'{kind}: a row end shares its properties with another paragraph')
+                    new = grpprl + added
+                    record = (bytes([(len(new) + 1) // 2]) + new if len(new) % 2
+                              else bytes([0, len(new) // 2]) + new)
+                    at = (start + size - len(record)) & ~1
+                    if at < bx_at + 13 * crun or any(o and o != offs and at <= o < start + size for o in used):
+                        sys.exit(f'{kind}: no room on the property page for the placing codes')
+                    page[at:at + len(record)] = record
+                    moved[offs] = at
+                page[bx_at + 13 * i] = moved[offs] // 2
+                rows += 1
+            doc[pn * 512:pn * 512 + 512] = page
+        if rows != 2:
+            sys.exit(f'{kind}: {rows} row ends found, 2 expected')
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice or not shutil.which('pdftotext'):
-        sys.exit('needs soffice and pdftotext')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice('pdftotext') as lo:
         for kind in KINDS:
             parts = first_parts()
-            parts['word/document.xml'] = document(kind)
-            src = os.path.join(tmp, kind + '.docx')
-            write_package(src, parts)
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
-            place(os.path.join(HERE, kind + '.doc'), kind)
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
-                            os.path.join(HERE, kind + '.doc')], check=True, capture_output=True, timeout=300)
-            subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, kind + '.pdf'),
-                            os.path.join(HERE, kind + '.bbox.html')], check=True)
+            parts['word/document.xml'] = document(body(kind))
+            doc = lo.convert_package(parts, kind, 'doc:MS Word 97', HERE)
+            place(doc, kind)
+            pdftotext(lo.convert(doc, 'pdf'), '-bbox', out=os.path.join(HERE, kind + '.bbox.html'))
 
 
 if __name__ == '__main__':

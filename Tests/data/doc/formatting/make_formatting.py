@@ -12,15 +12,13 @@ Usage: make_formatting.py   (writes beside itself; needs LibreOffice headless)
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, first_parts, write_package  # noqa: E402
+from docx_fixture import document, first_parts, write_package  # noqa: E402
+from office_fixture import LibreOffice  # noqa: E402
 
 
 def run(text, rpr=''):
@@ -31,13 +29,12 @@ def change(n, author):
     return f'<w:rPrChange w:id="{n}" w:author="{author}" w:date="2024-05-06T07:08:00Z"><w:rPr/></w:rPrChange>'
 
 
-def document():
+def body():
     body = ('<w:p>' + run('Plain ') + run('BoldChanged', '<w:b/>' + change(1, 'Ann Writer')) + run(' and ')
             + run('ItalicChanged', '<w:i/>' + change(2, 'Bob Editor')) + '</w:p>')
     body += ('<w:p>' + run('Some ') + run('YellowMarked', '<w:highlight w:val="yellow"/>') + run(' and ')
              + run('GreenMarked', '<w:highlight w:val="green"/>') + '</w:p>')
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
-            '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr></w:body></w:document>')
+    return body
 
 
 def listing(path):
@@ -56,22 +53,14 @@ def listing(path):
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice:
-        sys.exit('needs soffice')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
-        src = os.path.join(tmp, 'formatting.docx')
+    with LibreOffice() as lo:
+        src = lo.path('formatting.docx')
         parts = first_parts()
-        parts['word/document.xml'] = document()
+        parts['word/document.xml'] = document(body(), '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>')
         write_package(src, parts)
-        subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97', '--outdir',
-                        HERE, src], check=True, capture_output=True, timeout=300)
-        out = os.path.join(tmp, 'lo')
-        subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'docx', '--outdir', out,
-                        os.path.join(HERE, 'formatting.doc')], check=True, capture_output=True, timeout=300)
+        doc = lo.convert(src, 'doc:MS Word 97', HERE)
         with open(os.path.join(HERE, 'formatting.lo.txt'), 'w') as f:
-            f.write(listing(os.path.join(out, 'formatting.docx')))
+            f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))
 
 
 if __name__ == '__main__':

@@ -15,18 +15,14 @@ Usage: make_framed.py   (writes beside itself; needs LibreOffice headless and pd
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, first_parts, write_package  # noqa: E402
+from docx_fixture import borders, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
-BORDERS = ('<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-                                        for s in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
-           + '</w:tblBorders>')
+BORDERS = borders()
 
 KINDS = {
     'right': {'rows': 4, 'words': 'one two three', 'grid': [1440, 2880],
@@ -40,7 +36,7 @@ def para(text):
     return f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'
 
 
-def document(kind):
+def body(kind):
     k = KINDS[kind]
     grid = k['grid']
 
@@ -52,30 +48,16 @@ def document(kind):
     table = (f'<w:tbl><w:tblPr><w:tblpPr w:leftFromText="180" w:rightFromText="180" {k["place"]}/>'
              f'<w:tblW w:w="{sum(grid)}" w:type="dxa"/>{BORDERS}</w:tblPr><w:tblGrid>'
              + ''.join(f'<w:gridCol w:w="{g}"/>' for g in grid) + f'</w:tblGrid>{rows}</w:tbl>')
-    body = para('Before the table') + table + ''.join(
+    return para('Before the table') + table + ''.join(
         para(f'After paragraph {i} with more words to fill its line and go on beside the table.') for i in range(6))
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
-            '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-            'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice or not shutil.which('pdftotext'):
-        sys.exit('needs soffice and pdftotext')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice('pdftotext') as lo:
         for kind in KINDS:
             parts = first_parts()
-            parts['word/document.xml'] = document(kind)
-            src = os.path.join(tmp, kind + '.docx')
-            write_package(src, parts)
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
-                            os.path.join(HERE, kind + '.doc')], check=True, capture_output=True, timeout=300)
-            bbox = subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, kind + '.pdf'), '-'], check=True,
-                                  capture_output=True, text=True).stdout
+            parts['word/document.xml'] = document(body(kind))
+            bbox = pdftotext(lo.convert(lo.convert_package(parts, kind, 'doc:MS Word 97', HERE), 'pdf'), '-bbox')
             words = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*\d\d)</word>', bbox)
             with open(os.path.join(HERE, kind + '.words.txt'), 'w') as f:
                 f.write(''.join(f'{word} {float(left):.2f} {float(top):.2f}\n' for left, top, word in words))

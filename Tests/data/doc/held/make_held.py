@@ -22,18 +22,13 @@ Usage: make_held.py   (writes beside itself; needs LibreOffice headless and pyth
 """
 import os
 import re
-import shutil
-import struct
-import subprocess
 import sys
-import tempfile
 import zipfile
-
-import olefile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_core_properties, add_parts, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1800" '
         'w:header="720" w:footer="720" w:gutter="0"/><w:cols w:num="2" w:space="720"/>')
@@ -80,28 +75,14 @@ def package(kind):
             body += f'<w:p>{ppr}{runs(text)}</w:p>'
         if i + 1 == len(spec['sections']):
             body += sect
-    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document '
-                                  f'xmlns:w="{W}"><w:body>{body}</w:body></w:document>')
+    parts['word/document.xml'] = document(body, '')
     mirror = '<w:mirrorMargins/>' if spec['mirror'] else ''
-    parts['word/settings.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-                                  f'<w:settings xmlns:w="{W}">{mirror}</w:settings>')
     p = spec['props']
-    parts['docProps/core.xml'] = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><cp:coreProperties '
-        'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
-        'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>{title}</dc:title><dc:subject>{subject}</dc:subject>'
-        '<dc:creator>{author}</dc:creator><cp:keywords>{keywords}</cp:keywords></cp:coreProperties>'.format(**p))
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', (
-        '<Override PartName="/word/settings.xml" ContentType="application/'
-        'vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/docProps/core.xml" '
-        'ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>'))
-    parts['_rels/.rels'] = parts['_rels/.rels'].replace('</Relationships>', (
-        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/'
-        'core-properties" Target="docProps/core.xml"/></Relationships>'))
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId2" Type="{OD}settings" Target="settings.xml"/></Relationships>')
-    return parts
+    add_core_properties(parts, title=p['title'], subject=p['subject'], creator=p['author'],
+                        keywords=p['keywords'])
+    return add_parts(parts, [('rId2', 'settings', 'settings.xml', 'settings',
+                              f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                              f'<w:settings xmlns:w="{W}">{mirror}</w:settings>')])
 
 
 def read_paragraphs(docx_path):
@@ -149,42 +130,22 @@ def check(kind, docx_path):
 
 def set_mirror(path):
     """Sets fMirrorMargins (byte 6, bit 0x20) of the document properties in the table stream."""
-    ole = olefile.OleFileIO(path, write_mode=True)
-    word = ole.openstream('WordDocument').read()
-    table = '1Table' if struct.unpack('<H', word[10:12])[0] & 0x200 else '0Table'
-    data = bytearray(ole.openstream(table).read())
-    fc_dop = struct.unpack('<I', word[154 + 31 * 8:154 + 31 * 8 + 4])[0]
-    data[fc_dop + 6] |= 0x20
-    ole.write_stream(table, bytes(data))
-    ole.close()
+    with WordFile(path) as f:
+        f.table[f.fib(31)[0] + 6] |= 0x20
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice:
-        sys.exit('needs soffice')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice() as lo:
         for kind in KINDS:
-            src = os.path.join(tmp, kind + '.docx')
-            write_package(src, package(kind))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
-            doc = os.path.join(HERE, kind + '.doc')
+            doc = lo.convert_package(package(kind), kind, 'doc:MS Word 97', HERE)
             if KINDS[kind]['mirror']:
                 set_mirror(doc)
-            odt = os.path.join(tmp, 'odt')
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'odt', '--outdir', odt, doc],
-                           check=True, capture_output=True, timeout=300)
-            with zipfile.ZipFile(os.path.join(odt, kind + '.odt')) as z:
+            with zipfile.ZipFile(lo.convert(doc, 'odt', lo.path('odt'))) as z:
                 mirrored = 'style:page-usage="mirrored"' in z.read('styles.xml').decode()
             assert mirrored == KINDS[kind]['mirror'], kind
-            back = os.path.join(tmp, 'back')
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'docx:MS Word 2007 XML',
-                            '--outdir', back, os.path.join(HERE, kind + '.doc')], check=True, capture_output=True,
-                           timeout=300)
-            check(kind, os.path.join(back, kind + '.docx'))
-            paras = read_paragraphs(os.path.join(back, kind + '.docx'))
+            back = lo.convert(doc, 'docx:MS Word 2007 XML', lo.path('back'))
+            check(kind, back)
+            paras = read_paragraphs(back)
             # The words the script put in, in order, whatever paragraphs LibreOffice makes of them.
             assert ''.join(paras) == ''.join(t.replace('|', '[col]') for s in KINDS[kind]['sections'] for t in s[2]), \
                 (kind, paras)

@@ -22,14 +22,12 @@ sections.doc  two sections; the second's first page has a footer of its own ("Op
 Usage: make_kept.py [KIND...]   (writes beside itself; needs LibreOffice headless and pdftotext)
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import PAGE, W, add_parts, borders, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, WordFile, pdftotext  # noqa: E402
 
 LOREM = ('The quick brown fox jumps over the lazy dog while the patient reader counts every line of '
          'this paragraph, which runs long enough to fill several lines of the page.')
@@ -83,9 +81,8 @@ def tabs():
     cells = ''.join(f'<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/></w:tcPr>{para(t)}</w:tc>'
                     for t in ('Outer cell', 'Inner cell'))
     body += ('<w:tbl><w:tblPr><w:tblW w:w="5760" w:type="dxa"/><w:tblInd w:w="-1440" w:type="dxa"/>'
-             '<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-                                        for s in ('top', 'left', 'bottom', 'right', 'insideV')) +
-             '</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w="2880"/><w:gridCol w:w="2880"/></w:tblGrid>'
+             + borders(('top', 'left', 'bottom', 'right', 'insideV'))
+             + '</w:tblPr><w:tblGrid><w:gridCol w:w="2880"/><w:gridCol w:w="2880"/></w:tblGrid>'
              f'<w:tr>{cells}</w:tr></w:tbl>')
     return body + para('After the table')
 
@@ -159,77 +156,41 @@ KINDS = {'breaks': breaks, 'styles': styles, 'marks': marks, 'tabs': tabs, 'fram
          'keep': keep}
 
 
-def document(kind):
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}" '
-            f'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>{KINDS[kind]()}'
-            f'<w:sectPr>{section_end(kind)}<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
-            'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body>'
-            '</w:document>')
-
-
 def package(kind):
     parts = first_parts()
-    parts['word/document.xml'] = document(kind)
-    ct = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
-    types = (f'<Override PartName="/word/styles.xml" ContentType="{ct}styles+xml"/>'
-             f'<Override PartName="/word/settings.xml" ContentType="{ct}settings+xml"/>'
-             f'<Override PartName="/word/comments.xml" ContentType="{ct}comments+xml"/>'
-             f'<Override PartName="/word/footer1.xml" ContentType="{ct}footer+xml"/>'
-             f'<Override PartName="/word/footer2.xml" ContentType="{ct}footer+xml"/></Types>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', types)
-    rels = (f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/>'
-            f'<Relationship Id="rId2" Type="{OD}settings" Target="settings.xml"/>')
-    parts['word/styles.xml'] = STYLES
-    parts['word/settings.xml'] = SETTINGS
+    parts['word/document.xml'] = document(
+        KINDS[kind](), f'<w:sectPr>{section_end(kind)}{PAGE}</w:sectPr>',
+        ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+    added = [('rId1', 'styles', 'styles.xml', 'styles', STYLES),
+             ('rId2', 'settings', 'settings.xml', 'settings', SETTINGS)]
     if kind == 'marks':
-        rels += f'<Relationship Id="rId3" Type="{OD}comments" Target="comments.xml"/>'
-        parts['word/comments.xml'] = COMMENTS
+        added.append(('rId3', 'comments', 'comments.xml', 'comments', COMMENTS))
     if kind == 'sections':
-        rels += (f'<Relationship Id="rIdF1" Type="{OD}footer" Target="footer1.xml"/>'
-                 f'<Relationship Id="rIdF2" Type="{OD}footer" Target="footer2.xml"/>')
-        parts['word/footer1.xml'] = footer('Opening footer')
-        parts['word/footer2.xml'] = footer('Running footer')
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">{rels}'
-        '</Relationships>')
-    return parts
+        added += [('rIdF1', 'footer', 'footer1.xml', 'footer', footer('Opening footer')),
+                  ('rIdF2', 'footer', 'footer2.xml', 'footer', footer('Running footer'))]
+    return add_parts(parts, added)
 
 
 def fit_text_box(path):
     """LibreOffice's export leaves out that a text box grows to fit its text: the text box's
     property of where its text is anchored (number 88 hex, top) becomes that property (BF hex, its
     second bit and that bit's use), in place, as word processors store it."""
-    import olefile
-    with olefile.OleFileIO(path, write_mode=True) as ole:
-        word = ole.openstream('WordDocument').read()
-        name = '1Table' if word[11] & 0x02 else '0Table'
-        table = bytearray(ole.openstream(name).read())
-        at = table.find(bytes([0x88, 0x00, 0, 0, 0, 0]))
+    with WordFile(path) as f:
+        at = f.table.find(bytes([0x88, 0x00, 0, 0, 0, 0]))
         if at < 0:
             sys.exit('framed.doc: no text anchor property to replace')
-        table[at:at + 6] = bytes([0xBF, 0x00, 0x02, 0x00, 0x02, 0x00])
-        ole.write_stream(name, bytes(table))
+        f.table[at:at + 6] = bytes([0xBF, 0x00, 0x02, 0x00, 0x02, 0x00])
 
 
 def main():
     wanted = sys.argv[1:] or list(KINDS)
-    soffice = shutil.which('soffice')
-    if not soffice or not shutil.which('pdftotext'):
-        sys.exit('needs soffice and pdftotext')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice('pdftotext') as lo:
         for name in wanted:
-            src = os.path.join(tmp, name + '.docx')
-            write_package(src, package(name))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
             if name == 'framed':
-                fit_text_box(os.path.join(HERE, name + '.doc'))
+                fit_text_box(doc)
             # LibreOffice's reading of the .doc itself: the file our reader reads.
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
-                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
-            subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, name + '.pdf'),
-                            os.path.join(HERE, name + '.bbox.html')], check=True)
+            pdftotext(lo.convert(doc, 'pdf'), '-bbox', out=os.path.join(HERE, name + '.bbox.html'))
 
 
 if __name__ == '__main__':

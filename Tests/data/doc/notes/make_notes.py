@@ -19,18 +19,14 @@ Usage: make_notes.py   (writes beside itself; needs LibreOffice headless)
 """
 import os
 import re
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import zipfile
-
-import olefile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_parts, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 # Per document: its notes in order, (own mark or None, text).
 KINDS = {
@@ -51,45 +47,30 @@ def package(kind):
         body += f'<w:p><w:r><w:t xml:space="preserve">Words before note {i + 1}</w:t></w:r>{ref}</w:p>'
         notes += (f'<w:footnote w:id="{nid}"><w:p>{own}<w:r><w:t xml:space="preserve"> {text}</w:t></w:r></w:p>'
                   '</w:footnote>')
-    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document '
-                                  f'xmlns:w="{W}"><w:body>{body}<w:sectPr><w:pgSz w:w="12240" w:h="15840"/>'
-                                  '<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
-                                  'w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
-    parts['word/footnotes.xml'] = (
+    parts['word/document.xml'] = document(body)
+    footnotes = (
         f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:footnotes xmlns:w="{W}">'
         '<w:footnote w:type="separator" w:id="0"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
         '<w:footnote w:type="continuationSeparator" w:id="1"><w:p><w:r><w:continuationSeparator/></w:r></w:p>'
         f'</w:footnote>{notes}</w:footnotes>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', (
-        '<Override PartName="/word/footnotes.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-        'wordprocessingml.footnotes+xml"/></Types>'))
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}footnotes" Target="footnotes.xml"/></Relationships>')
-    return parts
+    return add_parts(parts, [('rId1', 'footnotes', 'footnotes.xml', 'footnotes', footnotes)])
 
 
 def own_marks(path, kind):
     """Turns the references of the notes with their own marks into such references."""
-    ole = olefile.OleFileIO(path, write_mode=True)
-    word = bytearray(ole.openstream('WordDocument').read())
-    table_name = '1Table' if struct.unpack('<H', word[10:12])[0] & 0x200 else '0Table'
-    table = bytearray(ole.openstream(table_name).read())
-    fc, lcb = struct.unpack('<II', word[154 + 2 * 8:154 + 2 * 8 + 8])  # the footnote references
-    count = (lcb - 4) // 6
-    for i, (mark, text) in enumerate(KINDS[kind]):
-        if not mark:
-            continue
-        # The reference in the text, and the mark that begins the note's own text.
-        for before in (f'Words before note {i + 1}\x02', f'\x02 {text}'):
-            at = word.find(before.encode('utf-16-le'))
-            assert at >= 0 and i < count, (kind, i, before)
-            at += before.index('\x02') * 2
-            word[at:at + 2] = mark.encode('utf-16-le')
-        struct.pack_into('<h', table, fc + 4 * (count + 1) + 2 * i, 0)
-    ole.write_stream('WordDocument', bytes(word))
-    ole.write_stream(table_name, bytes(table))
-    ole.close()
+    with WordFile(path) as f:
+        fc, lcb = f.fib(2)  # the footnote references
+        count = (lcb - 4) // 6
+        for i, (mark, text) in enumerate(KINDS[kind]):
+            if not mark:
+                continue
+            # The reference in the text, and the mark that begins the note's own text.
+            for before in (f'Words before note {i + 1}\x02', f'\x02 {text}'):
+                at = f.word.find(before.encode('utf-16-le'))
+                assert at >= 0 and i < count, (kind, i, before)
+                at += before.index('\x02') * 2
+                f.word[at:at + 2] = mark.encode('utf-16-le')
+            struct.pack_into('<h', f.table, fc + 4 * (count + 1) + 2 * i, 0)
 
 
 def read_notes(odt_path):
@@ -109,22 +90,11 @@ def read_notes(odt_path):
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice:
-        sys.exit('needs soffice')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice() as lo:
         for kind in KINDS:
-            src = os.path.join(tmp, kind + '.docx')
-            write_package(src, package(kind))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
-            doc = os.path.join(HERE, kind + '.doc')
+            doc = lo.convert_package(package(kind), kind, 'doc:MS Word 97', HERE)
             own_marks(doc, kind)
-            odt = os.path.join(tmp, 'odt')
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'odt', '--outdir', odt, doc],
-                           check=True, capture_output=True, timeout=300)
-            notes = read_notes(os.path.join(odt, kind + '.odt'))
+            notes = read_notes(lo.convert(doc, 'odt', lo.path('odt')))
             want = [f'note own {m}: {t}' if m else f'note numbered: {t}' for m, t in KINDS[kind]]
             assert notes == want, (kind, notes, want)
             with open(os.path.join(HERE, kind + '.notes.txt'), 'w', encoding='utf-8') as f:

@@ -16,14 +16,12 @@ picture.doc   a picture of 2 by 1.5 inches between two paragraphs, in a line of 
 Usage: make_pages.py [KIND...]   (writes beside itself; needs LibreOffice headless and pdftotext)
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, picture, png, write_package  # noqa: E402
+from docx_fixture import W, add_parts, borders, document, first_parts, picture, png  # noqa: E402
+from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 LOREM = ('The quick brown fox jumps over the lazy dog while the patient reader counts every line of '
          'this paragraph, which runs long enough to fill several lines of the page and to show where '
@@ -45,10 +43,6 @@ def styled():
 
 
 def cells():
-    borders = ('<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-                                          for s in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
-               + '</w:tblBorders>')
-
     def cell(text, extra=''):
         return (f'<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/>{extra}</w:tcPr>'
                 f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p></w:tc>')
@@ -65,7 +59,7 @@ def cells():
         '<w:tr><w:trPr><w:trHeight w:val="1440" w:hRule="atLeast"/></w:trPr>' + cell('High row') + cell('Of')
         + cell('An inch') + '</w:tr>',
     ]
-    table = (f'<w:tbl><w:tblPr><w:tblW w:w="8640" w:type="dxa"/>{borders}</w:tblPr><w:tblGrid>'
+    table = (f'<w:tbl><w:tblPr><w:tblW w:w="8640" w:type="dxa"/>{borders()}</w:tblPr><w:tblGrid>'
              + '<w:gridCol w:w="2880"/>' * 3 + '</w:tblGrid>' + ''.join(rows) + '</w:tbl>')
     return para('Above the table') + table + para('Below the table')
 
@@ -108,51 +102,26 @@ NUMBERING = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:numberi
 KINDS = {'styled': styled, 'cells': cells, 'marks': marks, 'picture': picture_body}
 
 
-def document(body):
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}" '
-            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
-            'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
-            f'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><w:body>{body}'
-            '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-            'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
-
-
 def package(name):
     parts = first_parts()
-    parts['word/document.xml'] = document(KINDS[name]())
-    types = ('<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-             'wordprocessingml.styles+xml"/><Override PartName="/word/numbering.xml" ContentType="application/'
-             'vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>'
-             '<Default Extension="png" ContentType="image/png"/></Types>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', types)
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/>'
-        f'<Relationship Id="rId2" Type="{OD}numbering" Target="numbering.xml"/>'
-        f'<Relationship Id="rIdPic" Type="{OD}image" Target="media/pic.png"/></Relationships>')
-    parts['word/styles.xml'] = STYLES
-    parts['word/numbering.xml'] = NUMBERING
-    parts['word/media/pic.png'] = png(8, 6, (40, 120, 200))
-    return parts
+    parts['word/document.xml'] = document(
+        KINDS[name](), xmlns=' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+        'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+        'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"')
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
+        '</Types>', '<Default Extension="png" ContentType="image/png"/></Types>')
+    return add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES),
+                             ('rId2', 'numbering', 'numbering.xml', 'numbering', NUMBERING),
+                             ('rIdPic', 'image', 'media/pic.png', None, png(8, 6, (40, 120, 200)))])
 
 
 def main():
     wanted = sys.argv[1:] or list(KINDS)
-    soffice = shutil.which('soffice')
-    if not soffice or not shutil.which('pdftotext'):
-        sys.exit('needs soffice and pdftotext')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice('pdftotext') as lo:
         for name in wanted:
-            src = os.path.join(tmp, name + '.docx')
-            write_package(src, package(name))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
             # LibreOffice's reading of the .doc itself: the file our reader reads.
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
-                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
-            subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, name + '.pdf'),
-                            os.path.join(HERE, name + '.bbox.html')], check=True)
+            pdftotext(lo.convert(doc, 'pdf'), '-bbox', out=os.path.join(HERE, name + '.bbox.html'))
 
 
 if __name__ == '__main__':

@@ -15,19 +15,14 @@ marked.doc two sections, the second's header holding a bookmark over its words
 Usage: make_sections.py   (writes beside itself; needs LibreOffice headless, python3-docx and pdftotext)
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 import docx  # python-docx; before the fixtures' folder, which holds a folder of that name, is on the path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
-
-PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
-        'w:header="720" w:footer="720" w:gutter="0"/>')
+from docx_fixture import PAGE, W, add_parts, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 
 def para(text, ppr=''):
@@ -51,7 +46,7 @@ KINDS = {
 
 def package(kind):
     parts = first_parts()
-    rels, types, body = '', '', ''
+    added, body = [], ''
     n = 0
     sections = KINDS[kind]
     for i, (words, stories, title) in enumerate(sections):
@@ -59,25 +54,17 @@ def package(kind):
         for part, type_, text in stories:
             n += 1
             tag = 'hdr' if part == 'header' else 'ftr'
-            parts[f'word/{part}{n}.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-                                             f'<w:{tag} xmlns:w="{W}">{para(text)}</w:{tag}>')
-            rels += f'<Relationship Id="rIdS{n}" Type="{OD}{part}" Target="{part}{n}.xml"/>'
-            types += (f'<Override PartName="/word/{part}{n}.xml" ContentType="application/'
-                      f'vnd.openxmlformats-officedocument.wordprocessingml.{part}+xml"/>')
+            added.append((f'rIdS{n}', part, f'{part}{n}.xml', part, f'<?xml version="1.0" encoding="UTF-8" '
+                          f'standalone="yes"?><w:{tag} xmlns:w="{W}">{para(text)}</w:{tag}>'))
             refs += f'<w:{part}Reference w:type="{type_}" r:id="rIdS{n}"/>'
         sect = f'<w:sectPr>{refs}{PAGE}{"<w:titlePg/>" if title else ""}</w:sectPr>'
         if i + 1 < len(sections):
             body += para(words, sect)
         else:
             body += para(words) + sect
-    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document '
-                                  f'xmlns:w="{W}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/'
-                                  f'relationships"><w:body>{body}</w:body></w:document>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', types + '</Types>')
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">{rels}'
-        '</Relationships>')
-    return parts
+    parts['word/document.xml'] = document(body, '', ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/'
+                                          '2006/relationships"')
+    return add_parts(parts, added)
 
 
 def listing(path):
@@ -95,26 +82,13 @@ def listing(path):
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice:
-        sys.exit('needs soffice')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice('pdftotext') as lo:
         for name in KINDS:
-            src = os.path.join(tmp, name + '.docx')
-            write_package(src, package(name))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
             # LibreOffice's reading of the .doc itself: the file our reader reads.
-            out = os.path.join(tmp, 'lo')
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'docx', '--outdir', out,
-                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
             with open(os.path.join(HERE, name + '.sections.txt'), 'w') as f:
-                f.write(listing(os.path.join(out, name + '.docx')))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', out,
-                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
-            text = subprocess.run(['pdftotext', os.path.join(out, name + '.pdf'), '-'], check=True,
-                                  capture_output=True, text=True).stdout
+                f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))
+            text = pdftotext(lo.convert(doc, 'pdf', lo.path('lo')))
             with open(os.path.join(HERE, name + '.pages.txt'), 'w') as f:
                 for n, page in enumerate(text.split('\f')[:-1], 1):
                     f.write(f'page {n}\n' + ''.join(line.strip() + '\n' for line in page.splitlines() if line.strip()))

@@ -15,18 +15,14 @@ Usage: make_styles.py   (writes beside itself; needs LibreOffice headless and py
 """
 import os
 import re
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import zipfile
-
-import olefile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import W, add_parts, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, WordFile  # noqa: E402
 
 
 def para(text, style):
@@ -61,29 +57,18 @@ KINDS = {
 def package(kind):
     paras, styles, _ = KINDS[kind]
     parts = first_parts()
-    parts['word/document.xml'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>'
-        + ''.join(para(t, s) for t, s in paras) + '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>'
-        '</w:body></w:document>')
-    parts['word/styles.xml'] = (
+    parts['word/document.xml'] = document(''.join(para(t, s) for t, s in paras),
+                                          '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>')
+    return add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', (
         f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
         '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
-        f'{styles}</w:styles>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
-        '</Types>', '<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
-        'officedocument.wordprocessingml.styles+xml"/></Types>')
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/></Relationships>')
-    return parts
+        f'{styles}</w:styles>'))])
 
 
 def rename(path, names):
     """Gives the styles of the style sheet their names of another language, in place."""
-    with olefile.OleFileIO(path, write_mode=True) as ole:
-        word = ole.openstream('WordDocument').read()
-        name = '1Table' if word[11] & 0x02 else '0Table'
-        table = bytearray(ole.openstream(name).read())
+    with WordFile(path) as f:
+        table = f.table
         for was, now in names.items():
             assert len(was) == len(now), (was, now)
             old = struct.pack('<H', len(was)) + was.encode('utf-16-le') + b'\0\0'
@@ -97,7 +82,6 @@ def rename(path, names):
             if at < 0:
                 sys.exit(f'{path}: no style named {was}')
             table[at + 2:at + 2 + 2 * len(now)] = now.encode('utf-16-le')
-        ole.write_stream(name, bytes(table))
 
 
 def listing(path):
@@ -119,22 +103,12 @@ def listing(path):
 
 
 def main():
-    soffice = shutil.which('soffice')
-    if not soffice:
-        sys.exit('needs soffice')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice() as lo:
         for name, (_, _, names) in KINDS.items():
-            src = os.path.join(tmp, name + '.docx')
-            write_package(src, package(name))
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
-            rename(os.path.join(HERE, name + '.doc'), names)
-            out = os.path.join(tmp, 'lo')
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'docx', '--outdir', out,
-                            os.path.join(HERE, name + '.doc')], check=True, capture_output=True, timeout=300)
+            doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
+            rename(doc, names)
             with open(os.path.join(HERE, name + '.styles.txt'), 'w') as f:
-                f.write(listing(os.path.join(out, name + '.docx')))
+                f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))
 
 
 if __name__ == '__main__':

@@ -9,14 +9,12 @@ Row 2: "Auto" cells, no height given
 Usage: make_row_heights.py   (writes beside this script; needs soffice)
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, first_parts, write_package  # noqa: E402
+from docx_fixture import document, first_parts, write_package  # noqa: E402
+from office_fixture import LibreOffice  # noqa: E402
 
 
 def row(name, height):
@@ -33,16 +31,11 @@ def main():
              f'<w:gridCol w:w="2880"/></w:tblGrid>{rows}</w:tbl>')
     body = '<w:p><w:r><w:t>Before</w:t></w:r></w:p>' + table + '<w:p><w:r><w:t>After</w:t></w:r></w:p>'
     parts = first_parts()
-    parts['word/document.xml'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
-        '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, 'row-heights.docx')
+    parts['word/document.xml'] = document(body)
+    with LibreOffice() as lo:
+        source = lo.path('row-heights.docx')
         write_package(source, parts)
-        subprocess.run(['soffice', f'-env:UserInstallation=file://{work}/profile', '--headless', '--norestore',
-                        '--convert-to', 'doc', '--outdir', work, source], check=True, capture_output=True, timeout=300)
-        shutil.copy(os.path.join(work, 'row-heights.doc'), os.path.join(HERE, 'row-heights.doc'))
+        lo.convert(source, 'doc', HERE)
 
 
 if __name__ == '__main__':

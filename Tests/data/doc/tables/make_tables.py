@@ -19,18 +19,14 @@ spaced.doc      paragraphs of a style with space before and after them (one rest
 Usage: make_tables.py [KIND...]   (writes beside itself; needs LibreOffice headless and pdftotext)
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
-from docx_fixture import W, first_parts, write_package  # noqa: E402
+from docx_fixture import borders, W, add_parts, document, first_parts  # noqa: E402
+from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
-BORDERS = ('<w:tblBorders>' + ''.join(f'<w:{s} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-                                        for s in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
-           + '</w:tblBorders>')
+BORDERS = borders()
 
 
 def para(text):
@@ -121,41 +117,18 @@ KINDS = {'fixed': fixed, 'autofit': autofit, 'percent': percent, 'narrow': narro
          'after': after, 'merged': merged, 'spaced': spaced}
 
 
-def document(body):
-    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="{W}"><w:body>{body}'
-            '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-            'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
-
-
 def main():
     wanted = sys.argv[1:] or list(KINDS)
-    soffice = shutil.which('soffice')
-    if not soffice or not shutil.which('pdftotext'):
-        sys.exit('needs soffice and pdftotext')
-    with tempfile.TemporaryDirectory() as tmp:
-        profile = f'-env:UserInstallation=file://{tmp}/profile'
+    with LibreOffice('pdftotext') as lo:
         for name in wanted:
             make = KINDS[name]
             parts = first_parts()
             parts['word/document.xml'] = document(make())
             if name == 'spaced':
-                parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
-                    '</Types>', '<Override PartName="/word/styles.xml" ContentType="application/'
-                    'vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>')
-                parts['word/_rels/document.xml.rels'] = (
-                    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://'
-                    'schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://'
-                    'schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
-                    '</Relationships>')
-                parts['word/styles.xml'] = STYLES
-            src = os.path.join(tmp, name + '.docx')
-            write_package(src, parts)
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'doc:MS Word 97',
-                            '--outdir', HERE, src], check=True, capture_output=True, timeout=300)
-            subprocess.run([soffice, profile, '--headless', '--norestore', '--convert-to', 'pdf', '--outdir', tmp,
-                            src], check=True, capture_output=True, timeout=300)
-            subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, name + '.pdf'),
-                            os.path.join(HERE, name + '.bbox.html')], check=True)
+                add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES)])
+            lo.convert_package(parts, name, 'doc:MS Word 97', HERE)
+            # The PDF of the DOCX: the .doc's tables LibreOffice reads back as paragraphs (above).
+            pdftotext(lo.convert(lo.path(name + '.docx'), 'pdf'), '-bbox', out=os.path.join(HERE, name + '.bbox.html'))
 
 
 if __name__ == '__main__':

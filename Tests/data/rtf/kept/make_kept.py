@@ -46,6 +46,25 @@ sect_headers.rtf      two sections, each with a header of its own, the first wit
 sect_footers.rtf      with a first-page footer it does not show (no \\titlepg), the second with a
                       footer and a first-page footer of its own on a title page, the third going on
                       with the second's footer under a header of its own.
+wordart.rtf           a WordArt shape of the plain-text kind drawing "ARTWORDS"; and one drawing
+wordart_accented.rtf  "Café" (the letter as \\u) with the text a reader without shapes shows instead
+                      (\\shprslt).
+watermark_draft.rtf   a header holding a watermark "DRAFTMARK" (a WordArt shape named as one, turned
+watermark_secret.rtf  315 degrees, centred on the margins); and one "SECRET" in the first page's
+                      header.
+own_marks.rtf         four footnotes: "StarNote" marked by its own "*" (the mark and the note in one
+                      group, no \\chftn), a numbered one, "DaggerNote" marked "†", a numbered one;
+own_marks_end.rtf     the same with endnotes, the note's own mark also before its first paragraph.
+table_fixed.rtf       a table of fixed layout (\\trautofit0) whose first row is kept on one page and
+table_rows.rtf        whose second is centred; and a table whose first row is centred and second
+                      right-aligned, then a row aligned left.
+table_float.rtf       a table floating 1440 twips right of the margin and 720 below its paragraph,
+                      180 from the text on either side; then one centred across the page at the foot
+table_float_page.rtf  of the margins whose second row is right-aligned; and one floating at its
+                      paragraph's left edge and 1440 down the page, kept clear of other floating
+                      tables.
+comment_looks.rtf     an annotation of a plain, a bold and an italic word; and one of a red word and
+comment_colour.rtf    a bold italic word over two paragraphs.
 """
 
 HEAD = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\ftech\fcharset2 Symbol;}}"
@@ -178,6 +197,60 @@ def main():
           r"\pard Section two words\par" "\n"
           r"\sect\sectd\sbkpage{\header \pard HeadThree\par}" "\n"
           r"\pard Section three words\par")
+
+    # WordArt and watermarks.
+    def wordart(text, name, extra=""):
+        return (r"{\shp{\*\shpinst\shpleft720\shptop0\shpright4320\shpbottom720\shpbxcolumn\shpbypara"
+                r"\shpwr3\shpfblwtxt0{\sp{\sn shapeType}{\sv 136}}{\sp{\sn wzName}{\sv " + name + r"}}"
+                r"{\sp{\sn gtextUNICODE}{\sv " + text + r"}}{\sp{\sn gtextFont}{\sv Arial}}"
+                r"{\sp{\sn fGtext}{\sv 1}}" + extra + "}}")
+    write("wordart.rtf", r"\pard Before " + wordart("ARTWORDS", "WordArt1") + r"after\par")
+    write("wordart_accented.rtf", r"\pard Top {" + wordart(r"Caf\u233 ?", "WordArt2")[1:-1] +
+          r"{\shprslt{\pard\plain ShownInstead\par}}}after\par")
+    mark = (r"{\shp{\*\shpinst\shpleft0\shptop0\shpright9360\shpbottom2340\shpbxmargin\shpbymargin\shpwr3"
+            r"\shpfblwtxt1{\sp{\sn shapeType}{\sv 136}}{\sp{\sn wzName}{\sv PowerPlusWaterMarkObject%d}}"
+            r"{\sp{\sn gtextUNICODE}{\sv %s}}{\sp{\sn rotation}{\sv 20643840}}{\sp{\sn posh}{\sv 2}}"
+            r"{\sp{\sn posrelh}{\sv 0}}{\sp{\sn posv}{\sv 2}}{\sp{\sn posrelv}{\sv 0}}{\sp{\sn fGtext}{\sv 1}}"
+            r"{\sp{\sn fillColor}{\sv 12632256}}{\sp{\sn fLine}{\sv 0}}}}")
+    write("watermark_draft.rtf", r"{\header \pard " + mark % (1, "DRAFTMARK") + r"HeaderWords\par}" "\n"
+          r"\pard Body\par")
+    write("watermark_secret.rtf", r"\titlepg{\headerf \pard " + mark % (2, "SECRET") + r"FirstHeader\par}"
+          "\n" r"\pard Body\par")
+    # Notes of their own marks.
+    write("own_marks.rtf",
+          r"\pard StarAnchor{\super *{\footnote\pard\plain{\super *} StarNote\par}} after\par" "\n"
+          r"\pard Beta{\super\chftn}{\footnote\pard\plain{\super\chftn} FirstNote\par} after\par" "\n"
+          r"\pard DaggerAnchor{\super \u8224 ?{\footnote\pard\plain{\super \u8224 ?} DaggerNote\par}} after\par"
+          "\n" r"\pard Delta{\super\chftn}{\footnote\pard\plain{\super\chftn} SecondNote\par} after\par")
+    write("own_marks_end.rtf",
+          r"\pard Alpha{\super *{\*\footnote\ftnalt *\pard\plain{\super *} StarEnd\par}} after\par" "\n"
+          r"\pard Beta{\super\chftn{\*\footnote\ftnalt \chftn\pard\plain FirstEnd\par}} after\par" "\n"
+          r"\pard Gamma{\super +{\*\footnote\ftnalt +\pard\plain{\super +} PlusEnd\par}} after\par" "\n"
+          r"\pard Delta{\super\chftn{\*\footnote\ftnalt \chftn\pard\plain SecondEnd\par}} after\par")
+    # Tables' layout and rows.
+    def row(props, cells):
+        return (r"\trowd\trgaph108" + props + r"\cellx2000\cellx4000" "\n"
+                + "".join(r"\pard\plain\intbl " + c + r"\cell" for c in cells) + r"\row" "\n")
+    write("table_fixed.rtf", row(r"\trkeep\trautofit0", ["FixedCell", "KeptRowCell"]) +
+          row(r"\trqc\trautofit0", ["CentredRowCell", "CentredRowNext"]) + r"\pard After\par")
+    write("table_rows.rtf", row(r"\trqc", ["CentredCell", "CentredNext"]) +
+          row(r"\trqr", ["RightCell", "RightNext"]) + row(r"\trql", ["LeftCell", "LeftNext"]) + r"\pard After\par")
+    write("table_float.rtf",
+          r"\pard Before\par" "\n" +
+          row(r"\tphmrg\tposx1440\tpvpara\tposy720\tdfrmtxtLeft180\tdfrmtxtRight180", ["FloatCell", "FloatNext"]) +
+          r"\pard Between\par" "\n" + row(r"\tphpg\tposxc\tpvmrg\tposyb", ["PageCell", "PageNext"]) +
+          row(r"\tphpg\tposxc\tpvmrg\tposyb\trqr", ["RightCell", "RightNext"]) + r"\pard After\par")
+    write("table_float_page.rtf",
+          r"\pard Before\par" "\n" +
+          row(r"\tphcol\tposx0\tpvpg\tposy1440\tdfrmtxtTop90\tdfrmtxtBottom90\tabsnoovrlp",
+              ["ClearCell", "ClearNext"]) + r"\pard After\par")
+    # Comments' looks.
+    def annotated(text):
+        return (r"\pard {\*\atrfstart 1}Commented{\*\atrfend 1}{\*\atnid A}{\*\atnauthor Ann}\chatn"
+                r"{\*\annotation{\*\atnref 1}\pard\plain " + text + r"\par}\par")
+    write("comment_looks.rtf", annotated(r"PlainWord {\b BoldWord} {\i ItalicWord}"))
+    write("comment_colour.rtf", annotated(r"{\cf1 RedWord} {\b\i BothWord}\par\pard\plain Second line"),
+          HEAD + r"{\colortbl;\red255\green0\blue0;}")
 
 
 if __name__ == "__main__":

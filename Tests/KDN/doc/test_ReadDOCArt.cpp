@@ -1,0 +1,114 @@
+// WordArt and watermarks of a Word 97-2003 file (shapes that draw text along a path, their text a
+// property of the shape) are read with their text, a watermark as one, and come through a DOCX
+// save where LibreOffice reads them from the .doc. The files are LibreOffice's of small DOCX
+// documents, the expected shapes LibreOffice's reading (Tests/data/doc/art/make_art.py).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "ZipPartsForTests.h"
+#include "doc/KDNReadDOC.h"
+#include "docx/KDNWriteDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocData.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+
+namespace {
+
+// The shapes of a saved package that draw text along a path, listed as the script lists
+// LibreOffice's: the body's first, then the headers' in the order of their texts.
+std::string ArtListing(const std::string &AZip) {
+  std::map<std::string, std::string> parts;
+  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
+    parts[p.name] = p.data;
+  const std::regex shape("<v:shape [^>]*>[\\s\\S]*?</v:shape>"), text("<v:textpath [^>]*string=\"([^\"]*)\"");
+  std::vector<std::string> lines;
+  auto list = [&](const std::string &AXml, const std::string &AWhere) {
+    for (std::sregex_iterator s(AXml.begin(), AXml.end(), shape), end; s != end; ++s) {
+      const std::string xml = s->str();
+      std::smatch t;
+      if (std::regex_search(xml, t, text))
+        lines.push_back(AWhere + (xml.find("WaterMark") != std::string::npos ? " watermark: " : " art: ") + t[1].str() +
+                        "\n");
+    }
+  };
+  list(parts["word/document.xml"], "body");
+  const size_t body = lines.size();
+  for (const auto &[name, xml] : parts)
+    if (std::regex_match(name, std::regex("word/header[^/]*\\.xml"))) list(xml, "header");
+  std::sort(lines.begin() + static_cast<std::ptrdiff_t>(body), lines.end());
+  std::string out;
+  for (const std::string &line : lines) out += line;
+  return out;
+}
+
+// The shapes of a story that draw text along a path, beside its paragraphs or in their lines:
+// "watermark TEXT" or "art TEXT".
+std::string ModelListing(TKDNLogParas *AParas) {
+  std::string out;
+  auto list = [&](TKDNGraphicObj *AGraphic) {
+    if (auto *s = dynamic_cast<TKDNGraphicShape *>(AGraphic); s && !s->FTextPath.empty())
+      out += std::string(s->FIsWatermark ? "watermark " : "art ") + StringToUTF8(s->FTextPath) + "\n";
+  };
+  for (int i = 0; AParas && i < AParas->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(AParas->Items(i));
+    if (!para) continue;
+    for (int g = 0; para->Graphics() && g < para->Graphics()->Count(); ++g) list(para->Graphics()->Items(g));
+    for (int r = 0; r < para->Runs()->Count(); ++r)
+      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(r))) list(run->FGraphic.get());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Before, the shapes were not read at all: the watermarks' headers and the body held no shape, and
+// a DOCX save lost the texts; the second section's own header was saved as its text only.
+TEST(ReadDOCArt, WordArtAndWatermarkTextsComeThroughADocxSave) {
+  for (const char *name : {"one", "two"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/art/") + name + ".doc").string()));
+    TMemoryStream saved;
+    TKDNWriteDOCX(&doc).SaveToStream(&saved);
+    const std::string zip(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()));
+    EXPECT_EQ(ArtListing(zip), test::ReadFileBytes(test::DataFile(std::string("doc/art/") + name + ".art.txt")));
+  }
+}
+
+// The first section's watermark stands in the document's header, the WordArt in the paragraph that
+// anchors it, and neither leaves a character of its anchor in the text.
+TEST(ReadDOCArt, ShapesStandInTheirStories) {
+  const struct {
+    const char *Name, *Watermark, *Art;
+  } cases[] = {{"one", "DRAFT", "ARTWORDS"}, {"two", "CONFIDENTIAL", "Second art"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/art/") + c.Name + ".doc").string()));
+    ASSERT_NE(doc.Headers()->Default_(), nullptr);
+    EXPECT_EQ(ModelListing(doc.Headers()->Default_()->Paras()), std::string("watermark ") + c.Watermark + "\n");
+    EXPECT_EQ(ModelListing(doc.Paras()), std::string("art ") + c.Art + "\n");
+    std::string text;
+    for (int i = 0; i < doc.Paras()->Count(); ++i)
+      if (auto *para = dynamic_cast<TKDNLogPara *>(doc.Paras()->Items(i)))
+        text += StringToUTF8(para->GetPlainText()) + "|";
+    EXPECT_EQ(text, "Body words before|Art holder|Body words after|Second section words|");
+  }
+}
