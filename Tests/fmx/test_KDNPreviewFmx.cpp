@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PreviewTesting.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "fmx/KDNPreviewFmx.h"
@@ -52,50 +53,20 @@ struct View {
   }
 };
 
-void ThreePages(TKDNLogDocEditor *ADoc) {
-  TKDNLogParas *paras = ADoc->Paras();
-  paras->SetPlainText(u"one");
-  paras->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
-  paras->AppendPara(u"two")->Runs()->AddBreak(acrbtPageBreak);
-  paras->AppendPara(u"three");
-  ADoc->SetDirty(true);
-}
-
-TKDNRasterImage ImageOf(cairo_surface_t *ASurface) {
-  TKDNRasterImage img;
-  img.Resize(cairo_image_surface_get_width(ASurface), cairo_image_surface_get_height(ASurface));
-  cairo_surface_flush(ASurface);
-  const int stride = cairo_image_surface_get_stride(ASurface);
-  const unsigned char *data = cairo_image_surface_get_data(ASurface);
-  for (int y = 0; y < img.Height; ++y)
-    std::memcpy(img.Pixels.data() + size_t(y) * img.Width, data + size_t(y) * stride, 4 * size_t(img.Width));
-  return img;
-}
-
 // The pages the preview shows (its device's part of the surface) against the VCL preview's golden
 // picture of the same view: at most 0.5 % of the pixels may differ by more than 48 in a channel.
 void ExpectAsVclGolden(TKDNPreviewFmx *APreview, const std::string &AName) {
   cairo_surface_t *surface = APreview->PaintSurface();
   ASSERT_NE(surface, nullptr);
-  const TKDNRasterImage got = ImageOf(surface);
+  const TKDNRasterImage got = test::ImageOf(surface);
   const fs::path file = test::DataFile("preview/" + AName + ".png");
   ASSERT_TRUE(fs::exists(file)) << file;
-  const std::string bytes = test::ReadFileBytes(file);
-  const TKDNRasterImage want = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  const TKDNRasterImage want = test::PngFile(file);
   const int w = std::min({APreview->GDI()->Width(), want.Width, got.Width});
   const int h = std::min({APreview->GDI()->Height(), want.Height, got.Height});
   ASSERT_GT(w, 300);
   ASSERT_GT(h, 200);
-  size_t off = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t a = got.At(x, y), b = want.At(x, y);
-      for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
-          ++off;
-          break;
-        }
-    }
+  const size_t off = test::PixelsOff(got, want, w, h);
   EXPECT_LE(off, size_t(w) * h / 200) << AName << ": " << off << " pixels differ";
 }
 
@@ -105,7 +76,7 @@ struct PreviewTest : ::testing::Test {
 
 TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   TQuorvelFmx q;
-  ThreePages(q.Editor());
+  test::ThreePages(q.Editor());
   View v(600, 600);
   EXPECT_EQ(v.Preview->PgExtraPix(), 0);  // no parent when it was made
   v.Preview->SetDocument(q.Editor());
@@ -147,7 +118,7 @@ TEST_F(PreviewTest, WithoutADocumentTheLogoShowsOnWhite) {
   View v(583, 382);
   cairo_surface_t *s = v.Preview->PaintSurface();
   ASSERT_NE(s, nullptr);
-  const TKDNRasterImage img = ImageOf(s);
+  const TKDNRasterImage img = test::ImageOf(s);
   EXPECT_EQ(img.At(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(img.At(300, 300), 0xFFFFFFFFu);
   size_t grey = 0, orange = 0, red = 0;
@@ -165,18 +136,7 @@ TEST_F(PreviewTest, WithoutADocumentTheLogoShowsOnWhite) {
 }
 
 TEST_F(PreviewTest, PrintPageRangeReadsBackAsGiven) {
-  TKDNPrintFmx print(nullptr);
-  struct Case {
-    Integer set, first, last;
-  } cases[] = {{0, 1, INT_MAX}, {-3, 1, INT_MAX}, {INT_MAX, 1, INT_MAX}, {5, 5, 5}, {1, 1, 1}};
-  for (const Case &c : cases) {
-    print.SetFirstPage(c.set);
-    print.SetLastPage(c.set);
-    EXPECT_EQ(print.GetFirstPage(), c.first) << c.set;
-    EXPECT_EQ(print.GetLastPage(), c.last) << c.set;
-  }
-  print.Print();  // without a document nothing, not even a job
-  EXPECT_FALSE(G_KDNPrinter->Printing());
+  test::ExpectPrintPageRangeReadsBackAsGiven<TKDNPrintFmx>();
 }
 
 struct CorpusView {
@@ -216,44 +176,18 @@ TEST_F(PreviewTest, ScrolledAndResizedViewsLookAsInTheVclPreview) {
 
 // ---- Printing ----
 
-struct PrintTest : PreviewTest {
-  fs::path Dir;
-  void SetUp() override {
-    PreviewTest::SetUp();
-    Dir = test::FreshTestFolder("quorvel-fmx-print-");
-  }
-  void TearDown() override {
-    Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
-    fs::remove_all(Dir);
-  }
-  TKDNPrinterFile *UseFilePrinter(TKDNPrintOutput AOutput, const std::string &AName) {
-    auto file = std::make_unique<TKDNPrinterFile>();
-    file->SetOutput(AOutput);
-    file->SetFileName(UTF8ToString((Dir / AName).string()));
-    TKDNPrinterFile *result = file.get();
-    Printer()->SetBackEnd(std::move(file));
-    return result;
-  }
-};
-
-std::vector<std::string> Words(const std::string &AText) {
-  std::vector<std::string> words;
-  std::istringstream in(AText);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
+struct PrintTest : test::TPrintTestOf<PreviewTest> {};
 
 TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
   TQuorvelFmx q;
-  ThreePages(q.Editor());
+  test::ThreePages(q.Editor());
   TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
   TKDNPrintFmx print(nullptr);
   print.SetDocument(q.Editor());
   print.Print();
   EXPECT_EQ(printer->WrittenFiles().size(), 3u);
   EXPECT_TRUE(q.Editor()->Dirty());
-  const std::string bytes = test::ReadFileBytes(Dir / "page-1.png");
-  const TKDNRasterImage page = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  const TKDNRasterImage page = test::PngFile(Dir / "page-1.png");
   EXPECT_EQ(page.Width, printer->GetPageWidth());
   size_t ink = 0;
   for (uint32_t p : page.Pixels) ink += (p & 0xFF) < 128;
@@ -275,27 +209,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   TKDNPrintFmx print(nullptr);
   print.SetDocument(q.Editor());
   print.Print();
-  const Integer pages = q.Editor()->Pages()->Count();
-  ASSERT_GT(pages, 0);
-  const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
-  const size_t at = info.find("Pages:");
-  ASSERT_NE(at, std::string::npos) << info;
-  EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
-  TMemoryStream text;
-  q.SaveToStream(&text, aftTXT);
-  std::vector<std::string> want =
-      Words(std::string(reinterpret_cast<const char *>(text.Memory()), size_t(text.Size())));
-  std::erase_if(want,
-                [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
-  ASSERT_GT(want.size(), 10u);
-  std::vector<std::string> got = Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -"));
-  std::sort(got.begin(), got.end());
-  std::vector<std::string> missing;
-  for (const std::string &w : want)
-    if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
-  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
-                               << " words missing: " << ::testing::PrintToString(missing);
+  test::ExpectPdfHasThePagesAndTheText(q, Dir / "out.pdf");
 }
 
 // Printed text keeps to the section's text width: a long paragraph ends before the right margin
@@ -311,8 +225,7 @@ TEST_F(PrintTest, PrintedTextKeepsWithinTheMargins) {
   print.SetDocument(q.Editor());
   print.Print();
   ASSERT_EQ(printer->WrittenFiles().size(), 1u);
-  const std::string bytes = test::ReadFileBytes(Dir / "page-1.png");
-  const TKDNRasterImage page = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  const TKDNRasterImage page = test::PngFile(Dir / "page-1.png");
   int right = 0;
   for (int y = 0; y < page.Height; ++y)
     for (int x = 0; x < page.Width; ++x)
@@ -334,7 +247,7 @@ TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
   failing->SetFileName(UTF8ToString((Dir / "page.png").string()));
   Printer()->SetBackEnd(std::move(failing));
   TQuorvelFmx q;
-  ThreePages(q.Editor());
+  test::ThreePages(q.Editor());
   TKDNPrintFmx print(nullptr);
   print.SetDocument(q.Editor());
   EXPECT_EQ(test::ThrownMessage([&] { print.Print(); }), "paper jam");
@@ -348,26 +261,7 @@ TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
 
 // The export entry paints on the given device and starts each further page through the printer.
 TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
-  TQuorvelFmx q;
-  ThreePages(q.Editor());
-  TKDNPrintFmx print(nullptr);
-  print.SetDocument(q.Editor());
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 794, 1123);
-  cairo_t *cr = cairo_create(surface);
-  TKDNGDIWin gdi;
-  gdi.SetSize(794, 1123);
-  gdi.BeginPrint(cr);
-  int starts = 0;
-  G_KDNPrinter->OnNewPage = [&](TObject *) { ++starts; };
-  print._SaveArea(794, 1123, &gdi);
-  print.Print(&gdi);
-  print._RestoreArea();
-  G_KDNPrinter->OnNewPage = nullptr;
-  gdi.EndPrint();
-  EXPECT_EQ(starts, 2);
-  EXPECT_TRUE(q.Editor()->Dirty());
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  test::ExpectPrintOnADeviceStartsPagesThroughThePrinter<TQuorvelFmx, TKDNPrintFmx>();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ChildPeak.h"
 #include "TestSupport.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "gdi/KDNImageCodecs.h"
@@ -380,8 +381,9 @@ TBytes HalvesPng(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge) {
 }
 
 // A grey JPEG of AWidth x AHeight pixels, black left of AEdge and white from it, written a row at a
-// time; in several scans (progressive) when asked.
-TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge, bool AProgressive = false) {
+// time; in several scans (progressive) when asked, and in colour (three components, the colour ones
+// at half size across and down, as encoders write them by default) when asked.
+TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge, bool AProgressive = false, bool AColour = false) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -391,14 +393,14 @@ TBytes HalvesJpeg(uint32_t AWidth, uint32_t AHeight, uint32_t AEdge, bool AProgr
   jpeg_mem_dest(&c, &buffer, &size);
   c.image_width = AWidth;
   c.image_height = AHeight;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
+  c.input_components = AColour ? 3 : 1;
+  c.in_color_space = AColour ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 90, TRUE);
   if (AProgressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(AWidth, 0xFF);
-  std::fill(row.begin(), row.begin() + AEdge, 0);
+  std::vector<uint8_t> row(size_t{AWidth} * c.input_components, 0xFF);
+  std::fill(row.begin(), row.begin() + size_t{AEdge} * c.input_components, 0);
   while (c.next_scanline < c.image_height) {
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
@@ -469,6 +471,43 @@ TEST(ImageCodecs, ProgressiveJpegCoefficientsAreBoundedAndCounted) {
     EXPECT_EQ(Outcome(KDNDecodeJPEG, progressive), "The document needs more memory than the limit of 8 MB allows.");
   }
   KDNSetMemoryBudget(0);
+}
+
+// A progressive picture too large to keep whole is decoded at half its size (4100 x 4100 pixels,
+// 67 MB), but its coefficients are kept at full size until its last scan: 134 MB of them in grey,
+// 202 MB in colour. Under a budget between the two the decode is refused before they are taken, so
+// the process never grows past the budget; under one that holds both, the picture decodes within
+// it. Each decode runs in a child process, whose highest resident size over the whole decode is
+// measured.
+TEST(ImageCodecs, ProgressiveCoefficientsAreCountedBeforeTheyAreTaken) {
+  constexpr int64_t kMiB = int64_t{1} << 20;
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "grey");
+    const TBytes picture = HalvesJpeg(8200, 8200, 4100, true, colour);
+    ASSERT_LT(picture.size(), size_t{4} << 20);
+    for (const int64_t budget : {96 * kMiB, 512 * kMiB}) {
+      SCOPED_TRACE(::testing::Message() << (budget >> 20) << " MB");
+      const test::TChildOutcome child = test::InChildMeasured([&](test::TPeakMeasure &) {
+        KDNSetMemoryBudget(budget);
+        const TKDNLoadBudget held;
+        try {
+          const TKDNRasterImage img = KDNDecodeJPEG(picture.data(), picture.size());
+          return img.Width == 4100 && img.Height == 4100 && (img.At(100, 100) & 0xFF) <= 8 &&
+                         (img.At(4000, 4000) & 0xFF) >= 247
+                     ? 0
+                     : 2;
+        } catch (const EKDNMemoryBudget &e) {
+          return std::string(e.what()) == "The document needs more memory than the limit of " +
+                                              std::to_string(budget >> 20) + " MB allows."
+                     ? 1
+                     : 3;
+        }
+      });
+      EXPECT_EQ(child.Code, budget < 128 * kMiB ? 1 : 0) << "1: the budget's error; 0: decoded";
+      ASSERT_GE(child.Peak, 0);
+      EXPECT_LT(child.Peak, budget) << "the highest growth, " << (child.Peak >> 20) << " MB";
+    }
+  }
 }
 
 // A header claiming a picture far larger than its data can hold is refused before the smaller

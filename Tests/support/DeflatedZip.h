@@ -77,4 +77,48 @@ inline std::string DeflatedZip(const std::vector<std::pair<std::string, std::str
   return out;
 }
 
+// A word-processing package of the least parts: its document's body is ABody, and its document's
+// relationships ALinks (their part written only where there are some).
+inline std::string DeflatedDocx(const std::string &ABody, const std::string &ALinks = std::string()) {
+  std::vector<std::pair<std::string, std::string>> entries = {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<?xml version=\"1.0\"?><Relationships "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"word/document.xml\"/></Relationships>"}};
+  if (!ALinks.empty())
+    entries.push_back({"word/_rels/document.xml.rels",
+                       "<?xml version=\"1.0\"?><Relationships "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                           ALinks + "</Relationships>"});
+  entries.push_back({"word/document.xml",
+                     "<?xml version=\"1.0\"?><w:document "
+                     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+                         ABody + "</w:body></w:document>"});
+  return DeflatedZip(entries);
+}
+
+// An ODF text document of the least parts whose text is ATextBody, its content part in AEncoding.
+inline std::string DeflatedOdt(const std::string &ATextBody, const std::string &AEncoding = "UTF-8") {
+  return DeflatedZip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                      {"META-INF/manifest.xml",
+                       "<?xml version=\"1.0\"?><manifest:manifest "
+                       "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+                       "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+                       "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                       "</manifest:manifest>"},
+                      {"content.xml", "<?xml version=\"1.0\" encoding=\"" + AEncoding +
+                                          "\"?><office:document-content "
+                                          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+                                          "<office:text>" +
+                                          ATextBody + "</office:text></office:body></office:document-content>"}});
+}
+
 }  // namespace kdn::test

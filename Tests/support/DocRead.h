@@ -11,6 +11,7 @@
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "model/KDNLogParas.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"

@@ -9,6 +9,7 @@
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "rtl/Streams.h"
 
 namespace kdn::test {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PreviewTesting.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "gdi/KDNImageCodecs.h"
@@ -58,32 +59,11 @@ struct View {
   }
 };
 
-// Three pages: the first two paragraphs end in page breaks.
-void ThreePages(TKDNLogDocEditor *ADoc) {
-  TKDNLogParas *paras = ADoc->Paras();
-  paras->SetPlainText(u"one");
-  paras->GetParas(0)->Runs()->AddBreak(acrbtPageBreak);
-  paras->AppendPara(u"two")->Runs()->AddBreak(acrbtPageBreak);
-  paras->AppendPara(u"three");
-  ADoc->SetDirty(true);
-}
-
-TKDNRasterImage ImageOf(cairo_surface_t *ASurface) {
-  TKDNRasterImage img;
-  img.Resize(cairo_image_surface_get_width(ASurface), cairo_image_surface_get_height(ASurface));
-  cairo_surface_flush(ASurface);
-  const int stride = cairo_image_surface_get_stride(ASurface);
-  const unsigned char *data = cairo_image_surface_get_data(ASurface);
-  for (int y = 0; y < img.Height; ++y)
-    std::memcpy(img.Pixels.data() + size_t(y) * img.Width, data + size_t(y) * stride, 4 * size_t(img.Width));
-  return img;
-}
-
 // Compares with the golden picture: at most 0.5 % of the pixels may differ by more than 48 in a
 // channel. With QUORVEL_UPDATE_GOLDEN set the picture is written instead.
 void ExpectGolden(cairo_surface_t *ASurface, const std::string &AName) {
   ASSERT_NE(ASurface, nullptr);
-  const TKDNRasterImage got = ImageOf(ASurface);
+  const TKDNRasterImage got = test::ImageOf(ASurface);
   const fs::path file = test::DataFile("preview/" + AName + ".png");
   if (std::getenv("QUORVEL_UPDATE_GOLDEN")) {
     const TBytes png = KDNEncodePNG(got);
@@ -92,25 +72,16 @@ void ExpectGolden(cairo_surface_t *ASurface, const std::string &AName) {
     return;
   }
   ASSERT_TRUE(fs::exists(file)) << file;
-  const std::string bytes = test::ReadFileBytes(file);
-  const TKDNRasterImage want = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  const TKDNRasterImage want = test::PngFile(file);
   ASSERT_EQ(want.Width, got.Width) << AName;
   ASSERT_EQ(want.Height, got.Height) << AName;
-  size_t off = 0;
-  for (size_t i = 0; i < got.Pixels.size(); ++i) {
-    const uint32_t a = got.Pixels[i], b = want.Pixels[i];
-    for (int shift = 0; shift < 32; shift += 8)
-      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
-        ++off;
-        break;
-      }
-  }
+  const size_t off = test::PixelsOff(got, want, got.Width, got.Height);
   EXPECT_LE(off, got.Pixels.size() / 200) << AName << ": " << off << " pixels differ";
 }
 
 TEST_F(PreviewTest, ScrollRangeCountsEveryPageAgainstTheArea) {
   TQuorvelVcl q;
-  ThreePages(q.Editor());
+  test::ThreePages(q.Editor());
   View v(600, 600);
   EXPECT_EQ(v.Preview->PgExtraPix(), 0);  // no parent when it was made
   v.Preview->SetDocument(q.Editor());
@@ -201,27 +172,14 @@ TEST_F(PreviewTest, WithoutADocumentTheLogoShows) {
   View v(583, 383);
   cairo_surface_t *s = v.Preview->PaintSurface();
   ASSERT_NE(s, nullptr);
-  const TKDNRasterImage img = ImageOf(s);
+  const TKDNRasterImage img = test::ImageOf(s);
   EXPECT_EQ(img.At(0, 0), 0xFF000000u);      // the frame
   EXPECT_EQ(img.At(300, 300), 0xFFFFFFFFu);  // white inside
   ExpectGolden(s, "logo");
 }
 
 TEST_F(PreviewTest, PrintPageRangeReadsBackAsGiven) {
-  TKDNPrintVcl print(nullptr);
-  struct Case {
-    Integer set;
-    Integer first, last;  // what reads back
-  } cases[] = {{0, 1, INT_MAX}, {-3, 1, INT_MAX}, {INT_MAX, 1, INT_MAX}, {5, 5, 5}, {1, 1, 1}};
-  for (const Case &c : cases) {
-    print.SetFirstPage(c.set);
-    print.SetLastPage(c.set);
-    EXPECT_EQ(print.GetFirstPage(), c.first) << c.set;
-    EXPECT_EQ(print.GetLastPage(), c.last) << c.set;
-  }
-  // Without a document nothing is printed (not even a job begun).
-  print.Print();
-  EXPECT_FALSE(G_KDNPrinter->Printing());
+  test::ExpectPrintPageRangeReadsBackAsGiven<TKDNPrintVcl>();
 }
 
 // ---- Corpus pictures ----
@@ -263,24 +221,7 @@ TEST_F(PreviewTest, ScrolledAndResizedViewsLookAsTheGoldenPictures) {
 
 // ---- Printing ----
 
-struct PrintTest : PreviewTest {
-  fs::path Dir;
-  void SetUp() override {
-    PreviewTest::SetUp();
-    Dir = test::FreshTestFolder("quorvel-print-");
-  }
-  void TearDown() override {
-    Printer()->SetBackEnd(std::make_unique<TKDNPrinterFile>());
-    fs::remove_all(Dir);
-  }
-  TKDNPrinterFile *UseFilePrinter(TKDNPrintOutput AOutput, const std::string &AName) {
-    auto file = std::make_unique<TKDNPrinterFile>();
-    file->SetOutput(AOutput);
-    file->SetFileName(UTF8ToString((Dir / AName).string()));
-    TKDNPrinterFile *result = file.get();
-    Printer()->SetBackEnd(std::move(file));
-    return result;
-  }
+struct PrintTest : test::TPrintTestOf<PreviewTest> {
   size_t Files() const {
     size_t n = 0;
     for ([[maybe_unused]] const auto &e : fs::directory_iterator(Dir)) ++n;
@@ -288,32 +229,9 @@ struct PrintTest : PreviewTest {
   }
 };
 
-std::vector<std::string> Words(const std::string &AText) {
-  std::vector<std::string> words;
-  std::istringstream in(AText);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-// The document's own plain-text save.
-std::string DocumentText(TQuorvelVcl &ADoc) {
-  TMemoryStream text;
-  ADoc.SaveToStream(&text, aftTXT);
-  std::string bytes(static_cast<size_t>(text.Size()), '\0');
-  text.SetPosition(0);
-  if (!bytes.empty()) text.ReadBuffer(bytes.data(), text.Size());
-  return bytes;
-}
-
-// The page count pdfinfo reports; -1 without one.
-int PdfPages(const std::string &AInfo) {
-  const size_t at = AInfo.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(AInfo.c_str() + at + 6);
-}
-
 TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
   TQuorvelVcl q;
-  ThreePages(q.Editor());
+  test::ThreePages(q.Editor());
   TKDNPrinterFile *printer = UseFilePrinter(kpoPNG, "page.png");
   TKDNPrintVcl print(nullptr);
   print.SetDocument(q.Editor());
@@ -321,8 +239,7 @@ TEST_F(PrintTest, FilePrinterGivesAPicturePerPageOfTheRange) {
   EXPECT_EQ(printer->WrittenFiles().size(), 3u);
   EXPECT_TRUE(q.Editor()->Dirty());  // the screen lays it out again for itself
   // The first page shows ink; each page is a sheet of the printer's size.
-  const std::string bytes = test::ReadFileBytes(Dir / "page-1.png");
-  const TKDNRasterImage page = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  const TKDNRasterImage page = test::PngFile(Dir / "page-1.png");
   EXPECT_EQ(page.Width, printer->GetPageWidth());
   size_t ink = 0;
   for (uint32_t p : page.Pixels) ink += (p & 0xFF) < 128;
@@ -344,25 +261,7 @@ TEST_F(PrintTest, PdfHasThePagesAndTheTextOfTheDocument) {
   TKDNPrintVcl print(nullptr);
   print.SetDocument(q.Editor());
   print.Print();
-  const Integer pages = q.Editor()->Pages()->Count();
-  ASSERT_GT(pages, 0);
-  const std::string pdf = (Dir / "out.pdf").string();
-  const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
-  EXPECT_EQ(PdfPages(info), pages) << info;
-  // The words of the body, in order, are the words the PDF shows.
-  const std::string shown = test::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -");
-  // The plain-text save is 8-bit text: its words with other characters are left out.
-  std::vector<std::string> want = Words(DocumentText(q));
-  std::erase_if(want,
-                [](const std::string &w) { return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); });
-  // Every word of the body is shown (pdftotext reads tabbed lines in its own order).
-  std::vector<std::string> got = Words(shown);
-  std::sort(got.begin(), got.end());
-  std::vector<std::string> missing;
-  for (const std::string &w : want)
-    if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
-  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
-                               << " words missing: " << ::testing::PrintToString(missing);
+  test::ExpectPdfHasThePagesAndTheText(q, Dir / "out.pdf");
 }
 
 // A failure while printing drops the job: nothing half-written stays and the next print works.
@@ -375,7 +274,7 @@ TEST_F(PrintTest, AFailureAbortsTheJobAndTheNextPrintWorks) {
   failing->SetFileName(UTF8ToString((Dir / "page.png").string()));
   Printer()->SetBackEnd(std::move(failing));
   TQuorvelVcl q;
-  ThreePages(q.Editor());
+  test::ThreePages(q.Editor());
   TKDNPrintVcl print(nullptr);
   print.SetDocument(q.Editor());
   EXPECT_EQ(test::ThrownMessage([&] { print.Print(); }), "paper jam");
@@ -445,7 +344,7 @@ TEST_F(PrintTest, EveryPageShowsAllOfItselfOnItsSheet) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string base = std::string("print-sheets/") + c.Name;
-    std::vector<std::string> want = Words(test::ReadFileBytes(test::DataFile(base + ".words")));
+    std::vector<std::string> want = test::Words(test::ReadFileBytes(test::DataFile(base + ".words")));
     TQuorvelVcl q;
     q.LoadFromFile(UTF8ToString(test::DataFile(base + ".docx").string()));
     for (const bool fixed : {false, true}) {
@@ -470,11 +369,8 @@ TEST_F(PrintTest, EveryPageShowsAllOfItselfOnItsSheet) {
           if (own.empty() || own.back() != size) own.push_back(size);
         EXPECT_EQ(own, c.OwnSizes);
       }
-      std::vector<std::string> got = Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
-      std::sort(got.begin(), got.end());
-      std::vector<std::string> missing;
-      for (const std::string &w : want)
-        if (!std::binary_search(got.begin(), got.end(), w)) missing.push_back(w);
+      const std::vector<std::string> missing =
+          test::MissingWords(want, test::Words(test::CommandOutput("pdftotext -enc UTF-8 '" + pdf.string() + "' -")));
       EXPECT_TRUE(missing.empty()) << missing.size() << " of " << want.size()
                                    << " words missing: " << ::testing::PrintToString(missing);
     }
@@ -483,26 +379,7 @@ TEST_F(PrintTest, EveryPageShowsAllOfItselfOnItsSheet) {
 
 // The export entry paints on the given device and starts each further page through the printer.
 TEST_F(PrintTest, PrintOnADeviceStartsPagesThroughThePrinter) {
-  TQuorvelVcl q;
-  ThreePages(q.Editor());
-  TKDNPrintVcl print(nullptr);
-  print.SetDocument(q.Editor());
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 794, 1123);
-  cairo_t *cr = cairo_create(surface);
-  TKDNGDIWin gdi;
-  gdi.SetSize(794, 1123);
-  gdi.BeginPrint(cr);
-  int starts = 0;
-  G_KDNPrinter->OnNewPage = [&](TObject *) { ++starts; };
-  print._SaveArea(794, 1123, &gdi);
-  print.Print(&gdi);
-  print._RestoreArea();
-  G_KDNPrinter->OnNewPage = nullptr;
-  gdi.EndPrint();
-  EXPECT_EQ(starts, 2);
-  EXPECT_TRUE(q.Editor()->Dirty());
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  test::ExpectPrintOnADeviceStartsPagesThroughThePrinter<TQuorvelVcl, TKDNPrintVcl>();
 }
 
 }  // namespace

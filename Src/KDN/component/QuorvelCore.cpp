@@ -267,49 +267,6 @@ TKDNFileType ContentType(TStream *AStream, TKDNFileType ANamed, bool AByName, St
                                     {what, what}));
 }
 
-// A page size in points to the hundredth, as the page setters say it ("841.89 pt", not all the
-// digits a size converted from millimetres or twips has).
-String PointsText(double AValue) {
-  if (std::isfinite(AValue) && std::fabs(AValue) < 1e12) AValue = static_cast<double>(Round(AValue * 100)) / 100;
-  return FloatToStr(AValue) + u" pt";
-}
-
-// Each section whose page leaves no room for text (margins that meet or pass each other, a page
-// side of 0 or below) is named with its values in a warning: the document keeps what the file
-// gave, and its pages show no text there. Sections count from 1 in the document's order: each
-// paragraph that ends one holds it, the document's own comes last.
-void WarnPagesWithoutRoom(TKDNLogDocEditor *AEditor) {
-  TKDNErrorManager *errors = AEditor ? AEditor->Errors() : nullptr;
-  if (!errors) return;
-  std::vector<const TKDNSEP *> sections;
-  TKDNLogParas *paras = AEditor->Paras();
-  for (int i = 0; paras && i < paras->Count(); ++i)
-    if (paras->Items(i)->Type_() == alptPara)
-      if (const TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) sections.push_back(own);
-  if (AEditor->SEP()) sections.push_back(AEditor->SEP());
-  for (size_t i = 0; i < sections.size(); ++i) {
-    const TKDNSEP *sep = sections[i];
-    const double width = sep->GetPageWidth(), height = sep->GetPageHeight();
-    std::vector<String> faults;
-    if (!(width > 0) || !(height > 0)) {
-      faults.push_back(u"a page " + PointsText(width) + u" wide and " + PointsText(height) + u" high");
-    } else {
-      const double left = sep->GetMargLeft(), right = sep->GetMargRight();
-      const double top = sep->GetMargTop(), bottom = sep->GetMargBottom();
-      if (!(width - left - right > 0))
-        faults.push_back(u"left and right margins of " + PointsText(left) + u" and " + PointsText(right) +
-                         u" on a page " + PointsText(width) + u" wide");
-      if (!(height - top - bottom > 0))
-        faults.push_back(u"top and bottom margins of " + PointsText(top) + u" and " + PointsText(bottom) +
-                         u" on a page " + PointsText(height) + u" high");
-    }
-    if (faults.empty()) continue;
-    String text = Format(u"page without room for text: section %d has ", {static_cast<Integer>(i + 1)});
-    for (size_t f = 0; f < faults.size(); ++f) text += (f > 0 ? u" and " : u"") + faults[f];
-    errors->Warning(text + u", kept as read", 3601);
-  }
-}
-
 }  // namespace
 
 TQuorvelCore::TQuorvelCore(uint8_t ADeliverable) : FDeliverable(ADeliverable) {
@@ -413,7 +370,6 @@ void TQuorvelCore::LoadFromStream(TStream *AStream, TKDNFileType AFiletype) {
     Clear();  // what the load built goes now, not with the next document
     throw;
   }
-  WarnPagesWithoutRoom(FEditor.get());
   FFilename.clear();
 }
 

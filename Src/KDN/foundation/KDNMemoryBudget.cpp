@@ -69,6 +69,10 @@ TKDNLoadBudget::TKDNLoadBudget(const String &AName) {
   budget_detail::G_Active = G_Start > 0;  // where the size cannot be read, nothing is held
 }
 
+bool KDNBudgetHeld() {
+  return G_Depth > 0;
+}
+
 TKDNLoadBudget::~TKDNLoadBudget() {
   if (--G_Depth > 0) return;
   budget_detail::G_Active = false;

@@ -36,6 +36,10 @@ class TKDNLoadBudget {
   TKDNLoadBudget &operator=(const TKDNLoadBudget &) = delete;
 };
 
+// Whether a budget lives: a load (or a save, layout or painting) is under way. A load's last step
+// asks it, so that what it checks is checked of loads alone.
+bool KDNBudgetHeld();
+
 namespace budget_detail {
 extern bool G_Active;     // a load is held to the budget and has not been stopped yet
 extern uint32_t G_Ticks;  // fresh blocks since the last look at the process's size

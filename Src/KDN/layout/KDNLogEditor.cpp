@@ -11,6 +11,7 @@
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNListLabels.h"
 #include "layout/KDNLogPhyPosition.h"
+#include "layout/KDNPageRoom.h"
 #include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -464,6 +465,9 @@ void TKDNLogDocEditor::EndUpdate() {
   FLogParas->EndUpdate();
   Command(kdcMoveCurrent);
   SetDirty(true);
+  // Every reader's load ends with its update, under the load's budget: the page setup the file
+  // gave is checked here, for a program that calls a reader as for the document core.
+  if (!FParentDoc && KDNBudgetHeld()) KDNWarnPagesWithoutRoom(this);
 }
 
 void TKDNLogDocEditor::MoveCurrent() {

@@ -50,23 +50,8 @@ constexpr int64_t kBudget = int64_t{24} << 20;
 const std::string kOverBudget = "The document needs more memory than the limit of 24 MB allows";
 const std::string kOverBudgetStart = "The document needs more memory than the limit of ";
 
-// A package whose document body is ABody.
 std::string DocxOf(const std::string &ABody) {
-  return test::DeflatedZip(
-      {{"[Content_Types].xml",
-        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
-       {"_rels/.rels",
-        "<?xml version=\"1.0\"?><Relationships "
-        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-        "Target=\"word/document.xml\"/></Relationships>"},
-       {"word/document.xml",
-        "<?xml version=\"1.0\"?><w:document "
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-            ABody + "</w:body></w:document>"}});
+  return test::DeflatedDocx(ABody);
 }
 
 std::string DocxOfEmptyParagraphs(size_t ACount = kParagraphs) {
@@ -74,19 +59,7 @@ std::string DocxOfEmptyParagraphs(size_t ACount = kParagraphs) {
 }
 
 std::string OdtOfEmptyParagraphs(size_t ACount = kParagraphs) {
-  return test::DeflatedZip(
-      {{"mimetype", "application/vnd.oasis.opendocument.text"},
-       {"META-INF/manifest.xml",
-        "<?xml version=\"1.0\"?><manifest:manifest "
-        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
-        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
-        "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-        "</manifest:manifest>"},
-       {"content.xml",
-        "<?xml version=\"1.0\"?><office:document-content "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>" +
-            Repeat("<text:p/>", ACount) + "</office:text></office:body></office:document-content>"}});
+  return test::DeflatedOdt(Repeat("<text:p/>", ACount));
 }
 
 struct LoadBudgetTest : ::testing::Test {

@@ -13,9 +13,12 @@
 
 #include "TestSupport.h"
 #include "component/QuorvelCore.h"
+#include "docx/KDNReadDOCX.h"
+#include "formats/KDNReadRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
+#include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
@@ -40,9 +43,23 @@ std::map<std::string, std::map<int, std::vector<std::string>>> Expected() {
   return out;
 }
 
-std::vector<std::string> PageWarnings(TQuorvelCore &ACore) {
+// The warnings the script's list gives a fixture, one per section without room, in the order of the
+// sections.
+std::vector<std::string> WantedWarnings(const std::string &AName) {
+  static const auto expected = Expected();
+  std::vector<std::string> want;
+  if (auto it = expected.find(AName); it != expected.end())
+    for (const auto &[section, faults] : it->second) {
+      std::string text = kAbout + "section " + std::to_string(section) + " has ";
+      for (size_t f = 0; f < faults.size(); ++f) text += (f > 0 ? " and " : "") + faults[f];
+      want.push_back(text + ", kept as read");
+    }
+  return want;
+}
+
+std::vector<std::string> PageWarnings(TKDNErrorManager *AErrors) {
   TStringList warnings;
-  ACore.Editor()->Errors()->GetWarnings(warnings);
+  AErrors->GetWarnings(warnings);
   std::vector<std::string> out;
   for (Integer i = 0; i < warnings.Count(); ++i) {
     const std::string text = StringToUTF8(warnings[i]);
@@ -51,22 +68,21 @@ std::vector<std::string> PageWarnings(TQuorvelCore &ACore) {
   return out;
 }
 
+std::vector<std::string> PageWarnings(TQuorvelCore &ACore) {
+  return PageWarnings(ACore.Editor()->Errors());
+}
+
+const char *const kFixtures[] = {"wide-margins.docx",  "wide-margins.rtf", "second-section.docx",
+                                 "second-section.rtf", "fine.docx",        "fine.rtf"};
+
 TEST(PageRoom, EachSectionWithoutRoomIsNamedWithItsValues) {
   const auto expected = Expected();
   ASSERT_EQ(expected.size(), 4u) << "expected.txt lists the four fixtures that have faults";
-  for (const char *name : {"wide-margins.docx", "wide-margins.rtf", "second-section.docx", "second-section.rtf",
-                           "fine.docx", "fine.rtf"}) {
+  for (const char *name : kFixtures) {
     SCOPED_TRACE(name);
-    std::vector<std::string> want;
-    if (auto it = expected.find(name); it != expected.end())
-      for (const auto &[section, faults] : it->second) {
-        std::string text = kAbout + "section " + std::to_string(section) + " has ";
-        for (size_t f = 0; f < faults.size(); ++f) text += (f > 0 ? " and " : "") + faults[f];
-        want.push_back(text + ", kept as read");
-      }
     TQuorvelCore core;
     core.LoadFromFile(UTF8ToString(test::DataFile(std::string("page-room/") + name).string()));
-    EXPECT_EQ(PageWarnings(core), want);
+    EXPECT_EQ(PageWarnings(core), WantedWarnings(name));
   }
 }
 
@@ -81,6 +97,46 @@ TEST(PageRoom, TheFilesValuesAreKeptAndTheWarningGoesWithItsDocument) {
   EXPECT_DOUBLE_EQ(core.Editor()->SEP()->GetPageWidth(), 612.0);
   core.LoadFromFile(UTF8ToString(test::DataFile("page-room/fine.docx").string()));
   EXPECT_TRUE(PageWarnings(core).empty());
+}
+
+// A program that calls a reader itself, without the document core, is told the same, once, whether
+// the reader is given the file's name or a stream.
+TEST(PageRoom, AReaderCalledDirectlyWarnsAsTheCoreDoes) {
+  for (const char *name : kFixtures) {
+    SCOPED_TRACE(name);
+    const std::string file = test::DataFile(std::string("page-room/") + name).string();
+    const bool docx = std::string(name).ends_with(".docx");
+    for (const bool byName : {true, false}) {
+      SCOPED_TRACE(byName ? "by name" : "from a stream");
+      TKDNErrorManager errors;
+      TKDNLogDocEditor editor(aldtMain, &errors, nullptr);
+      TFileStream stream(UTF8ToString(file), fmOpenRead | fmShareDenyNone);
+      if (docx) {
+        TKDNReadDOCX reader(&editor);
+        byName ? reader.LoadFromFile(UTF8ToString(file)) : reader.LoadFromStream(&stream);
+      } else {
+        TKDNReadRTF reader(&editor);
+        byName ? reader.LoadFromFile(UTF8ToString(file)) : reader.LoadFromStream(&stream, false);
+      }
+      EXPECT_EQ(PageWarnings(&errors), WantedWarnings(name));
+    }
+  }
+}
+
+// Text appended to a document whose page has no room (each append ends an update of the editor, as
+// a load does) leaves the load's warning as it was: said once.
+TEST(PageRoom, AppendedTextDoesNotSayItAgain) {
+  for (const bool rtf : {true, false}) {
+    SCOPED_TRACE(rtf ? "RTF" : "HTML");
+    TQuorvelCore core;
+    core.LoadFromFile(UTF8ToString(test::DataFile("page-room/wide-margins.docx").string()));
+    ASSERT_EQ(PageWarnings(core), WantedWarnings("wide-margins.docx"));
+    TStringStream more(
+        RawByteString(rtf ? "{\\rtf1\\ansi appended\\par}" : "<html><body><p>appended</p></body></html>"));
+    rtf ? core.Editor()->AppendRichText(&more) : core.Editor()->AppendHTMLText(&more);
+    EXPECT_NE(StringToUTF8(core.Editor()->GetFileText()).find("appended"), std::string::npos);
+    EXPECT_EQ(PageWarnings(core), WantedWarnings("wide-margins.docx"));
+  }
 }
 
 }  // namespace

@@ -33,28 +33,8 @@ constexpr int64_t kBudget = int64_t{64} << 20;
 // bytes a character.
 constexpr size_t kLong = size_t{24} << 20;
 
-// A package whose document body is ABody; ALinks are the document's relationships.
 std::string Docx(const std::string &ABody, const std::string &ALinks = std::string()) {
-  return test::DeflatedZip(
-      {{"[Content_Types].xml",
-        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
-       {"_rels/.rels",
-        "<?xml version=\"1.0\"?><Relationships "
-        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-        "Target=\"word/document.xml\"/></Relationships>"},
-       {"word/_rels/document.xml.rels",
-        "<?xml version=\"1.0\"?><Relationships "
-        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-            ALinks + "</Relationships>"},
-       {"word/document.xml",
-        "<?xml version=\"1.0\"?><w:document "
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
-            ABody + "</w:body></w:document>"}});
+  return test::DeflatedDocx(ABody, ALinks);
 }
 
 std::string DocxField(const std::string &AInstrElement, const std::string &AInstr) {
@@ -78,20 +58,7 @@ std::string DocxBookmark(const std::string &AName) {
 
 // An ODF text document whose one paragraph is AText, its content part in AEncoding.
 std::string Odt(const std::string &AText, const std::string &AEncoding = "UTF-8") {
-  return test::DeflatedZip(
-      {{"mimetype", "application/vnd.oasis.opendocument.text"},
-       {"META-INF/manifest.xml",
-        "<?xml version=\"1.0\"?><manifest:manifest "
-        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
-        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
-        "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-        "</manifest:manifest>"},
-       {"content.xml", "<?xml version=\"1.0\" encoding=\"" + AEncoding +
-                           "\"?><office:document-content "
-                           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
-                           "<office:text><text:p>" +
-                           AText + "</text:p></office:text></office:body></office:document-content>"}});
+  return test::DeflatedOdt("<text:p>" + AText + "</text:p>", AEncoding);
 }
 
 std::string DocxRun(const std::string &AText) {

@@ -505,23 +505,27 @@ TEST(DocxKeptThrough, ComplexScriptSizeBoldAndItalicAreReadAndWrittenOnce) {
   }
 }
 
-// Page values of a file past what a page holds are bounded as read, and the load says so once.
+// Page values of a file past what a page holds are bounded as read, and the load says so once;
+// where the bounded page leaves no room for text between its margins, the load says that too.
 TEST(DocxKeptThrough, PageValuesOfAFileAreBoundedWithAWarning) {
   struct Case {
     const char *Section;
     double TKDNSEP::*Field;
     double Read;
     int Bounded;
+    const char *NoRoom;  // what the page without room for text has, or nothing
   } cases[] = {
-      {"<w:pgSz w:w=\"-1474836480\" w:h=\"15840\"/>", &TKDNSEP::FPageWidth, 7.2, 1},
-      {"<w:pgSz w:w=\"4000000\" w:h=\"4000000\"/>", &TKDNSEP::FPageHeight, 1584, 2},
+      {"<w:pgSz w:w=\"-1474836480\" w:h=\"15840\"/>", &TKDNSEP::FPageWidth, 7.2, 1,
+       // The section gives no margins: a new document's 2.5 cm.
+       "left and right margins of 70.87 pt and 70.87 pt on a page 7.2 pt wide"},
+      {"<w:pgSz w:w=\"4000000\" w:h=\"4000000\"/>", &TKDNSEP::FPageHeight, 1584, 2, ""},
       {"<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"-60\" "
        "w:footer=\"720\" w:gutter=\"0\"/>",
-       &TKDNSEP::FMargHeader, 0, 1},
+       &TKDNSEP::FMargHeader, 0, 1, ""},
       {"<w:pgMar w:top=\"-720\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
        "w:footer=\"720\" w:gutter=\"0\"/>",
-       &TKDNSEP::FMargTop, -36, 0},
-      {"<w:pgSz w:w=\"12240\" w:h=\"15840\"/>", &TKDNSEP::FPageWidth, 612, 0},
+       &TKDNSEP::FMargTop, -36, 0, ""},
+      {"<w:pgSz w:w=\"12240\" w:h=\"15840\"/>", &TKDNSEP::FPageWidth, 612, 0, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Section);
@@ -532,10 +536,13 @@ TEST(DocxKeptThrough, PageValuesOfAFileAreBoundedWithAWarning) {
       EXPECT_TRUE(warnings.empty());
       continue;
     }
-    ASSERT_EQ(warnings.size(), 1u);
+    ASSERT_EQ(warnings.size(), *c.NoRoom ? 2u : 1u);
     const std::string said = "page values out of range: " + std::to_string(c.Bounded) +
                              (c.Bounded == 1 ? " page size or margin" : " page sizes or margins");
     EXPECT_EQ(warnings[0].rfind(said, 0), 0u) << warnings[0];
+    if (*c.NoRoom) {
+      EXPECT_EQ(warnings[1], "page without room for text: section 1 has " + std::string(c.NoRoom) + ", kept as read");
+    }
   }
 }
 
