@@ -1982,33 +1982,24 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kRtfEquations =
         "rtf: an equation is read as its text (a warning says so) and written as its text";
     const std::string kRtfTextPath =
-        "rtf: the text of WordArt and of a watermark (a shape's gtextUNICODE) is neither read nor written";
+        "rtf: our RTF writes the document's headers and footers for the first section, not the first section's own: "
+        "the fixture's watermark stands in its first section's own header";
     const std::string kRtfNested =
         "rtf: the writer leaves out a field nested in another's instruction (the outer field keeps the rest of it)";
-    const std::string kRtfOwnMarks =
-        "rtf: a note's own mark is neither read nor written as its mark: the note is numbered, the mark stays as text";
-    const std::string kRtfTables =
-        "rtf: a table's fixed layout and a floating table's position (\\tposx, \\tposy) are neither read nor written";
-    const std::string kRtfRowAlign = "rtf: a row's own alignment (\\trqc) does not come back as the row's";
+    const std::string kLoOurRtfOwnMarks =
+        "LibreOffice reads a note of its own mark in our RTF with the mark doubled, as it reads any RTF's";
+    const std::string kLoRtfTables = "LibreOffice reads no floating table's place (\\tposx, \\tposy) from RTF";
     const std::string kRtfComments =
-        "rtf: a comment is read and written as its plain text: its bold words, fields and tables are lost";
+        "rtf: a comment's words keep their bold, italic and colour; its fields and tables are written as their text";
     const std::string kRtfProtected =
         "rtf: a protected document is read as empty paragraphs: the protection is applied as soon as its word is read, "
         "and the text after it is refused";
     const std::string kHtmlText =
         "html: an equation is written as its text, and a field inside another's instruction without its result";
-    const std::string kHtmlCells =
-        "html: a cell's text direction, a table's fixed layout, a floating table's position and a row kept on one page "
-        "or aligned on its own are not written";
-    const std::string kHtmlProperties =
-        "html: the page's <title> is the file's name, not the document's title, and the subject is not written (the "
-        "author and keywords are)";
-    const std::string kDocLater =
-        "the Word 97-2003 reader reads no WordArt or watermark text and no cell text direction";
+    const std::string kHtmlCells = "html: a floating table's position and a row aligned on its own are not written";
     const std::string kOdtLater =
-        "the ODT reader reads no page borders, WordArt or watermark text, check-box control, note's own mark, mirrored "
-        "margins, cell text direction, document properties, page-number format or restart, and not the text of a "
-        "custom shape (LibreOffice's text box)";
+        "the ODT reader reads only the first master page's setup, no group of text boxes and no form control "
+        "(LibreOffice's form fields of text)";
     const std::string kLoNested =
         "LibreOffice's reading keeps no field nested in another's instruction (it writes the = field's as \\\"=+\\\")";
     const std::string kLoRtfOwnMarks = "LibreOffice's reading of the RTF fixture doubles a note's own mark";
@@ -2087,7 +2078,7 @@ const std::map<std::string, TKnown> &Known() {
     // revisions, so other formats write tracked rows as plain rows, and LibreOffice does not reject
     // the fixture's inserted rows.
     const std::string kRowsModel =
-        "the model holds no row revisions: a save through another format writes tracked rows as plain rows, so "
+        "the RTF writer writes no row's own tracked change: a save through RTF writes tracked rows as plain rows, so "
         "rejecting every change keeps the inserted rows";
     const std::string kLoRows =
         "LibreOffice's reading of the fixture keeps the inserted rows when every change is rejected; our DOCX save "
@@ -2164,19 +2155,14 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace("FormTextName|" + from, TKnown(kDoc));
       k.emplace("SamePageLinks|" + from, TKnown(kDoc, "IdTarget NameTarget", ""));
       k.emplace("TcXeEntries|" + from, TKnown(kDoc, "|TC TcSecond|XE XeSecond", ""));
-      k.emplace("VerticalCellText|" + from, TKnown(kDocLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
-      k.emplace("WatermarkAndWordArt|" + from, TKnown(kDocLater, "|WordArt text|watermark text", ""));
     }
     k.emplace("AcceptedParagraphs|LO RTFDOC>RTF", docParagraphs("2"));
     k.emplace("RejectedParagraphs|LO RTFDOC>RTF", docParagraphs("2"));
     // What our reading of the ODT file loses.
     const TKnown odtParagraphs(
-        kOdt + "; " + kOdtLater,
-        "|DaggerAnchor†|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation "
-        "NextPage|StarAnchor*",
-        "|ChapterOne 1|ChapterTwo 2|DaggerAnchor|Merge Boxes Choose Type TypedWords "
-        "Entries|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage "
-        "2|StarAnchor");
+        kOdt + "; " + kOdtLater, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation NextPage",
+        "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
+        "«City»|Salutation Dear Sir NextPage 2");
     for (const char *item : {"AnchoredSquarePicture",
                              "AnchoredTopBottomPicture",
                              "BoxBorder",
@@ -2207,8 +2193,11 @@ const std::map<std::string, TKnown> &Known() {
     for (const auto &[item, kind] : kMarkKinds) {
       k.emplace(item + "|ODT", odtParagraphs);
       k.emplace(item + "|RTF", rtfParagraphs);
-      k.emplace(item + "|LO DOCX>RTF", marksLost(kLortfmarks + "; " + kRtfEquations,
-                                                 TKnown("", "EnergyHolder", "|EnergyHolder E=mc2|ab"), kind));
+      k.emplace(item + "|LO DOCX>RTF", marksLost(kLortfmarks + "; " + kRtfEquations + "; " + kLoOurRtfOwnMarks,
+                                                 TKnown("", "DaggerAnchor† EnergyHolder StarAnchor*",
+                                                        "|DaggerAnchor††|EnergyHolder E=mc2|StarAnchor**|ab"),
+                                                 kind));
+      k.emplace(item + "|LO RTF>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
       k.emplace(item + "|LO DOC>RTF", marksLost(kDoc + "; " + kLortfmarks, docParagraphs("8"), kind));
       k.emplace(item + "|LO ODT>RTF", marksLost(kOdt + "; " + kLortfmarks + "; " + kOdtLater, odtParagraphs, kind));
     }
@@ -2224,24 +2213,14 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
-    k.emplace("LiveWords|ODT",
-              TKnown(kOdt + "; " + kOdtLater, "DaggerAnchor† GroupBoxLower GroupBoxTop StarAnchor*",
-                     "1 2 2 ARTWORDS ChapterOne ChapterTwo DaggerAnchor Dear FieldAuthor Sir StarAnchor TypedWords"));
-    k.emplace("Fields|ODT",
-              TKnown(kOdt + "; " + kOdtLater,
-                     "=+ AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT IF TA TC TC TOC XE XE", ""));
+    k.emplace("LiveWords|ODT", TKnown(kOdt + "; " + kOdtLater, "GroupBoxLower GroupBoxTop",
+                                      "1 2 2 ChapterOne ChapterTwo Dear FieldAuthor Sir TypedWords"));
+    k.emplace("Fields|ODT", TKnown(kOdt + "; " + kOdtLater, "=+ AUTHOR FORMTEXT IF TA TOC", ""));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
     k.emplace(
         "Fields|LO ODT>HTML",
         TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
     k.emplace("Footnote|LO ODT>HTML", TKnown(kLohtml));
-    k.emplace("FormDropDown|ODT", TKnown(kOdt, "EntryAlpha EntryBeta", ""));
-    // An RTF section's own headers and footers are its own stories now.
-    k.emplace(
-        "EvenPageHeader|RTF",
-        TKnown(
-            "our DOCX save of an RTF section's own even-page header does not give it back (the cause is not yet found)",
-            "EvenPageHeader", ""));
     k.emplace("FirstPageFooter|LO OURRTF>RTF",
               TKnown("LibreOffice's DOCX of an RTF whose only title page is in a later section writes no w:titlePg",
                      "FirstPageFooter", ""));
@@ -2261,11 +2240,11 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace(
         "LiveWords|LO ODT>HTML",
         TKnown(kLohtml + "; " + kHtmlText,
-               "8 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor GroupBoxLower "
-               "GroupBoxTop StarAnchor* TableNoteAnchor vi viii2",
-               "02 1 1 2 3 4 5 5 ARTWORDS DRAFTMARK DaggerAnchor5 DaggerNote Dear EndnoteAnchori EndnoteSecondAnchorii "
-               "FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF "
-               "ONE ONE SECTION SECTION Sir StarAnchor4 StarNote TableNoteAnchor3 i ii"));
+               "8 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor GroupBoxLower GroupBoxTop "
+               "TableNoteAnchor vi viii2",
+               "* 02 1 1 2 3 5 DaggerNote Dear EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER FootnoteAnchor1 "
+               "FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION "
+               "SECTION Sir StarNote TableNoteAnchor3 i ii †"));
     k.emplace("LiveWords|LO OURRTF>HTML",
               TKnown(kLohtml + "; " + kHtmlText,
                      "2 DaggerAnchor† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor "
@@ -2277,10 +2256,10 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLohtml + "; " + kHtmlText,
                      "DaggerAnchor†† EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor "
                      "StarAnchor** TableNoteAnchor ii2 vi",
-                     "1 1 1 1 2 2 2 3 3 4* 5† DaggerAnchor†5 DaggerNote Dear E=mc2 EndnoteAnchor1 EndnoteSecond "
+                     "* 1 1 1 1 2 2 2 3 3 DaggerAnchor† DaggerNote Dear E=mc2 EndnoteAnchor1 EndnoteSecond "
                      "EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond "
-                     "FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION SECTION Sir StarAnchor*4 "
-                     "StarNote TableNoteAnchor3 ab ・1"));
+                     "FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION SECTION Sir StarAnchor* "
+                     "StarNote TableNoteAnchor3 ab † ・1"));
     k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
     k.emplace(
         "RejectedParagraphs|LO ODT>HTML",
@@ -2327,22 +2306,23 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("Charts|OBJECTS>HTML", TKnown(kHtmlobjects, "ChartOne ChartTwo"));
 
     // The kinds of content added later, and two small protected documents.
-    k.emplace("TableLayout|LO DOCX>RTF", TKnown(kLoFixedTables + kRtfTables, "floating", ""));
+    k.emplace("TableLayout|LO DOCX>RTF", TKnown(kLoFixedTables + kLoRtfTables, "floating", ""));
     k.emplace("TableLayout|LO DOCX>HTML", TKnown(kLoFixedTables + kHtmlCells, "floating", ""));
     k.emplace("PageNumberFormats|LO DOCX>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
     // The Word 97-2003 reader now reads notes' own marks, page-number formats and properties, so the
     // writers' losses of them show on its routes too.
-    for (const char *route : {"DOC>RTF", "RTFDOC>RTF", "LO DOC>RTF", "LO RTFDOC>RTF"})
-      k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
-    for (const char *route :
-         {"DOCX>HTML", "DOC>HTML", "RTFDOC>HTML", "RTF>HTML", "OURRTF>HTML", "LO DOC>HTML", "LO RTFDOC>HTML"})
-      k.emplace(std::string("DocumentProperties|") + route,
-                TKnown(kHtmlProperties, "|subject SubjectWords|title TitleWords", ""));
-    k.emplace("PageNumberFormats|LO DOC>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
-    k.emplace("ColumnBreaks|LO RTFDOC>DOCX",
-              TKnown("LibreOffice reads no column break from our DOCX save of the Word 97-2003 file it made of the RTF "
-                     "fixture (its own reading of that file has both; the cause is not found)",
-                     "BreakFirst BreakSecond", ""));
+    for (const char *route : {"LO DOC>RTF", "LO RTFDOC>RTF"})
+      k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kLoOurRtfOwnMarks, "DaggerNote StarNote", ""));
+    for (const char *route : {"LO DOC>RTF", "LO ODT>RTF"})
+      k.emplace(std::string("PageNumberFormats|") + route,
+                TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
+    // Our DOCX holds both breaks where the fixture has them; without the notes' w:customMarkFollows
+    // LibreOffice reads both.
+    for (const char *route : {"LO RTF>DOCX", "LO RTFDOC>DOCX"})
+      k.emplace(std::string("ColumnBreaks|") + route,
+                TKnown("LibreOffice's DOCX reading drops column breaks that follow a note with its own mark "
+                       "(w:customMarkFollows)",
+                       "BreakFirst BreakSecond", ""));
     for (const char *key : {"Endnote|LO RTF>DOCX", "Endnote|LO RTFDOC>DOCX"}) k.emplace(key, TKnown(kLoEndnotes));
     for (const char *key : {"ShapeTextBoxes|LO DOC>HTML", "ShapeTextBoxes|LO OURRTF>HTML"})
       k.emplace(key, TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
@@ -2352,39 +2332,41 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
     k.emplace("AcceptedParagraphs|OURRTF",
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
-    k.emplace("CheckBoxControls|ODT", TKnown(kOdtLater, "TickOffHolder TickOnHolder", ""));
     // Lost alike by our RTF writer (our RTF save of the DOCX fixture read back) and our RTF reader.
     for (const char *route : {"DOCX>RTF", "RTF"}) {
-      k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "bold field table", ""));
-      k.emplace(std::string("CustomNoteMarks|") + route, TKnown(kRtfOwnMarks, "DaggerNote StarNote", ""));
+      k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "field table", ""));
       k.emplace(std::string("Equations|") + route, TKnown(kRtfEquations, "|display|in line", ""));
-      k.emplace(std::string("RowKeptAndAligned|") + route, TKnown(kRtfRowAlign, "centred", ""));
-      k.emplace(std::string("TableLayout|") + route, TKnown(kRtfTables, "fixed floating", ""));
-      k.emplace(std::string("WatermarkAndWordArt|") + route, TKnown(kRtfTextPath, "|WordArt text|watermark text", ""));
     }
+    k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|watermark text", ""));
+    k.emplace("LiveWords|LO DOCX>RTF", TKnown(kRtfEquations + "; " + kLoOurRtfOwnMarks, "DaggerAnchor† StarAnchor*",
+                                              "DaggerAnchor†† E=mc2 StarAnchor** ab"));
+    k.emplace("LiveWords|LO RTF>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
     for (const char *route : {"DOCX", "RTF"})
       k.emplace(std::string("Fields|") + route, TKnown(kLoNested, "=+", "= MERGEFIELD"));
-    for (const char *route : {"DOCX>HTML", "OURRTF>HTML", "RTF>HTML"})
-      k.emplace(std::string("VerticalCellText|") + route, TKnown(kHtmlCells, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    for (const char *item : {"MirrorMargins", "PageBorders"}) k.emplace(std::string(item) + "|ODT", TKnown(kOdtLater));
-    k.emplace("CustomNoteMarks|ODT", TKnown(kOdtLater, "DaggerNote StarNote", ""));
-    k.emplace("DocumentProperties|ODT",
-              TKnown(kOdtLater, "|creator FieldAuthor|keywords KeywordOne|subject SubjectWords|title TitleWords", ""));
     k.emplace("Equations|DOCX>HTML", TKnown(kHtmlText, "|display|in line", ""));
     k.emplace("Fields|OURRTF", TKnown(kLoNested, "=+", "="));
     k.emplace("LiveWords|DOCX>HTML", TKnown(kHtmlText, "12 «Gender»Dear", "2 Dear E=mc2 ab"));
     k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
     k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
                                       "DaggerAnchor† E=mc2 StarAnchor* ab"));
-    k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|lowerRoman 7|upperLetter 3", ""));
+    k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|upperLetter 3", ""));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
-    k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "|centred|kept on one page", ""));
+    k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "centred", ""));
     k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
-    k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "fixed floating", ""));
-    k.emplace("TcXeEntries|ODT", TKnown(kOdt, "|TC TcSecond|XE XeSecond", ""));
-    k.emplace("VerticalCellText|ODT", TKnown(kOdtLater, "|btLr UpwardCell|tbRl DownwardCell", ""));
-    k.emplace("WatermarkAndWordArt|ODT", TKnown(kOdtLater, "|WordArt text|watermark text", ""));
+    k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "floating", ""));
+    k.emplace("TableLayout|RTF>HTML", TKnown(kHtmlCells, "floating", ""));
+    k.emplace("RowKeptAndAligned|RTF>HTML", TKnown(kHtmlCells, "centred", ""));
+    for (const char *route :
+         {"LO DOCX>HTML", "LO RTF>HTML", "LO DOC>HTML", "LO ODT>HTML", "LO OURRTF>HTML", "LO RTFDOC>HTML"})
+      k.emplace(
+          std::string("VerticalCellText|") + route,
+          TKnown("LibreOffice's HTML import reads no cell's writing-mode", "|btLr UpwardCell|tbRl DownwardCell", ""));
+    for (const char *route : {"ODT>RTF", "LO ODT>RTF"})
+      k.emplace(std::string("PageBorders|") + route,
+                TKnown("the ODT reader keeps page borders as a DOCX save writes them, not in the section, so the RTF "
+                       "writer has none to write"));
+    k.emplace("CustomNoteMarks|LO ODT>RTF", TKnown(kLoOurRtfOwnMarks, "DaggerNote StarNote", ""));
 
     return k;
   }();

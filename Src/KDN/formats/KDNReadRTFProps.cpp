@@ -1405,30 +1405,28 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
 }
 
 void TRtfReader::KeepTableLayout(TKDNTAPX *ATAPX, const TRtfRowDef &ADef) {
-  // As a table read from DOCX keeps them: the layout and the floating place as their elements.
+  // The floating place is the model's (layout places the table by it, every writer writes it); the
+  // layout and the overlap rule are kept as a table read from DOCX keeps them, as their elements.
   std::string &xml = ATAPX->FKeptXml;
   for (const char *name : {"tblpPr", "tblOverlap", "tblLayout"}) DropKeptElement(xml, name);
+  ATAPX->FFloating.reset();
   const TRtfRowDef::TFloat &f = ADef.Float;
   if (f.Floats) {
-    static constexpr const char *dists[] = {"leftFromText", "rightFromText", "topFromText", "bottomFromText"};
-    static constexpr const char *horz[] = {"text", "margin", "page"};
-    static constexpr const char *vert[] = {"text", "margin", "page"};
-    static constexpr const char *xspec[] = {"left", "center", "right", "inside", "outside"};
-    static constexpr const char *yspec[] = {"inline", "top", "center", "bottom", "inside", "outside"};
-    xml += "<w:tblpPr";
-    for (int k = 0; k < 4; ++k)
-      if (f.Dist[k] >= 0) xml += std::string(" w:") + dists[k] + "=\"" + std::to_string(f.Dist[k]) + "\"";
-    if (f.VertRel >= 0) xml += std::string(" w:vertAnchor=\"") + vert[f.VertRel] + "\"";
-    if (f.HorzRel >= 0) xml += std::string(" w:horzAnchor=\"") + horz[f.HorzRel] + "\"";
+    // Anchors and alignments are numbered as the model numbers them (text, margin, page; left,
+    // centre, right, inside, outside; in line, top, centre, bottom, inside, outside).
+    TTAPXFloating *fl = ATAPX->CreateFloating();
+    int32_t *dists[] = {&fl->FLeftFromText, &fl->FRightFromText, &fl->FTopFromText, &fl->FBottomFromText};
+    for (int k = 0; k < 4; ++k) *dists[k] = f.Dist[k] >= 0 ? f.Dist[k] : 0;
+    if (f.VertRel >= 0) fl->FVertAnchor = f.VertRel;
+    if (f.HorzRel >= 0) fl->FHorzAnchor = f.HorzRel;
     if (f.XAlign >= 0)
-      xml += std::string(" w:tblpXSpec=\"") + xspec[f.XAlign] + "\"";
+      fl->FTblpXSpec = f.XAlign;
     else
-      xml += " w:tblpX=\"" + std::to_string(f.X) + "\"";
+      fl->FTblpX = f.X;
     if (f.YAlign >= 0)
-      xml += std::string(" w:tblpYSpec=\"") + yspec[f.YAlign] + "\"";
+      fl->FTblpYSpec = f.YAlign;
     else
-      xml += " w:tblpY=\"" + std::to_string(f.Y) + "\"";
-    xml += "/>";
+      fl->FTblpY = f.Y;
     if (f.NoOverlap) xml += "<w:tblOverlap w:val=\"never\"/>";
   }
   if (ADef.Autofit == 0) xml += "<w:tblLayout w:type=\"fixed\"/>";

@@ -1239,44 +1239,33 @@ std::vector<int64_t> TKDNWriteRTF::SpanEdges(const TKDNTableCell *ACell, const s
 void TKDNWriteRTF::DoTableLayout(const TKDNTAPX *ATAPX) {
   const std::string &xml = ATAPX->FKeptXml;
   if (RtfKeptValue(xml, "tblLayout", "w:type") == "fixed") WStr("\\trautofit0");
-  if (xml.find("<w:tblpPr") == std::string::npos) return;
+  const TTAPXFloating *fl = ATAPX->FFloating.get();
+  if (!fl) return;
   // A floating table: the room it keeps from the text, what its place is measured from, and its
   // place or alignment.
-  static constexpr std::pair<const char *, const char *> dists[] = {{"w:leftFromText", "tdfrmtxtLeft"},
-                                                                    {"w:rightFromText", "tdfrmtxtRight"},
-                                                                    {"w:topFromText", "tdfrmtxtTop"},
-                                                                    {"w:bottomFromText", "tdfrmtxtBottom"}};
-  auto number = [](const std::string &AText) { return StrToInt64Def(String(AText.begin(), AText.end()), 0); };
-  for (const auto &[attr, word] : dists)
-    if (const std::string value = RtfKeptValue(xml, "tblpPr", attr); !value.empty())
-      WProp(word, std::clamp<int64_t>(number(value), 0, 31680));
-  const std::string horz = RtfKeptValue(xml, "tblpPr", "w:horzAnchor");
-  if (horz == "margin") WStr("\\tphmrg");
-  if (horz == "page") WStr("\\tphpg");
-  if (horz == "text") WStr("\\tphcol");
-  const std::string vert = RtfKeptValue(xml, "tblpPr", "w:vertAnchor");
-  if (vert == "margin") WStr("\\tpvmrg");
-  if (vert == "page") WStr("\\tpvpg");
-  if (vert == "text") WStr("\\tpvpara");
-  static constexpr std::pair<const char *, const char *> xspecs[] = {{"left", "\\tposxl"},
-                                                                     {"center", "\\tposxc"},
-                                                                     {"right", "\\tposxr"},
-                                                                     {"inside", "\\tposxi"},
-                                                                     {"outside", "\\tposxo"}};
-  static constexpr std::pair<const char *, const char *> yspecs[] = {
-      {"inline", "\\tposyil"}, {"top", "\\tposyt"},     {"center", "\\tposyc"},
-      {"bottom", "\\tposyb"},  {"inside", "\\tposyin"}, {"outside", "\\tposyout"}};
-  const std::string xspec = RtfKeptValue(xml, "tblpPr", "w:tblpXSpec");
-  const std::string yspec = RtfKeptValue(xml, "tblpPr", "w:tblpYSpec");
-  for (const auto &[name, word] : xspecs)
-    if (xspec == name) WStr(word);
-  for (const auto &[name, word] : yspecs)
-    if (yspec == name) WStr(word);
-  const int64_t x = std::clamp<int64_t>(number(RtfKeptValue(xml, "tblpPr", "w:tblpX")), -31680, 31680);
-  const int64_t y = std::clamp<int64_t>(number(RtfKeptValue(xml, "tblpPr", "w:tblpY")), -31680, 31680);
+  const std::pair<int32_t, const char *> dists[] = {{fl->FLeftFromText, "tdfrmtxtLeft"},
+                                                    {fl->FRightFromText, "tdfrmtxtRight"},
+                                                    {fl->FTopFromText, "tdfrmtxtTop"},
+                                                    {fl->FBottomFromText, "tdfrmtxtBottom"}};
+  for (const auto &[value, word] : dists)
+    if (value != 0) WProp(word, std::clamp<int64_t>(value, 0, 31680));
+  // Anchors: text, margin, page; alignments across: left, centre, right, inside, outside; down:
+  // in line, top, centre, bottom, inside, outside (as the model numbers them).
+  static constexpr const char *horz[] = {"\\tphcol", "\\tphmrg", "\\tphpg"};
+  static constexpr const char *vert[] = {"\\tpvpara", "\\tpvmrg", "\\tpvpg"};
+  static constexpr const char *xspecs[] = {"\\tposxl", "\\tposxc", "\\tposxr", "\\tposxi", "\\tposxo"};
+  static constexpr const char *yspecs[] = {"\\tposyil", "\\tposyt", "\\tposyc", "\\tposyb", "\\tposyin", "\\tposyout"};
+  if (fl->FHorzAnchor >= 0 && fl->FHorzAnchor < 3) WStr(horz[fl->FHorzAnchor]);
+  if (fl->FVertAnchor >= 0 && fl->FVertAnchor < 3) WStr(vert[fl->FVertAnchor]);
+  const bool xspec = fl->FTblpXSpec >= 0 && fl->FTblpXSpec < 5;
+  const bool yspec = fl->FTblpYSpec >= 0 && fl->FTblpYSpec < 6;
+  if (xspec) WStr(xspecs[fl->FTblpXSpec]);
+  if (yspec) WStr(yspecs[fl->FTblpYSpec]);
+  const int64_t x = std::clamp<int64_t>(fl->FTblpX, -31680, 31680);
+  const int64_t y = std::clamp<int64_t>(fl->FTblpY, -31680, 31680);
   // The place is a table's that floats even at the origin, where no alignment stands for it.
-  if (xspec.empty() || x != 0) WProp(x < 0 ? "tposnegx" : "tposx", x);
-  if (yspec.empty() || y != 0) WProp(y < 0 ? "tposnegy" : "tposy", y);
+  if (!xspec || x != 0) WProp(x < 0 ? "tposnegx" : "tposx", x);
+  if (!yspec || y != 0) WProp(y < 0 ? "tposnegy" : "tposy", y);
   if (RtfKeptValue(xml, "tblOverlap", "w:val") == "never") WStr("\\tabsnoovrlp");
 }
 

@@ -129,6 +129,8 @@ TKDNTableRow *TKDNTable::InsertRow(TKDNTableCell *ACell, bool AAbove) {
 }
 
 void TKDNTable::DeleteRow(Integer ARow) {
+  // The row's vertical merges go to the rows around it first, so none is left without its start.
+  UnmergeRow(ARow);
   FRows->Delete(ARow);
 }
 

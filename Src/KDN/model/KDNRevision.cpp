@@ -195,14 +195,13 @@ void RestorePAPX(TKDNLogPara *APara) {
   papx->RemoveRevision();
 }
 
-// Takes a row out of its table as the editor deletes one, its vertical merges handed to the rows
-// around it first. A table left without rows goes too, and a list left without items keeps an
+// Takes a row out of its table as the editor deletes one (its vertical merges handed to the rows
+// around it). A table left without rows goes too, and a list left without items keeps an
 // empty paragraph (a story or a cell is never empty).
 void RemoveRow(TKDNTableRow *ARow) {
   TKDNTable *table = ARow->Table();
   const Integer index = ARow->Index();
   if (!table || index < 0) return;
-  table->UnmergeRow(index);
   table->DeleteRow(index);
   TKDNLogParas *list = table->Paras();
   if (table->Count() > 0 || !list || table->Index() < 0) return;

@@ -36,6 +36,7 @@
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 #include "system/KDNPlatformWin.h"
 
@@ -1414,7 +1415,7 @@ std::string Listing(TKDNLogDocEditor &ADoc, bool AHeights) {
     for (int r = 0; r < table->Count(); ++r) {
       TKDNTableRow *row = table->GetRows(r);
       out += "row " + CellText(row->GetCells(0)) + (row->FCantSplit ? " kept" : " free");
-      if (AHeights) out += " " + std::to_string(std::lround(row->GetHeight()));
+      if (AHeights) out += " " + std::to_string(RoundHalfAway(row->GetHeight()));
       out += "\n";
       for (int c = 0; c < row->Count(); ++c) {
         static const char *const kDirections[] = {"lrTb", "tbRl", "btLr"};

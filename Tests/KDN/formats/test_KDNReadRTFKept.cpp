@@ -507,8 +507,8 @@ std::string OwnMarks(TKDNLogDocEditor *ADoc) {
   return out;
 }
 
-// Per top-level table: "table N fixed"; "table N floats" with the floating place's attributes as
-// a package holds them; "row N.R kept" and "row N.R ALIGNMENT" for a row kept on one page or
+// Per top-level table: "table N fixed"; "table N floats" with the floating place as a package
+// names it; "row N.R kept" and "row N.R ALIGNMENT" for a row kept on one page or
 // aligned on its own.
 std::string TableLayouts(TKDNLogDocEditor *ADoc) {
   std::string out;
@@ -520,16 +520,29 @@ std::string TableLayouts(TKDNLogDocEditor *ADoc) {
     const std::string t = std::to_string(++n);
     const std::string &xml = table->TAPX()->FKeptXml;
     if (KeptAttr(xml, "tblLayout", "w:type") == "fixed") out += "table " + t + " fixed\n";
-    if (xml.find("<w:tblpPr") != std::string::npos) {
+    if (const TTAPXFloating *fl = table->TAPX()->FFloating.get()) {
+      // As a package names them: the distances given, the anchors, and each side's alignment or,
+      // where none, its place.
       out += "table " + t + " floats";
-      static const std::pair<const char *, const char *> attrs[] = {
-          {"w:leftFromText", "left"},     {"w:rightFromText", "right"},
-          {"w:topFromText", "top"},       {"w:bottomFromText", "bottom"},
-          {"w:vertAnchor", "vertAnchor"}, {"w:horzAnchor", "horzAnchor"},
-          {"w:tblpXSpec", "tblpXSpec"},   {"w:tblpX", "tblpX"},
-          {"w:tblpYSpec", "tblpYSpec"},   {"w:tblpY", "tblpY"}};
-      for (const auto &[attr, name] : attrs)
-        if (const std::string v = KeptAttr(xml, "tblpPr", attr); !v.empty()) out += std::string(" ") + name + "=" + v;
+      static const char *anchors[] = {"text", "margin", "page"};
+      static const char *xspecs[] = {"left", "center", "right", "inside", "outside"};
+      static const char *yspecs[] = {"inline", "top", "center", "bottom", "inside", "outside"};
+      const std::pair<int32_t, const char *> dists[] = {{fl->FLeftFromText, "left"},
+                                                        {fl->FRightFromText, "right"},
+                                                        {fl->FTopFromText, "top"},
+                                                        {fl->FBottomFromText, "bottom"}};
+      for (const auto &[value, name] : dists)
+        if (value != 0) out += std::string(" ") + name + "=" + std::to_string(value);
+      if (fl->FVertAnchor >= 0 && fl->FVertAnchor < 3) out += std::string(" vertAnchor=") + anchors[fl->FVertAnchor];
+      if (fl->FHorzAnchor >= 0 && fl->FHorzAnchor < 3) out += std::string(" horzAnchor=") + anchors[fl->FHorzAnchor];
+      if (fl->FTblpXSpec >= 0 && fl->FTblpXSpec < 5)
+        out += std::string(" tblpXSpec=") + xspecs[fl->FTblpXSpec];
+      else
+        out += " tblpX=" + std::to_string(fl->FTblpX);
+      if (fl->FTblpYSpec >= 0 && fl->FTblpYSpec < 6)
+        out += std::string(" tblpYSpec=") + yspecs[fl->FTblpYSpec];
+      else
+        out += " tblpY=" + std::to_string(fl->FTblpY);
       if (KeptAttr(xml, "tblOverlap", "w:val") == "never") out += " never-overlaps";
       out += "\n";
     }

@@ -79,7 +79,7 @@ TEST(TrackedRows, ARowThatGoesHandsItsMergesOn) {
       cell->SetMergedLast(flags.find('L') != std::string::npos);
     }
     ASSERT_EQ(FirstCellMerges(table), c.Before);
-    table->UnmergeRow(c.Row);
+    // The editor's deletion of a row, which resolving a tracked row uses too.
     table->DeleteRow(c.Row);
     EXPECT_EQ(FirstCellMerges(table), c.After);
   }
