@@ -737,6 +737,22 @@ TEST_F(PdfMatchesPicturesTest, TextItsPlaceCutsIsCutInBoth) {
   }
 }
 
+// The rows of words a PDF's first page draws, top to bottom (a word within 1 pt of the row's last
+// word's top stands on its row); APages is the PDF's page count.
+std::vector<std::vector<test::TDrawnWord>> RowsOfFirstPage(const fs::path &APdf, size_t &APages) {
+  const std::vector<test::TDrawnPage> pages =
+      test::ReadDrawnWords(test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
+                                               "' lines --words '" + APdf.string() + "' 2>/dev/null"));
+  APages = pages.size();
+  std::vector<std::vector<test::TDrawnWord>> rows;
+  if (pages.empty()) return rows;
+  for (const test::TDrawnWord &w : pages[0].Words) {
+    if (rows.empty() || std::abs(w.Y0 - rows.back().back().Y0) > 1) rows.emplace_back();
+    rows.back().push_back(w);
+  }
+  return rows;
+}
+
 // Every blank of a line is as wide as the others, beside a number as between words, and a justified
 // line reaches from margin to margin, as LibreOffice sets them (Tests/data/pdf-pictures/
 // make_rtl_digits.py makes the fixtures: right-to-left paragraphs with ASCII and Arabic-Indic
@@ -756,15 +772,9 @@ TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBot
     q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
     // Both outputs alike, at a resolution where a widened blank is a pixel and more.
     EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
-    const std::vector<test::TDrawnPage> pages = test::ReadDrawnWords(
-        test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
-                            "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null"));
-    ASSERT_EQ(pages.size(), 1u) << name;
-    std::vector<std::vector<test::TDrawnWord>> lines;
-    for (const test::TDrawnWord &w : pages[0].Words) {
-      if (lines.empty() || std::abs(w.Y0 - lines.back().back().Y0) > 1) lines.emplace_back();
-      lines.back().push_back(w);
-    }
+    size_t pageCount = 0;
+    std::vector<std::vector<test::TDrawnWord>> lines = RowsOfFirstPage(Dir / "out.pdf", pageCount);
+    ASSERT_EQ(pageCount, 1u) << name;
     // Two fonts, each: three texts in one run, in pieces and justified over two lines; a justified
     // paragraph of two lines.
     ASSERT_EQ(lines.size(), 28u) << name;
@@ -812,15 +822,9 @@ TEST_F(PdfMatchesPicturesTest, AJustifiedLineLeavesItsNoBreakSpacesAsTheyAre) {
     TQuorvelVcl q;
     q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
     EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
-    const std::vector<test::TDrawnPage> pages = test::ReadDrawnWords(
-        test::CommandOutput("/usr/bin/python3 '" + test::DataFile("layout-lines/lines.py").string() +
-                            "' lines --words '" + (Dir / "out.pdf").string() + "' 2>/dev/null"));
-    ASSERT_EQ(pages.size(), 1u) << name;
-    std::vector<std::vector<test::TDrawnWord>> lines;
-    for (const test::TDrawnWord &w : pages[0].Words) {
-      if (lines.empty() || std::abs(w.Y0 - lines.back().back().Y0) > 1) lines.emplace_back();
-      lines.back().push_back(w);
-    }
+    size_t pageCount = 0;
+    std::vector<std::vector<test::TDrawnWord>> lines = RowsOfFirstPage(Dir / "out.pdf", pageCount);
+    ASSERT_EQ(pageCount, 1u) << name;
     // Two paragraphs of two lines: a full line, then the last one at its own width.
     ASSERT_EQ(lines.size(), 4u) << name;
     for (size_t i = 0; i < lines.size(); i += 2) {

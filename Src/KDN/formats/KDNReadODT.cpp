@@ -1083,20 +1083,6 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
   return true;
 }
 
-namespace {
-
-// A text as a quoted argument of an instruction.
-String EntryQuoted(const String &AText) {
-  String quoted = u"\"";
-  for (Char c : AText) {
-    if (c == u'"') quoted += u'\\';
-    quoted += c;
-  }
-  return quoted + u'"';
-}
-
-}  // namespace
-
 String TKDNODTBodyReader::ControlProps() const {
   std::string xml = "<w:sdtPr>";
   auto escaped = [](const std::string &AValue) {
@@ -1222,7 +1208,7 @@ void TKDNODTBodyReader::AddEntryField(bool AToc, const std::string &AText, const
   };
   String instr;
   if (AToc) {
-    instr = u"TC " + EntryQuoted(Trim(UTF8ToString(AText)));
+    instr = u"TC " + KDNFieldQuoted(Trim(UTF8ToString(AText)));
     const std::string level = value("text:outline-level");
     if (!level.empty()) instr += u" \\l " + IntToStr(std::clamp(XmlStrToIntDef(level, 1), 1, 9));
   } else {
@@ -1232,7 +1218,7 @@ void TKDNODTBodyReader::AddEntryField(bool AToc, const std::string &AText, const
          {Trim(UTF8ToString(value("text:key1"))), Trim(UTF8ToString(value("text:key2"))), Trim(UTF8ToString(AText))})
       if (!part.empty()) entry += (entry.empty() ? u"" : u":") + part;
     if (entry.empty()) return;
-    instr = u"XE " + EntryQuoted(entry);
+    instr = u"XE " + KDNFieldQuoted(entry);
     if (value("text:main-entry") == "true") instr += u" \\b";
   }
   auto owned = std::make_unique<TKDNFieldSelectionImpl>();

@@ -767,33 +767,19 @@ void TRtfDestEntry::ChildEndDest(TRtfDestination *AChild) {
   if (AChild->FType == idestBkmkEnd && FBookmarkEnds.size() < 1000) FBookmarkEnds.push_back(AChild->FText);
 }
 
-namespace {
-
-// A text as a quoted argument of an instruction.
-String Quoted(const String &AText) {
-  String quoted = u"\"";
-  for (Char c : AText) {
-    if (c == u'"') quoted += u'\\';
-    quoted += c;
-  }
-  return quoted + u'"';
-}
-
-}  // namespace
-
 void TRtfDestEntry::EndDest() {
   TRtfDestination::EndDest();
   String text = Trim(FText);
   // Kinds are letters; a kind of C is the default of a table of contents.
   const bool toc = FType == idestTocEntry;
-  String instr = (toc ? u"TC " : u"XE ") + Quoted(text);
+  String instr = (toc ? u"TC " : u"XE ") + KDNFieldQuoted(text);
   if (FKind > u' ' && FKind < 0x7F && !(toc && FKind == u'C')) instr += Format(u" \\f %s", {String(1, Char(FKind))});
   if (toc && FLevel > 0) instr += Format(u" \\l %d", {std::min(FLevel, 9)});
   if (toc && FNoPage) instr += u" \\n";
   if (!toc && FBold) instr += u" \\b";
   if (!toc && FItalic) instr += u" \\i";
-  if (!toc && !FSee.empty()) instr += u" \\t " + Quoted(FSee);
-  if (!toc && !FRange.empty()) instr += u" \\r " + Quoted(FRange);
+  if (!toc && !FSee.empty()) instr += u" \\t " + KDNFieldQuoted(FSee);
+  if (!toc && !FRange.empty()) instr += u" \\r " + KDNFieldQuoted(FRange);
   FReader->AddFieldWithoutResult(instr);
   for (const String &name : FBookmarkEnds) {
     TRtfDestBookmark end(FReader, idestBkmkEnd);

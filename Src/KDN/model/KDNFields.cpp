@@ -57,6 +57,15 @@ TKDNSimpleFieldType KDNFieldKeywordType(StringView AKeyword) {
   return it != last && StringView(it->Keyword) == AKeyword ? it->Type : asftUnknown;
 }
 
+String KDNFieldQuoted(const String &AText) {
+  String quoted = u"\"";
+  for (Char c : AText) {
+    if (c == u'"') quoted += u'\\';
+    quoted += c;
+  }
+  return quoted + u'"';
+}
+
 String KDNMergeFieldName(const String &AInstr) {
   String s = Trim(AfterFirstWord(Trim(AInstr)));
   StripQuotes(s);

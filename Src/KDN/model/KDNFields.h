@@ -214,6 +214,9 @@ class TKDNFormulaField : public TKDNSimpleField {
 std::unique_ptr<TKDNSimpleField> CreateSimpleField(const String &AInstr);
 // The merge field name of an instruction such as MERGEFIELD "First Name" \* MERGEFORMAT.
 String KDNMergeFieldName(const String &AInstr);
+// AText as a quoted argument of an instruction (TC "Entry", XE "Entry" \t "See"): its quotes
+// escaped.
+String KDNFieldQuoted(const String &AText);
 
 // ---- Complex fields ----
 
