@@ -164,7 +164,9 @@ TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
              {{"word/header1.xml", HdrFtr("header", "THE HEADER")}, {"word/header7.xml", HdrFtr("header", "OWN")}});
   auto sepOf = [&](int AIndex) { return doc.Para(AIndex)->SEP(); };
   ASSERT_TRUE(sepOf(1) && sepOf(2) && sepOf(1)->FHdrFtrs.size() == 1 && sepOf(2)->FHdrFtrs.size() == 1);
-  EXPECT_EQ(sepOf(1)->FHdrFtrs[0].Parts, sepOf(2)->FHdrFtrs[0].Parts);
+  // Both name the one story read from the part they share.
+  ASSERT_NE(sepOf(1)->FHdrFtrs[0].Story, nullptr);
+  EXPECT_EQ(sepOf(1)->FHdrFtrs[0].Story, sepOf(2)->FHdrFtrs[0].Story);
   TKDNLogPara *made = doc.Doc.Paras()->AppendPara();
   made->Runs()->Add()->SetText(u"made");
   made->AddSEP(doc.Doc.SEP(), std::make_unique<TKDNSEP>(doc.Doc.SEP(), doc.Doc.DOP()).release(), astUndefined);
