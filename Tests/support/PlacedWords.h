@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,31 @@ inline std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
 // The words of a PDF file, listed by pdftotext.
 inline std::vector<TPlacedWord> PlacedWordsOfPdf(const std::filesystem::path &APdf) {
   return PlacedWords(CommandOutput("pdftotext -bbox '" + APdf.string() + "' -"));
+}
+
+// The words of a fixture's reference list, as the fixture scripts write LibreOffice's PDF of it: a
+// "page N" line a page, then an "X0 Y0 X1 Y1 WORD" line a word of it.
+inline std::vector<TPlacedWord> PlacedWordsOfList(const std::filesystem::path &AList) {
+  std::vector<TPlacedWord> out;
+  std::ifstream in(AList);
+  int page = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    double x0, y0, x1, y1;
+    std::string w;
+    if (line.rfind("page ", 0) == 0)
+      ++page;
+    else if (s >> x0 >> y0 >> x1 >> y1 >> w)
+      out.push_back({page, x0, y0, w});
+  }
+  return out;
+}
+
+// The texts of AWords, in their order.
+inline std::vector<std::string> WordTexts(const std::vector<TPlacedWord> &AWords) {
+  std::vector<std::string> out;
+  for (const TPlacedWord &w : AWords) out.push_back(w.Text);
+  return out;
 }
 
 // Each word is the one of the same rank of AWant, on its page and at its place: fonts of the same

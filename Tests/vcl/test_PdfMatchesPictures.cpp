@@ -25,6 +25,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawnWords.h"
@@ -753,6 +754,34 @@ std::vector<std::vector<test::TDrawnWord>> RowsOfFirstPage(const fs::path &APdf,
   return rows;
 }
 
+// LibreOffice's full justified lines of a Letter page with one-inch margins (pdftotext -bbox): from
+// 72.1 to 523.5 pt; its lines set at a right stop end at 523.2 to 523.5.
+constexpr double kJustifiedLeft = 72.1, kJustifiedRight = 523.4;
+
+// The rows of words of the PDF of Tests/data/pdf-pictures/AName, after checking that its PDF and
+// its pictures are alike at a resolution where a widened blank is a pixel and more, and that it is
+// one page (no rows where it is not).
+std::vector<std::vector<test::TDrawnWord>> JustifiedRowsOf(const fs::path &ADir, const std::string &AName) {
+  TQuorvelVcl q;
+  q.LoadFromFile(UTF8ToString(test::DataFile("pdf-pictures/" + AName).string()));
+  EXPECT_EQ(OutputsDiffer(q, ADir, nullptr, 96), "") << AName;
+  size_t pageCount = 0;
+  std::vector<std::vector<test::TDrawnWord>> rows = RowsOfFirstPage(ADir / "out.pdf", pageCount);
+  EXPECT_EQ(pageCount, 1u) << AName;
+  if (pageCount != 1) rows.clear();
+  return rows;
+}
+
+// The narrowest and the widest room between two words of a row.
+std::pair<double, double> GapsOf(const std::vector<test::TDrawnWord> &ARow) {
+  double least = 1e9, most = 0;
+  for (size_t k = 1; k < ARow.size(); ++k) {
+    least = std::min(least, ARow[k].X0 - ARow[k - 1].X1);
+    most = std::max(most, ARow[k].X0 - ARow[k - 1].X1);
+  }
+  return {least, most};
+}
+
 // Every blank of a line is as wide as the others, beside a number as between words, and a justified
 // line reaches from margin to margin, as LibreOffice sets them (Tests/data/pdf-pictures/
 // make_rtl_digits.py makes the fixtures: right-to-left paragraphs with ASCII and Arabic-Indic
@@ -764,17 +793,8 @@ std::vector<std::vector<test::TDrawnWord>> RowsOfFirstPage(const fs::path &APdf,
 TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBothMargins) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm") && test::HaveCommand("pdftotext") && test::HaveCommand("python3"),
                    "poppler-utils");
-  // LibreOffice's full justified lines (pdftotext -bbox): from 72.1 to 523.5 pt; its lines set
-  // right stop at 523.2 to 523.5.
-  constexpr double kLeft = 72.1, kRight = 523.4;
   for (const char *name : {"rtl_digits.docx", "rtl_digits.rtf"}) {
-    TQuorvelVcl q;
-    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
-    // Both outputs alike, at a resolution where a widened blank is a pixel and more.
-    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
-    size_t pageCount = 0;
-    std::vector<std::vector<test::TDrawnWord>> lines = RowsOfFirstPage(Dir / "out.pdf", pageCount);
-    ASSERT_EQ(pageCount, 1u) << name;
+    std::vector<std::vector<test::TDrawnWord>> lines = JustifiedRowsOf(Dir, name);
     // Two fonts, each: three texts in one run, in pieces and justified over two lines; a justified
     // paragraph of two lines.
     ASSERT_EQ(lines.size(), 28u) << name;
@@ -786,23 +806,19 @@ TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBot
                          static_cast<unsigned char>(line.back().Text[0]) < 0x80 && line.size() > 1 &&
                          std::isalpha(static_cast<unsigned char>(line[1].Text[0]));
       const std::string where = std::string(name) + ", line " + std::to_string(i + 1);
-      double least = 1e9, most = 0;
-      for (size_t k = 1; k < line.size(); ++k) {
-        least = std::min(least, line[k].X0 - line[k - 1].X1);
-        most = std::max(most, line[k].X0 - line[k - 1].X1);
-      }
+      const auto [least, most] = GapsOf(line);
       // Places are read to a tenth of a point.
       EXPECT_LE(most - least, 0.25) << where << ": blanks " << least << " to " << most << " pt";
       // A full justified line (more words than any line set at its width) reaches both margins; any
       // other line stands at the side its text starts from.
       if (line.size() >= 12) {
         ++full;
-        EXPECT_NEAR(line.front().X0, kLeft, 1) << where;
-        EXPECT_NEAR(line.back().X1, kRight, 1) << where;
+        EXPECT_NEAR(line.front().X0, kJustifiedLeft, 1) << where;
+        EXPECT_NEAR(line.back().X1, kJustifiedRight, 1) << where;
       } else if (latin) {
-        EXPECT_NEAR(line.front().X0, kLeft, 1) << where;
+        EXPECT_NEAR(line.front().X0, kJustifiedLeft, 1) << where;
       } else {
-        EXPECT_NEAR(line.back().X1, kRight, 1) << where;
+        EXPECT_NEAR(line.back().X1, kJustifiedRight, 1) << where;
       }
     }
     EXPECT_EQ(full, 8u) << name;
@@ -816,30 +832,19 @@ TEST_F(PdfMatchesPicturesTest, EveryBlankOfALineIsAlikeAndJustifiedLinesReachBot
 TEST_F(PdfMatchesPicturesTest, AJustifiedLineLeavesItsNoBreakSpacesAsTheyAre) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftoppm") && test::HaveCommand("pdftotext") && test::HaveCommand("python3"),
                    "poppler-utils");
-  // LibreOffice's full lines: from 72.1 to 523.4 pt.
-  constexpr double kLeft = 72.1, kRight = 523.4;
   for (const char *name : {"justified_nbsp.docx", "justified_nbsp.rtf"}) {
-    TQuorvelVcl q;
-    q.LoadFromFile(UTF8ToString(test::DataFile(std::string("pdf-pictures/") + name).string()));
-    EXPECT_EQ(OutputsDiffer(q, Dir, nullptr, 96), "") << name;
-    size_t pageCount = 0;
-    std::vector<std::vector<test::TDrawnWord>> lines = RowsOfFirstPage(Dir / "out.pdf", pageCount);
-    ASSERT_EQ(pageCount, 1u) << name;
+    const std::vector<std::vector<test::TDrawnWord>> lines = JustifiedRowsOf(Dir, name);
     // Two paragraphs of two lines: a full line, then the last one at its own width.
     ASSERT_EQ(lines.size(), 4u) << name;
     for (size_t i = 0; i < lines.size(); i += 2) {
       const std::string where = std::string(name) + ", paragraph " + std::to_string(i / 2 + 1);
       const std::vector<test::TDrawnWord> &full = lines[i], &last = lines[i + 1];
-      EXPECT_NEAR(full.front().X0, kLeft, 1) << where;
-      EXPECT_NEAR(full.back().X1, kRight, 1) << where;
+      EXPECT_NEAR(full.front().X0, kJustifiedLeft, 1) << where;
+      EXPECT_NEAR(full.back().X1, kJustifiedRight, 1) << where;
       // The last line's gaps are the blank's own width; the full line's narrowest is a no-break
       // space at that width, its widest a stretched blank.
       const double blank = last[1].X0 - last[0].X1;
-      double least = 1e9, most = 0;
-      for (size_t k = 1; k < full.size(); ++k) {
-        least = std::min(least, full[k].X0 - full[k - 1].X1);
-        most = std::max(most, full[k].X0 - full[k - 1].X1);
-      }
+      const auto [least, most] = GapsOf(full);
       EXPECT_NEAR(least, blank, 0.25) << where;
       EXPECT_GT(most, blank + 1) << where;
     }

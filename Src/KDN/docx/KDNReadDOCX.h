@@ -270,6 +270,21 @@ class TKDNReadDOCX : public TObject {
   bool FInGroup = false;
   double FGroupWidth = 0, FGroupHeight = 0;
   const TXsbXMLAttributeList *FPartRoot = nullptr;
+  // While a part other than the main document is read (a header, a footer, the comments): the
+  // package's current part is that one, so that its relationships name what it refers to, and its
+  // root's attributes declare the namespaces of what is kept from it. Leaving gives back the root
+  // of the part read before and no current part.
+  class TPartScope {
+   public:
+    TPartScope(TKDNReadDOCX *AReader, TDocxPartHolder *APart);
+    ~TPartScope();
+    TPartScope(const TPartScope &) = delete;
+    TPartScope &operator=(const TPartScope &) = delete;
+
+   private:
+    TKDNReadDOCX *FReader;
+    const TXsbXMLAttributeList *FOuterRoot;
+  };
   // Drawings kept for a save that are not drawn, which the load reports once.
   int FNotDrawn = 0;
   // Pictures whose part is missing or that are linked to outside files, which the load reports once.

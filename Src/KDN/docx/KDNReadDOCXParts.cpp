@@ -180,18 +180,20 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   ReadHdrFtrPart(part.get(), hf, target);
 }
 
+TKDNReadDOCX::TPartScope::TPartScope(TKDNReadDOCX *AReader, TDocxPartHolder *APart)
+    : FReader(AReader), FOuterRoot(AReader->FPartRoot) {
+  FReader->FManager->SaveCurrOPCItem();
+  FReader->FPartRoot = DocxPartRootAttributes(APart);
+}
+
+TKDNReadDOCX::TPartScope::~TPartScope() {
+  FReader->FManager->ClearCurrOPCItem();
+  FReader->FPartRoot = FOuterRoot;
+}
+
 void TKDNReadDOCX::ReadHdrFtrPart(TDocxPartHolder *APart, TCT_HdrFtr *AHdrFtr, TKDNLogDocEditor *ATarget) {
-  FManager->SaveCurrOPCItem();
-  struct Clear {
-    TKDNReadDOCX *R;
-    const TXsbXMLAttributeList *Root;
-    ~Clear() {
-      R->Manager()->ClearCurrOPCItem();
-      R->FPartRoot = Root;
-    }
-  } clear{this, FPartRoot};
   // Drawings kept from the header resolve against its relationships.
-  FPartRoot = DocxPartRootAttributes(APart);
+  TPartScope scope(this, APart);
   DropTextBoxesOf(ATarget);
   ATarget->Paras()->Clear();
   // Fields and tracked changes of the body do not reach into the header.
@@ -346,16 +348,7 @@ void TKDNReadDOCX::DoComments() {
   if (!comments || !comments->FCommentXsbList) return;
   TCT_CommentXsbList *list = comments->FCommentXsbList.get();
   // The comments' pictures and links are named by the comments part's relationships.
-  FManager->SaveCurrOPCItem();
-  struct Clear {
-    TKDNReadDOCX *R;
-    const TXsbXMLAttributeList *Root;
-    ~Clear() {
-      R->Manager()->ClearCurrOPCItem();
-      R->FPartRoot = Root;
-    }
-  } clear{this, FPartRoot};
-  FPartRoot = DocxPartRootAttributes(part.get());
+  TPartScope scope(this, part.get());
   for (int i = 0; i < list->Count(); ++i) {
     TCT_Comment *c = list->GetItems(i);
     if (c->FId == XSB_ABSENT_INT) continue;

@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DocxLoaded.h"
 #include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
 #include "DocxTestSupport.h"
+#include "PlacedWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "TextCount.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -31,12 +32,6 @@ using kdn::test::R_;
 namespace {
 
 namespace fs = std::filesystem;
-
-int CountOf(const std::string &AText, const std::string &AWhat) {
-  int n = 0;
-  for (size_t p = AText.find(AWhat); p != std::string::npos; p = AText.find(AWhat, p + 1)) ++n;
-  return n;
-}
 
 // The note element of ANotes (a notes part's text) whose text holds AWord.
 std::string NoteHolding(const std::string &ANotes, const std::string &ATag, const std::string &AWord) {
@@ -55,10 +50,8 @@ const TNoteCase kNoteCases[] = {{"custom_footnotes", "footnote", "StarNote", "Fi
                                 {"custom_endnotes", "endnote", "StarEnd", "FirstEnd", "PlusEnd", "SecondEnd"}};
 
 void SaveFixture(const std::string &AFixture, TMemoryStream &AOut) {
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("layout-marks/" + AFixture + ".docx").string()));
-  TKDNWriteDOCX(&doc).SaveToStream(&AOut);
+  test::TDocxLoaded fixture(test::DataFile("layout-marks/" + AFixture + ".docx"));
+  TKDNWriteDOCX(&fixture.Doc).SaveToStream(&AOut);
 }
 
 // A note whose reference brings its own mark is saved without a number mark in its text (a
@@ -77,31 +70,9 @@ TEST(DocxOwnNoteMarks, SavedNoteOfItsOwnMarkHasNoNumberMark) {
     EXPECT_EQ(NoteHolding(notes, tag, c.Plus).find(mark), std::string::npos) << notes;
     EXPECT_NE(NoteHolding(notes, tag, c.First).find(mark), std::string::npos) << notes;
     EXPECT_NE(NoteHolding(notes, tag, c.Second).find(mark), std::string::npos) << notes;
-    EXPECT_EQ(CountOf(notes, mark), 2) << notes;
-    EXPECT_EQ(CountOf(PartText(pkg, "word/document.xml"), "w:customMarkFollows=\"1\""), 2);
+    EXPECT_EQ(test::CountOf(notes, mark), 2) << notes;
+    EXPECT_EQ(test::CountOf(PartText(pkg, "word/document.xml"), "w:customMarkFollows=\"1\""), 2);
   }
-}
-
-// The words of a PDF as pdftotext -bbox reads them, in order.
-std::vector<std::string> PdfWords(const fs::path &APdf) {
-  const std::string xml = test::CommandOutput("pdftotext -bbox '" + APdf.string() + "' -");
-  std::vector<std::string> words;
-  static const std::regex word("<word [^>]*>([^<]*)</word>");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back((*it)[1]);
-  return words;
-}
-
-std::vector<std::string> ReferenceWords(const std::string &AName) {
-  std::vector<std::string> words;
-  std::ifstream in(test::DataFile("layout-marks/" + AName));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    double x0, y0, x1, y1;
-    std::string w;
-    if (line.rfind("page ", 0) != 0 && s >> x0 >> y0 >> x1 >> y1 >> w) words.push_back(w);
-  }
-  return words;
 }
 
 std::string Joined(const std::vector<std::string> &AWords) {
@@ -125,9 +96,11 @@ TEST(DocxOwnNoteMarksPeers, LibreOfficeReadsOurSavesNotesAsTheOriginal) {
     test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
                         (dir / (std::string("profile-") + c.Tag)).string() +
                         " --headless --norestore --convert-to pdf '" + saved.filename().string() + "' >/dev/null 2>&1");
-    const std::vector<std::string> expected = ReferenceWords(std::string(c.Fixture) + "-docx.words");
+    const std::vector<std::string> expected = test::WordTexts(
+        test::PlacedWordsOfList(test::DataFile("layout-marks/" + std::string(c.Fixture) + "-docx.words")));
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Joined(PdfWords(dir / (std::string(c.Fixture) + ".pdf"))), Joined(expected));
+    EXPECT_EQ(Joined(test::WordTexts(test::PlacedWordsOfPdf(dir / (std::string(c.Fixture) + ".pdf")))),
+              Joined(expected));
   }
 }
 

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "DocxLoaded.h"
 #include "DocxPackageCheck.h"
 #include "DocxReadFixture.h"
 #include "DocxSavedTwice.h"
 #include "DocxTestSupport.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "TextCount.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -41,12 +43,6 @@ using kdn::test::Rel;
 namespace {
 
 namespace fs = std::filesystem;
-
-int CountOf(const std::string &AText, const std::string &AWhat) {
-  int n = 0;
-  for (size_t p = AText.find(AWhat); p != std::string::npos; p = AText.find(AWhat, p + 1)) ++n;
-  return n;
-}
 
 // The value of attribute AName in the element of AText that starts at AAt.
 std::string Attr(const std::string &AText, size_t AAt, const std::string &AName) {
@@ -179,7 +175,7 @@ TEST(DocxWriteKeeps, SectionReferencesFollowWhatTheFileNamed) {
   for (int i : {1, 2}) EXPECT_EQ(sections[i].rfind("header default: OWN; <w:sectPr", 0), 0u) << sections[i];
   for (int i : {3, 4, 5}) EXPECT_EQ(sections[i].rfind("header default: THE HEADER; <w:sectPr", 0), 0u) << sections[i];
   // Two header parts: the section's own, once, and the document's.
-  EXPECT_EQ(CountOf(PartText(saved, "[Content_Types].xml"), "header+xml"), 2);
+  EXPECT_EQ(test::CountOf(PartText(saved, "[Content_Types].xml"), "header+xml"), 2);
 }
 
 // LibreOffice shows each section's own header on its page.
@@ -244,7 +240,7 @@ TEST(DocxWriteKeeps, TableStylesKeepTheirConditionalFormats) {
   TMemoryStream saved;
   test::SaveCheckedDocx(first.Doc, saved);
   const std::string style = StyleText(PartText(saved, "word/styles.xml"), "Banded");
-  EXPECT_EQ(CountOf(style, "<w:tblStylePr "), 4) << style;
+  EXPECT_EQ(test::CountOf(style, "<w:tblStylePr "), 4) << style;
   size_t at = 0;
   for (const char *part :
        {"<w:tcPr><w:shd w:val=\"clear\" w:fill=\"EEEEEE\"/>", "<w:tblStylePr w:type=\"firstRow\">", "<w:b/>",
@@ -254,10 +250,8 @@ TEST(DocxWriteKeeps, TableStylesKeepTheirConditionalFormats) {
     at = style.find(part, at);
     ASSERT_NE(at, std::string::npos) << part << "\n" << style;
   }
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
-  for (TKDNLogDocEditor *doc : {&first.Doc, &again}) {
+  test::TDocxLoaded again(saved);
+  for (TKDNLogDocEditor *doc : {&first.Doc, &again.Doc}) {
     TKDNTableStyle *banded = doc->Styles()->GetTables(u"Banded");
     ASSERT_TRUE(banded && banded->FProps && banded->FCellProps);
     EXPECT_EQ(banded->FCellProps->FFillColor, 0xEEEEEEu);
@@ -288,10 +282,8 @@ TEST(DocxWriteKeepsPeers, DefaultTemplateTableStylesKeepTheirConditionalFormats)
   };
   const std::string before = count("in.docx");
   ASSERT_GT(std::stoi(before), 100) << before;
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString((dir / "in.docx").string()));
-  TKDNWriteDOCX(&doc).SaveToFile(UTF8ToString((dir / "out.docx").string()));
+  test::TDocxLoaded read(dir / "in.docx");
+  TKDNWriteDOCX(&read.Doc).SaveToFile(UTF8ToString((dir / "out.docx").string()));
   EXPECT_EQ(count("out.docx"), before);
   // python-docx finds the table's style in our save, with its conditional formats.
   auto styleOf = [&](const std::string &AFile) {
@@ -453,9 +445,7 @@ TEST(DocxWriteKeeps, PropertiesTheFormatSaysSurviveASave) {
   TMemoryStream saved;
   test::SaveCheckedDocx(first.Doc, saved);
   const std::string doc = PartText(saved, "word/document.xml");
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again(aldtMain, &errors, nullptr);
-  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  test::TDocxLoaded again(saved);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].Key);
     const size_t end = doc.find(std::string(">") + cases[i].Key + "<");
@@ -463,7 +453,7 @@ TEST(DocxWriteKeeps, PropertiesTheFormatSaysSurviveASave) {
     ASSERT_NE(end, std::string::npos) << doc;
     for (const std::string &written : cases[i].Written)
       EXPECT_NE(doc.substr(start, end - start).find(written), std::string::npos) << doc.substr(start, end - start);
-    for (TKDNLogDocEditor *d : {&first.Doc, &again}) {
+    for (TKDNLogDocEditor *d : {&first.Doc, &again.Doc}) {
       auto *para = dynamic_cast<TKDNLogPara *>(d->Paras()->GetItems(static_cast<int>(i)));
       ASSERT_NE(para, nullptr);
       const TKDNCHPX *chpx = para->Runs()->GetItems(0)->CHPX();
@@ -504,7 +494,7 @@ TEST(DocxWriteKeeps, ContentControlsWrapTheirItemsAgain) {
   test::TDocxSavedTwice saves(first.Doc);
   for (TMemoryStream *pkg : {&saves.Once, &saves.Twice}) {
     const std::string doc = PartText(*pkg, "word/document.xml");
-    ASSERT_EQ(CountOf(doc, "<w:sdt>"), 1) << doc;
+    ASSERT_EQ(test::CountOf(doc, "<w:sdt>"), 1) << doc;
     const size_t open = doc.find("<w:sdt>"), close = doc.find("</w:sdt>");
     const std::string sdt = doc.substr(open, close - open);
     for (const char *part : {"<w:alias w:val=\"Customer\"/>", "<w:tag w:val=\"cust\"/>", "<w:id w:val=\"42\"/>",
@@ -651,7 +641,7 @@ TEST(DocxWriteKeeps, ATabCharacterInTheTextIsATab) {
   test::SaveCheckedDocx(doc.Doc, saved);
   const std::string written = PartText(saved, "word/document.xml");
   EXPECT_EQ(written.find('\t'), std::string::npos);
-  EXPECT_EQ(CountOf(written, "<w:tab/>"), 3) << written;
+  EXPECT_EQ(test::CountOf(written, "<w:tab/>"), 3) << written;
 }
 
 // Embedded objects are shown by their pictures only: a load says so once, with their count.

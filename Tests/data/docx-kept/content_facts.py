@@ -21,7 +21,8 @@ import hashlib
 import posixpath
 import sys
 import xml.etree.ElementTree as ET
-import zipfile
+
+from package_parts import Package
 
 W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
 W14 = '{http://schemas.microsoft.com/office/word/2010/wordml}'
@@ -29,50 +30,20 @@ W15 = '{http://schemas.microsoft.com/office/word/2012/wordml}'
 R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
 A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
 WP = '{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}'
-PR = '{http://schemas.openxmlformats.org/package/2006/relationships}'
-CT = '{http://schemas.openxmlformats.org/package/2006/content-types}'
 
-z = zipfile.ZipFile(sys.argv[1])
-names = set(z.namelist())
-
-
-def relationships(part):
-    folder, name = posixpath.split(part)
-    rels = posixpath.join(folder, '_rels', name + '.rels')
-    out = {}
-    if rels not in names:
-        return out
-    for r in ET.fromstring(z.read(rels)).iter(PR + 'Relationship'):
-        target = r.get('Target')
-        external = r.get('TargetMode') == 'External'
-        if not external:
-            target = target.lstrip('/') if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
-        out[r.get('Id')] = (r.get('Type').rsplit('/', 1)[-1], target, external)
-    return out
-
-
-def content_type(part):
-    types = ET.fromstring(z.read('[Content_Types].xml'))
-    for o in types.iter(CT + 'Override'):
-        if o.get('PartName').lstrip('/').lower() == part.lower():
-            return o.get('ContentType')
-    ext = part.rsplit('.', 1)[-1].lower()
-    for d in types.iter(CT + 'Default'):
-        if d.get('Extension').lower() == ext:
-            return d.get('ContentType')
-    return '(none)'
+package = Package(sys.argv[1])
 
 
 def target(part, rid):
-    rel = relationships(part).get(rid)
+    rel = package.relationships(part).get(rid)
     if rel is None:
         return f'(id {rid} missing from {part})'
     kind, where, external = rel
     if external:
         return where
-    if where not in names:
+    if where not in package.names:
         return f'({where} not in the package)'
-    return f'{content_type(where)} {hashlib.sha1(z.read(where)).hexdigest()}'
+    return f'{package.content_type(where)} {hashlib.sha1(package.read(where)).hexdigest()}'
 
 
 def text_of(element):
@@ -138,13 +109,13 @@ def story(part, root, facts):
 
 facts = []
 main = 'word/document.xml'
-story(main, ET.fromstring(z.read(main)), facts)
-for rid, (kind, where, external) in sorted(relationships(main).items(), key=lambda i: i[1][1]):
-    if kind in ('header', 'footer') and not external and where in names:
-        story(where, ET.fromstring(z.read(where)), facts)
-for rid, (kind, where, external) in relationships(main).items():
-    if kind == 'comments' and where in names:
-        for n, c in enumerate(ET.fromstring(z.read(where)).iter(W + 'comment')):
+story(main, ET.fromstring(package.read(main)), facts)
+for rid, (kind, where, external) in sorted(package.relationships(main).items(), key=lambda i: i[1][1]):
+    if kind.rsplit('/', 1)[-1] in ('header', 'footer') and not external and where in package.names:
+        story(where, ET.fromstring(package.read(where)), facts)
+for rid, (kind, where, external) in package.relationships(main).items():
+    if kind.rsplit('/', 1)[-1] == 'comments' and where in package.names:
+        for n, c in enumerate(ET.fromstring(package.read(where)).iter(W + 'comment')):
             held = []
             story(where, c, held)
             facts.extend(f'comment {n}: {line}' for line in held)

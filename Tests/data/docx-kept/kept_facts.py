@@ -7,51 +7,21 @@ content type and the SHA-1 of its bytes. Relationship ids are left out: a save m
 anew. Usage: kept_facts.py PACKAGE.docx
 """
 import hashlib
-import posixpath
 import sys
 import xml.parsers.expat
-import zipfile
+
+from package_parts import Package
 
 MC = 'http://schemas.openxmlformats.org/markup-compatibility/2006'
 W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
 R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
 A = 'http://schemas.openxmlformats.org/drawingml/2006/main'
-PR = '{http://schemas.openxmlformats.org/package/2006/relationships}'
-CT = '{http://schemas.openxmlformats.org/package/2006/content-types}'
 
-z = zipfile.ZipFile(sys.argv[1])
-
-
-def relationships(part):
-    folder, name = posixpath.split(part)
-    rels = posixpath.join(folder, '_rels', name + '.rels')
-    if rels not in z.namelist():
-        return {}
-    import xml.etree.ElementTree as ET
-    out = {}
-    for r in ET.fromstring(z.read(rels)).iter(PR + 'Relationship'):
-        target = r.get('Target')
-        if r.get('TargetMode') != 'External':
-            target = target.lstrip('/') if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
-        out[r.get('Id')] = (r.get('Type'), target, r.get('TargetMode') == 'External')
-    return out
-
-
-def content_type(part):
-    import xml.etree.ElementTree as ET
-    types = ET.fromstring(z.read('[Content_Types].xml'))
-    for o in types.iter(CT + 'Override'):
-        if o.get('PartName').lstrip('/').lower() == part.lower():
-            return o.get('ContentType')
-    ext = part.rsplit('.', 1)[-1].lower()
-    for d in types.iter(CT + 'Default'):
-        if d.get('Extension').lower() == ext:
-            return d.get('ContentType')
-    return '(none)'
+package = Package(sys.argv[1])
 
 
 def reach(part, rid, depth, out, seen):
-    rels = relationships(part)
+    rels = package.relationships(part)
     if rid not in rels:
         out.append('  ' * depth + 'missing relationship')
         return
@@ -59,15 +29,16 @@ def reach(part, rid, depth, out, seen):
     if external:
         out.append('  ' * depth + f'{kind} external {target}')
         return
-    if target not in z.namelist():
+    if target not in package.names:
         out.append('  ' * depth + f'{kind} {target} not in the package')
         return
-    data = z.read(target)
-    out.append('  ' * depth + f'{kind} {target} {content_type(target)} {hashlib.sha1(data).hexdigest()}')
+    data = package.read(target)
+    out.append('  ' * depth + f'{kind} {target} {package.content_type(target)} {hashlib.sha1(data).hexdigest()}')
     if target in seen:
         return
     seen.add(target)
-    for sub in sorted(relationships(target), key=lambda i: relationships(target)[i][1]):
+    subs = package.relationships(target)
+    for sub in sorted(subs, key=lambda i: subs[i][1]):
         reach(target, sub, depth + 1, out, seen)
 
 
@@ -117,5 +88,5 @@ p.StartNamespaceDeclHandler = start_ns
 p.EndNamespaceDeclHandler = end_ns
 p.StartElementHandler = start
 p.EndElementHandler = end
-p.Parse(z.read('word/document.xml'), True)
+p.Parse(package.read('word/document.xml'), True)
 print('\n'.join(facts))

@@ -21,47 +21,14 @@ anchor_names.html: the same with <a name> anchors holding the item's first word.
 (LibreOffice's PDF of these two begins with an empty page and leaves out the "Lists" paragraph; the
 tests read only its list labels.)"""
 import os
-import re
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import OD, PAGE  # noqa: E402
+from letter_fixture import NS, package, write_pdf_words  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NS = f'xmlns:w="{W}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-
-STYLES = (
-    f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
-    '<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/>'
-    '<w:sz w:val="24"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" '
-    'w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>'
-    '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
-    '</w:styles>')
-
-PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>')
 SUP = '<w:rPr><w:vertAlign w:val="superscript"/></w:rPr>'
-
-
-def package(path, body, extra_parts=None, rels=''):
-    parts = first_parts()
-    overrides = ('<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
-                 'officedocument.wordprocessingml.styles+xml"/>')
-    for name in (extra_parts or {}):
-        kind = re.sub(r'[0-9]*\.xml$', '', name.split('/')[-1])
-        overrides += (f'<Override PartName="/{name}" ContentType="application/vnd.openxmlformats-'
-                      f'officedocument.wordprocessingml.{kind}+xml"/>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', overrides + '</Types>')
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/>{rels}</Relationships>')
-    parts['word/styles.xml'] = STYLES
-    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document {NS}>'
-                                  f'<w:body>{body}</w:body></w:document>')
-    parts.update(extra_parts or {})
-    write_package(path, parts)
 
 
 def custom_notes(tag, texts, name, sect=''):
@@ -120,28 +87,6 @@ def anchored_lists(name, anchor):
         f.write('<html><body>\n<p>Lists</p>\n' + items + '</body></html>\n')
 
 
-def reference(name):
-    """LibreOffice's PDF of a fixture, its words read with pdftotext -bbox."""
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run(['soffice', f'-env:UserInstallation=file://{tmp}/lo', '--headless', '--norestore',
-                        '--convert-to', 'pdf', '--outdir', tmp, os.path.join(HERE, name)], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        html = subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, os.path.splitext(name)[0] + '.pdf'), '-'],
-                              check=True, capture_output=True, text=True).stdout
-    out, page = [], 0
-    for line in html.splitlines():
-        line = line.strip()
-        if line.startswith('<page '):
-            page += 1
-            out.append(f'page {page}')
-        elif line.startswith('<word '):
-            attrs = dict(re.findall(r'(\w+)="([^"]*)"', line[:line.index('>')]))
-            word = line[line.index('>') + 1:line.rindex('</word>')]
-            out.append(' '.join(f'{float(attrs[k]):.2f}' for k in ('xMin', 'yMin', 'xMax', 'yMax')) + ' ' + word)
-    with open(os.path.join(HERE, name.replace('.', '-') + '.words'), 'w') as f:
-        f.write('\n'.join(out) + '\n')
-
-
 FIXTURES = ['custom_footnotes.docx', 'custom_endnotes.docx', 'justified_numbers.docx', 'justified_bullets.docx',
             'anchor_ids.html', 'anchor_names.html']
 
@@ -158,7 +103,7 @@ def main():
                    lambda w: f'<a name="at{w}"><b>{w}</b></a>')
     if '--reference' in sys.argv:
         for name in FIXTURES:
-            reference(name)
+            write_pdf_words(os.path.join(HERE, name), os.path.join(HERE, name.replace('.', '-') + '.words'))
 
 
 if __name__ == '__main__':

@@ -89,29 +89,20 @@ framed paragraph "Framed" (72 pt wide, at the right of its column) and "Beside" 
 LibreOffice sets at the margin. LibreOffice's PDF of the DOCX file is the reference of both (it sets the RTF file's
 dropped capitals without the text around them)."""
 import os
-import re
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import OD, PAGE  # noqa: E402
+import letter_fixture  # noqa: E402
+from letter_fixture import NS, as_doc, styles, write_pdf_words  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NS = f'xmlns:w="{W}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+STYLES = styles('<w:style w:type="paragraph" w:styleId="Kept"><w:name w:val="Kept"/><w:basedOn w:val="Normal"/>'
+                '<w:pPr><w:keepNext/></w:pPr></w:style>')
 
-STYLES = (
-    f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles xmlns:w="{W}">'
-    '<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/>'
-    '<w:sz w:val="24"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" '
-    'w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>'
-    '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
-    '<w:style w:type="paragraph" w:styleId="Kept"><w:name w:val="Kept"/><w:basedOn w:val="Normal"/>'
-    '<w:pPr><w:keepNext/></w:pPr></w:style>'
-    '</w:styles>')
 
-PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>')
+def package(path, body, extra_parts=None, rels=''):
+    letter_fixture.package(path, body, extra_parts, rels, STYLES)
 
 
 def para(text, ppr=''):
@@ -129,25 +120,6 @@ def table(rows, borders=True):
             (f'<w:tblBorders>{edge}</w:tblBorders>' if borders else '') +
             '</w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>' + ''.join(rows) +
             '</w:tbl>')
-
-
-def package(path, body, extra_parts=None, rels=''):
-    parts = first_parts()
-    overrides = ('<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
-                 'officedocument.wordprocessingml.styles+xml"/>')
-    for name in (extra_parts or {}):
-        kind = re.sub(r'[0-9]*\.xml$', '', name.split('/')[-1])
-        overrides += (f'<Override PartName="/{name}" ContentType="application/vnd.openxmlformats-'
-                      f'officedocument.wordprocessingml.{kind}+xml"/>')
-    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace('</Types>', overrides + '</Types>')
-    parts['word/_rels/document.xml.rels'] = (
-        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="{RELS}">'
-        f'<Relationship Id="rId1" Type="{OD}styles" Target="styles.xml"/>{rels}</Relationships>')
-    parts['word/styles.xml'] = STYLES
-    parts['word/document.xml'] = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document {NS}>'
-                                  f'<w:body>{body}</w:body></w:document>')
-    parts.update(extra_parts or {})
-    write_package(path, parts)
 
 
 def exact_rows():
@@ -452,38 +424,6 @@ def nested_frames():
         f.write(rtf)
 
 
-def as_doc(source, name):
-    """LibreOffice's Word 97-2003 file of a fixture, saved as name."""
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run(['soffice', f'-env:UserInstallation=file://{tmp}/lo', '--headless', '--norestore',
-                        '--convert-to', 'doc', '--outdir', tmp, os.path.join(HERE, source)], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.replace(os.path.join(tmp, os.path.splitext(source)[0] + '.doc'), os.path.join(HERE, name))
-
-
-def reference(name):
-    """LibreOffice's PDF of a fixture, its words read with pdftotext -bbox."""
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run(['soffice', f'-env:UserInstallation=file://{tmp}/lo', '--headless', '--norestore',
-                        '--convert-to', 'pdf', '--outdir', tmp, os.path.join(HERE, name)], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        html = subprocess.run(['pdftotext', '-bbox', os.path.join(tmp, os.path.splitext(name)[0] + '.pdf'), '-'],
-                              check=True, capture_output=True, text=True).stdout
-    out, page = [], 0
-    for line in html.splitlines():
-        line = line.strip()
-        if line.startswith('<page '):
-            page += 1
-            out.append(f'page {page}')
-        elif line.startswith('<word '):
-            attrs = dict(re.findall(r'(\w+)="([^"]*)"', line[:line.index('>')]))
-            word = line[line.index('>') + 1:line.rindex('</word>')]
-            out.append(' '.join(f'{float(attrs[k]):.2f}' for k in ('xMin', 'yMin', 'xMax', 'yMax')) + ' ' + word)
-    with open(os.path.join(HERE, name.replace('.', '-') + '.words' if not name.endswith('.docx') else
-                           name.replace('.docx', '.words')), 'w') as f:
-        f.write('\n'.join(out) + '\n')
-
-
 def main():
     exact_rows()
     title_sections()
@@ -500,8 +440,8 @@ def main():
     float_tables()
     nested_frames()
     if '--doc' in sys.argv:
-        as_doc('aligned_tables.docx', 'aligned_tables.doc')
-        as_doc('aligned_tables.rtf', 'aligned_tables_rtf.doc')
+        as_doc(os.path.join(HERE, 'aligned_tables.docx'), os.path.join(HERE, 'aligned_tables.doc'))
+        as_doc(os.path.join(HERE, 'aligned_tables.rtf'), os.path.join(HERE, 'aligned_tables_rtf.doc'))
     if '--reference' in sys.argv:
         for name in ('exact_rows.docx', 'title_sections.docx', 'kept_table.docx', 'kept_rows.docx',
                      'bare_first_section.docx', 'cover_section.docx', 'aligned_tables.docx', 'aligned_tables.rtf',
@@ -509,7 +449,8 @@ def main():
                      'leaders.docx', 'leaders.rtf', 'formfields.rtf',
                      'frames.docx', 'frames.rtf', 'aligned_tables.doc', 'aligned_tables_rtf.doc',
                      'float_tables.docx', 'nested_frames.docx'):
-            reference(name)
+            words = name.replace('.docx', '.words') if name.endswith('.docx') else name.replace('.', '-') + '.words'
+            write_pdf_words(os.path.join(HERE, name), os.path.join(HERE, words))
 
 
 if __name__ == '__main__':
