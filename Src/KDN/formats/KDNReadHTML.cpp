@@ -2108,7 +2108,7 @@ namespace {
 // Twips of a length in points, within what a page can hold (AMin 0: no less than nothing).
 int32_t HtmlTwips(double APoints, int32_t AMin) {
   constexpr int32_t most = 31680;  // 22 inches
-  if (!(APoints == APoints)) return 0;
+  if (!std::isfinite(APoints)) return 0;
   return static_cast<int32_t>(std::lround(std::clamp(APoints * 20, double(AMin), double(most))));
 }
 
