@@ -1667,6 +1667,10 @@ TEST(HtmlReadPlaced, TablesThatGoOnJoinTheTableBefore) {
             "float Aside right 0 3 6 2\n"
             "row One left\nrow Two center\nrow Three center\nrow Four right\n"
             "row Alone left\nrow Centred center\n");
+  // The tables that went on are gone, their rows in the table before them.
+  int tables = 0;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) tables += dynamic_cast<TKDNTable *>(doc.Paras()->Items(i)) != nullptr;
+  EXPECT_EQ(tables, 4);
   // No cell's text is indented by the margins that place its table.
   for (int i = 0; i < doc.Paras()->Count(); ++i)
     if (auto *table = dynamic_cast<TKDNTable *>(doc.Paras()->Items(i))) {
