@@ -1996,7 +1996,6 @@ const std::map<std::string, TKnown> &Known() {
         "and the text after it is refused";
     const std::string kHtmlText =
         "html: an equation is written as its text, and a field inside another's instruction without its result";
-    const std::string kHtmlCells = "html: a floating table's position and a row aligned on its own are not written";
     const std::string kOdtLater =
         "the ODT reader reads only the first master page's setup, no group of text boxes and no form control "
         "(LibreOffice's form fields of text)";
@@ -2307,7 +2306,10 @@ const std::map<std::string, TKnown> &Known() {
 
     // The kinds of content added later, and two small protected documents.
     k.emplace("TableLayout|LO DOCX>RTF", TKnown(kLoFixedTables + kLoRtfTables, "floating", ""));
-    k.emplace("TableLayout|LO DOCX>HTML", TKnown(kLoFixedTables + kHtmlCells, "floating", ""));
+    k.emplace("TableLayout|LO DOCX>HTML",
+              TKnown(kLoFixedTables + "LibreOffice's HTML import holds a floated table in a frame, which its DOCX "
+                                      "export writes as a text box, not as the table's floating place",
+                     "floating", ""));
     k.emplace("PageNumberFormats|LO DOCX>RTF", TKnown(kLoRtfPageNumbers, "|lowerRoman 7|upperLetter 3", ""));
     // The Word 97-2003 reader now reads notes' own marks, page-number formats and properties, so the
     // writers' losses of them show on its routes too.
@@ -2352,11 +2354,7 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|upperLetter 3", ""));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
-    k.emplace("RowKeptAndAligned|DOCX>HTML", TKnown(kHtmlCells, "centred", ""));
     k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
-    k.emplace("TableLayout|DOCX>HTML", TKnown(kHtmlCells, "floating", ""));
-    k.emplace("TableLayout|RTF>HTML", TKnown(kHtmlCells, "floating", ""));
-    k.emplace("RowKeptAndAligned|RTF>HTML", TKnown(kHtmlCells, "centred", ""));
     for (const char *route :
          {"LO DOCX>HTML", "LO RTF>HTML", "LO DOC>HTML", "LO ODT>HTML", "LO OURRTF>HTML", "LO RTFDOC>HTML"})
       k.emplace(

@@ -1,8 +1,14 @@
 // Plain text in the table of formats: read and written by the document itself.
+#include <vector>
+
 #include "KDNFormatRoutes.h"
 #include "KDNFormatRoutesPriv.h"
+#include "formats/KDNSaveWarnings.h"
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
@@ -40,11 +46,36 @@ void ReadTXT(TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
   AEditor->EndUpdate();
 }
 
+// The equations of the paragraphs, and of the tables among them at every depth.
+Integer EquationsIn(TKDNLogParas *AParas) {
+  Integer count = 0;
+  std::vector<TKDNLogParas *> lists{AParas};
+  while (!lists.empty()) {
+    TKDNLogParas *paras = lists.back();
+    lists.pop_back();
+    for (int i = 0; paras && i < paras->Count(); ++i) {
+      TKDNLogParaItem *item = paras->Items(i);
+      if (item->Type_() == alptTable) {
+        auto *table = static_cast<TKDNTable *>(item);
+        for (int r = 0; r < table->Count(); ++r)
+          for (int c = 0; c < table->GetRows(r)->Count(); ++c) lists.push_back(table->GetRows(r)->GetCells(c)->Paras());
+        continue;
+      }
+      auto *para = static_cast<TKDNLogPara *>(item);
+      for (int k = 0; k < para->Count(); ++k)
+        if (KDNIsEquation(para->Items(k))) ++count;
+    }
+  }
+  return count;
+}
+
 // UTF-8 without a byte-order mark: the code page of text files on this system, which holds every
 // letter of the document.
 void WriteTXT(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &) {
   const std::string text = StringToUTF8(AEditor->GetFileText());
   if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+  // The file holds no equation: its text stands for it.
+  KDNWarnEquationsAsText(AEditor->Errors(), EquationsIn(AEditor->Paras()), u"the file");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/KDNHTMLDOM.h"
+#include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNMemoryBudget.h"
@@ -248,6 +249,10 @@ struct TKDNReadHTML::TFrame {
   String SavedURL;
   bool HasURL = false;
   TKDNTable *TableObj = nullptr;
+  // A table of our pages that goes on with the one before it (its rows join that table when it
+  // ends), and where its rows stand across the text.
+  TKDNTable *GoesOnFrom = nullptr;
+  TKDNPapTextAlign RowsAlign = kdptaLeft;
   bool Padding = false;  // a list item's padding-left
   double PaddingPt = 0;
   bool SavedListFirst = false;
@@ -1462,7 +1467,10 @@ void TKDNReadHTML::Leave(TFrame &AFrame) {
     FCurrURL = AFrame.SavedURL;
   }
   if (AFrame.Saved) Restore();
-  if (AFrame.Table && AFrame.TableObj) PostProcessTABLE(AFrame.TableObj);
+  if (AFrame.Table && AFrame.TableObj) {
+    PostProcessTABLE(AFrame.TableObj);
+    if (AFrame.GoesOnFrom) JoinTable(AFrame.TableObj, AFrame.GoesOnFrom, AFrame.RowsAlign);
+  }
   if (AFrame.Block || AFrame.Table) FAddParaOnCR = true;
   FAbsElement = false;
 }
@@ -2048,14 +2056,22 @@ void TKDNReadHTML::DoTableStart(TFrame &AFrame) {
   Flush();
   Save();
   AFrame.Saved = true;
-  TKDNTable *table = Dest()->AddTable();
+  TKDNLogParas *dest = Dest();
+  if (!dest->Empty() && dest->_Last()->Type_() == alptTable &&
+      node->HasClass(LowerCase(std::string(KDNHtmlTableGoesOn))))
+    AFrame.GoesOnFrom = static_cast<TKDNTable *>(dest->_Last());
+  TKDNTable *table = dest->AddTable();
   AFrame.TableObj = table;
   table->FTAPX->ZeroMargs();
   table->FTAPX->SetWidth(1.0);
   table->FTAPX->SetWidthType(atwtPercent);
   FTableStack.Push(table);
   FAddParaOnCR = false;
+  const double around[4] = {FCurrPAPX->GetIndentLeft(), FCurrPAPX->GetSpaceBefore(), FCurrPAPX->GetIndentRight(),
+                            FCurrPAPX->GetSpaceAfter()};
   Start(node, false);
+  PlaceTable(table, around);
+  AFrame.RowsAlign = table->FTAPX->GetAlignment();
   if (FValues.HasWidth) {
     if (FValues.WidthPercent) {
       table->FTAPX->SetWidth(std::clamp(FValues.Width, 0.0, 1.0));
@@ -2085,6 +2101,65 @@ void TKDNReadHTML::DoTableStart(TFrame &AFrame) {
     table->FTAPX->SetDefaultBorders();
   // The table's own border set is not its cells' paragraphs'.
   FCurrBrdrs->Clear();
+}
+
+namespace {
+
+// Twips of a length in points, within what a page can hold (AMin 0: no less than nothing).
+int32_t HtmlTwips(double APoints, int32_t AMin) {
+  constexpr int32_t most = 31680;  // 22 inches
+  if (!std::isfinite(APoints)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp(APoints * 20, double(AMin), double(most))));
+}
+
+}  // namespace
+
+void TKDNReadHTML::PlaceTable(TKDNTable *ATable, const double (&AAround)[4]) {
+  const TKDNHtmlCSSValues &V = FValues;
+  using TSet = void (TKDNPAPX::*)(double);
+  static constexpr TSet sets[4] = {&TKDNPAPX::SetIndentLeft, &TKDNPAPX::SetSpaceBefore, &TKDNPAPX::SetIndentRight,
+                                   &TKDNPAPX::SetSpaceAfter};
+  const bool floats = V.Float != TKDNHtmlCSSValues::flNone;
+  if (!floats && !(V.HasMargin[0] && V.MarginAuto[0])) return;
+  // The margins place the table; they are no indents or room of its cells' text.
+  for (int s = 0; s < 4; ++s)
+    if (V.HasMargin[s]) ((*FCurrPAPX).*(sets[s]))(AAround[s]);
+  const auto margin = [&](int AS) { return V.HasMargin[AS] && !V.MarginAuto[AS] ? V.Margin[AS] : 0.0; };
+  if (!floats) {
+    // Both margins taken up alike centre a table, the left one alone puts it on the right.
+    ATable->FTAPX->SetAlignment(V.HasMargin[2] && V.MarginAuto[2] ? kdptaCenter : kdptaRight);
+    return;
+  }
+  // A floated table stands to that side of the text beside it, as far from the text's edge and
+  // below the text before it as its margins say; those on the text's side and below are the room
+  // the text keeps from it.
+  TTAPXFloating *fl = ATable->FTAPX->CreateFloating();
+  fl->FHorzAnchor = KDNHtmlTblpMargin;
+  fl->FVertAnchor = KDNHtmlTblpText;
+  if (V.Float == TKDNHtmlCSSValues::flRight) {
+    fl->FTblpXSpec = KDNHtmlTblpRight;
+    fl->FLeftFromText = HtmlTwips(margin(0), 0);
+  } else {
+    fl->FTblpX = HtmlTwips(margin(0), -31680);
+    fl->FRightFromText = HtmlTwips(margin(2), 0);
+  }
+  fl->FTblpY = HtmlTwips(margin(1), -31680);
+  fl->FBottomFromText = HtmlTwips(margin(3), 0);
+}
+
+void TKDNReadHTML::JoinTable(TKDNTable *ATable, TKDNTable *AInto, TKDNPapTextAlign ARowsAlign) {
+  TKDNTableRows *rows = ATable->Rows();
+  while (rows->Count() > 0) {
+    std::unique_ptr<TKDNTableRow> row = rows->Extract(0);
+    // A row aligned otherwise than its table keeps its own alignment, as a row read from a
+    // package keeps it.
+    if (ARowsAlign != AInto->FTAPX->GetAlignment()) {
+      static constexpr const char *values[] = {"left", "center", "right", "both"};
+      row->FKeptXml += std::string("<w:jc w:val=\"") + values[ARowsAlign & 3] + "\"/>";
+    }
+    AInto->Rows()->Add(std::move(row));
+  }
+  if (TKDNLogParas *list = ATable->Paras()) list->Delete(ATable->Index());
 }
 
 void TKDNReadHTML::DoTR(TXsbHtmlDOMNode *ANode) {

@@ -187,6 +187,11 @@ class TKDNReadHTML : public TKDNImportDoc {
 
   // Structure.
   void DoTableStart(TFrame &AFrame);
+  // The place a table's CSS gives it (floated, or aligned by automatic margins); AAround are the
+  // left indent, room before, right indent and room after the text had before the table's CSS.
+  void PlaceTable(TKDNTable *ATable, const double (&AAround)[4]);
+  // Moves the rows of ATable to the end of AInto and drops ATable; ARowsAlign is where they stood.
+  void JoinTable(TKDNTable *ATable, TKDNTable *AInto, TKDNPapTextAlign ARowsAlign);
   void DoTD(TXsbHtmlDOMNode *ANode);
   void DoTR(TXsbHtmlDOMNode *ANode);
   void PostProcessTABLE(TKDNTable *ATable);

@@ -320,7 +320,8 @@ void MapParagraph(const TProps &AProps, double ABaseSize, TKDNHtmlCSSValues &V) 
   for (int s = 0; s < 4; ++s)
     if (const TKdCSSPropValue *v = AProps[margins[s]]) {
       V.HasMargin[s] = true;
-      V.Margin[s] = ToPoints(v, ABaseSize);
+      V.MarginAuto[s] = v->ValUnit == kdcvAUTO;
+      V.Margin[s] = V.MarginAuto[s] ? 0 : ToPoints(v, ABaseSize);
     }
   if (const TKdCSSPropValue *v = AProps[kdcpTEXT_INDENT]) {
     V.HasTextIndent = true;

@@ -73,6 +73,7 @@ struct TKDNHtmlCSSValues {
   int8_t Align = -1;       // TKDNPapTextAlign
   bool HasMargin[4] = {};  // left, top, right, bottom
   double Margin[4] = {};
+  bool MarginAuto[4] = {};  // the margin is "auto" (a table's alignment)
   bool HasTextIndent = false;
   double TextIndent = 0;
   bool HasLineSpacing = false;

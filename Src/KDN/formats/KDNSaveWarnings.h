@@ -1,9 +1,13 @@
-// What a save could not hold of a document's drawings, told in one way by every writer that
-// cannot keep them.
+// What a save could not hold of a document's drawings and equations, told in one way by every
+// writer that cannot keep them.
 #pragma once
+
+#include <string_view>
 
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNDocProps.h"
 
 namespace kdn {
 
@@ -14,17 +18,38 @@ inline void KDNWarnDrawingsLost(TKDNErrorManager *AErrors, Integer AAsPictures, 
                                 const String &AWhere) {
   if (!AErrors) return;
   if (AAsPictures > 0)
-    AErrors->Warning(u"drawings lost: " +
-                         KDNCounted(AAsPictures, u"chart, diagram or embedded object",
-                                    u"charts, diagrams or embedded objects") +
-                         u" of the document written to " + AWhere +
-                         u" as the pictures the file gives of them, not as themselves",
-                     3601);
+    AErrors->Warning(
+        u"drawings lost: " +
+            KDNCounted(AAsPictures, u"chart, diagram or embedded object", u"charts, diagrams or embedded objects") +
+            u" of the document written to " + AWhere + u" as the pictures the file gives of them, not as themselves",
+        3601);
   if (ALeftOut > 0)
-    AErrors->Warning(u"drawings lost: " +
-                         KDNCounted(ALeftOut, u"chart, diagram or embedded object",
-                                    u"charts, diagrams or embedded objects") +
-                         u" of the document with no picture to show, left out of " + AWhere,
+    AErrors->Warning(
+        u"drawings lost: " +
+            KDNCounted(ALeftOut, u"chart, diagram or embedded object", u"charts, diagrams or embedded objects") +
+            u" of the document with no picture to show, left out of " + AWhere,
+        3601);
+}
+
+// The mark after which a run's kept properties (kdciKeptXml) hold an equation as a package gave
+// it; the run shows the equation's text. The DOCX reader and writer name it KeptEquationMark.
+inline constexpr std::u16string_view KDNKeptEquationMark = u"<!--equation-->";
+
+// Whether the run stands for an equation: its text is all a save without equations can write.
+inline bool KDNIsEquation(const TKDNCharRun *ARun) {
+  const TKDNCHPX *chpx = ARun ? ARun->CHPX() : nullptr;
+  return chpx && chpx->Find(kdciKeptXml) >= 0 &&
+         chpx->GetAsString(kdciKeptXml).find(KDNKeptEquationMark) != String::npos;
+}
+
+// Equations a save wrote as their text (AEquations), told once with their count; AWhere names
+// what the save writes ("the page", "the file").
+inline void KDNWarnEquationsAsText(TKDNErrorManager *AErrors, Integer AEquations, const String &AWhere) {
+  if (AErrors && AEquations > 0)
+    AErrors->Warning(u"equations lost: " + KDNCounted(AEquations, u"equation", u"equations") +
+                         u" of the document written to " + AWhere + u" as " +
+                         (AEquations == 1 ? u"its text" : u"their text") + u", not as " +
+                         (AEquations == 1 ? u"an equation" : u"equations"),
                      3601);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "formats/KDNSaveWarnings.h"
 #include "foundation/KDNDefs.h"
 #include "foundation/KDNHTMLNames.h"
 #include "foundation/KDNSafeFile.h"
@@ -327,7 +328,7 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   FSelDefFont = FSelHR33 = nullptr;
   FHasNumb = FHasTable = FHasHR33 = FHasTextBox = false;
   FPictCnt = 0;
-  FDrawingsAsPictures = FDrawingsLeftOut = 0;
+  FDrawingsAsPictures = FDrawingsLeftOut = FEquationsAsText = 0;
   FPictFolderReady = false;
   FDropCap = nullptr;
   FLabels = std::make_unique<TKDNListLabels>(FDoc, FDoc);
@@ -336,6 +337,7 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   DoDocument();
   Flush();
   WarnDrawingsLost();
+  KDNWarnEquationsAsText(FDoc->Errors(), FEquationsAsText, u"the page");
 }
 
 TKDNLogDocEditor *TKDNWriteHTML::HeaderDoc() const {

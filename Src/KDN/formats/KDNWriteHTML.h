@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,7 @@ class TKDNLogDocEditor;
 class TKDNLogParas;
 class TKDNLogPara;
 class TKDNTable;
+enum TKDNPapTextAlign : uint8_t;
 class TKDNCharRun;
 class TKDNCHPX;
 class TKDNPAPX;
@@ -128,6 +130,9 @@ class TKDNWriteHTML : public TObject {
   // whose list's items start at FListLeft; returns where the item's text starts.
   double OpenItem(TKDNLogPara *APara, const TKDNNumbering *ALevel, const char *ATag);
   void DoTable(TKDNTable *ATable);
+  // Rows AFrom to ATo (not included) of a table as one table of the page, standing as AAlign
+  // says; those after the first go on with the table before them.
+  void DoTableRows(TKDNTable *ATable, int AFrom, int ATo, TKDNPapTextAlign AAlign);
   void DoTextBox(TKDNLogDocEditor *AEditor);
   // AInLine: the object is held by a run of the text, not placed by the paragraph.
   void DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine);
@@ -222,6 +227,8 @@ class TKDNWriteHTML : public TObject {
   // no picture to write.
   Integer FDrawingsAsPictures = 0;
   Integer FDrawingsLeftOut = 0;
+  // Equations written as their text.
+  Integer FEquationsAsText = 0;
   bool FPictFolderReady = false;
   TKDNHTMLWriteOptions FOptions;
   String FTitle;
@@ -232,6 +239,15 @@ class TKDNWriteHTML : public TObject {
   std::unique_ptr<TStringList> FExtraCSS;
   std::vector<String> *FWrittenFiles = nullptr;
 };
+
+// The class of a page's table that goes on with the table right before it: rows of one table that
+// stand otherwise across the text than those before them (a reader of ours joins the two again).
+inline constexpr std::string_view KDNHtmlTableGoesOn = "TableGoesOn";
+
+// A floating table's anchors (text, margin, page) and horizontal alignments (right, outside) as the
+// model numbers them.
+inline constexpr int32_t KDNHtmlTblpText = 0, KDNHtmlTblpMargin = 1, KDNHtmlTblpPage = 2;
+inline constexpr int32_t KDNHtmlTblpRight = 2, KDNHtmlTblpOutside = 4;
 
 // The folder a page saved as AFileName keeps its pictures in, beside it: the page's name without
 // its extension and "_files" ("report.html" keeps them in "report_files"), with a trailing "/".

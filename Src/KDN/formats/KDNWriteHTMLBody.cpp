@@ -96,17 +96,49 @@ String WithSlash(const String &APath) {
   return APath.empty() || APath.back() == u'/' ? APath : APath + u'/';
 }
 
+// The value of attribute AAttr of the first element AElement (prefix w) of properties kept as a
+// package gave them; empty when there is none.
+std::string HtmlKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr) {
+  const std::string open = "<w:" + std::string(AElement);
+  size_t at = AXml.find(open);
+  while (at != std::string::npos && at + open.size() < AXml.size() && AXml[at + open.size()] != ' ' &&
+         AXml[at + open.size()] != '/' && AXml[at + open.size()] != '>')
+    at = AXml.find(open, at + open.size());
+  if (at == std::string::npos) return std::string();
+  const size_t end = AXml.find('>', at);
+  const std::string element = AXml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  const std::string name = " " + std::string(AAttr) + "=";
+  const size_t attr = element.find(name);
+  if (attr == std::string::npos || attr + name.size() >= element.size()) return std::string();
+  const char quote = element[attr + name.size()];
+  const size_t from = attr + name.size() + 1;
+  const size_t to = element.find(quote, from);
+  return to == std::string::npos ? std::string() : element.substr(from, to - from);
+}
+
 // Whether a table's columns keep the widths it gives them whatever the text in them: the model
 // holds that only as the property a package gave (kept for a DOCX save).
 bool FixedLayout(TKDNTable *ATable) {
   const TKDNTAPX *tapx = ATable->TAPX();
-  if (!tapx) return false;
-  const std::string &kept = tapx->FKeptXml;
-  const size_t at = kept.find("<w:tblLayout");
-  if (at == std::string::npos) return false;
-  const size_t end = kept.find('>', at);
-  return kept.substr(at, end == std::string::npos ? std::string::npos : end - at).find("w:type=\"fixed\"") !=
-         std::string::npos;
+  return tapx && HtmlKeptValue(tapx->FKeptXml, "tblLayout", "w:type") == "fixed";
+}
+
+// Where a row stands across the text: its own alignment (kept as a package gave it), else its
+// table's.
+TKDNPapTextAlign RowAlignment(const TKDNTableRow *ARow, TKDNPapTextAlign ATable) {
+  const std::string own = HtmlKeptValue(ARow->FKeptXml, "jc", "w:val");
+  if (own == "center") return kdptaCenter;
+  if (own == "right" || own == "end") return kdptaRight;
+  if (own == "left" || own == "start") return kdptaLeft;
+  return ATable;
+}
+
+// A row holding a cell that goes on with a merge from the row above: the two rows stay in one
+// table of the page (a cell spans rows of its own table only).
+bool ContinuesMerge(const TKDNTableRow *ARow) {
+  for (int c = 0; c < ARow->Count(); ++c)
+    if (ARow->GetCells(c)->Merged()) return true;
+  return false;
 }
 
 }  // namespace
@@ -502,6 +534,8 @@ void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphic
     // A field's result is the text the document shows.
     case acrtSimpleField:
       WStrEncoded(ARun->RawText());
+      // The page holds no equation: its text stands for it.
+      if (kind != acrtSimpleField && KDNIsEquation(ARun)) ++FEquationsAsText;
       break;
     case acrtTab:
       DoTab(APara, ARun, AShape);
@@ -661,18 +695,63 @@ void TKDNWriteHTML::DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRota
 // ---------------------------------------------------------------------------------------------
 
 void TKDNWriteHTML::DoTable(TKDNTable *ATable) {
+  TKDNTAPX *tapx = ATable->TAPX();
+  const TKDNPapTextAlign align = tapx ? tapx->GetAlignment() : kdptaLeft;
+  const bool floats = tapx && tapx->FFloating;
+  // A page's table aligns all its rows alike: rows aligned otherwise than those before them start
+  // a table of their own that goes on with this one (a reader of ours joins them again). A
+  // floating table keeps its rows together.
+  int from = 0;
+  do {
+    const TKDNPapTextAlign rows =
+        from < ATable->Count() && !floats ? RowAlignment(ATable->GetRows(from), align) : align;
+    int to = from + 1;
+    while (to < ATable->Count() &&
+           (floats || ContinuesMerge(ATable->GetRows(to)) || RowAlignment(ATable->GetRows(to), align) == rows))
+      ++to;
+    DoTableRows(ATable, from, std::min(to, ATable->Count()), rows);
+    from = to;
+  } while (from < ATable->Count());
+}
+
+void TKDNWriteHTML::DoTableRows(TKDNTable *ATable, int AFrom, int ATo, TKDNPapTextAlign AAlign) {
+  TKDNTAPX *tapx = ATable->TAPX();
   TKDNCSSSelector tableStyle;
-  if (TKDNTAPX *tapx = ATable->TAPX(); tapx && tapx->HasBorders()) {
+  if (tapx && tapx->HasBorders()) {
     TKDNDocPropBordersView view;
     tapx->CopyTo(&view);
     CollectBordersData(&tableStyle, view);
   }
   if (tableStyle.Count() == 0) tableStyle.AddValue(KDNCSSProp("border"), KDNCSSValue("none"));
   if (FixedLayout(ATable)) tableStyle.AddValue(KDNCSSProp("table-layout"), KDNCSSValue("fixed"));
+  if (const TTAPXFloating *fl = tapx ? tapx->FFloating.get() : nullptr) {
+    // A floating table floats to the side it stands on, the text flowing beside it; its place is
+    // its margins from the text's edge and from the text it stands in, and the room it keeps from
+    // the text around it is its margin on the text's side and below. A place on the page or from
+    // the margin's top, and the room on its own side, the page cannot say.
+    const bool right = fl->FTblpXSpec == KDNHtmlTblpRight || fl->FTblpXSpec == KDNHtmlTblpOutside;
+    WAttr("align", std::string(right ? "right" : "left"));
+    tableStyle.AddValue(KDNCSSProp("float"), KDNCSSValue(right ? "right" : "left"));
+    double x = fl->FTblpX / 20.0;
+    if (fl->FHorzAnchor == KDNHtmlTblpPage && FDoc->SEP()) x -= FDoc->SEP()->GetMargLeft();
+    if (right) {
+      tableStyle.AddSizePt(KDNCSSProp("margin-left"), fl->FLeftFromText / 20.0);
+    } else {
+      tableStyle.AddSizePt(KDNCSSProp("margin-left"), fl->FTblpXSpec == KDN_TBLP_NOT_SET ? x : 0.0);
+      tableStyle.AddSizePt(KDNCSSProp("margin-right"), fl->FRightFromText / 20.0);
+    }
+    if (fl->FVertAnchor == KDNHtmlTblpText && fl->FTblpYSpec == KDN_TBLP_NOT_SET)
+      tableStyle.AddSizePt(KDNCSSProp("margin-top"), fl->FTblpY / 20.0);
+    tableStyle.AddSizePt(KDNCSSProp("margin-bottom"), fl->FBottomFromText / 20.0);
+  } else if (AAlign == kdptaCenter || AAlign == kdptaRight) {
+    tableStyle.AddValue(KDNCSSProp("margin-left"), KDNCSSValue("auto"));
+    if (AAlign == kdptaCenter) tableStyle.AddValue(KDNCSSProp("margin-right"), KDNCSSValue("auto"));
+  }
+  if (AFrom > 0) WAttr("class", std::string(KDNHtmlTableGoesOn));
   WAttrStyle(tableStyle.AsStringProps());
   WTagCR("table");
   TKDNCSSSelector *cls = TableSelector(ATable);
-  for (int r = 0; r < ATable->Count(); ++r) {
+  for (int r = AFrom; r < ATo; ++r) {
     TKDNTableRow *row = ATable->GetRows(r);
     TKDNCSSSelector rowStyle;
     rowStyle.AddSizePt(KDNCSSProp("height"), row->GetHeight());

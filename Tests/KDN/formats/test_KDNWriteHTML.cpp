@@ -1574,5 +1574,113 @@ TEST(HtmlWriteHeld, LibreOfficeAndPandocFindTheProperties) {
   fs::remove_all(dir);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Where tables stand comes through an HTML save: a floating table floats to its side with its
+// place and the room the text keeps from it, and a row aligned otherwise than its table stands
+// so. The documents are scripted DOCX files, the expected values the script's (Tests/data/
+// html-writer/make_placed.py), as far as a page can say them.
+// ---------------------------------------------------------------------------------------------
+
+namespace placed {
+
+const char *const kKinds[] = {"placed-one", "placed-two"};
+
+std::string Points(double AValue) {
+  std::ostringstream out;
+  out << std::round(AValue * 10) / 10;
+  return out.str();
+}
+
+std::string FirstCellText(TKDNTableRow *ARow) {
+  const String text = ARow->GetCells(0)->Paras()->GetFileText();
+  return StringToUTF8(text.substr(0, text.find_first_of(u"\r\n")));
+}
+
+// The tables of a document listed as the script lists what it put in.
+std::string Listing(TKDNLogDocEditor &ADoc) {
+  std::string out;
+  static const char *const aligns[] = {"left", "center", "right", "justify"};
+  for (int i = 0; i < ADoc.Paras()->Count(); ++i) {
+    auto *table = dynamic_cast<TKDNTable *>(ADoc.Paras()->Items(i));
+    if (!table || table->Count() == 0) continue;
+    if (const TTAPXFloating *fl = table->TAPX()->FFloating.get()) {
+      const bool right = fl->FTblpXSpec == 2;
+      out += "float " + FirstCellText(table->GetRows(0)) +
+             (right ? " right 0 " : " left " + Points(fl->FTblpX / 20.0) + " ") + Points(fl->FTblpY / 20.0) + " " +
+             Points((right ? fl->FLeftFromText : fl->FRightFromText) / 20.0) + " " +
+             Points(fl->FBottomFromText / 20.0) + "\n";
+      continue;
+    }
+    for (int r = 0; r < table->Count(); ++r) {
+      TKDNTableRow *row = table->GetRows(r);
+      std::smatch own;
+      const std::string align = std::regex_search(row->FKeptXml, own, std::regex("<w:jc w:val=\"([a-z]+)\""))
+                                    ? own[1].str()
+                                    : aligns[table->TAPX()->GetAlignment() & 3];
+      out += "row " + FirstCellText(row) + " " + align + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace placed
+
+// Before, a floating table was written as any other (read back in the text's flow) and every row
+// of a table stood where its table stands.
+TEST(HtmlWritePlaced, OurReaderFindsWhereTablesStand) {
+  for (const char *kind : placed::kKinds) {
+    SCOPED_TRACE(kind);
+    const std::string want = test::ReadFileBytes(test::DataFile("html-writer/" + std::string(kind) + ".expected.txt"));
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(
+        UTF8ToString(test::DataFile("html-writer/" + std::string(kind) + ".docx").string()));
+    TMemoryStream out;
+    TKDNWriteHTML(&doc).SaveToStream(&out);
+    const std::string html(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+    TKDNErrorManager backErrors;
+    TKDNLogDocEditor back(aldtMain, &backErrors, nullptr);
+    TBytesStream in(TBytes(html.begin(), html.end()));
+    TKDNReadHTML(&back).LoadFromStream(&in, false);
+    EXPECT_EQ(placed::Listing(back), want) << html;
+  }
+}
+
+// A page's floated and aligned tables read back where they stand, also when the page goes on after
+// them: the rows of tables that go on with the one before join it, and only those.
+TEST(HtmlReadPlaced, TablesThatGoOnJoinTheTableBefore) {
+  const std::string html =
+      "<html><body><p>Opening</p>"
+      "<table style=\"float: right; margin-left: 6pt; margin-top: 3pt; margin-bottom: 2pt\"><tr><td>Aside</td></tr>"
+      "</table><table><tr><td>One</td></tr></table>"
+      "<table class=\"TableGoesOn\" style=\"margin-left: auto; margin-right: auto\"><tr><td>Two</td></tr>"
+      "<tr><td>Three</td></tr></table>"
+      "<table class=\"TableGoesOn\" style=\"margin-left: auto\"><tr><td>Four</td></tr></table>"
+      "<p>Between</p><table class=\"TableGoesOn\"><tr><td>Alone</td></tr></table>"
+      "<table style=\"margin-left: auto; margin-right: auto\"><tr><td>Centred</td></tr></table>"
+      "</body></html>";
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&doc).LoadFromStream(&in, false);
+  EXPECT_EQ(placed::Listing(doc),
+            "float Aside right 0 3 6 2\n"
+            "row One left\nrow Two center\nrow Three center\nrow Four right\n"
+            "row Alone left\nrow Centred center\n");
+  // The tables that went on are gone, their rows in the table before them.
+  int tables = 0;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) tables += dynamic_cast<TKDNTable *>(doc.Paras()->Items(i)) != nullptr;
+  EXPECT_EQ(tables, 4);
+  // No cell's text is indented by the margins that place its table.
+  for (int i = 0; i < doc.Paras()->Count(); ++i)
+    if (auto *table = dynamic_cast<TKDNTable *>(doc.Paras()->Items(i))) {
+      TKDNParaData data;
+      auto *para = static_cast<TKDNLogPara *>(table->GetRows(0)->GetCells(0)->Paras()->Items(0));
+      para->SetupParaData(&data);
+      EXPECT_EQ(data.FIndentLeft, 0) << i;
+      EXPECT_EQ(data.FSpaceBefore, 0) << i;
+    }
+}
+
 }  // namespace
 }  // namespace kdn

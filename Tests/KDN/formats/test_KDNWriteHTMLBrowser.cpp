@@ -246,5 +246,63 @@ TEST(HtmlWriteBrowser, APagesPictureStaysBetweenItsParagraphs) {
   EXPECT_NEAR(height, 60, 0.5) << found;
 }
 
+// Tables as the browser lays the page out: a floating table stands to its side, as far from the
+// text's edge and below the text before it as the document places it, and each row of a table
+// stands across the text where the document has it, whatever its table's alignment. The documents
+// and the places are those of the script Tests/data/html-writer/make_placed.py.
+TEST(HtmlWriteBrowser, TablesStandWhereTheDocumentPlacesThem) {
+  const std::string browser = Browser();
+  KDN_REQUIRE_TOOL(!browser.empty(), "a headless browser (chromium)");
+  const fs::path folder = test::FreshTestFolder("quorvel-htmlw-placed");
+  for (const std::string kind : {"placed-one", "placed-two"}) {
+    SCOPED_TRACE(kind);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("html-writer/" + kind + ".docx").string()));
+    const fs::path page = folder / (kind + ".html");
+    TKDNWriteHTML(&doc).SaveToFile(UTF8ToString(page.string()));
+    // "float TEXT SIDE X Y" (points) for a floated table, "row TEXT SIDE" for each row of the others.
+    const std::string found = RunProbe(
+        browser, page,
+        "var out = '', b = document.body.getBoundingClientRect();\n"
+        "document.querySelectorAll('table').forEach(function (t) {\n"
+        "  var side = getComputedStyle(t).cssFloat, r = t.getBoundingClientRect();\n"
+        "  if (side == 'left' || side == 'right') {\n"
+        "    var before = t.previousElementSibling.getBoundingClientRect();\n"
+        "    var x = side == 'left' ? r.left - b.left : b.right - r.right;\n"
+        "    out += 'float ' + t.querySelector('td').textContent.trim() + ' ' + side + ' ' + (x * 0.75).toFixed(1) +\n"
+        "           ' ' + ((r.top - before.bottom) * 0.75).toFixed(1) + '\\n';\n"
+        "    return;\n"
+        "  }\n"
+        "  t.querySelectorAll('tr').forEach(function (tr) {\n"
+        "    var cells = tr.querySelectorAll('td'), l = cells[0].getBoundingClientRect().left,\n"
+        "        rr = cells[cells.length - 1].getBoundingClientRect().right;\n"
+        "    var stand = Math.abs((l - b.left) - (b.right - rr)) < 2 ? 'center' : Math.abs(b.right - rr) < 2 ? 'right' "
+        ":\n"
+        "                Math.abs(l - b.left) < 2 ? 'left' : 'elsewhere';\n"
+        "    out += 'row ' + cells[0].textContent.trim() + ' ' + stand + '\\n';\n"
+        "  });\n"
+        "});\n"
+        "document.getElementById('probe').textContent = out;\n");
+    std::istringstream want(test::ReadFileBytes(test::DataFile("html-writer/" + kind + ".expected.txt")));
+    std::istringstream got(found);
+    for (std::string line, shown; std::getline(want, line);) {
+      ASSERT_TRUE(std::getline(got, shown)) << found;
+      std::istringstream w(line), g(shown);
+      std::string kindW, textW, sideW, kindG, textG, sideG;
+      w >> kindW >> textW >> sideW;
+      g >> kindG >> textG >> sideG;
+      EXPECT_EQ(kindG + " " + textG + " " + sideG, kindW + " " + textW + " " + sideW) << found;
+      if (kindW != "float") continue;
+      double xW = 0, yW = 0, xG = 0, yG = 0;
+      w >> xW >> yW;
+      g >> xG >> yG;
+      EXPECT_NEAR(xG, xW, 1.0) << line << "\n" << found;
+      EXPECT_NEAR(yG, yW, 1.0) << line << "\n" << found;
+    }
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace kdn
