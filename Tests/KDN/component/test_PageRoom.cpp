@@ -17,6 +17,7 @@
 #include "formats/KDNReadRTF.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
