@@ -1996,9 +1996,6 @@ const std::map<std::string, TKnown> &Known() {
         "and the text after it is refused";
     const std::string kHtmlText =
         "html: an equation is written as its text, and a field inside another's instruction without its result";
-    const std::string kOdtLater =
-        "the ODT reader reads only the first master page's setup, no group of text boxes and no form control "
-        "(LibreOffice's form fields of text)";
     const std::string kLoNested =
         "LibreOffice's reading keeps no field nested in another's instruction (it writes the = field's as \\\"=+\\\")";
     const std::string kLoRtfOwnMarks = "LibreOffice's reading of the RTF fixture doubles a note's own mark";
@@ -2091,8 +2088,8 @@ const std::map<std::string, TKnown> &Known() {
         "of formatting; it reads fields other than page numbers as their result text";
     const std::string kOdt =
         "the ODT reader reads no pictures, paragraph formatting, named styles, links, cell merges and formatting, no "
-        "comment's reply or resolved state, and only the first master page's setup (the README's ODT row); it reads a "
-        "field other than a page number or count or a reference to a bookmark as its result text";
+        "comment's reply or resolved state (the README's ODT row); it reads a field other than a page number or count, "
+        "a reference to a bookmark or a form field as its result text";
     const std::string kLohtml =
         "LibreOffice's HTML import reads the notes, headers and footers of our page into the text";
     k.emplace(
@@ -2159,9 +2156,8 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("RejectedParagraphs|LO RTFDOC>RTF", docParagraphs("2"));
     // What our reading of the ODT file loses.
     const TKnown odtParagraphs(
-        kOdt + "; " + kOdtLater, "|Merge Boxes Choose Type Entries|PagesOf WrittenBy City «City»|Salutation NextPage",
-        "|ChapterOne 1|ChapterTwo 2|Merge Boxes Choose Type TypedWords Entries|PagesOf WrittenBy FieldAuthor City "
-        "«City»|Salutation Dear Sir NextPage 2");
+        kOdt, "|PagesOf WrittenBy City «City»|Salutation NextPage",
+        "|ChapterOne 1|ChapterTwo 2|PagesOf WrittenBy FieldAuthor City «City»|Salutation Dear Sir NextPage 2");
     for (const char *item : {"AnchoredSquarePicture",
                              "AnchoredTopBottomPicture",
                              "BoxBorder",
@@ -2170,7 +2166,6 @@ const std::map<std::string, TKnown> &Known() {
                              "DoubleCellBorder",
                              "DoubleParagraphBorder",
                              "EvenPageHeader",
-                             "FormTextName",
                              "InlinePicture",
                              "Line",
                              "LineNumbering",
@@ -2183,7 +2178,6 @@ const std::map<std::string, TKnown> &Known() {
                              "SectionColumns",
                              "SectionFooters",
                              "SectionHeaders",
-                             "SectionOrientation",
                              "TextBoxWithOffsets"})
       k.emplace(std::string(item) + "|ODT", TKnown(kOdt));
     // The RTF fixture as we read it, as LibreOffice reads it: its equations and notes' own marks.
@@ -2198,7 +2192,7 @@ const std::map<std::string, TKnown> &Known() {
                                                  kind));
       k.emplace(item + "|LO RTF>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
       k.emplace(item + "|LO DOC>RTF", marksLost(kDoc + "; " + kLortfmarks, docParagraphs("8"), kind));
-      k.emplace(item + "|LO ODT>RTF", marksLost(kOdt + "; " + kLortfmarks + "; " + kOdtLater, odtParagraphs, kind));
+      k.emplace(item + "|LO ODT>RTF", marksLost(kOdt + "; " + kLortfmarks, odtParagraphs, kind));
     }
     // LibreOffice's HTML import of our pages, and its DOCX of our saves of the RTF fixture.
     for (const char *from : {"DOC", "DOCX", "ODT", "OURRTF", "RTF", "RTFDOC"})
@@ -2212,9 +2206,8 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
     for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
       k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
-    k.emplace("LiveWords|ODT", TKnown(kOdt + "; " + kOdtLater, "GroupBoxLower GroupBoxTop",
-                                      "1 2 2 ChapterOne ChapterTwo Dear FieldAuthor Sir TypedWords"));
-    k.emplace("Fields|ODT", TKnown(kOdt + "; " + kOdtLater, "=+ AUTHOR FORMTEXT IF TA TOC", ""));
+    k.emplace("LiveWords|ODT", TKnown(kOdt, "", "1 2 2 ChapterOne ChapterTwo Dear FieldAuthor Sir"));
+    k.emplace("Fields|ODT", TKnown(kOdt, "=+ AUTHOR IF TA TOC", ""));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
     k.emplace(
         "Fields|LO ODT>HTML",
@@ -2239,8 +2232,7 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace(
         "LiveWords|LO ODT>HTML",
         TKnown(kLohtml + "; " + kHtmlText,
-               "8 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor GroupBoxLower GroupBoxTop "
-               "TableNoteAnchor vi viii2",
+               "8 EndnoteAnchor EndnoteSecondAnchor FootnoteAnchor FootnoteSecondAnchor TableNoteAnchor vi viii2",
                "* 02 1 1 2 3 5 DaggerNote Dear EndnoteAnchori EndnoteSecondAnchorii EntryBeta FOOTER FootnoteAnchor1 "
                "FootnoteInTable FootnoteSecond FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION "
                "SECTION Sir StarNote TableNoteAnchor3 i ii †"));
@@ -2328,8 +2320,8 @@ const std::map<std::string, TKnown> &Known() {
     for (const char *key : {"Endnote|LO RTF>DOCX", "Endnote|LO RTFDOC>DOCX"}) k.emplace(key, TKnown(kLoEndnotes));
     for (const char *key : {"ShapeTextBoxes|LO DOC>HTML", "ShapeTextBoxes|LO OURRTF>HTML"})
       k.emplace(key, TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
-    k.emplace("ShapeTextBoxes|LO ODT>HTML", TKnown(kOdtLater + "; " + kLoHtmlBoxes,
-                                                   "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
+    k.emplace("ShapeTextBoxes|LO ODT>HTML",
+              TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
     k.emplace("ProtectionTrackedChanges|LO PROTDOCX>RTF", TKnown(kLoRtfProtection));
     k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
     k.emplace("AcceptedParagraphs|OURRTF",
@@ -2351,10 +2343,8 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
     k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
                                       "DaggerAnchor† E=mc2 StarAnchor* ab"));
-    k.emplace("PageNumberFormats|ODT", TKnown(kOdtLater, "|upperLetter 3", ""));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
-    k.emplace("ShapeTextBoxes|ODT", TKnown(kOdtLater, "GroupBoxLower GroupBoxTop", ""));
     for (const char *route :
          {"LO DOCX>HTML", "LO RTF>HTML", "LO DOC>HTML", "LO ODT>HTML", "LO OURRTF>HTML", "LO RTFDOC>HTML"})
       k.emplace(

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,8 +47,16 @@ constexpr int32_t kMaxListStart = 1 << 30;
 // Frames in text boxes in frames nest no deeper than this; a deeper frame is skipped with its
 // text, so that a hostile file cannot build an unbounded tree of sub-documents.
 constexpr size_t kMaxFrameDepth = 8;
+// Sections a document is read with at most.
+constexpr size_t kMaxSections = 1000;
 // Blanks that one text:s may stand for (its text:c); more is not text but an attack on memory.
 constexpr int kMaxSpaces = 1024;
+
+// A page number a page starts at: digits ("auto", or nothing, counts on).
+bool IsPageNumber(std::string_view AValue) {
+  return !AValue.empty() && AValue.size() <= 9 &&
+         std::all_of(AValue.begin(), AValue.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool IsOdfBlank(char C) {
   return C == ' ' || C == '\t' || C == '\r' || C == '\n';
@@ -283,13 +295,25 @@ class TKDNODTBodyReader : public TXsbReadXML {
   void EndTag() override;
   // Closes what a truncated part left open.
   void Finish();
-  // For kMaster: the master page and where each of its headers and footers goes.
-  void SetMaster(const std::string &AName, std::vector<std::pair<std::string, TKDNLogParas *>> ATargets) {
-    FMaster = AName;
+  // For kMaster: the headers and footers read, each a master page's element (by the master page's
+  // name and the element's) and the paragraphs it fills.
+  struct TMasterTarget {
+    std::string Master, Element;
+    TKDNLogParas *Paras;
+  };
+  void SetMasters(std::vector<TMasterTarget> ATargets) {
     FTargets = std::move(ATargets);
+    for (const TMasterTarget &target : FTargets) FTargetMasters.insert(target.Master);
   }
   // The style of the first paragraph of the body.
   const std::string &FirstParaStyle() const { return FFirstParaStyle; }
+  // For kMain: the master page the body's first paragraph or table names (empty when none), and
+  // the page number it starts at.
+  const std::string &FirstMaster() const { return FFirstMaster; }
+  const std::string &FirstPageNumber() const { return FFirstPageNumber; }
+  // For kMain: the sections that paragraphs and tables of the body after the first start by
+  // naming a master page, in order.
+  const std::vector<TKDNOdtSectionStart> &SectionStarts() const { return FSectionStarts; }
   // For kMain and kSubDocs: notes are read into the document's notes at their marks (kMain) and
   // not sought (kSubDocs).
   void SetNotes(TKDNLogDocEditor *ADoc) { FNotesDoc = ADoc; }
@@ -322,6 +346,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
     kChanges,   // the record of tracked changes: their authors, dates and deleted text
     kComment,   // a comment: its author, date, initials and paragraphs
     kTextPath,  // the words a shape draws along its path
+    kGroup,     // a group of shapes: its frames, shapes and groups are read, the rest skipped
+    kForms,     // the forms of the text: their controls' kinds, names and values
   };
   struct TFrame {
     TKind Kind;
@@ -432,6 +458,13 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // A frame, or a shape (which holds its text itself): its attributes are kept until its text box
   // (if it has one), or the shape's first paragraph or table, is met.
   void BeginFrame(bool AShape);
+  // A group of shapes (draw:g): each frame or shape in it, and in the groups it holds, is read as
+  // one standing alone, placed as the group is.
+  void BeginGroup();
+  void BeginGroupChild(std::string_view AName);
+  // At the end of the outermost group: members at different places within it stand each at its
+  // own offset, where the group is placed by an edge or the centre.
+  void EndGroup();
   // A child of a frame: its first text box becomes a shape at the frame's anchor, whose text is
   // read next; so does a shape's text from its first paragraph or table on; anything else is
   // skipped.
@@ -448,6 +481,9 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // The paragraph a frame that stands between blocks is anchored in: the one before it, else a
   // new empty one.
   TKDNLogPara *BlockAnchor(TKDNLogParas *AParas);
+  // A paragraph or table of the body (not of a note, a text box or a cell) of the style AStyle
+  // begins: where the style names a master page, a new section begins with it.
+  void BodyBlock(const std::string &AStyle, bool ATable);
   // AStyle: the paragraph style the paragraph names.
   void StartPara(TKDNLogParas *AParas, const std::string &AStyle = {});
   // A note's first paragraph: the note's mark, set apart from the text as a hanging label.
@@ -481,6 +517,14 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // A parameter of the form field's mark, and its end, where the field is made.
   void AddFormParam();
   void EndFormField();
+  // A form field of text as a range holds it (a start, its text, an end): the model's form field of
+  // text showing that text. False for any other element.
+  bool BeginFormTextRange(std::string_view AName);
+  // An element of the text's forms: a control's kind, name and values, kept by its id for the
+  // controls of the text that show it.
+  void BeginFormsChild(std::string_view AName);
+  // A control of the text (draw:control): the model's form field of its form control's kind.
+  void AddFormControl(const std::string &AId);
   // The properties of the content control begun here, as a package's control holds them.
   String ControlProps() const;
   using TAttrs = std::vector<std::pair<std::string, std::string>>;
@@ -499,10 +543,17 @@ class TKDNODTBodyReader : public TXsbReadXML {
   TKDNODTLists *FLists;
   TKDNLogParas *FRoot;
   TMode FMode;
+  std::vector<TMasterTarget> FTargets;
+  std::unordered_set<std::string> FTargetMasters;
+  // The master page whose headers are read, and those read before (the first of a name counts).
   std::string FMaster;
-  std::vector<std::pair<std::string, TKDNLogParas *>> FTargets;
+  std::unordered_set<std::string> FMastersRead;
   std::string FFirstParaStyle;
   bool FFirstParaSeen = false;
+  std::string FFirstMaster, FFirstPageNumber;
+  bool FBodyBlockSeen = false;
+  const TKDNOdtMasterPage *FInForce = nullptr;
+  std::vector<TKDNOdtSectionStart> FSectionStarts;
   std::vector<TFrame> FStack;
   TKDNLogDocEditor *FNotesDoc = nullptr;
   TKDNLogDocEditor *FRevisionDoc = nullptr;
@@ -540,6 +591,27 @@ class TKDNODTBodyReader : public TXsbReadXML {
     std::vector<std::string> Entries;
   };
   TFormMark FFormMark;
+  // The form field of text whose range is read: its name, its paragraph and where its text begins
+  // there (Para nil outside one).
+  struct TFormTextRange {
+    TKDNLogPara *Para = nullptr;
+    int FirstRun = 0;
+    std::string Name;
+  };
+  TFormTextRange FFormText;
+  // The controls of the text's forms by id, and the one being read.
+  struct TFormControl {
+    enum TKind : uint8_t { kText, kCheckBox, kList } Kind = kText;
+    std::string Name, Value, Current;
+    bool HasCurrent = false;
+    bool Checked = false, DefaultChecked = false;
+    int32_t MaxLength = 0;
+    // A list's entries, the one chosen and the one chosen at first (-1: none said).
+    std::vector<std::string> Entries;
+    int Chosen = -1, Default = -1;
+  };
+  std::unordered_map<std::string, TFormControl> FControls;
+  TFormControl *FControlRead = nullptr;
   std::vector<TParaState> FOuterParas;
   // Entries begun by a -start mark and not yet ended, by id: their paragraph, where their text
   // begins in it, and the attributes of the start.
@@ -560,8 +632,23 @@ class TKDNODTBodyReader : public TXsbReadXML {
     bool TextPath = false;
     TKDNGraphicShape *Art = nullptr;
     std::string ArtText;
+    // A member of the innermost group open.
+    bool InGroup = false;
   };
   std::vector<TFrameRecord> FFrames;
+  // The groups open around the element read, innermost last: what places them (the outermost
+  // group's anchor, style and stacking order), and the shapes made of their members with the
+  // offsets each was given.
+  struct TGroupMember {
+    TKDNGraphicShape *Shape;
+    double X, Y;
+  };
+  struct TGroupRecord {
+    std::string AnchorType, StyleName, ZIndex;
+    std::vector<TGroupMember> Members;
+  };
+  std::vector<TGroupRecord> FGroups;
+  void AddGroupMember(const TFrameRecord &AFrame, TKDNGraphicShape *AShape);
   std::vector<bool> FTextPaths;
   // The custom shapes met so far, and whether the last one draws its text along its path.
   size_t FCustomShapes = 0;
@@ -641,6 +728,12 @@ void TKDNODTBodyReader::BeginTag() {
     case kFrame:
       BeginFrameChild(name);
       break;
+    case kGroup:
+      BeginGroupChild(name);
+      break;
+    case kForms:
+      BeginFormsChild(name);
+      break;
   }
   if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
   if (HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
@@ -657,19 +750,22 @@ void TKDNODTBodyReader::BeginOutside(std::string_view AName) {
       return;
     }
   if (FMode == kMaster) {
-    // office:document-styles/office:master-styles/style:master-page (of that name)/its headers.
+    // office:document-styles/office:master-styles/style:master-page (of a name read)/its headers.
     static constexpr std::string_view kPath[] = {"office:document-styles", "office:master-styles", "style:master-page"};
     bool onPath = depth < 3 && AName == kPath[depth];
-    if (onPath && depth == 2) onPath = AttributeValue("style:name") == FMaster;
+    if (onPath && depth == 2) {
+      FMaster = AttributeValue("style:name");
+      onPath = FTargetMasters.count(FMaster) > 0 && FMastersRead.insert(FMaster).second;
+    }
     if (onPath) {
       Push(kOutside);
       return;
     }
     if (depth == 3)
-      for (const auto &[name, paras] : FTargets)
-        if (AName == name) {
+      for (const TMasterTarget &target : FTargets)
+        if (target.Master == FMaster && AName == target.Element) {
           Push(kBlocks);
-          Top().Paras = paras;
+          Top().Paras = target.Paras;
           return;
         }
     Push(kSkip);
@@ -748,6 +844,11 @@ void TKDNODTBodyReader::BeginSeek(std::string_view AName) {
 void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
   TFrame &top = Top();
   if (top.Kind == kBlocks) {
+    if (AName == "office:forms" && FMode == kMain) {
+      FControlRead = nullptr;
+      Push(kForms);
+      return;
+    }
     if (AName == "text:tracked-changes" && FRevisionDoc && FMode == kMain) {
       Push(kChanges);
       Top().ChangeField = 0;
@@ -756,6 +857,7 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
     if (AName == "text:p" || AName == "text:h") {
       TKDNLogParas *paras = top.Paras;
       std::string style = AttributeValue("text:style-name");
+      if (paras == FRoot) BodyBlock(style, false);
       Push(kPara);
       StartPara(paras, style);
       if (!FFirstParaSeen && FBoxDepth == 0) {
@@ -770,6 +872,7 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       return;
     }
     if (AName == "table:table" && top.TableDepth < kMaxTableDepth) {
+      if (top.Paras == FRoot) BodyBlock(AttributeValue("table:style-name"), true);
       TKDNTable *table = top.Paras->AddTable();
       int depth = top.TableDepth + 1;
       Push(kTable);
@@ -787,6 +890,10 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
     }
     if ((AName == "draw:frame" || AName == "draw:custom-shape") && TakesFrame()) {
       BeginFrame(AName == "draw:custom-shape");
+      return;
+    }
+    if (AName == "draw:g" && TakesFrame()) {
+      BeginGroup();
       return;
     }
     if (IsBlockContainer(AName) || IsRowGroup(AName) || AName == "table:table-row" || AName == "table:table-cell") {
@@ -911,10 +1018,20 @@ void TKDNODTBodyReader::BeginInline(std::string_view AName) {
     BeginFrame(AName == "draw:custom-shape");
     return;
   }
+  if (AName == "draw:g" && TakesFrame()) {
+    BeginGroup();
+    return;
+  }
   if (BeginPageField(AName, inherited)) return;
   if (BeginMark(AName)) return;
   if (BeginEntryMark(AName)) return;
   if (BeginFormField(AName)) return;
+  if (BeginFormTextRange(AName)) return;
+  if (AName == "draw:control") {
+    Push(kSkip);
+    AddFormControl(AttributeValue("draw:control"));
+    return;
+  }
   if (AName == "loext:content-control") {
     // The runs of a control keep it for a save, as a package holds it; a nested one is its
     // outer control's text.
@@ -1159,6 +1276,116 @@ void TKDNODTBodyReader::EndFormField() {
     const int chosen = mark.Selected >= 0 && mark.Selected < count ? mark.Selected : 0;
     TKDNComplexField *field = FPara->AppendFormFieldComboBox(UTF8ToString(mark.Name), &values, chosen);
     if (chosen < count) field->AsComboBox()->SetResult(chosen);
+  }
+  FAfterBlank = false;
+}
+
+bool TKDNODTBodyReader::BeginFormTextRange(std::string_view AName) {
+  if (AName != "field:fieldmark-start" && AName != "field:fieldmark-end") return false;
+  const bool start = AName == "field:fieldmark-start";
+  if (start && AttributeValue("field:type") != "vnd.oasis.opendocument.field.FORMTEXT") return false;
+  if (!start && !FFormText.Para) return false;
+  // The start's parameters are no text.
+  Push(kSkip);
+  if (!FPara) return true;
+  CloseRun();
+  if (start) {
+    // A range in a range is its outer field's text.
+    if (FFormText.Para) return true;
+    FFormText.Para = FPara;
+    FFormText.FirstRun = FPara->Runs()->Count();
+    // A name made up for the mark is none of the field's own.
+    FFormText.Name = AttributeValue("text:name");
+    if (FFormText.Name.starts_with("__Fieldmark__")) FFormText.Name.clear();
+    return true;
+  }
+  const TFormTextRange range = std::move(FFormText);
+  FFormText = TFormTextRange();
+  // The field's text is that of the runs read since its start, in the paragraph it began in; where
+  // they hold more than text (a note, another field), they stay as they were read.
+  TKDNCharRuns *runs = FPara->Runs();
+  if (range.Para != FPara || range.FirstRun > runs->Count()) return true;
+  String text;
+  for (int i = range.FirstRun; i < runs->Count(); ++i) {
+    TKDNCharRun *run = runs->GetItems(i);
+    if (run->Type_() != acrtText || run->Revision()) return true;
+    text += run->GetText();
+  }
+  // The field shows its text in the look of its first run, which is kept until the field has it.
+  std::vector<std::unique_ptr<TKDNCharRun>> taken;
+  while (runs->Count() > range.FirstRun) taken.push_back(runs->Detach(runs->Count() - 1));
+  FPara->AppendFormFieldText(taken.empty() ? nullptr : taken.back()->CHPX(), UTF8ToString(range.Name), 0, text);
+  FAfterBlank = false;
+  return true;
+}
+
+void TKDNODTBodyReader::BeginFormsChild(std::string_view AName) {
+  Push(kForms);
+  // A hostile file's endless controls and entries are no form's.
+  constexpr size_t kMaxControls = 10000, kMaxEntries = 1000;
+  const bool text = AName == "form:text" || AName == "form:textarea" || AName == "form:formatted-text";
+  const bool list = AName == "form:listbox" || AName == "form:combobox";
+  if (text || list || AName == "form:checkbox") {
+    FControlRead = nullptr;
+    std::string id = AttributeValue("form:id");
+    if (id.empty()) id = AttributeValue("xml:id");
+    if (id.empty() || FControls.size() >= kMaxControls) return;
+    TFormControl &c = FControls[id];
+    c = TFormControl();
+    c.Kind = text ? TFormControl::kText : list ? TFormControl::kList : TFormControl::kCheckBox;
+    c.Name = AttributeValue("form:name");
+    c.Value = AttributeValue("form:value");
+    const TXsbXMLAttributeList &a = *Attributes();
+    for (int i = 0; i < a.Count(); ++i)
+      if (a.GetAttributes(i) == "form:current-value") c.HasCurrent = true;
+    c.Current = AttributeValue("form:current-value");
+    c.MaxLength = std::clamp(XmlStrToIntDef(AttributeValue("form:max-length"), 0), 0, 32767);
+    const std::string state = AttributeValue("form:state"), current = AttributeValue("form:current-state");
+    c.DefaultChecked = state == "checked";
+    c.Checked = current.empty() ? c.DefaultChecked : current == "checked";
+    FControlRead = &c;
+    return;
+  }
+  if ((AName == "form:option" || AName == "form:item") && FControlRead && FControlRead->Kind == TFormControl::kList &&
+      FControlRead->Entries.size() < kMaxEntries) {
+    std::string label = AttributeValue("form:label");
+    if (label.empty()) label = AttributeValue("form:value");
+    const int index = static_cast<int>(FControlRead->Entries.size());
+    FControlRead->Entries.push_back(std::move(label));
+    if (FControlRead->Chosen < 0 && AttributeValue("form:current-selected") == "true") FControlRead->Chosen = index;
+    if (FControlRead->Default < 0 && AttributeValue("form:selected") == "true") FControlRead->Default = index;
+    return;
+  }
+  if (AName == "form:form") FControlRead = nullptr;
+}
+
+void TKDNODTBodyReader::AddFormControl(const std::string &AId) {
+  auto it = FControls.find(AId);
+  if (it == FControls.end() || !FPara || AId.empty()) return;
+  CloseRun();
+  const TFormControl &c = it->second;
+  const String name = UTF8ToString(c.Name);
+  if (c.Kind == TFormControl::kText) {
+    // What the field holds now, else what it was given at first.
+    TKDNComplexField *field =
+        FPara->AppendFormFieldText(name, c.MaxLength, UTF8ToString(c.HasCurrent ? c.Current : c.Value));
+    field->AsText()->SetDefault_(UTF8ToString(c.Value));
+  } else if (c.Kind == TFormControl::kCheckBox) {
+    FPara->AppendFormFieldCheckBox(name, c.DefaultChecked)->AsCheckBox()->SetChecked(c.Checked);
+  } else {
+    TStringList values;
+    for (const std::string &entry : c.Entries) values.Add(UTF8ToString(entry));
+    const int count = values.Count();
+    // The entry chosen; a box of free text shows the entry its text is, if any.
+    int chosen = c.Chosen;
+    if (chosen < 0 && c.HasCurrent)
+      for (int i = 0; i < count && chosen < 0; ++i)
+        if (c.Entries[static_cast<size_t>(i)] == c.Current) chosen = i;
+    if (chosen < 0) chosen = c.Default;
+    const int shown = chosen >= 0 && chosen < count ? chosen : 0;
+    TKDNComplexField *field = FPara->AppendFormFieldComboBox(name, &values, shown);
+    field->AsComboBox()->SetDefault_(c.Default >= 0 && c.Default < count ? c.Default : -1);
+    if (shown < count) field->AsComboBox()->SetResult(shown);
   }
   FAfterBlank = false;
 }
@@ -1435,7 +1662,86 @@ void TKDNODTBodyReader::BeginFrame(bool AShape) {
   frame.Attrs.Width = AttributeValue("svg:width");
   frame.Attrs.Height = AttributeValue("svg:height");
   frame.Attrs.ZIndex = AttributeValue("draw:z-index");
+  if (!FStack.empty() && Top().Kind == kGroup && !FGroups.empty()) {
+    // A member of a group has no anchor of its own: the group's places it.
+    const TGroupRecord &group = FGroups.back();
+    frame.InGroup = true;
+    frame.Attrs.AnchorType = group.AnchorType;
+    frame.Attrs.PlaceStyleName = group.StyleName;
+    if (frame.Attrs.ZIndex.empty()) frame.Attrs.ZIndex = group.ZIndex;
+  }
   Push(kFrame);
+}
+
+void TKDNODTBodyReader::BeginGroup() {
+  CloseRun();
+  TGroupRecord group;
+  if (!FGroups.empty()) {
+    // A group in a group stands where the outermost one is placed.
+    group.AnchorType = FGroups.back().AnchorType;
+    group.StyleName = FGroups.back().StyleName;
+    group.ZIndex = FGroups.back().ZIndex;
+  } else {
+    group.AnchorType = AttributeValue("text:anchor-type");
+    group.StyleName = AttributeValue("draw:style-name");
+    group.ZIndex = AttributeValue("draw:z-index");
+  }
+  FGroups.push_back(std::move(group));
+  Push(kGroup);
+}
+
+void TKDNODTBodyReader::BeginGroupChild(std::string_view AName) {
+  if ((AName == "draw:frame" || AName == "draw:custom-shape") && TakesFrame()) {
+    BeginFrame(AName == "draw:custom-shape");
+    return;
+  }
+  // Groups nest no deeper than frames do.
+  if (AName == "draw:g" && FGroups.size() < kMaxFrameDepth) {
+    BeginGroup();
+    return;
+  }
+  // Lines, rectangles and other drawings hold no text read here.
+  Push(kSkip);
+}
+
+void TKDNODTBodyReader::AddGroupMember(const TFrameRecord &AFrame, TKDNGraphicShape *AShape) {
+  if (FGroups.empty()) return;
+  auto offset = [](const std::string &AValue) {
+    const double v = KDNOdfLengthToPt(AValue);
+    return std::isfinite(v) ? std::clamp(v, -100000.0, 100000.0) : 0.0;
+  };
+  FGroups.back().Members.push_back({AShape, offset(AFrame.Attrs.X), offset(AFrame.Attrs.Y)});
+}
+
+void TKDNODTBodyReader::EndGroup() {
+  TGroupRecord group = std::move(FGroups.back());
+  FGroups.pop_back();
+  if (!FGroups.empty()) {
+    for (const TGroupMember &m : group.Members) FGroups.back().Members.push_back(m);
+    return;
+  }
+  // Placed by an edge or the centre, every member would stand at the same place: where the members
+  // lie apart along a side, each stands at its own offset there.
+  auto apart = [&](double TGroupMember::*AOffset) {
+    for (const TGroupMember &m : group.Members)
+      if (m.*AOffset != group.Members.front().*AOffset) return true;
+    return false;
+  };
+  const bool acrossApart = apart(&TGroupMember::X), downApart = apart(&TGroupMember::Y);
+  for (const TGroupMember &m : group.Members) {
+    TKDNGraphicShape *g = m.Shape;
+    if (g->FWrap != agowInFront && g->FWrap != agowBehind) continue;
+    if (acrossApart && g->FHorizPos != agohpAbsolute) {
+      g->FHorizPos = agohpAbsolute;
+      g->FHorizPosType = agoptAbsolute;
+      g->FPosLeft = m.X;
+    }
+    if (downApart && g->FVertPos != agovpAbsolute) {
+      g->FVertPos = agovpAbsolute;
+      g->FVertPosType = agoptAbsolute;
+      g->FPosTop = m.Y;
+    }
+  }
 }
 
 TKDNLogPara *TKDNODTBodyReader::BlockAnchor(TKDNLogParas *AParas) {
@@ -1464,6 +1770,7 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
         // Behind the text of a header, as a watermark is written, it is the page's watermark.
         shape->FIsWatermark = FMode == kMaster && shape->FWrap == agowBehind;
         frame.Art = shape.get();
+        if (frame.InGroup) AddGroupMember(frame, shape.get());
         para->PlaceGraphicAtEnd(std::move(shape));
       }
     }
@@ -1494,6 +1801,7 @@ void TKDNODTBodyReader::BeginFrameChild(std::string_view AName) {
   }
   TKDNGrTextBox *box = shape->TextBox();
   const bool inLine = shape->FWrap == agowInLine;
+  if (frame.InGroup) AddGroupMember(frame, shape.get());
   para->PlaceGraphicAtEnd(std::move(shape));
   // Text boxes are sub-documents of the main document, wherever their anchor lies.
   TKDNLogDocEditor *sub = FBoxes->AddTextBox(para, box);
@@ -1561,6 +1869,7 @@ void TKDNODTBodyReader::EndTag() {
     EndTextPath();
     FFrames.pop_back();
   }
+  if (kind == kGroup) EndGroup();
   if (kind == kSkip && Top().FormMark) EndFormField();
   if (kind == kComment && (FStack.size() < 2 || FStack[FStack.size() - 2].Kind != kComment)) EndComment();
   if (kind == kBlocks && Top().Note && FStack.size() >= 2 && FStack[FStack.size() - 2].Kind == kInline &&
@@ -1605,6 +1914,43 @@ void TKDNODTBodyReader::EndTag() {
 void TKDNODTBodyReader::Finish() {
   FFinishing = true;
   while (!FStack.empty()) EndTag();
+}
+
+void TKDNODTBodyReader::BodyBlock(const std::string &AStyle, bool ATable) {
+  if (FMode != kMain || FBoxDepth > 0 || !FRoot) return;
+  // The style of the block's own part, then a named one.
+  std::string master, number;
+  if (ATable) {
+    const TKDNAutoTableStyle *style = FStyles ? FStyles->FindTableStyle(AStyle) : nullptr;
+    if (!style && FSharedStyles) style = FSharedStyles->FindTableStyle(AStyle);
+    if (style) master = style->GetMasterPageName(), number = style->GetPageNumber();
+  } else {
+    const TKDNAutoParaStyle *style = FStyles ? FStyles->FindParaStyle(AStyle) : nullptr;
+    if (!style && FSharedStyles) style = FSharedStyles->FindParaStyle(AStyle);
+    if (style) master = style->GetMasterPageName(), number = style->GetPageNumber();
+  }
+  if (!FBodyBlockSeen) {
+    FBodyBlockSeen = true;
+    FFirstMaster = master;
+    FFirstPageNumber = number;
+    FInForce = KDNOdtResolveMaster(FSharedStyles, master);
+    return;
+  }
+  // A master page other than the one in force starts a section; so does the one in force where
+  // the page count starts again. A hostile file's endless page changes are no document's
+  // sections: past so many, the pages go on in the last one.
+  if (master.empty() || FRoot->Count() == 0 || FSectionStarts.size() >= kMaxSections) return;
+  const TKDNOdtMasterPage *named = KDNOdtResolveMaster(FSharedStyles, master);
+  if (!named || (named == FInForce && !IsPageNumber(number))) return;
+  FInForce = named;
+  // The section before ends with the paragraph before; after a table, with an empty paragraph of
+  // its own, as a section's end is a paragraph's.
+  auto *end = dynamic_cast<TKDNLogPara *>(FRoot->GetItems(FRoot->Count() - 1));
+  if (!end || end->SEP()) {
+    end = FRoot->_Add();
+    end->Runs()->Add();
+  }
+  FSectionStarts.push_back({end, master, number});
 }
 
 void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyle) {
@@ -1737,6 +2083,8 @@ void TKDNODTBodyReader::CloseRun() {
 
 void TKDNODTBodyReader::EndPara() {
   CloseRun();
+  // A form field's range ends in the paragraph it began in, or its words stay as they were read.
+  if (FPara && FFormText.Para == FPara) FFormText = TFormTextRange();
   if (FPara && FPara->Runs()->Count() == 0) FPara->Runs()->Add();
   // An insertion that goes on past the paragraph's end inserted its mark.
   if (FPara && !FInsertion.empty() && !FPara->MarkRevision())
@@ -1924,7 +2272,15 @@ void TKDNReadODT::DoText() {
     subDocs.SetMarks(FDoc);
     ReadPart(subDocs, FODT->Content());
   }
-  DoMasterPage(main.FirstParaStyle());
+  // The master page the document starts with: the one its first paragraph or table names, else
+  // the one its first paragraph's style names; the usual one otherwise.
+  std::string first = main.FirstMaster(), number = main.FirstPageNumber();
+  if (first.empty()) {
+    const TKDNAutoParaStyle *p = FODT->ContentStyles()->FindParaStyle(main.FirstParaStyle());
+    if (!p) p = FODT->SharedStyles()->FindParaStyle(main.FirstParaStyle());
+    if (p) first = p->GetMasterPageName(), number = p->GetPageNumber();
+  }
+  DoSections(first, number, main.SectionStarts());
 }
 
 namespace {
@@ -1949,7 +2305,7 @@ std::string PageBorderXml(const char *ASide, const TKDNOdtBorder &ABorder, doubl
 
 }  // namespace
 
-void TKDNReadODT::KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &AFirstParaStyle, TKDNSEP *ASEP) {
+void TKDNReadODT::KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &APageNumber, TKDNSEP *ASEP) {
   // The model lays out no page borders or page-number formats: they are kept with the section as
   // a package holds them, so that every save gives them back.
   std::string kept;
@@ -1971,15 +2327,10 @@ void TKDNReadODT::KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::str
   const char *format = nullptr;
   for (const auto &[odf, name] : kFormats)
     if (ALayout.NumFormat == odf) format = name;
-  // The first paragraph's style starts the page count again where it names a number.
+  // The paragraph or table that starts the section starts the page count again where it names a
+  // number.
   std::string restart;
-  const TKDNAutoParaStyle *first = FODT->ContentStyles()->FindParaStyle(AFirstParaStyle);
-  if (!first) first = FODT->SharedStyles()->FindParaStyle(AFirstParaStyle);
-  if (first) {
-    const std::string number = first->GetPageNumber();
-    if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      restart = std::to_string(std::clamp(XmlStrToIntDef(number, 1), 0, 32767));
-  }
+  if (IsPageNumber(APageNumber)) restart = std::to_string(std::clamp(XmlStrToIntDef(APageNumber, 1), 0, 32767));
   if (format || !restart.empty()) {
     kept += "<w:pgNumType";
     if (format) kept += std::string(" w:fmt=\"") + format + "\"";
@@ -1989,28 +2340,78 @@ void TKDNReadODT::KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::str
   ASEP->FKeptXml += kept;
 }
 
-void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
+namespace {
+
+// The master pages a section shows: that of its first page, and that of the pages after it (the
+// same one unless the first names another to follow it, as a title page is written).
+struct TOdtSectionMasters {
+  const TKDNOdtMasterPage *First = nullptr;
+  const TKDNOdtMasterPage *Body = nullptr;
+  // Its first page shows headers and footers of its own.
+  bool TitlePage() const { return First != Body || First->HeaderFirst || First->FooterFirst; }
+};
+
+TOdtSectionMasters SectionMasters(const TKDNOdtStyles *AShared, const std::string &AName) {
+  TOdtSectionMasters m;
+  m.First = KDNOdtResolveMaster(AShared, AName);
+  m.Body = m.First;
+  if (m.First && !m.First->Next.empty() && m.First->Next != m.First->Name)
+    if (const TKDNOdtMasterPage *next = AShared->FindMasterPage(m.First->Next)) m.Body = next;
+  return m;
+}
+
+// Where a section's header or footer of one kind comes from: a master page's element (under any
+// of the names files write it by), or nothing (the section shows none of that kind).
+struct TOdtStorySource {
+  const TKDNOdtMasterPage *Master = nullptr;
+  std::vector<std::string> Elements;
+  bool operator==(const TOdtStorySource &AOther) const {
+    return Master == AOther.Master && Elements == AOther.Elements;
+  }
+};
+
+// The kinds of a section's headers and footers, as the model's slots count them.
+enum TOdtStoryKind : uint8_t { kUsualPages, kEvenPages, kFirstPage };
+
+TOdtStorySource StorySource(const TOdtSectionMasters &AMasters, bool AHeader, TOdtStoryKind AKind) {
+  auto usual = [&](const TKDNOdtMasterPage *APage) {
+    TOdtStorySource s;
+    if (AHeader ? APage->Header : APage->Footer) s = {APage, {AHeader ? "style:header" : "style:footer"}};
+    return s;
+  };
+  const TKDNOdtMasterPage *body = AMasters.Body, *first = AMasters.First;
+  if (AKind == kEvenPages && (AHeader ? body->HeaderLeft : body->FooterLeft))
+    return {body, {AHeader ? "style:header-left" : "style:footer-left"}};
+  if (AKind != kFirstPage) return usual(body);
+  // A first page with a master page of its own shows that one's usual header; else the master
+  // page's first-page one; else its usual one.
+  if (first != body) return usual(first);
+  if (AHeader ? first->HeaderFirst : first->FooterFirst) {
+    if (AHeader) return {first, {"style:header-first", "loext:header-first"}};
+    return {first, {"style:footer-first", "loext:footer-first"}};
+  }
+  return usual(first);
+}
+
+// A header or footer to read: the master page and its element, and the paragraphs it fills.
+struct TOdtStoryRead {
+  TOdtStorySource Source;
+  TKDNLogParas *Paras;
+};
+
+}  // namespace
+
+void TKDNReadODT::SetUpPage(const TKDNOdtMasterPage &AFirst, const TKDNOdtMasterPage &ABody,
+                            const std::string &APageNumber, TKDNSEP *ASEP) {
   TKDNOdtStyles *shared = FODT->SharedStyles();
-  if (shared->FMasterPages.empty()) return;
-  // The first paragraph's style names the master page the document starts with; the usual one
-  // otherwise.
-  std::string name;
-  if (const TKDNAutoParaStyle *p = FODT->ContentStyles()->FindParaStyle(AFirstParaStyle))
-    name = p->GetMasterPageName();
-  else if (const TKDNAutoParaStyle *q = shared->FindParaStyle(AFirstParaStyle))
-    name = q->GetMasterPageName();
-  const TKDNOdtMasterPage *master = shared->FindMasterPage(name.empty() ? "Standard" : name);
-  if (!master) master = shared->FindMasterPage("Standard");
-  if (!master) master = &shared->FMasterPages.front();
-  const TKDNOdtPageLayout *layout = shared->FindPageLayout(master->Layout);
-  TKDNSEP *sep = FDoc->SEP();
-  const bool header = master->Header || master->HeaderLeft || master->HeaderFirst;
-  const bool footer = master->Footer || master->FooterLeft || master->FooterFirst;
-  if (layout && sep && layout->Width > 0 && layout->Height > 0) {
+  const TKDNOdtPageLayout *layout = shared->FindPageLayout(ABody.Layout);
+  const bool header = AFirst.Header || AFirst.HeaderLeft || AFirst.HeaderFirst || ABody.Header || ABody.HeaderLeft;
+  const bool footer = AFirst.Footer || AFirst.FooterLeft || AFirst.FooterFirst || ABody.Footer || ABody.FooterLeft;
+  if (layout && layout->Width > 0 && layout->Height > 0) {
     // A page no word processor makes is bounded as read, and said: the setters refuse it.
     const TKDNBoundedValue width = KDNBoundPageSide(layout->Width), height = KDNBoundPageSide(layout->Height);
-    sep->SetPageWidth(width.Value);
-    sep->SetPageHeight(height.Value);
+    ASEP->SetPageWidth(width.Value);
+    ASEP->SetPageHeight(height.Value);
     if ((width.Bounded || height.Bounded) && FDoc->Errors())
       FDoc->Errors()->Warning(
           u"page values out of range: " +
@@ -2025,72 +2426,170 @@ void TKDNReadODT::DoMasterPage(const std::string &AFirstParaStyle) {
       const double v = margins[i] + layout->Padding[i] + (layout->Borders[i].On ? layout->Borders[i].Width : 0);
       inner[i] = std::isfinite(v) ? std::clamp(v, 0.0, KDN_PAGE_SIDE_MAX) : 0;
     }
-    sep->FMargLeft = inner[0];
-    sep->FMargRight = inner[2];
+    ASEP->FMargLeft = inner[0];
+    ASEP->FMargRight = inner[2];
     // The page's margins hold the header and footer: the text starts below the header's room.
-    sep->FMargTop = inner[1];
-    sep->FMargBottom = inner[3];
+    ASEP->FMargTop = inner[1];
+    ASEP->FMargBottom = inner[3];
     if (header) {
-      sep->FMargHeader = inner[1];
-      sep->FMargTop = inner[1] + layout->HeaderHeight + layout->HeaderSpacing;
+      ASEP->FMargHeader = inner[1];
+      ASEP->FMargTop = inner[1] + layout->HeaderHeight + layout->HeaderSpacing;
     }
     if (footer) {
-      sep->FMargFooter = inner[3];
-      sep->FMargBottom = inner[3] + layout->FooterHeight + layout->FooterSpacing;
+      ASEP->FMargFooter = inner[3];
+      ASEP->FMargBottom = inner[3] + layout->FooterHeight + layout->FooterSpacing;
     }
   }
-  if (layout && sep) KeepPageSetup(*layout, AFirstParaStyle, sep);
+  if (layout) KeepPageSetup(*layout, APageNumber, ASEP);
+}
+
+void TKDNReadODT::DoSections(const std::string &AFirstMaster, const std::string &AFirstPageNumber,
+                             const std::vector<TKDNOdtSectionStart> &AStarts) {
+  TKDNOdtStyles *shared = FODT->SharedStyles();
+  TKDNSEP *sep = FDoc->SEP();
+  if (shared->FMasterPages.empty() || !sep) return;
+  std::vector<std::pair<TOdtSectionMasters, std::string>> sections;
+  sections.emplace_back(SectionMasters(shared, AFirstMaster), AFirstPageNumber);
+  for (const TKDNOdtSectionStart &start : AStarts)
+    sections.emplace_back(SectionMasters(shared, start.Master), start.PageNumber);
+  // Even pages show headers (footers) of their own wherever a section's master page has a left one.
+  bool even[2] = {false, false};
+  for (const auto &[masters, number] : sections) {
+    even[0] = even[0] || masters.Body->HeaderLeft;
+    even[1] = even[1] || masters.Body->FooterLeft;
+  }
+  const bool readStories = FODT->StylesPart()->Size() > 0;
+  std::vector<TOdtStoryRead> reads;
+
+  // The first section: the document's own page setup, headers and footers.
+  const TOdtSectionMasters &first = sections.front().first;
+  SetUpPage(*first.First, *first.Body, sections.front().second, sep);
   // Left and right margins are inside and outside ones on facing pages.
-  if (layout && layout->Mirrored && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = true;
-  if (FODT->StylesPart()->Size() == 0 || (!header && !footer)) return;
-  std::vector<std::pair<std::string, TKDNLogParas *>> targets;
-  auto add = [&](bool AShown, const char *AName, TKDNLogDocEditor *AEditor) {
-    if (!AShown || !AEditor) return;
-    AEditor->Paras()->Clear();
-    targets.emplace_back(AName, AEditor->Paras());
-  };
-  TKDNHeadersFooters *headers = FDoc->Headers();
-  TKDNHeadersFooters *footers = FDoc->Footers();
-  add(master->Header, "style:header", headers->AddDefault());
-  add(master->HeaderLeft, "style:header-left", master->HeaderLeft ? headers->AddEven() : nullptr);
-  add(master->Footer, "style:footer", footers->AddDefault());
-  add(master->FooterLeft, "style:footer-left", master->FooterLeft ? footers->AddEven() : nullptr);
-  if (master->HeaderFirst || master->FooterFirst) {
-    if (sep) sep->FTitlePg = true;
-    add(master->HeaderFirst, "style:header-first", master->HeaderFirst ? headers->AddFirst() : nullptr);
-    add(master->HeaderFirst, "loext:header-first", master->HeaderFirst ? headers->AddFirst() : nullptr);
-    add(master->FooterFirst, "style:footer-first", master->FooterFirst ? footers->AddFirst() : nullptr);
-    add(master->FooterFirst, "loext:footer-first", master->FooterFirst ? footers->AddFirst() : nullptr);
+  if (const TKDNOdtPageLayout *layout = shared->FindPageLayout(first.Body->Layout))
+    if (layout->Mirrored && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = true;
+  if (first.TitlePage()) sep->FTitlePg = true;
+  // What each of the document's own shows, by header or footer and kind.
+  TOdtStorySource own[2][3];
+  for (const bool header : {true, false}) {
+    TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
+    if (!set || !readStories) continue;
+    for (const TOdtStoryKind kind : {kUsualPages, kEvenPages, kFirstPage}) {
+      const TOdtStorySource source = StorySource(first, header, kind);
+      // Even pages have one where any section's master page has one (empty where this section's
+      // shows none); a first page where the section has a title page and something to show.
+      const bool slot = kind == kUsualPages  ? source.Master != nullptr
+                        : kind == kEvenPages ? even[header ? 0 : 1]
+                                             : first.TitlePage() && source.Master;
+      if (!slot) continue;
+      TKDNLogDocEditor *editor = kind == kUsualPages  ? set->AddDefault()
+                                 : kind == kEvenPages ? set->AddEven()
+                                                      : set->AddFirst();
+      if (!editor) continue;
+      editor->Paras()->Clear();
+      own[header ? 0 : 1][kind] = source;
+      if (source.Master) reads.push_back({source, editor->Paras()});
+    }
   }
-  // A first page without a header (footer) of its own shows the usual one: read again into its
-  // slot, as the model's first page shows only its own.
-  std::vector<std::pair<std::string, TKDNLogParas *>> again;
-  if (master->HeaderFirst || master->FooterFirst) {
-    if (!master->HeaderFirst && master->Header) add(true, "style:header", headers->AddFirst());
-    if (!master->FooterFirst && master->Footer) add(true, "style:footer", footers->AddFirst());
-    for (size_t i = 0; i < targets.size(); ++i)
-      for (size_t j = 0; j < i; ++j)
-        if (targets[j].first == targets[i].first) {
-          again.push_back(targets[i]);
-          targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i--));
-          break;
+
+  // The later sections: each its own page setup, and its headers and footers, where the document's
+  // own do not show the same.
+  std::vector<std::unique_ptr<TKDNSEP>> seps;
+  seps.push_back(sep->Clone());
+  std::map<std::tuple<bool, int, const TKDNOdtMasterPage *, std::string>, std::shared_ptr<TKDNLogParaIterator>> made;
+  for (size_t i = 1; i < sections.size(); ++i) {
+    const TOdtSectionMasters &masters = sections[i].first;
+    std::unique_ptr<TKDNSEP> later = sep->Clone();
+    later->FKeptXml.clear();
+    later->FTitlePg = masters.TitlePage();
+    SetUpPage(*masters.First, *masters.Body, sections[i].second, later.get());
+    later->FHdrFtrsRead = true;
+    later->FHdrFtrs.clear();
+    for (const bool header : {true, false}) {
+      if (!readStories) continue;
+      for (const TOdtStoryKind kind : {kUsualPages, kEvenPages, kFirstPage}) {
+        if ((kind == kEvenPages && !even[header ? 0 : 1]) || (kind == kFirstPage && !later->FTitlePg)) continue;
+        const TOdtStorySource source = StorySource(masters, header, kind);
+        TKDNSEPHdrFtr ref;
+        ref.Header = header;
+        ref.Type = ref.SetType = static_cast<TKDNSEPHdrFtrType>(kind == kUsualPages  ? ashfDefault
+                                                                : kind == kEvenPages ? ashfEven
+                                                                                     : ashfFirst);
+        // The document's own of a kind that shows the same is named, not read again.
+        const TOdtStorySource(&mine)[3] = own[header ? 0 : 1];
+        auto same = std::find_if(std::begin(mine), std::end(mine),
+                                 [&](const TOdtStorySource &AOwn) { return AOwn.Master && AOwn == source; });
+        if (same != std::end(mine)) {
+          const auto ownKind = static_cast<TOdtStoryKind>(same - std::begin(mine));
+          ref.SetType = ownKind == kUsualPages ? ashfDefault : ownKind == kEvenPages ? ashfEven : ashfFirst;
+          later->FHdrFtrs.push_back(std::move(ref));
+          continue;
         }
+        // A story of the section's own, shared by the sections that show the same; an empty one
+        // where the section shows none (it goes on with no earlier section's).
+        std::shared_ptr<TKDNLogParaIterator> &story =
+            made[{header, kind, source.Master, source.Elements.empty() ? std::string() : source.Elements.front()}];
+        if (!story) {
+          TKDNHeadersFooters set(FDoc, header ? aldtHeader : aldtFooter);
+          TKDNLogDocEditor *editor = kind == kUsualPages  ? set.AddDefault()
+                                     : kind == kEvenPages ? set.AddEven()
+                                                          : set.AddFirst();
+          std::unique_ptr<TKDNLogDocEditor> &slot = kind == kUsualPages  ? set.FDefault
+                                                    : kind == kEvenPages ? set.FEven
+                                                                         : set.FFirst;
+          if (!editor || !slot) continue;
+          story = std::shared_ptr<TKDNLogDocEditor>(slot.release());
+          if (source.Master) {
+            editor->Paras()->Clear();
+            reads.push_back({source, editor->Paras()});
+          }
+        }
+        ref.Story = story;
+        later->FHdrFtrs.push_back(std::move(ref));
+      }
+    }
+    seps.push_back(std::move(later));
   }
+
+  // The headers and footers read, all master pages' in one walk of the part, each element of a
+  // master page once a walk: a few walks, however many sections the file has.
+  using TTarget = TKDNODTBodyReader::TMasterTarget;
+  std::vector<std::vector<TTarget>> passes;
+  std::map<std::pair<std::string, std::string>, size_t> times;
+  for (const TOdtStoryRead &read : reads)
+    for (const std::string &element : read.Source.Elements) {
+      const std::string &master = read.Source.Master->Name;
+      const size_t pass = times[{master, element}]++;
+      if (pass == passes.size()) passes.emplace_back();
+      passes[pass].push_back({master, element, read.Paras});
+    }
+  const std::vector<bool> textPaths = KDNOdfTextPathShapes(FODT->StylesPart());
   TKDNODTLists lists(FDoc->Numberings(), shared, nullptr);
-  for (auto *pass : {&targets, &again}) {
-    if (pass->empty()) continue;
+  for (size_t pass = 0; pass < passes.size(); ++pass) {
     TKDNODTBodyReader reader(shared, &lists, nullptr, TKDNODTBodyReader::kMaster);
-    reader.SetMaster(master->Name, std::move(*pass));
+    reader.SetMasters(std::move(passes[pass]));
     reader.SetTextBoxes(FDoc, shared, nullptr);
-    reader.SetTextPaths(KDNOdfTextPathShapes(FODT->StylesPart()));
-    // The marks of a header read again for the first page are the same marks, read once.
-    if (pass == &targets) reader.SetMarks(FDoc);
+    reader.SetTextPaths(textPaths);
+    // The marks of a header read again are the same marks, read once.
+    if (pass == 0) reader.SetMarks(FDoc);
     ReadPart(reader, FODT->StylesPart());
   }
   // A header without a paragraph of its own still has one.
-  for (TKDNHeadersFooters *set : {headers, footers})
-    for (TKDNLogDocEditor *e : {set->Default_(), set->Even(), set->First()})
+  for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+    for (TKDNLogDocEditor *e :
+         {set ? set->Default_() : nullptr, set ? set->Even() : nullptr, set ? set->First() : nullptr})
       if (e && e->Paras()->Count() == 0) e->Paras()->AppendPara();
+  for (const auto &[key, story] : made)
+    if (auto *e = static_cast<TKDNLogDocEditor *>(story.get()); e && e->Paras()->Count() == 0) e->Paras()->AppendPara();
+
+  // Each section but the last is held by the paragraph that ends it; the document's own is the
+  // last.
+  if (sections.size() < 2) return;
+  seps.front()->FHdrFtrsRead = false;
+  for (size_t i = 0; i + 1 < seps.size(); ++i) {
+    seps[i]->FMasterSEP = sep;
+    AStarts[i].End->AddSEP(sep, seps[i].release(), astUndefined);
+  }
+  sep->Assign(seps.back().get());
 }
 
 }  // namespace kdn

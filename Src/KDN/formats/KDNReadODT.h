@@ -6,6 +6,7 @@
 // deletions, and the first master page's page size, margins, headers and footers.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -13,9 +14,20 @@ namespace kdn {
 
 class TStream;
 class TKDNLogDocEditor;
+class TKDNLogPara;
 class TKDNODT;
 class TKDNSEP;
 struct TKDNOdtPageLayout;
+struct TKDNOdtMasterPage;
+
+// A section of an OpenDocument text's body after its first: the paragraph that ends the section
+// before it, the master page its first paragraph or table names, and the page number it starts
+// at ("auto" or empty: counting on).
+struct TKDNOdtSectionStart {
+  TKDNLogPara *End = nullptr;
+  std::string Master;
+  std::string PageNumber;
+};
 
 class TKDNReadODT : public TObject {
  public:
@@ -36,11 +48,19 @@ class TKDNReadODT : public TObject {
   // part.
   void DoProperties();
   void DoText();
-  // The page setup and the headers and footers of the master page the document starts with.
-  void DoMasterPage(const std::string &AFirstParaStyle);
+  // The sections: the first with the master page the document starts with (AFirstMaster, empty:
+  // the usual one) as the document's own page setup, headers and footers; each later one
+  // (AStarts) with its own, held by the paragraph that ends the section before it.
+  void DoSections(const std::string &AFirstMaster, const std::string &AFirstPageNumber,
+                  const std::vector<TKDNOdtSectionStart> &AStarts);
+  // A section's page setup: of the master page of its pages after the first (ABody), with room
+  // for the headers and footers of either master page; the page count starts again at
+  // APageNumber where it is a number.
+  void SetUpPage(const TKDNOdtMasterPage &AFirst, const TKDNOdtMasterPage &ABody, const std::string &APageNumber,
+                 TKDNSEP *ASEP);
   // What the model does not lay out of the page setup (page borders, page-number format and
   // restart), kept with the section for the saves.
-  void KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &AFirstParaStyle, TKDNSEP *ASEP);
+  void KeepPageSetup(const TKDNOdtPageLayout &ALayout, const std::string &APageNumber, TKDNSEP *ASEP);
 
   std::unique_ptr<TKDNODT> FODT;
   TKDNLogDocEditor *FDoc;

@@ -129,6 +129,10 @@ std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const 
                                               const TKDNOdtStyles *AShared, TKDNShapeType *AType, double AClientWidth,
                                               bool ATextBox) {
   auto prop = [&](std::string_view AProp) { return GraphicProp(ALocal, AShared, AFrame.StyleName, AProp); };
+  // Where a group stands and how text goes around it is the group's, not its members'.
+  auto place = [&](std::string_view AProp) {
+    return AFrame.PlaceStyleName.empty() ? prop(AProp) : GraphicProp(ALocal, AShared, AFrame.PlaceStyleName, AProp);
+  };
   auto shape = std::make_unique<TKDNGraphicShape>(AType);
   TKDNGraphicShape *g = shape.get();
   // A shape's words drawn along its path have no box.
@@ -181,13 +185,13 @@ std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const 
   // or goes on under it (as under an object in the line) as the style says.
   const std::string anchor = AFrame.AnchorType;
   const bool page = anchor == "page";
-  const std::string wrap = prop("style:wrap");
-  const std::string hpos = prop("style:horizontal-pos");
+  const std::string wrap = place("style:wrap");
+  const std::string hpos = place("style:horizontal-pos");
   const double x = Length(AFrame.X);
   if (anchor == "as-char") {
     g->FWrap = agowInLine;
   } else if (wrap == "run-through") {
-    g->FWrap = prop("style:run-through") == "background" ? agowBehind : agowInFront;
+    g->FWrap = place("style:run-through") == "background" ? agowBehind : agowInFront;
   } else if ((wrap == "left" || wrap == "right" || wrap == "parallel" || wrap == "dynamic" || wrap == "biggest") &&
              g->FWidth <= AClientWidth - kMinWrapRoom) {
     if (wrap == "right" || hpos == "left" || hpos == "inside") {
@@ -206,9 +210,9 @@ std::unique_ptr<TKDNGraphicShape> PlacedShape(const TKDNOdtFrame &AFrame, const 
   }
   if (g->FWrap == agowInFront || g->FWrap == agowBehind) {
     g->FHorizPos = HorizPos(hpos);
-    g->FVertPos = VertPos(prop("style:vertical-pos"));
-    g->FHorizPosRel = HorizRel(prop("style:horizontal-rel"), page);
-    g->FVertPosRel = VertRel(prop("style:vertical-rel"), page);
+    g->FVertPos = VertPos(place("style:vertical-pos"));
+    g->FHorizPosRel = HorizRel(place("style:horizontal-rel"), page);
+    g->FVertPosRel = VertRel(place("style:vertical-rel"), page);
     if (g->FHorizPos == agohpAbsolute) g->FPosLeft = x;
     if (g->FVertPos == agovpAbsolute) g->FPosTop = Length(AFrame.Y);
     g->FHorizPosType = g->FHorizPos == agohpAbsolute ? agoptAbsolute : agoptAlignment;

@@ -17,6 +17,10 @@ struct TKDNOdtFrame {
   // "paragraph", "char", "as-char", "page" or "frame" (empty: "paragraph").
   std::string AnchorType;
   std::string StyleName;
+  // Of a frame or shape in a group ("draw:g"): the outermost group's graphic style, which places
+  // the group in the text (its wrap and the side and edge it is placed by); the frame's own style
+  // gives the rest.
+  std::string PlaceStyleName;
   std::string X, Y, Width, Height;
   std::string ZIndex;
   // The text box's least size, for a frame that grows with its text.

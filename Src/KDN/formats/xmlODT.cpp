@@ -106,6 +106,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
       } else if (family == "graphic") {
         FStyle = FStyles->FGraphicStyles->Add(std::make_unique<TKDNAutoGraphicStyle>(), a);
         FPropsName = "style:graphic-properties";
+      } else if (family == "table") {
+        FStyle = FStyles->FTableStyles->Add(std::make_unique<TKDNAutoTableStyle>(), a);
+        FPropsName = "style:table-properties";
       } else if (family == "table-cell") {
         FStyle = FStyles->FCellStyles->Add(std::make_unique<TKDNAutoCellStyle>(), a);
         FPropsName = "style:table-cell-properties";
@@ -216,8 +219,10 @@ class TKDNODTStyleReader : public TXsbReadXML {
   void BeginMaster(std::string_view AName) {
     const TXsbXMLAttributeList &a = *Attributes();
     if (FDepth == 3 && AName == "style:master-page") {
-      FStyles->FMasterPages.push_back({AttrValue(a, "style:name"), AttrValue(a, "style:page-layout-name")});
+      FStyles->FMasterPages.push_back(
+          {AttrValue(a, "style:name"), AttrValue(a, "style:page-layout-name"), AttrValue(a, "style:next-style-name")});
       FMaster = &FStyles->FMasterPages.back();
+      FStyles->FMasterIndex.try_emplace(FMaster->Name, FStyles->FMasterPages.size() - 1);
       return;
     }
     if (FDepth != 4 || !FMaster) return;
@@ -505,6 +510,12 @@ TKDNAutoGraphicStyle::TKDNAutoGraphicStyle() {
     FProps->AddString(name);
 }
 
+TKDNAutoTableStyle::TKDNAutoTableStyle() {
+  FProps->AddString("style:name");
+  FProps->AddString("style:master-page-name");
+  FProps->AddString("style:page-number");
+}
+
 TKDNAutoCellStyle::TKDNAutoCellStyle() {
   FProps->AddString("style:name");
   FProps->AddString("style:writing-mode");
@@ -529,7 +540,8 @@ TKDNOdtStyles::TKDNOdtStyles()
     : FParaStyles(std::make_unique<TKDNValues>()),
       FTextStyles(std::make_unique<TKDNValues>()),
       FGraphicStyles(std::make_unique<TKDNValues>()),
-      FCellStyles(std::make_unique<TKDNValues>()) {}
+      FCellStyles(std::make_unique<TKDNValues>()),
+      FTableStyles(std::make_unique<TKDNValues>()) {}
 
 TKDNOdtStyles::~TKDNOdtStyles() = default;
 
@@ -547,6 +559,10 @@ TKDNAutoGraphicStyle *TKDNOdtStyles::FindGraphicStyle(std::string_view AName) co
 
 TKDNAutoCellStyle *TKDNOdtStyles::FindCellStyle(std::string_view AName) const {
   return static_cast<TKDNAutoCellStyle *>(FCellStyles->Find(AName));
+}
+
+TKDNAutoTableStyle *TKDNOdtStyles::FindTableStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoTableStyle *>(FTableStyles->Find(AName));
 }
 
 TKDNOdtListStyle *TKDNOdtStyles::FindListStyle(std::string_view AName) const {
@@ -568,9 +584,15 @@ const TKDNOdtPageLayout *TKDNOdtStyles::FindPageLayout(std::string_view AName) c
 }
 
 const TKDNOdtMasterPage *TKDNOdtStyles::FindMasterPage(std::string_view AName) const {
-  for (const TKDNOdtMasterPage &m : FMasterPages)
-    if (m.Name == AName) return &m;
-  return nullptr;
+  auto it = FMasterIndex.find(std::string(AName));
+  return it == FMasterIndex.end() || it->second >= FMasterPages.size() ? nullptr : &FMasterPages[it->second];
+}
+
+const TKDNOdtMasterPage *KDNOdtResolveMaster(const TKDNOdtStyles *AStyles, std::string_view AName) {
+  if (!AStyles || AStyles->FMasterPages.empty()) return nullptr;
+  const TKDNOdtMasterPage *master = AStyles->FindMasterPage(AName.empty() ? "Standard" : AName);
+  if (!master) master = AStyles->FindMasterPage("Standard");
+  return master ? master : &AStyles->FMasterPages.front();
 }
 
 std::string TKDNOdtStyles::FindFontFamily(std::string_view AFaceName) const {

@@ -167,6 +167,16 @@ class TKDNAutoCellStyle : public TKDNAttributes {
   }
 };
 
+// A table's style: its name, and the master page and page number a table of it starts a page with,
+// as a paragraph style's.
+class TKDNAutoTableStyle : public TKDNAttributes {
+ public:
+  TKDNAutoTableStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  std::string GetMasterPageName() const { return FProps->GetString("style:master-page-name"); }
+  std::string GetPageNumber() const { return FProps->GetString("style:page-number"); }
+};
+
 // Styles by name, compared without regard to case; the first of equal names is the one found.
 class TKDNValues : public TObject {
  public:
@@ -235,15 +245,17 @@ struct TKDNOdtPageLayout {
   double FooterHeight = 0, FooterSpacing = 0;
 };
 
-// A master page: its layout, and which of its headers and footers it shows.
+// A master page: its layout, the master page of the pages after its first (empty: its own), and
+// which of its headers and footers it shows.
 struct TKDNOdtMasterPage {
   std::string Name;
   std::string Layout;
+  std::string Next;
   bool Header = false, HeaderLeft = false, HeaderFirst = false;
   bool Footer = false, FooterLeft = false, FooterFirst = false;
 };
 
-// The styles one part declares: paragraph, text and graphic styles, list styles, page layouts and
+// The styles one part declares: paragraph, text, graphic, table and cell styles, list styles, page layouts and
 // master pages.
 class TKDNOdtStyles : public TObject {
  public:
@@ -256,6 +268,7 @@ class TKDNOdtStyles : public TObject {
   TKDNAutoTextStyle *FindTextStyle(std::string_view AName) const;
   TKDNAutoGraphicStyle *FindGraphicStyle(std::string_view AName) const;
   TKDNAutoCellStyle *FindCellStyle(std::string_view AName) const;
+  TKDNAutoTableStyle *FindTableStyle(std::string_view AName) const;
   // The first list style of that name (names compare exactly), else nil.
   TKDNOdtListStyle *FindListStyle(std::string_view AName) const;
   TKDNOdtListStyle *AddListStyle(std::string_view AName);
@@ -268,15 +281,22 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNValues> FTextStyles;
   std::unique_ptr<TKDNValues> FGraphicStyles;
   std::unique_ptr<TKDNValues> FCellStyles;
+  std::unique_ptr<TKDNValues> FTableStyles;
   TKDNObjectList<TKDNOdtListStyle> FListStyles;
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;
   std::vector<TKDNOdtMasterPage> FMasterPages;
+  // The first master page of each name, by name.
+  std::unordered_map<std::string, size_t> FMasterIndex;
   // The default style of paragraphs (nil when the part declares none).
   std::unique_ptr<TKDNAutoParaStyle> FDefaultPara;
   // Font faces by name: their first font family, unquoted.
   std::unordered_map<std::string, std::string> FFontFaces;
 };
+
+// The master page a page that names AName shows: the one of that name, else the usual one
+// ("Standard"), else the first; nil when the part has none.
+const TKDNOdtMasterPage *KDNOdtResolveMaster(const TKDNOdtStyles *AStyles, std::string_view AName);
 
 // The document's properties as the package's "meta.xml" gives them (UTF-8; empty when not given).
 struct TKDNOdtMeta {

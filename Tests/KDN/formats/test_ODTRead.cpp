@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -915,6 +916,144 @@ TEST(ODTRead, EachPageOfAFooterShowsItsOwnNumber) {
   std::filesystem::remove_all(dir);
 }
 
+namespace {
+
+// Each page of a PDF as make_sections.py reads LibreOffice's: "page N W H HEADER | FOOTER" (the
+// page's size in whole points, its words with "Head" in them, then those with "Foot").
+std::vector<std::string> PageFacts(const std::filesystem::path &APdf) {
+  const std::string info = kdn::test::CommandOutput("pdfinfo -f 1 -l 999 '" + APdf.string() + "' 2>/dev/null");
+  const std::vector<std::string> pages = PdfPages(APdf);
+  std::vector<std::string> out;
+  const std::regex size("Page +(\\d+) size: +([\\d.]+) x ([\\d.]+) pts");
+  for (auto it = std::sregex_iterator(info.begin(), info.end(), size); it != std::sregex_iterator(); ++it) {
+    const size_t page = std::stoul((*it)[1].str());
+    std::string heads, feet;
+    std::istringstream words(page <= pages.size() ? pages[page - 1] : std::string());
+    for (std::string w; words >> w;) {
+      if (std::regex_match(w, std::regex("\\w*Head\\w*"))) heads += (heads.empty() ? "" : " ") + w;
+      if (std::regex_match(w, std::regex("\\w*Foot\\w*"))) feet += (feet.empty() ? "" : " ") + w;
+    }
+    out.push_back("page " + std::to_string(page) + " " + std::to_string(std::lround(std::stod((*it)[2].str()))) + " " +
+                  std::to_string(std::lround(std::stod((*it)[3].str()))) + " " + heads + " | " + feet);
+    // As the lines read: without blanks at their ends.
+    while (out.back().back() == ' ') out.back().pop_back();
+  }
+  return out;
+}
+
+// Each section of a document as make_sections.py reads LibreOffice's DOCX: "section N W H numbers
+// FORMAT START" (a page number's format not given is a decimal one).
+std::vector<std::string> SectionFacts(TKDNLogDocEditor &ADoc) {
+  std::vector<const TKDNSEP *> seps;
+  for (int i = 0; i < ADoc.Paras()->Count(); ++i)
+    if (auto *p = dynamic_cast<TKDNLogPara *>(ADoc.Paras()->GetItems(i)); p && p->SEP()) seps.push_back(p->SEP());
+  seps.push_back(ADoc.SEP());
+  std::vector<std::string> out;
+  for (size_t i = 0; i < seps.size(); ++i) {
+    std::smatch m, fmt, start;
+    std::string format = "decimal", from = "-";
+    if (std::regex_search(seps[i]->FKeptXml, m, std::regex("<w:pgNumType([^>]*)/>"))) {
+      const std::string attrs = m.str(1);
+      if (std::regex_search(attrs, fmt, std::regex("w:fmt=\"(\\w+)\""))) format = fmt.str(1);
+      if (std::regex_search(attrs, start, std::regex("w:start=\"(\\d+)\""))) from = start.str(1);
+    }
+    out.push_back("section " + std::to_string(i + 1) + " " + std::to_string(std::lround(seps[i]->GetPageWidth())) +
+                  " " + std::to_string(std::lround(seps[i]->GetPageHeight())) + " numbers " + format + " " + from);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A paragraph or table whose style names a master page other than the one in force starts a
+// section of that master page's page, headers, footers (a title page's too) and page numbering
+// (LibreOffice's ODT of DOCX documents of two and three sections, made by
+// Tests/data/odt/fixtures/make_sections.py): each page of our PDF has the size and shows the
+// header and footer of LibreOffice's PDF of the file, each section keeps its page-number format
+// and start as LibreOffice's DOCX of it does, and a DOCX save holds every section with its own
+// headers. Before, only the first master page was read: every page had its size and headers.
+TEST(ODTRead, LaterMasterPagesStartSectionsOfTheirOwn) {
+  KDN_REQUIRE_TOOL(kdn::test::HaveCommand("pdftotext") && kdn::test::HaveCommand("pdfinfo"), "poppler-utils");
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-sections");
+  for (const std::string name : {"sections-a", "sections-b"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/" + name + ".odt").string()));
+    const std::filesystem::path pdf = dir / (name + ".pdf");
+    KDNExportPDFToFile(&doc, UTF8ToString(pdf.string()), TKDNPdfExportOptions());
+    EXPECT_EQ(PageFacts(pdf),
+              NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/" + name + ".pages.txt"))));
+    const std::vector<std::string> sections =
+        NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/" + name + ".sections.txt")));
+    EXPECT_EQ(SectionFacts(doc), sections);
+    // Saved as DOCX and read back: the sections, and the pages they show.
+    TReadBack saved(doc);
+    EXPECT_EQ(SectionFacts(saved.Doc), sections);
+    const std::filesystem::path back = dir / (name + "-back.pdf");
+    KDNExportPDFToFile(&saved.Doc, UTF8ToString(back.string()), TKDNPdfExportOptions());
+    EXPECT_EQ(PageFacts(back), PageFacts(pdf));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Where sections begin: a paragraph or table whose style (automatic or named) names a master page
+// other than the one in force, or the one in force with a new page number; after a table, the
+// section before ends with an empty paragraph of its own (a section's end is a paragraph's). A
+// style naming the master page in force without a number starts none.
+TEST(ODTRead, SectionsBeginWhereStylesNameMasterPagesAnew) {
+  const std::string named =
+      "<style:style style:name=\"Restart\" style:family=\"table\" style:master-page-name=\"Standard\">"
+      "<style:table-properties style:page-number=\"4\"/></style:style>"
+      "<style:style style:name=\"Again\" style:family=\"paragraph\" style:master-page-name=\"Standard\">"
+      "<style:paragraph-properties style:page-number=\"7\"/></style:style>"
+      "<style:style style:name=\"Same\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>";
+  const std::string table =
+      "<table:table table:style-name=\"Restart\"><table:table-row><table:table-cell><text:p>Cell</text:p>"
+      "</table:table-cell></table:table-row></table:table>";
+  const struct {
+    const char *Name;
+    std::string Body;
+    const char *Items;   // the body's items: a paragraph's text, "T" a table, "*" after the one ending a section
+    const char *Starts;  // each section's page-number start, "-" where it counts on
+  } cases[] = {
+      {"a table, then a paragraph", "<text:p>One</text:p>" + table + "<text:p text:style-name=\"Again\">Two</text:p>",
+       "One*|T|*|Two", "- 4 7"},
+      {"the master page in force", "<text:p>One</text:p><text:p text:style-name=\"Same\">Two</text:p>", "One|Two", "-"},
+      {"the master page in force, counted anew",
+       "<text:p>One</text:p><text:p text:style-name=\"Same\">Two</text:p><text:p "
+       "text:style-name=\"Again\">Three</text:p>",
+       "One|Two*|Three", "- 7"},
+  };
+  const std::filesystem::path dir = kdn::test::FreshTestFolder("quorvel-odt-starts");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    WritePackage(dir / "s.odt", PageContent(c.Body), FooterStyles("Foot", named));
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromFile(UTF8ToString((dir / "s.odt").string()));
+    std::string items, starts;
+    auto start = [](const TKDNSEP *ASEP) {
+      std::smatch m;
+      return std::regex_search(ASEP->FKeptXml, m, std::regex("w:start=\"(\\d+)\"")) ? m.str(1) : std::string("-");
+    };
+    for (int i = 0; i < doc.Paras()->Count(); ++i) {
+      TKDNLogParaItem *item = doc.Paras()->GetItems(i);
+      items += i ? "|" : "";
+      if (auto *p = dynamic_cast<TKDNLogPara *>(item)) {
+        items += StringToUTF8(p->GetPlainText()) + (p->SEP() ? "*" : "");
+        if (p->SEP()) starts += start(p->SEP()) + " ";
+      } else {
+        items += "T";
+      }
+    }
+    starts += start(doc.SEP());
+    EXPECT_EQ(items, c.Items);
+    EXPECT_EQ(starts, c.Starts);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Pictures are not read from ODT files: a file that shows one (in its text, on its pages or under
 // them) says so, once; a file without pictures says nothing.
 TEST(ODTRead, APictureLeftOutIsSaidOnce) {
@@ -1253,6 +1392,42 @@ TEST(ODTRead, CustomShapesAreTextBoxesOfTheirText) {
   EXPECT_NE(body.find("Anchor two"), std::string::npos) << body;
 }
 
+// Groups of text boxes (LibreOffice's "draw:g" of custom shapes, nested too; made by
+// Tests/data/odt/fixtures/make_from_docx.py) are the boxes LibreOffice reads, each with its words
+// and tables, anchored where the group is; the members of a group placed by the margin's edges
+// stand each at its own offset within it (before, a group was dropped whole with its words).
+TEST(ODTRead, GroupsOfTextBoxesAreTheirBoxes) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/groups.odt").string()));
+  std::string ours;
+  std::vector<const TKDNGraphicShape *> first;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) {
+    TKDNLogPara *p = doc.Paras()->GetParas(i);
+    for (int k = 0; p->Graphics() && k < p->Graphics()->Count(); ++k)
+      if (TKDNLogDocEditor *box = BoxDoc(p->Graphics()->GetItems(k))) {
+        ours += StoryLine(box->Paras()) + "\n";
+        if (i == 0) first.push_back(dynamic_cast<const TKDNGraphicShape *>(p->Graphics()->GetItems(k)));
+      }
+  }
+  EXPECT_EQ(ours, kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/groups.lo.txt")));
+  // The first group: in front of the text at the margin's right, its boxes one inch apart.
+  ASSERT_EQ(first.size(), 2u);
+  for (const TKDNGraphicShape *g : first) {
+    EXPECT_EQ(g->FWrap, agowInFront);
+    EXPECT_EQ(g->FHorizPos, agohpRight);
+    EXPECT_EQ(g->FHorizPosRel, agohprMargin);
+  }
+  EXPECT_NEAR(first[1]->FPosTop - first[0]->FPosTop, 72, 0.5);
+  // The boxes' words are no text of the body, which keeps the anchors' words.
+  std::string body;
+  for (int i = 0; i < doc.Paras()->Count(); ++i) body += StringToUTF8(doc.Paras()->GetParas(i)->GetPlainText()) + "\n";
+  for (const char *words : {"GroupTop", "GroupLower", "GroupCell", "Inner"})
+    EXPECT_EQ(body.find(words), std::string::npos) << body;
+  for (const char *words : {"FirstGroupAnchor", "SecondGroupAnchor"})
+    EXPECT_NE(body.find(words), std::string::npos) << body;
+}
+
 // Tracked changes of paragraph marks and of formatting are the file's as LibreOffice reads them
 // (Tests/data/odt/fixtures/make_from_docx.py): an insertion going on past a paragraph's end inserted
 // its mark, a deletion holding paragraphs deleted the marks between them, and a formatting change
@@ -1463,6 +1638,71 @@ TEST(ODTRead, PageNotesCellsPropertiesEntriesControlsAndWordArtAreLibreOfficesRe
         NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile(std::string("odt/fixtures/") + name + ".lo.txt")));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(SetupFacts(doc), expected);
+  }
+}
+
+namespace {
+
+// The form fields of a document's body, in the lines make_forms.py takes from LibreOffice's reading:
+// "text NAME TEXT", "checkbox NAME on|off", "list NAME ENTRY,ENTRY... CHOSEN".
+std::vector<std::string> FormFacts(TKDNLogDocEditor &ADoc) {
+  std::vector<std::string> out;
+  for (int i = 0; i < ADoc.Paras()->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(ADoc.Paras()->GetItems(i));
+    if (!para) continue;
+    for (TKDNComplexField *f : FieldsOf(para)) {
+      const std::string name = StringToUTF8(f->Name());
+      if (f->Type_() == acftFormCheckBox) {
+        out.push_back("checkbox " + name + (f->AsCheckBox()->Checked() ? " on" : " off"));
+      } else if (f->Type_() == acftFormList) {
+        std::string entries;
+        TStringList *values = f->AsComboBox()->Values();
+        for (int k = 0; k < values->Count(); ++k) entries += (k ? "," : "") + StringToUTF8(values->Strings(k));
+        out.push_back("list " + name + " " + entries + " " + StringToUTF8(f->AsComboBox()->Text()));
+      } else if (f->Type_() == acftFormText) {
+        // The field's text: the runs between the marker after its begin marker (its result's start)
+        // and the next one (its end).
+        std::string text;
+        int marks = 0;
+        for (int r = 0; r < para->Runs()->Count() && marks < 3; ++r) {
+          TKDNCharRun *run = para->Runs()->GetItems(r);
+          auto *linked = dynamic_cast<TKDNCharRunLinked *>(run);
+          if (linked && (marks > 0 || linked->AsComplex() == f))
+            ++marks;
+          else if (marks == 2)
+            text += StringToUTF8(run->GetText());
+        }
+        out.push_back("text " + name + " " + text);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Controls of the text's forms (draw:control bound to a text field, check box or list of
+// office:forms) and form fields of text (a range from a start mark to an end mark) are the model's
+// form fields of their kinds with their names, texts, states, entries and chosen entry, as
+// LibreOffice reads them (Tests/data/odt/fixtures/make_forms.py); the words around them stay, and a
+// DOCX save keeps them (before, controls were dropped with what they held and a form field of text
+// was read as plain text).
+TEST(ODTRead, FormControlsAndTextFieldsAreFormFields) {
+  for (const std::string name : {"controls-a", "controls-b", "textfields"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadODT(&doc).LoadFromFile(UTF8ToString(kdn::test::DataFile("odt/fixtures/" + name + ".odt").string()));
+    const std::vector<std::string> expected =
+        NormalLines(kdn::test::ReadFileBytes(kdn::test::DataFile("odt/fixtures/" + name + ".lo.txt")));
+    EXPECT_EQ(FormFacts(doc), expected);
+    // The words before and after each control or field are the paragraph's.
+    const std::vector<std::string> lines = FileLines(doc);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().starts_with("Type ") || lines.front().starts_with("City ")) << lines.front();
+    EXPECT_NE(lines.front().find(name == "textfields" ? " Entries" : " here"), std::string::npos) << lines.front();
+    TReadBack saved(doc);
+    EXPECT_EQ(FormFacts(saved.Doc), expected);
   }
 }
 
