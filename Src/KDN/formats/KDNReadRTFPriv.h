@@ -365,9 +365,9 @@ class TRtfDestComment : public TRtfDestination {
   void MarkLook();
   // A field of the text ended: its instruction, whether it had a result, where that result began.
   void EndField(const String &AInstr, bool AHasResult, size_t AFrom);
-  // The text's paragraphs with their looks, as a package holds a comment's (empty when all of it
-  // is plain): a DOCX save gives them back while the comment's lines are still these.
-  // The addresses its links go to, as relationships of ARelated (ids that the XML names).
+  // The text's paragraphs with their looks, fields and links, as a package holds a comment's
+  // (empty when all of it is plain text): a DOCX save gives them back while the comment's lines
+  // are still these. The addresses its links go to become relationships of ARelated.
   std::string KeptXml(const String &AText, size_t AFrom, TKDNKeptDrawing &ARelated) const;
 };
 

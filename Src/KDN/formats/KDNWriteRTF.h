@@ -283,7 +283,7 @@ class TKDNWriteRTF : public TObject {
     bool InInstr;
   };
   std::vector<TOpenField> FFields;
-  // A run of a tracked formatting change was written: only \\plain ends its words for readers.
+  // A run of a tracked formatting change was written: only \plain ends its words for readers.
   bool FFormatChangeOpen = false;
   // The annotations written, by their number in the text.
   std::unordered_map<const TKDNComment *, int> FCommentIds;
