@@ -1878,7 +1878,15 @@ namespace {
 
 // A piece of a comment's paragraph as a package keeps it.
 struct TCommentPiece {
-  enum TKind : uint8_t { cpText, cpFieldBegin, cpInstr, cpFieldSeparate, cpFieldEnd, cpLinkBegin, cpLinkEnd } Kind;
+  enum TKind : uint8_t {
+    cpText,
+    cpFieldBegin,
+    cpInstr,
+    cpFieldSeparate,
+    cpFieldEnd,
+    cpLinkBegin,
+    cpLinkEnd
+  } Kind = cpText;
   String Text;  // text (a tab, a line break as \t, \v); an instruction; a link's instruction
   bool Bold = false, Italic = false;
   int64_t Color = -1;  // $RRGGBB, -1 none
