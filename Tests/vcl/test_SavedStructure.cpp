@@ -1990,7 +1990,9 @@ const std::map<std::string, TKnown> &Known() {
         "LibreOffice reads a note of its own mark in our RTF with the mark doubled, as it reads any RTF's";
     const std::string kLoRtfTables = "LibreOffice reads no floating table's place (\\tposx, \\tposy) from RTF";
     const std::string kRtfComments =
-        "rtf: a comment's words keep their bold, italic and colour; its fields and tables are written as their text";
+        "rtf: a comment keeps its words' bold, italic and colour, its fields and links; a table in it is written as "
+        "its "
+        "cells' paragraphs";
     const std::string kRtfProtected =
         "rtf: a protected document is read as empty paragraphs: the protection is applied as soon as its word is read, "
         "and the text after it is refused";
@@ -2079,7 +2081,7 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kLoRows =
         "LibreOffice's reading of the fixture keeps the inserted rows when every change is rejected; our DOCX save "
         "keeps the rows' tracked insertions, which rejecting drops";
-    const std::string kRunchange = "a run's tracked formatting change does not come back from our RTF";
+    const std::string kRunchange = "LibreOffice reads no tracked formatting change of a run from RTF";
     const std::string kRtfhtmlpn =
         "our HTML of the RTF fixture writes the old-style list labels ({\\*\\pn}) of its double-byte paragraphs as "
         "text";
@@ -2203,9 +2205,8 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(std::string("Endnotes|LO ") + from + ">HTML",
                 TKnown(kLohtml, "EndnoteSecond EndnoteText references", ""));
     }
-    const std::string kRtfpchange = "rtf: RTF has no revision of a paragraph's formatting";
-    for (const char *route : {"DOCX>RTF", "LO DOCX>RTF"})
-      k.emplace(std::string("ParagraphFormatChange|") + route, TKnown(kRtfpchange));
+    const std::string kRtfpchange = "LibreOffice reads no tracked formatting change of a paragraph from RTF";
+    k.emplace("ParagraphFormatChange|LO DOCX>RTF", TKnown(kRtfpchange));
     k.emplace("LiveWords|ODT", TKnown(kOdt, "", "1 2 2 ChapterOne ChapterTwo Dear FieldAuthor Sir"));
     k.emplace("Fields|ODT", TKnown(kOdt, "=+ AUTHOR IF TA TOC", ""));
     k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
@@ -2270,8 +2271,7 @@ const std::map<std::string, TKnown> &Known() {
                                                     "|EnergyHolder E=mc2|InsertedRowOne|InsertedRowTwo|ab"));
     for (const char *route : {"RowInserted|DOCX>RTF", "RowDeleted|DOCX>RTF", "RowDeleted|LO DOCX>RTF"})
       k.emplace(route, TKnown(kRowsModel));
-    k.emplace("RunFormatChange|DOCX>RTF", TKnown(kRunchange));
-    for (const char *route : {"DOC>RTF", "ODT>RTF", "LO DOC>RTF", "LO ODT>RTF"})
+    for (const char *route : {"LO DOCX>RTF", "LO DOC>RTF", "LO ODT>RTF"})
       k.emplace(std::string("RunFormatChange|") + route, TKnown(kRunchange));
     k.emplace("SamePageLinks|ODT", TKnown(kOdt, "IdTarget NameTarget", ""));
     // The Word 97-2003 files LibreOffice made of the DOCX and RTF fixtures.
@@ -2328,7 +2328,7 @@ const std::map<std::string, TKnown> &Known() {
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
     // Lost alike by our RTF writer (our RTF save of the DOCX fixture read back) and our RTF reader.
     for (const char *route : {"DOCX>RTF", "RTF"}) {
-      k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "field table", ""));
+      k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "table", ""));
       k.emplace(std::string("Equations|") + route, TKnown(kRtfEquations, "|display|in line", ""));
     }
     k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|watermark text", ""));

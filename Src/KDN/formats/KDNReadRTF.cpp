@@ -763,6 +763,7 @@ void TRtfReader::AddFieldRun(std::unique_ptr<TKDNSimpleField> AField) {
 
 void TRtfReader::MarkRevision(TKDNCharRun *ARun) {
   if (std::unique_ptr<TKDNRevisionData> revision = RevisionInForce()) ARun->AddRevision(std::move(revision));
+  MarkFormatRevision(ARun);
 }
 
 std::unique_ptr<TKDNRevisionData> TRtfReader::RevisionInForce() {
@@ -1204,6 +1205,13 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
       break;
     case idestRevTbl: {
       auto d = std::make_unique<TRtfDestRevTbl>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestOldCProps:
+    case idestOldPProps: {
+      auto d = std::make_unique<TRtfDestOldProps>(this, ADest);
       TRtfDestination *p = d.get();
       SetTOSDest(p, std::move(d));
       break;

@@ -555,6 +555,22 @@ void TRtfDestField::ParseUnicode(Char AChar) {
   }
 }
 
+void TRtfDestField::BeginGroup() {
+  TRtfDestination::BeginGroup();
+  if (FType == idestFieldResult && FPlace == fpValue && FParentDest) {
+    ++FValueGroups;
+    FParentDest->BeginGroup();
+  }
+}
+
+void TRtfDestField::EndGroup() {
+  if (FValueGroups > 0 && FParentDest) {
+    --FValueGroups;
+    FParentDest->EndGroup();
+  }
+  TRtfDestination::EndGroup();
+}
+
 void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
   if (FType == idestFieldResult && FPlace == fpValue && FParentDest) {
     FParentDest->ApplyKeyword(AProp, AValue);
@@ -904,6 +920,7 @@ void TRtfDestComment::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
 void TRtfDestComment::BeginGroup() {
   TRtfDestination::BeginGroup();
   FOuterLooks.push_back(FLook);
+  FGroupStarts.push_back(FText.size());
 }
 
 void TRtfDestComment::EndGroup() {
@@ -911,6 +928,7 @@ void TRtfDestComment::EndGroup() {
     FLook = FOuterLooks.back();
     FOuterLooks.pop_back();
   }
+  if (!FGroupStarts.empty()) FGroupStarts.pop_back();
   TRtfDestination::EndGroup();
 }
 
@@ -928,28 +946,90 @@ void TRtfDestComment::ParseUnicode(Char AChar) {
   TRtfDestination::ParseUnicode(AChar);
 }
 
-std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom) const {
-  if (FLooks.empty()) return std::string();
-  auto escaped = [](const String &APiece) {
-    std::string out;
-    for (char c : StringToUTF8(APiece)) {
-      if (c == '&')
-        out += "&amp;";
-      else if (c == '<')
-        out += "&lt;";
-      else if (c == '>')
-        out += "&gt;";
-      else
-        out.push_back(c);
+void TRtfDestComment::EndField(const String &AInstr, bool AHasResult, size_t AFrom) {
+  const size_t to = FText.size();
+  AFrom = std::min(AFrom, to);
+  // A link with a result holds that result; one without shows nothing and is a field.
+  if (AHasResult && AInstr.find(TRtfDestField::KInnerBegin) == String::npos) {
+    const std::vector<TInstrWord> words = InstructionWords(AInstr);
+    if (words.size() > 1 && UpperCase(words[0].Text) == u"HYPERLINK") {
+      String address, location;
+      for (size_t i = 1; i < words.size(); ++i) {
+        const TInstrWord &w = words[i];
+        if (!w.Quoted && w.Text.size() >= 2 && w.Text[0] == u'\\') {
+          const Char sw = static_cast<Char>(w.Text[1] | 0x20);
+          if ((sw == u'l' || sw == u'o' || sw == u't') && i + 1 < words.size()) {
+            if (sw == u'l') location = words[i + 1].Text;
+            ++i;
+          }
+          continue;
+        }
+        if (address.empty()) address = w.Text;
+      }
+      if (!address.empty() || !location.empty()) {
+        FMarks.push_back({TMark::mkLinkBegin, AFrom, address, location});
+        FMarks.push_back({TMark::mkLinkEnd, to, String(), String()});
+        return;
+      }
     }
-    return out;
+  }
+  FMarks.push_back({TMark::mkFieldBegin, AFrom, AInstr, String()});
+  if (AHasResult) FMarks.push_back({TMark::mkFieldSeparate, AFrom, String(), String()});
+  FMarks.push_back({TMark::mkFieldEnd, to, String(), String()});
+}
+
+namespace {
+
+std::string XmlEscaped(const String &APiece) {
+  std::string out;
+  for (char c : StringToUTF8(APiece)) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+// A field's instruction as instruction runs, the fields inside it as fields of their own (their
+// results left to the outer field, which computes them again).
+std::string InstructionXml(const String &AInstr) {
+  std::string xml;
+  size_t from = 0;
+  auto text = [&](size_t ATo) {
+    if (ATo > from)
+      xml += "<w:r><w:instrText xml:space=\"preserve\"> " + XmlEscaped(AInstr.substr(from, ATo - from)) +
+             " </w:instrText></w:r>";
   };
+  for (size_t i = 0; i < AInstr.size(); ++i)
+    if (AInstr[i] == TRtfDestField::KInnerBegin || AInstr[i] == TRtfDestField::KInnerEnd) {
+      text(i);
+      from = i + 1;
+      xml += std::string("<w:r><w:fldChar w:fldCharType=\"") +
+             (AInstr[i] == TRtfDestField::KInnerBegin ? "begin" : "end") + "\"/></w:r>";
+    }
+  text(AInstr.size());
+  return xml;
+}
+
+}  // namespace
+
+std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom, TKDNKeptDrawing &ARelated) const {
+  if (FLooks.empty() && FMarks.empty()) return std::string();
   // The look at each place of the text, by the look that began last before it.
-  size_t next = 0;
+  size_t next = 0, nextMark = 0;
   TLook look;
   std::string xml = "<w:p><w:r><w:annotationRef/></w:r>";
   String piece;
   TLook pieceLook;
+  // The link open at a paragraph's end goes on in the next paragraph.
+  std::string link;
   auto flush = [&]() {
     if (piece.empty()) return;
     xml += "<w:r>";
@@ -965,14 +1045,52 @@ std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom) const {
       }
       xml += "</w:rPr>";
     }
-    xml += "<w:t xml:space=\"preserve\">" + escaped(piece) + "</w:t></w:r>";
+    xml += "<w:t xml:space=\"preserve\">" + XmlEscaped(piece) + "</w:t></w:r>";
     piece.clear();
+  };
+  auto marksTo = [&](size_t AAt) {
+    for (; nextMark < FMarks.size() && FMarks[nextMark].At <= AAt; ++nextMark) {
+      const TMark &m = FMarks[nextMark];
+      flush();
+      switch (m.Kind) {
+        case TMark::mkFieldBegin:
+          xml += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + InstructionXml(m.Text);
+          break;
+        case TMark::mkFieldSeparate:
+          xml += "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+          break;
+        case TMark::mkFieldEnd:
+          xml += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+          break;
+        case TMark::mkLinkBegin: {
+          link = "<w:hyperlink";
+          if (!m.Text.empty()) {
+            TKDNPackagePart part;
+            part.Id = u"rId" + IntToStr(static_cast<Integer>(ARelated.Parts.size()) + 1);
+            part.Type = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+            part.Target = m.Text;
+            part.External = true;
+            link += " r:id=\"" + StringToUTF8(part.Id) + "\"";
+            ARelated.Parts.push_back(std::move(part));
+          }
+          if (!m.Location.empty()) link += " w:anchor=\"" + XmlEscaped(m.Location) + "\"";
+          link += ">";
+          xml += link;
+          break;
+        }
+        case TMark::mkLinkEnd:
+          if (!link.empty()) xml += "</w:hyperlink>";
+          link.clear();
+          break;
+      }
+    }
   };
   for (size_t i = 0; i < AText.size(); ++i) {
     while (next < FLooks.size() && FLooks[next].first <= AFrom + i) look = FLooks[next++].second;
+    marksTo(AFrom + i);
     if (AText[i] == u'\r') {
       flush();
-      xml += "</w:p><w:p>";
+      xml += link.empty() ? "</w:p><w:p>" : "</w:hyperlink></w:p><w:p>" + link;
       continue;
     }
     if (!(look == pieceLook)) flush();
@@ -980,16 +1098,27 @@ std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom) const {
     piece.push_back(AText[i]);
   }
   flush();
+  marksTo(std::string::npos);
+  if (!link.empty()) xml += "</w:hyperlink>";
   return xml + "</w:p>";
 }
 
 void TRtfDestComment::ChildEndDest(TRtfDestination *AChild) {
+  // The group the child opened ended as the child's: it ends here as the text's too.
+  size_t from = FText.size();
+  if (!FGroupStarts.empty()) from = FGroupStarts.back();
+  EndGroup();
+  if (auto *field = dynamic_cast<TRtfDestField *>(AChild)) {
+    EndField(Trim(field->FText), field->FType == idestFieldResult, from);
+    return;
+  }
   if (AChild->FType == idestAnnDate) {
     // A packed date, which writers give as a signed or an unsigned 32-bit number.
     const Int64 packed = StrToInt64Def(Trim(AChild->FText), 0);
     FDate = RtfDttmToDateTime(static_cast<int32_t>(static_cast<uint32_t>(packed)));
     return;
   }
+  if (AChild->FType != idestAnnRef) return;
   FRef = Trim(AChild->FText);
   FHasRef = true;
 }
@@ -1024,9 +1153,16 @@ void TRtfDestComment::EndDest() {
   // Where the trimmed text starts in the text read.
   size_t from = 0;
   while (from < FText.size() && FText[from] <= u' ') ++from;
-  comment->FKeptXml = KeptXml(text, from);
+  auto related = std::make_shared<TKDNKeptDrawing>();
+  comment->FKeptXml = KeptXml(text, from, *related);
   comment->FKeptText = comment->FKeptXml.empty() ? String() : comment->Text()->Text();
   comment->FKeptRelated.reset();
+  // Its links' addresses are relationships of the part a save writes it in.
+  if (!related->Parts.empty()) {
+    related->Xml = comment->FKeptXml;
+    related->Namespaces = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    comment->FKeptRelated = std::move(related);
+  }
   // What follows belongs to the next annotation.
   FReader->FLastComment = {};
 }

@@ -598,6 +598,13 @@ constexpr TRtfKeyword KStructure[] = {
     P("tdfrmtxttop", ipropTabDistTop),
     P("tdfrmtxtbottom", ipropTabDistBottom),
     PD("tabsnoovrlp", ipropTabNoOverlap, 1),
+    // Tracked formatting changes: by whom and when, and the look before them.
+    P("crauth", ipropCrAuth),
+    P("crdate", ipropCrDate),
+    P("prauth", ipropPrAuth),
+    P("prdate", ipropPrDate),
+    D("oldcprops", idestOldCProps),
+    D("oldpprops", idestOldPProps),
 };
 
 }  // namespace

@@ -72,7 +72,11 @@ enum TRtfIDEST : uint8_t {
   idestInfoLinkBase,
   idestInfoCreated,
   idestInfoRevised,
-  idestInfoPrinted
+  idestInfoPrinted,
+  // The look text and paragraphs had before a tracked formatting change ({\*\oldcprops},
+  // {\*\oldpprops}).
+  idestOldCProps,
+  idestOldPProps
 };
 
 // The effects a property word names.
@@ -380,7 +384,13 @@ enum TRtfIPROP : uint8_t {
   ipropTabDistRight,
   ipropTabDistTop,
   ipropTabDistBottom,
-  ipropTabNoOverlap
+  ipropTabNoOverlap,
+  // A tracked formatting change of characters (\crauth, \crdate) and of a paragraph (\prauth,
+  // \prdate): by whom (an index into \revtbl) and when (a packed date).
+  ipropCrAuth,
+  ipropCrDate,
+  ipropPrAuth,
+  ipropPrDate
 };
 
 struct TRtfKeyword {

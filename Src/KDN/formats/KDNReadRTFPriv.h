@@ -246,6 +246,10 @@ class TRtfDestField : public TRtfDestination {
   void ParseChar(TRtfRIS ARIS, uint8_t AByte) override;
   void ParseUnicode(Char AChar) override;
   void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  // The groups of a result that is a value's text are that value's groups (they end its looks).
+  void BeginGroup() override;
+  void EndGroup() override;
+  int FValueGroups = 0;
   // Reads the collected instruction into a hyperlink, a field whose result layout makes, a form
   // field or a field that keeps its instruction and shows its result (markers around the result).
   void ReadInstruction(bool AHasResult);
@@ -345,12 +349,38 @@ class TRtfDestComment : public TRtfDestination {
   TLook FLook;
   std::vector<TLook> FOuterLooks;
   std::vector<std::pair<size_t, TLook>> FLooks;
+  // Where each group opened in the text (a field's result starts there).
+  std::vector<size_t> FGroupStarts;
+  // The fields and links of the text, each at its place in the text: a field's instruction stands
+  // at its start, its result runs to its end; a link holds the text from its start to its end.
+  struct TMark {
+    enum TKind : uint8_t { mkFieldBegin, mkFieldSeparate, mkFieldEnd, mkLinkBegin, mkLinkEnd } Kind;
+    size_t At;
+    String Text;      // a field's instruction; a link's address (empty: a place of this document)
+    String Location;  // the bookmark a link goes to
+  };
+  std::vector<TMark> FMarks;
 
  private:
   void MarkLook();
-  // The text's paragraphs with their looks, as a package holds a comment's (empty when all of it
-  // is plain): a DOCX save gives them back while the comment's lines are still these.
-  std::string KeptXml(const String &AText, size_t AFrom) const;
+  // A field of the text ended: its instruction, whether it had a result, where that result began.
+  void EndField(const String &AInstr, bool AHasResult, size_t AFrom);
+  // The text's paragraphs with their looks, fields and links, as a package holds a comment's
+  // (empty when all of it is plain text): a DOCX save gives them back while the comment's lines
+  // are still these. The addresses its links go to become relationships of ARelated.
+  std::string KeptXml(const String &AText, size_t AFrom, TKDNKeptDrawing &ARelated) const;
+};
+
+// The look before a tracked formatting change ({\*\oldcprops}, {\*\oldpprops}): its words
+// describe that look whole, which the text of the group around it keeps for a reject.
+class TRtfDestOldProps : public TRtfDestination {
+ public:
+  TRtfDestOldProps(TRtfReader *AReader, TRtfIDEST AType);
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndDest() override;
+
+  std::unique_ptr<TKDNCHPX> FCHPX;
+  std::unique_ptr<TKDNPAPX> FPAPX;
 };
 
 // A group whose text is one value (generator, annotation author, initials, id, date).
@@ -600,6 +630,23 @@ struct TRtfStory {
 struct TRtfRevision {
   bool Ins = false, Del = false;
   int32_t Auth = 0, AuthDel = 0, Dttm = 0, DttmDel = 0;
+  // A formatting change of the characters (\crauth, \crdate, {\*\oldcprops}), which \plain
+  // ends, and of the paragraph (\prauth, \prdate, {\*\oldpprops}), which \pard ends: by whom,
+  // when, and the look before it (nil: none given).
+  bool CharFormat = false, ParaFormat = false;
+  int32_t CrAuth = 0, CrDate = 0, PrAuth = 0, PrDate = 0;
+  std::shared_ptr<const TKDNCHPX> OldChars;
+  std::shared_ptr<const TKDNPAPX> OldPara;
+  void EndCharFormat() {
+    CharFormat = false;
+    CrAuth = CrDate = 0;
+    OldChars.reset();
+  }
+  void EndParaFormat() {
+    ParaFormat = false;
+    PrAuth = PrDate = 0;
+    OldPara.reset();
+  }
 };
 
 struct TRtfStackItem {
@@ -656,6 +703,13 @@ class TRtfReader {
   TKDNCHPX *RunProps() { return FCHP->Count() ? FCHP.get() : nullptr; }
   // Gives ARun the tracked change the character words say, if any.
   void MarkRevision(TKDNCharRun *ARun);
+  // Gives ARun the tracked formatting change the character words say, if any; APara the
+  // paragraph's.
+  void MarkFormatRevision(TKDNCharRun *ARun);
+  void MarkParaFormatRevision(TKDNLogPara *APara);
+  // The author of a tracked change by its index into \revtbl.
+  String RevAuthor(int32_t AIndex) const;
+  TRtfRevision &Revision() { return FRev; }
   // A record of the tracked insertion or deletion the character words give (nil for none).
   std::unique_ptr<TKDNRevisionData> RevisionInForce();
   std::vector<String> FRevAuthors;  // \revtbl

@@ -318,6 +318,7 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
       papx->SetAlignment(side == kdptaLeft ? kdptaRight : side == kdptaRight ? kdptaLeft : side);
     }
   }
+  MarkParaFormatRevision(APara);
   if (FFrame) {
     TKDNParaFrame *frame = APara->AddFrame();
     frame->FW = FFrame->FW;
@@ -843,12 +844,20 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FIlvl = 0;
       FListGiven = 0;
       FS.InheritPara = false;
+      FRev.EndParaFormat();
       return true;
-    case ipropPlain:
+    case ipropPlain: {
       FCHP->Clear();
       FCurrBorder = nullptr;
-      FRev = {};
+      // The paragraph's formatting change is the paragraph's: \pard ends it.
+      TRtfRevision kept;
+      kept.ParaFormat = FRev.ParaFormat;
+      kept.PrAuth = FRev.PrAuth;
+      kept.PrDate = FRev.PrDate;
+      kept.OldPara = std::move(FRev.OldPara);
+      FRev = std::move(kept);
       return true;
+    }
     case ipropLs:
       FLs = AValue;
       FListGiven |= 1;
@@ -933,6 +942,16 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropRevDttmDel:
       FRev.DttmDel = AValue;
+      return true;
+    case ipropCrAuth:
+    case ipropCrDate:
+      FRev.CharFormat = true;
+      (AProp == ipropCrAuth ? FRev.CrAuth : FRev.CrDate) = AValue;
+      return true;
+    case ipropPrAuth:
+    case ipropPrDate:
+      FRev.ParaFormat = true;
+      (AProp == ipropPrAuth ? FRev.PrAuth : FRev.PrDate) = AValue;
       return true;
     case ipropTrackChanges:
       if (FWholeDocument && FDoc->Revision()) FDoc->Revision()->SetTrackChanges(AValue != 0);
@@ -1430,6 +1449,83 @@ void TRtfReader::KeepTableLayout(TKDNTAPX *ATAPX, const TRtfRowDef &ADef) {
     if (f.NoOverlap) xml += "<w:tblOverlap w:val=\"never\"/>";
   }
   if (ADef.Autofit == 0) xml += "<w:tblLayout w:type=\"fixed\"/>";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracked formatting changes
+// ---------------------------------------------------------------------------------------------
+
+String TRtfReader::RevAuthor(int32_t AIndex) const {
+  return AIndex >= 0 && static_cast<size_t>(AIndex) < FRevAuthors.size() ? FRevAuthors[static_cast<size_t>(AIndex)]
+                                                                         : String();
+}
+
+void TRtfReader::MarkFormatRevision(TKDNCharRun *ARun) {
+  if (!FRev.CharFormat || !FDoc->Revision()) return;
+  std::unique_ptr<TKDNRevisionData> data =
+      FDoc->Revision()->FileAdd(++FRevisionId, RtfDttmToDateTime(FRev.CrDate), RevAuthor(FRev.CrAuth), artFormatCHPX);
+  auto *revision = dynamic_cast<TKDNRevisionDataCHPX *>(data.get());
+  if (!revision) return;
+  data.release();
+  std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
+  // The look before the change; none given is the look of plain text.
+  TKDNCHPX *before = owned->AddCHPX(FDoc->GetMasterCHP());
+  if (FRev.OldChars) before->Assign(FRev.OldChars.get(), nullptr);
+  ARun->AddCHPX()->AddRevision(std::move(owned));
+}
+
+void TRtfReader::MarkParaFormatRevision(TKDNLogPara *APara) {
+  if (!FRev.ParaFormat || !FDoc->Revision()) return;
+  std::unique_ptr<TKDNRevisionData> data =
+      FDoc->Revision()->FileAdd(++FRevisionId, RtfDttmToDateTime(FRev.PrDate), RevAuthor(FRev.PrAuth), artFormatPAPX);
+  auto *revision = dynamic_cast<TKDNRevisionDataPAPX *>(data.get());
+  if (!revision) return;
+  data.release();
+  std::unique_ptr<TKDNRevisionDataPAPX> owned(revision);
+  TKDNPAPX *before = owned->AddPAPX(FDoc->GetMasterPAP());
+  if (FRev.OldPara) before->Assign(FRev.OldPara.get(), nullptr);
+  APara->AddPAPX()->AddRevision(std::move(owned));
+}
+
+TRtfDestOldProps::TRtfDestOldProps(TRtfReader *AReader, TRtfIDEST AType) : TRtfDestination(AReader, AType) {
+  // The words describe the former look whole, as after \plain or \pard.
+  if (AType == idestOldCProps)
+    FCHPX = AReader->NewCHPX();
+  else
+    FPAPX = AReader->NewPAPX();
+}
+
+void TRtfDestOldProps::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+  if (FCHPX) {
+    if (AProp == ipropPlain)
+      FCHPX->Clear();
+    else if (AProp == ipropCharStyle) {
+      if (auto it = FReader->FStyles.find(AValue); it != FReader->FStyles.end() && it->second->Type_() == astCharRun)
+        FCHPX->SetStyle(static_cast<TKDNCharStyle *>(it->second));
+    } else
+      FReader->ApplyCharKeyword(FCHPX.get(), AProp, AValue);
+    return;
+  }
+  if (AProp == ipropPard)
+    FPAPX->Clear();
+  else if (AProp == ipropStyle) {
+    if (auto it = FReader->FStyles.find(AValue); it != FReader->FStyles.end() && it->second->Type_() == astPara)
+      FPAPX->SetStyle(static_cast<TKDNParaStyle *>(it->second));
+  } else
+    FReader->ApplyParaKeyword(FPAPX.get(), AProp, AValue);
+}
+
+void TRtfDestOldProps::EndDest() {
+  TRtfDestination::EndDest();
+  // The group around it has its words back now: the former look is that group's.
+  TRtfRevision &rev = FReader->Revision();
+  if (FCHPX) {
+    rev.CharFormat = true;
+    rev.OldChars = std::shared_ptr<const TKDNCHPX>(FCHPX.release());
+  } else if (FPAPX) {
+    rev.ParaFormat = true;
+    rev.OldPara = std::shared_ptr<const TKDNPAPX>(FPAPX.release());
+  }
 }
 
 }  // namespace kdn

@@ -208,15 +208,25 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
   if (papx && papx->Count() > 0) CollectPAPX(papx, true);
   if (papx && papx->GetStyledNumbering()) FHasNumbering = true;
   auto collectAuthor = [this](const TKDNRevisionData *ARevision) {
-    if (ARevision && (ARevision->FRevType == artInsert || ARevision->FRevType == artDelete))
+    if (ARevision && (ARevision->FRevType == artInsert || ARevision->FRevType == artDelete ||
+                      ARevision->FRevType == artFormatCHPX || ARevision->FRevType == artFormatPAPX))
       if (FRevAuthorIndex.try_emplace(ARevision->FAuthor, static_cast<int>(FRevAuthors.size()) + 1).second)
         FRevAuthors.push_back(ARevision->FAuthor);
   };
   collectAuthor(APara->MarkRevision());
+  if (const TKDNRevisionDataPAPX *change = papx ? papx->GetRevision() : nullptr) {
+    collectAuthor(change);
+    if (change->FPAPX) CollectPAPX(change->FPAPX.get(), true);
+  }
   for (int i = 0; i < APara->Count(); ++i) {
     TKDNCharRun *run = APara->Items(i);
     CollectCHPX(run->CHPX());
     collectAuthor(run->Revision());
+    // A formatting change's author, and the fonts and colours of the look before it.
+    if (const TKDNRevisionDataCHPX *change = run->CHPX() ? run->CHPX()->GetRevision() : nullptr) {
+      collectAuthor(change);
+      CollectCHPX(change->FCHPX.get());
+    }
     // The font the run shows, which may come from its paragraph's style.
     TRtfFont font;
     font.Setup(FDoc, papx, run);

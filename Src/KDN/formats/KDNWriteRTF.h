@@ -140,8 +140,16 @@ class TKDNWriteRTF : public TObject {
   // The mark that ends APara, with its tracked insertion or deletion.
   void WParOf(const TKDNLogPara *APara);
   void DoRevTable();
+  // A run's tracked formatting change: by whom, when, and its look before it; a paragraph's.
+  void DoFormatRevision(TKDNLogPara *APara, const TKDNCharRun *ARun);
+  void DoParaFormatRevision(TKDNLogPara *APara);
+  // The author and time words of a tracked change (AAuthor, ADate: their control words).
+  void WRevisionBy(const char *AAuthor, const char *ADate, const TKDNRevisionData *ARevision);
   // An annotation's range mark; its text after the range's end (or at a mark without range).
   void DoComment(const TKDNCharRunLinked *AMarker);
+  // An annotation's text as a package kept it: its looks, fields and links; false when it keeps
+  // none or its lines are no longer those (its lines are written then).
+  bool DoKeptComment(const TKDNComment *AComment);
   void DoNote(const TKDNCharRun *ARun);
   void DoTable(TKDNTable *ATable, int ADepth);
   // The cell of the row above at left edge ALeft (whole points) belongs to a vertical merge.
@@ -275,6 +283,8 @@ class TKDNWriteRTF : public TObject {
     bool InInstr;
   };
   std::vector<TOpenField> FFields;
+  // A run of a tracked formatting change was written: only \plain ends its words for readers.
+  bool FFormatChangeOpen = false;
   // The annotations written, by their number in the text.
   std::unordered_map<const TKDNComment *, int> FCommentIds;
   int FParaDepth = 0;  // the table level of the paragraph being written

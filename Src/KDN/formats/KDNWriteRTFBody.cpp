@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -429,6 +430,7 @@ void TKDNWriteRTF::DoPAPX(TKDNLogPara *APara) {
   if (const int level = OutlineLevel(own); level >= 0) WProp("outlinelevel", level);
   if (own && own->FRTL) WStr("\\rtlpar");
   DoParaBorders(data);
+  DoParaFormatRevision(APara);
 }
 
 void TKDNWriteRTF::DoStylePAPX(const TKDNParaStyle *AStyle) {
@@ -621,12 +623,18 @@ bool RightToLeftText(const String &AText) {
 }  // namespace
 
 void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
+  // Only \plain ends a formatting change's words: a run that does not start with it does so here.
+  if (FFormatChangeOpen && ARun->Type_() != acrtText && ARun->Type_() != acrtHyperlink &&
+      ARun->Type_() != acrtSimpleField)
+    WPlain();
+  FFormatChangeOpen = false;
   TRtfFont font;
   font.Setup(FDoc, APara->PAPX(), ARun);
   // A reader gives the run its paragraph style's letters: what the run does not show says "off".
   DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)),
              RightToLeftText(ARun->RawText()));
   DoRevision(ARun);
+  DoFormatRevision(APara, ARun);
 }
 
 const TKDNStyle *TKDNWriteRTF::WrittenParaStyle(const TKDNLogPara *APara) const {
@@ -702,28 +710,13 @@ void TKDNWriteRTF::DoComment(const TKDNCharRunLinked *AMarker) {
   WStrUC(comment->Author());
   WStr("}\\chatn{\\*\\annotation{\\*\\atnref " + id + "}");
   if (const int32_t dttm = RtfDateTimeToDttm(comment->DateTime())) WStr("{\\*\\atndate " + std::to_string(dttm) + "}");
-  // Its paragraphs with their bold, italic and coloured words, as a package gave them; else its
-  // lines.
-  const std::vector<std::vector<TRtfKeptRun>> paras = RtfCommentParas(comment);
-  for (size_t i = 0; i < paras.size(); ++i) {
-    WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
-    for (const TRtfKeptRun &run : paras[i]) {
-      const bool plain = !run.Bold && !run.Italic && run.Color < 0;
-      if (!plain) {
-        WBeginGroup();
-        if (run.Bold) WStr("\\b");
-        if (run.Italic) WStr("\\i");
-        if (run.Color >= 0) WProp("cf", ColorRef(static_cast<uint32_t>(run.Color)));
-        WChar(' ');
-      }
-      WStrUC(run.Text);
-      if (!plain) WEndGroup();
+  // Its paragraphs with their looks, fields and links, as a package gave them; else its lines.
+  if (!DoKeptComment(comment)) {
+    const TStringList *lines = comment->Text();
+    for (int i = 0; i < lines->Count(); ++i) {
+      WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
+      WStrUC(lines->Strings(i));
     }
-  }
-  const TStringList *lines = paras.empty() ? comment->Text() : nullptr;
-  for (int i = 0; lines && i < lines->Count(); ++i) {
-    WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
-    WStrUC(lines->Strings(i));
   }
   WEndGroup();
 }
@@ -1812,6 +1805,291 @@ void TKDNWriteRTF::DoPictureData(TKDNPictureType AType, TMemoryStream *AData, do
   WChar(' ');
   WStream(pict.Data);
   WEndGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracked formatting changes
+// ---------------------------------------------------------------------------------------------
+
+void TKDNWriteRTF::WRevisionBy(const char *AAuthor, const char *ADate, const TKDNRevisionData *ARevision) {
+  // Always a word last: the text that follows after its space is the run's.
+  auto author = FRevAuthorIndex.find(ARevision->FAuthor);
+  WProp(AAuthor, author != FRevAuthorIndex.end() ? author->second : 0);
+  if (const int32_t dttm = RtfDateTimeToDttm(ARevision->FDate)) WProp(ADate, dttm);
+}
+
+void TKDNWriteRTF::DoFormatRevision(TKDNLogPara *APara, const TKDNCharRun *ARun) {
+  const TKDNRevisionDataCHPX *change = ARun->CHPX() ? ARun->CHPX()->GetRevision() : nullptr;
+  if (!change) return;
+  FFormatChangeOpen = true;
+  // The look before the change whole, as the run's paragraph and its former properties give it.
+  const TKDNCHPX *before = change->FCHPX.get();
+  TRtfFont font;
+  const TKDNCHP *master = before && before->FCHP ? before->FCHP : FDoc->GetMasterCHP();
+  font.Apply(master);
+  font.ApplyHidden(master);
+  if (TKDNTableCell *cell = APara->Cell()) cell->ApplyStyleFont(&font);
+  if (const TKDNParaStyle *style = APara->PAPX() ? APara->PAPX()->GetStyle() : nullptr) {
+    font.Apply(style);
+    font.ApplyHidden(style);
+  }
+  if (before) {
+    font.Apply(before);
+    font.ApplyHidden(before);
+  }
+  WStr("{\\*\\oldcprops \\plain");
+  const bool subSuper = FSubSuper;
+  DoFontData(font, before ? before->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)),
+             RightToLeftText(ARun->RawText()));
+  FSubSuper = subSuper;
+  WEndGroup();
+  WRevisionBy("crauth", "crdate", change);
+}
+
+void TKDNWriteRTF::DoParaFormatRevision(TKDNLogPara *APara) {
+  const TKDNPAPX *own = APara->PAPX();
+  const TKDNRevisionDataPAPX *change = own ? own->GetRevision() : nullptr;
+  if (!change) return;
+  // The paragraph's look before the change whole; a former look that names no style had the
+  // paragraph's.
+  const TKDNPAPX *before = change->FPAPX.get();
+  const TKDNStyle *style = before && before->GetStyle() ? before->GetStyle() : WrittenParaStyle(APara);
+  TKDNParaData data, base;
+  data.Reset(FDoc->GetMasterPAP());
+  if (style) {
+    data.Apply(style);
+    base.Reset(FDoc->GetMasterPAP());
+    base.Apply(style);
+  }
+  if (before) data.Apply(before);
+  WStr("{\\*\\oldpprops \\pard");
+  if (const int ref = StyleRef(style); ref >= 0) WProp("s", ref);
+  DoParaData(data, before, style ? &base : nullptr);
+  DoParaBorders(data);
+  WEndGroup();
+  WRevisionBy("prauth", "prdate", change);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A comment's kept text
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A piece of a comment's paragraph as a package keeps it.
+struct TCommentPiece {
+  enum TKind : uint8_t {
+    cpText,
+    cpFieldBegin,
+    cpInstr,
+    cpFieldSeparate,
+    cpFieldEnd,
+    cpLinkBegin,
+    cpLinkEnd
+  } Kind = cpText;
+  String Text;  // text (a tab, a line break as \t, \v); an instruction; a link's instruction
+  bool Bold = false, Italic = false;
+  int64_t Color = -1;  // $RRGGBB, -1 none
+};
+
+// The value of attribute AName in the start tag ATag ("" when absent).
+std::string TagAttribute(std::string_view ATag, std::string_view AName) {
+  for (size_t at = ATag.find(AName); at != std::string_view::npos; at = ATag.find(AName, at + 1)) {
+    const size_t eq = at + AName.size();
+    if (at == 0 || ATag[at - 1] != ' ' || eq + 1 >= ATag.size() || ATag[eq] != '=' ||
+        (ATag[eq + 1] != '"' && ATag[eq + 1] != '\''))
+      continue;
+    const size_t close = ATag.find(ATag[eq + 1], eq + 2);
+    if (close == std::string_view::npos) return std::string();
+    return std::string(ATag.substr(eq + 2, close - eq - 2));
+  }
+  return std::string();
+}
+
+bool TagSwitchOn(std::string_view ATag) {
+  const std::string v = TagAttribute(ATag, "w:val");
+  return v.empty() || v == "1" || v == "true" || v == "on";
+}
+
+// The paragraphs of a comment's kept XML (prefix w), each its pieces in order: runs' text with
+// their bold, italic and colour, fields of field characters or simple fields, and links (whose
+// addresses ALink gives by relationship id).
+std::vector<std::vector<TCommentPiece>> CommentPieces(const std::string &AXml,
+                                                      const std::function<String(const std::string &)> &ALink) {
+  std::vector<std::vector<TCommentPiece>> paras;
+  std::vector<TCommentPiece> *para = nullptr;
+  TCommentPiece look;  // the run's look
+  int inPPr = 0, inRPr = 0, inChange = 0;
+  auto add = [&](TCommentPiece::TKind AKind, const String &AText) {
+    if (!para) para = &paras.emplace_back();
+    TCommentPiece p = look;
+    p.Kind = AKind;
+    p.Text = AText;
+    if (AKind == TCommentPiece::cpText && !para->empty() && para->back().Kind == TCommentPiece::cpText &&
+        para->back().Bold == p.Bold && para->back().Italic == p.Italic && para->back().Color == p.Color)
+      para->back().Text += AText;
+    else
+      para->push_back(std::move(p));
+  };
+  for (size_t i = AXml.find('<'); i != std::string::npos; i = AXml.find('<', i)) {
+    const size_t close = AXml.find('>', i);
+    if (close == std::string::npos) break;
+    const std::string_view tag(AXml.data() + i + 1, close - i - 1);
+    i = close + 1;
+    if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+    const bool end = tag[0] == '/', empty = tag.back() == '/';
+    const std::string_view body = end ? tag.substr(1) : tag;
+    const std::string_view name = body.substr(0, std::min(body.find_first_of(" /\t\r\n"), body.size()));
+    if (name == "w:pPr") {
+      if (!empty) inPPr += end ? -1 : 1;
+      continue;
+    }
+    if (name == "w:rPrChange") {
+      if (!empty) inChange += end ? -1 : 1;
+      continue;
+    }
+    if (inPPr > 0 || inChange > 0) continue;
+    if (name == "w:p") {
+      if (!end && !empty) para = &paras.emplace_back();
+      if (end || empty) {
+        if (!para) paras.emplace_back();
+        para = nullptr;
+      }
+    } else if (name == "w:r") {
+      if (!end) look = TCommentPiece();
+    } else if (name == "w:rPr") {
+      if (!empty) inRPr += end ? -1 : 1;
+    } else if (inRPr > 0) {
+      if (end) continue;
+      if (name == "w:b") look.Bold = TagSwitchOn(tag);
+      if (name == "w:i") look.Italic = TagSwitchOn(tag);
+      if (const std::string color = TagAttribute(tag, "w:val"); name == "w:color" && color.size() == 6)
+        look.Color = color == "auto" ? -1 : static_cast<int64_t>(std::strtoul(color.c_str(), nullptr, 16));
+    } else if ((name == "w:t" || name == "w:instrText") && !end && !empty) {
+      const size_t to = AXml.find('<', i);
+      const String text =
+          XmlText(std::string_view(AXml).substr(i, to == std::string::npos ? std::string::npos : to - i));
+      add(name == "w:t" ? TCommentPiece::cpText : TCommentPiece::cpInstr, text);
+    } else if (name == "w:tab" && !end) {
+      add(TCommentPiece::cpText, u"\t");
+    } else if ((name == "w:br" || name == "w:cr") && !end) {
+      add(TCommentPiece::cpText, u"\v");
+    } else if (name == "w:fldChar" && !end) {
+      const std::string kind = TagAttribute(tag, "w:fldCharType");
+      if (kind == "begin") add(TCommentPiece::cpFieldBegin, String());
+      if (kind == "separate") add(TCommentPiece::cpFieldSeparate, String());
+      if (kind == "end") add(TCommentPiece::cpFieldEnd, String());
+    } else if (name == "w:fldSimple") {
+      look = TCommentPiece();
+      if (end) {
+        add(TCommentPiece::cpFieldEnd, String());
+        continue;
+      }
+      add(TCommentPiece::cpFieldBegin, String());
+      add(TCommentPiece::cpInstr, XmlText(TagAttribute(tag, "w:instr")));
+      add(empty ? TCommentPiece::cpFieldEnd : TCommentPiece::cpFieldSeparate, String());
+    } else if (name == "w:hyperlink" && !empty) {
+      look = TCommentPiece();
+      if (end) {
+        add(TCommentPiece::cpLinkEnd, String());
+        continue;
+      }
+      const String address = ALink(TagAttribute(tag, "r:id"));
+      const String anchor = XmlText(TagAttribute(tag, "w:anchor"));
+      String instr = u"HYPERLINK";
+      if (!address.empty()) instr += u" \"" + address + u"\"";
+      if (!anchor.empty()) instr += u" \\l \"" + anchor + u"\"";
+      add(TCommentPiece::cpLinkBegin, address.empty() && anchor.empty() ? String() : instr);
+    }
+  }
+  return paras;
+}
+
+}  // namespace
+
+bool TKDNWriteRTF::DoKeptComment(const TKDNComment *AComment) {
+  // Only while its lines are those it was read as: an edit made the package's paragraphs stale.
+  if (AComment->FKeptXml.empty() || AComment->Text()->Text() != AComment->FKeptText) return false;
+  const TKDNKeptDrawing *related = AComment->FKeptRelated.get();
+  const std::vector<std::vector<TCommentPiece>> paras =
+      CommentPieces(AComment->FKeptXml, [related](const std::string &AId) {
+        if (related && !AId.empty())
+          for (const TKDNPackagePart &part : related->Parts)
+            if (part.Owner.empty() && StringToUTF8(part.Id) == AId) return part.Target;
+        return String();
+      });
+  // Written only where they hold the comment's lines, word for word.
+  const TStringList *lines = AComment->Text();
+  if (static_cast<int>(paras.size()) != lines->Count()) return false;
+  for (int i = 0; i < lines->Count(); ++i) {
+    String text;
+    for (const TCommentPiece &piece : paras[static_cast<size_t>(i)])
+      if (piece.Kind == TCommentPiece::cpText) text += piece.Text;
+    if (text != lines->Strings(i)) return false;
+  }
+  // The fields and links open, innermost last: in its instruction, in its result, or a link to
+  // nowhere, which is only its text.
+  enum TOpen : uint8_t { oInstr, oResult, oText };
+  std::vector<TOpen> open;
+  for (size_t i = 0; i < paras.size(); ++i) {
+    WStr(i > 0 ? "\\par\\pard\\plain " : "\\pard\\plain ");
+    for (const TCommentPiece &piece : paras[i]) switch (piece.Kind) {
+        case TCommentPiece::cpText: {
+          const bool plain = !piece.Bold && !piece.Italic && piece.Color < 0;
+          if (!plain) {
+            WBeginGroup();
+            if (piece.Bold) WStr("\\b");
+            if (piece.Italic) WStr("\\i");
+            if (piece.Color >= 0) WProp("cf", ColorRef(static_cast<uint32_t>(piece.Color)));
+            WChar(' ');
+          }
+          // Tabs and line breaks as their words.
+          size_t from = 0;
+          for (size_t k = 0; k <= piece.Text.size(); ++k) {
+            if (k < piece.Text.size() && piece.Text[k] != u'\t' && piece.Text[k] != u'\v') continue;
+            WStrUC(piece.Text.substr(from, k - from));
+            if (k < piece.Text.size()) WStr(piece.Text[k] == u'\t' ? "\\tab " : "\\line ");
+            from = k + 1;
+          }
+          if (!plain) WEndGroup();
+          break;
+        }
+        case TCommentPiece::cpFieldBegin:
+          WStr("{\\field{\\*\\fldinst ");
+          open.push_back(oInstr);
+          break;
+        case TCommentPiece::cpInstr:
+          if (!open.empty() && open.back() == oInstr) WStrUC(piece.Text);
+          break;
+        case TCommentPiece::cpFieldSeparate:
+          if (!open.empty() && open.back() == oInstr) {
+            WStr("}{\\fldrslt ");
+            open.back() = oResult;
+          }
+          break;
+        case TCommentPiece::cpFieldEnd:
+        case TCommentPiece::cpLinkEnd:
+          if (!open.empty()) {
+            if (open.back() != oText) WEndGroup(2);
+            open.pop_back();
+          }
+          break;
+        case TCommentPiece::cpLinkBegin:
+          // A link is a field of its own; one to nowhere is its text.
+          if (piece.Text.empty()) {
+            open.push_back(oText);
+            break;
+          }
+          WStr("{\\field{\\*\\fldinst ");
+          WStrUC(u" " + piece.Text);
+          WStr("}{\\fldrslt ");
+          open.push_back(oResult);
+          break;
+      }
+  }
+  for (; !open.empty(); open.pop_back())
+    if (open.back() != oText) WEndGroup(2);
+  return true;
 }
 
 }  // namespace kdn
