@@ -129,8 +129,10 @@ void TKDNReadDOCX::DoRPrChange(const TCT_RPrChange *AChange, TKDNCHPX *ACHPX) {
   if (!revision) return;
   data.release();
   std::unique_ptr<TKDNRevisionDataCHPX> owned(revision);
-  // The properties the run had before the change.
-  if (AChange->FRPr) ReadRPrOriginal(AChange->FRPr.get(), owned->AddCHPX(FDoc->MasterCHP()), FDoc->Styles());
+  // The properties the run had before the change; a change that lists none had none (an empty
+  // w:rPr may be written as nothing), so rejecting it makes the run plain.
+  TKDNCHPX *before = owned->AddCHPX(FDoc->MasterCHP());
+  if (AChange->FRPr) ReadRPrOriginal(AChange->FRPr.get(), before, FDoc->Styles());
   ACHPX->AddRevision(std::move(owned));
 }
 

@@ -1394,7 +1394,9 @@ void TKDNWriteDOCX::DoCHPXRevision(TKDNCHPX *ACHPX, TCT_RPr *ARPr) {
     change->FId = FRevisionId++;
     change->FAuthor = U8(rev->FAuthor);
     change->FDate = rev->FDate;
-    change->Create_RPr();
+    // The look the run had before the change, for a reject to restore.
+    TCT_RPrOriginal *before = change->Create_RPr();
+    if (rev->FCHPX) DoRPr(rev->FCHPX.get(), before);
   }
 }
 

@@ -77,9 +77,9 @@ void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
 }
 
 // A fixture's reading as ASignature gives it (which may change the document): as read, after an
-// RTF save read back and, for an RTF fixture with ADocx, after a DOCX save read back.
+// RTF save read back and after a DOCX save read back.
 void ExpectKept(const std::string &AName, const std::string &AWant,
-                const std::function<std::string(TKDNLogDocEditor *)> &ASignature, bool ADocx = true) {
+                const std::function<std::string(TKDNLogDocEditor *)> &ASignature) {
   SCOPED_TRACE(AName);
   {
     Doc first;
@@ -93,7 +93,6 @@ void ExpectKept(const std::string &AName, const std::string &AWant,
     ReadRtf(&again.Editor, saved);
     EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
   }
-  if (AName.ends_with(".docx") || !ADocx) return;
   Doc first, docx;
   Load(&first.Editor, AName);
   ThroughDocx(&first.Editor, &docx.Editor);
@@ -326,13 +325,12 @@ TEST(RtfFormatChanges, RunsAndParagraphsKeepTheirFormerLookAuthorAndTime) {
        "center: [CentredNow] plain\nright: [RightNow] plain\nleft: [Plain paragraph] plain\n",
        "left: [CentredNow] plain\ncenter: [RightNow] plain\nleft: [Plain paragraph] plain\n"},
   };
+  // Every fixture is judged through RTF and through a DOCX save (which once wrote a run's change
+  // without its former look, so that rejecting it gave plain text).
   for (const TCase &c : cases) {
-    // A DOCX save writes a run's change without its former look (see the report of this change):
-    // runs are judged through RTF only.
-    const bool docx = std::string(c.Name) != "format_runs.rtf";
-    ExpectKept(c.Name, c.Want, FormatChanges, docx);
-    ExpectKept(c.Name, c.Accepted, Accepted, docx);
-    ExpectKept(c.Name, c.Rejected, Rejected, docx);
+    ExpectKept(c.Name, c.Want, FormatChanges);
+    ExpectKept(c.Name, c.Accepted, Accepted);
+    ExpectKept(c.Name, c.Rejected, Rejected);
   }
 }
 
