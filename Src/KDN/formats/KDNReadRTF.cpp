@@ -536,6 +536,19 @@ int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AH
 int TRtfReader::ReadMath() {
   FSkipCount = 0;
   if (FRDS == rdsSkip) return 0;
+  // An equation group begins with the word: one further into a group (the document's own, at
+  // worst) makes no equations of the rest of it.
+  size_t at = FData.rfind('\\', FPos - 1);
+  if (at == std::string_view::npos) at = 0;
+  auto blanksBefore = [&] {
+    while (at > 0 && (FData[at - 1] == ' ' || FData[at - 1] == '\r' || FData[at - 1] == '\n')) --at;
+  };
+  blanksBefore();
+  if (at >= 2 && FData.substr(at - 2, 2) == "\\*") {
+    at -= 2;
+    blanksBefore();
+  }
+  if (at == 0 || FData[at - 1] != '{') return 0;
   // The rest of the group is its equations, read whole: each becomes a run that shows its text and
   // keeps its markup, as a DOCX package's equation does.
   const TRtfMathGroup group = RtfMathRead(FData.substr(FPos), FUc, TKDNReadRTF::MaxGroupDepth - FDepth,

@@ -286,6 +286,12 @@ TEST(RtfMath, TextOutsideTheEquationsIsReadAsTextAndSaid) {
   EXPECT_EQ(test::DumpParas(doc.Editor.Paras()), "A looseq B");
   EXPECT_EQ(EquationRuns(&doc.Editor), std::vector<std::string>{"q"});
   EXPECT_EQ(Warnings(doc.Errors), "RTF: text outside the equations of 1 equation group is read as plain text\n");
+  // The word further into a group makes no equation group of the rest of it: the document's text
+  // after it stays text, in its paragraphs.
+  Doc late;
+  ReadRtf(&late.Editor, "{\\rtf1 \\pard A \\mmath {\\mr q} B\\par\\pard C\\par}");
+  EXPECT_EQ(test::DumpParas(late.Editor.Paras()), "A q B\nC");
+  EXPECT_TRUE(EquationRuns(&late.Editor).empty());
 }
 
 }  // namespace
