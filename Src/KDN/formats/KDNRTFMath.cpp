@@ -182,14 +182,12 @@ class TMathReader {
     int32_t Param = 0;
     int Uc = 1;
     bool Equation = false;  // the element is an equation of the group
+    // The innermost element at or around the group, which its text goes to; -1 for none.
+    int Target = -1;
   };
 
   // The innermost element, which text goes to; nullptr outside every element.
-  TFrame *Target() {
-    for (auto it = FFrames.rbegin(); it != FFrames.rend(); ++it)
-      if (it->State == fsElement) return &*it;
-    return nullptr;
-  }
+  TFrame *Target() { return FFrames.empty() || FFrames.back().Target < 0 ? nullptr : &FFrames[FFrames.back().Target]; }
   bool Skipping() const { return !FFrames.empty() && FFrames.back().State == fsSkip; }
   String &TextOf(TFrame *AFrame) { return AFrame ? AFrame->Text : FLoose; }
   // A group's first word or text decides what the group is.
@@ -235,7 +233,10 @@ TRtfMathGroup TMathReader::Read() {
         Decide(fsPlain);
         FFrames.push_back(TFrame{});
         FFrames.back().Uc = FFrames.size() > 1 ? FFrames[FFrames.size() - 2].Uc : FUc;
-        if (FFrames.size() > 1 && FFrames[FFrames.size() - 2].State == fsSkip) FFrames.back().State = fsSkip;
+        if (FFrames.size() > 1) {
+          FFrames.back().Target = FFrames[FFrames.size() - 2].Target;
+          if (FFrames[FFrames.size() - 2].State == fsSkip) FFrames.back().State = fsSkip;
+        }
         FSkip = 0;
         break;
       case '}':
@@ -392,6 +393,7 @@ void TMathReader::Open(const TRtfMathName *AName, bool AHasParam, int32_t AParam
   }
   KDNBudgetTick();
   frame.State = fsElement;
+  frame.Target = static_cast<int>(FFrames.size()) - 1;
   frame.Name = AName;
   frame.HasParam = AHasParam;
   frame.Param = AParam;
