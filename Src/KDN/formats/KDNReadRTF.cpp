@@ -21,6 +21,7 @@
 #include "model/KDNRevision.h"
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
