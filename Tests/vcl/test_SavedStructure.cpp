@@ -1979,8 +1979,6 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kCheckBoxControl =
         "a check-box content control (w14:checkbox) is read as a plain control holding its mark: a DOCX save loses the "
         "check box and its state";
-    const std::string kRtfEquations =
-        "rtf: an equation is read as its text (a warning says so) and written as its text";
     const std::string kRtfTextPath =
         "rtf: our RTF writes the document's headers and footers for the first section, not the first section's own: "
         "the fixture's watermark stands in its first section's own header";
@@ -2182,17 +2180,14 @@ const std::map<std::string, TKnown> &Known() {
                              "SectionHeaders",
                              "TextBoxWithOffsets"})
       k.emplace(std::string(item) + "|ODT", TKnown(kOdt));
-    // The RTF fixture as we read it, as LibreOffice reads it: its equations and notes' own marks.
-    const TKnown rtfParagraphs(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† EnergyHolder StarAnchor**",
-                               "|DaggerAnchor†|EnergyHolder E=mc2|StarAnchor*|ab");
+    // The RTF fixture as we read it, as LibreOffice reads it: its notes' own marks.
+    const TKnown rtfParagraphs(kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**", "|DaggerAnchor†|StarAnchor*");
     for (const auto &[item, kind] : kMarkKinds) {
       k.emplace(item + "|ODT", odtParagraphs);
       k.emplace(item + "|RTF", rtfParagraphs);
-      k.emplace(item + "|LO DOCX>RTF", marksLost(kLortfmarks + "; " + kRtfEquations + "; " + kLoOurRtfOwnMarks,
-                                                 TKnown("", "DaggerAnchor† EnergyHolder StarAnchor*",
-                                                        "|DaggerAnchor††|EnergyHolder E=mc2|StarAnchor**|ab"),
-                                                 kind));
-      k.emplace(item + "|LO RTF>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
+      k.emplace(item + "|LO DOCX>RTF",
+                marksLost(kLortfmarks + "; " + kLoOurRtfOwnMarks,
+                          TKnown("", "DaggerAnchor† StarAnchor*", "|DaggerAnchor††|StarAnchor**"), kind));
       k.emplace(item + "|LO DOC>RTF", marksLost(kDoc + "; " + kLortfmarks, docParagraphs("8"), kind));
       k.emplace(item + "|LO ODT>RTF", marksLost(kOdt + "; " + kLortfmarks, odtParagraphs, kind));
     }
@@ -2252,7 +2247,7 @@ const std::map<std::string, TKnown> &Known() {
                      "EndnoteSecondAnchor2 EndnoteText EntryBeta FOOTER FootnoteAnchor1 FootnoteInTable FootnoteSecond "
                      "FootnoteSecondAnchor2 FootnoteText HEADER OF OF ONE ONE SECTION SECTION Sir StarAnchor* "
                      "StarNote TableNoteAnchor3 ab † ・1"));
-    k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn, "", "1 2 3 ・1"));
+    k.emplace("LiveWords|RTF>HTML", TKnown(kRtfhtmlpn + "; " + kHtmlText, "", "1 2 3 E=mc2 ab ・1"));
     k.emplace(
         "RejectedParagraphs|LO ODT>HTML",
         TKnown(
@@ -2267,8 +2262,7 @@ const std::map<std::string, TKnown> &Known() {
             "ONE|InsertedMarkAfter|InsertedMarkBefore|Merge Boxes Choose Type TypedWords Entries|PagesOf 3 WrittenBy "
             "FieldAuthor City «City»|See MarkedOne on 1 LinkToId LinkToName|TableNoteAnchor3|TextBoxWords|i|ii| | "));
     k.emplace("RejectedParagraphs|DOCX", TKnown(kLoRows, "InsertedRowOne InsertedRowTwo", ""));
-    k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel + "; " + kRtfEquations, "EnergyHolder",
-                                                    "|EnergyHolder E=mc2|InsertedRowOne|InsertedRowTwo|ab"));
+    k.emplace("RejectedParagraphs|DOCX>RTF", TKnown(kRowsModel, "", "|InsertedRowOne|InsertedRowTwo"));
     for (const char *route : {"RowInserted|DOCX>RTF", "RowDeleted|DOCX>RTF", "RowDeleted|LO DOCX>RTF"})
       k.emplace(route, TKnown(kRowsModel));
     for (const char *route : {"LO DOCX>RTF", "LO DOC>RTF", "LO ODT>RTF"})
@@ -2323,26 +2317,21 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("ShapeTextBoxes|LO ODT>HTML",
               TKnown(kLoHtmlBoxes, "|GroupBoxLower|GroupBoxTop|ShapeBoxCell table|ShapeBoxWords", ""));
     k.emplace("ProtectionTrackedChanges|LO PROTDOCX>RTF", TKnown(kLoRtfProtection));
-    k.emplace("AcceptedParagraphs|DOCX>RTF", TKnown(kRtfEquations, "EnergyHolder", "|EnergyHolder E=mc2|ab"));
     k.emplace("AcceptedParagraphs|OURRTF",
               TKnown(kLortfmarks, "DeletedMarkAfter DeletedMarkBefore", "DeletedMarkBeforeDeletedMarkAfter"));
     // Lost alike by our RTF writer (our RTF save of the DOCX fixture read back) and our RTF reader.
-    for (const char *route : {"DOCX>RTF", "RTF"}) {
+    for (const char *route : {"DOCX>RTF", "RTF"})
       k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "table", ""));
-      k.emplace(std::string("Equations|") + route, TKnown(kRtfEquations, "|display|in line", ""));
-    }
     k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|watermark text", ""));
-    k.emplace("LiveWords|LO DOCX>RTF", TKnown(kRtfEquations + "; " + kLoOurRtfOwnMarks, "DaggerAnchor† StarAnchor*",
-                                              "DaggerAnchor†† E=mc2 StarAnchor** ab"));
-    k.emplace("LiveWords|LO RTF>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
+    k.emplace("LiveWords|LO DOCX>RTF",
+              TKnown(kLoOurRtfOwnMarks, "DaggerAnchor† StarAnchor*", "DaggerAnchor†† StarAnchor**"));
     for (const char *route : {"DOCX", "RTF"})
       k.emplace(std::string("Fields|") + route, TKnown(kLoNested, "=+", "= MERGEFIELD"));
-    k.emplace("Equations|DOCX>HTML", TKnown(kHtmlText, "|display|in line", ""));
+    for (const char *route : {"DOCX>HTML", "RTF>HTML"})
+      k.emplace(std::string("Equations|") + route, TKnown(kHtmlText, "|display|in line", ""));
     k.emplace("Fields|OURRTF", TKnown(kLoNested, "=+", "="));
     k.emplace("LiveWords|DOCX>HTML", TKnown(kHtmlText, "12 «Gender»Dear", "2 Dear E=mc2 ab"));
-    k.emplace("LiveWords|DOCX>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
-    k.emplace("LiveWords|RTF", TKnown(kRtfEquations + "; " + kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**",
-                                      "DaggerAnchor† E=mc2 StarAnchor* ab"));
+    k.emplace("LiveWords|RTF", TKnown(kLoRtfOwnMarks, "DaggerAnchor†† StarAnchor**", "DaggerAnchor† StarAnchor*"));
     k.emplace("RejectedParagraphs|OURRTF",
               TKnown(kLortfmarks, "InsertedMarkAfter InsertedMarkBefore", "InsertedMarkBeforeInsertedMarkAfter"));
     for (const char *route :

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "formats/KDNRTFMath.h"
 #include "formats/KDNReadRTFPriv.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
@@ -20,6 +21,7 @@
 #include "model/KDNRevision.h"
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -489,8 +491,8 @@ void TRtfReader::WarnAtEnd() {
                             3601);
   FObjects = 0;
   if (FEquations > 0 && FDoc->Errors())
-    FDoc->Errors()->Warning(Format(u"RTF: %s not kept as equations: each is read as its text",
-                                   {KDNCounted(FEquations, u"equation", u"equations")}),
+    FDoc->Errors()->Warning(Format(u"RTF: text outside the equations of %s is read as plain text",
+                                   {KDNCounted(FEquations, u"equation group", u"equation groups")}),
                             3603);
   FEquations = 0;
 }
@@ -504,18 +506,13 @@ int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AH
     row = RtfFindKeyword(std::string_view(lower, AWord.size()));
   }
   if (!row) {
-    // In an equation, the groups of its parts (runs, fractions, scripts ...) hold its text, which
-    // is read; those of their properties are not, nor a picture the file gives of the equation for
-    // readers without equations (it would show it twice).
-    const bool mathText = FMathDepth > 0 && AWord.size() > 1 && AWord[0] == 'm' && AWord != "mmathPict" &&
-                          !(AWord.size() > 3 && (AWord.ends_with("Pr") || AWord.ends_with("pr")));
-    if (mathText && AWord == "moMath") ++FEquations;
-    if (FSkipDestIfUnk && !mathText) FRDS = rdsSkip;
+    if (FSkipDestIfUnk) FRDS = rdsSkip;
     FSkipDestIfUnk = false;
     FSkipCount = 0;
     return 0;
   }
   FSkipDestIfUnk = false;
+  if (row->Kind == kwdProp && row->Index == ipropMath) return ReadMath();
   switch (row->Kind) {
     case kwdChar:
       SymbolChar(static_cast<Char>(row->Index));
@@ -535,6 +532,61 @@ int TRtfReader::TranslateKeyword(std::string_view AWord, int32_t AParam, bool AH
       return ParseSpecial(static_cast<TRtfIPFN>(row->Index), AParam);
   }
   return ecBadTable;
+}
+
+int TRtfReader::ReadMath() {
+  FSkipCount = 0;
+  if (FRDS == rdsSkip) return 0;
+  // An equation group begins with the word: one further into a group (the document's own, at
+  // worst) makes no equations of the rest of it.
+  size_t at = FData.rfind('\\', FPos - 1);
+  if (at == std::string_view::npos) at = 0;
+  auto blanksBefore = [&] {
+    while (at > 0 && (FData[at - 1] == ' ' || FData[at - 1] == '\r' || FData[at - 1] == '\n')) --at;
+  };
+  blanksBefore();
+  if (at >= 2 && FData.substr(at - 2, 2) == "\\*") {
+    at -= 2;
+    blanksBefore();
+  }
+  if (at == 0 || FData[at - 1] != '{') return 0;
+  // The rest of the group is its equations, read whole: each becomes a run that shows its text and
+  // keeps its markup, as a DOCX package's equation does.
+  const TRtfMathGroup group = RtfMathRead(FData.substr(FPos), FUc, TKDNReadRTF::MaxGroupDepth - FDepth,
+                                          [this](uint8_t AByte, String &AOut) { FDecoder.Feed(AByte, AOut); });
+  FDecoder.Reset();
+  FPos += group.End;
+  switch (group.Error) {
+    case rmeTooDeep:
+      return ecTooDeep;
+    case rmeInvalidHex:
+      return ecInvalidHex;
+    case rmeBinPastEnd:
+      return ecBinPastEnd;
+    case rmeNone:
+      break;
+  }
+  AddText();
+  // Text of the group that stood in no equation is only text, and the load says so.
+  if (std::any_of(group.Equations.begin(), group.Equations.end(),
+                  [](const TRtfEquation &AEquation) { return AEquation.Markup.empty(); }))
+    ++FEquations;
+  for (const TRtfEquation &equation : group.Equations) {
+    // In a destination's text (an instruction, a name) only the text counts.
+    if ((FCurrDest && !FCurrDest->HasDocText()) || equation.Markup.empty()) {
+      for (Char c : equation.Text) PrintChar(c);
+      AddText();
+      continue;
+    }
+    FText = equation.Text.empty() ? String(u" ") : equation.Text;
+    AddText();
+    TKDNCharRuns *runs = FS.CurrPara ? FS.CurrPara->Runs() : nullptr;
+    if (!runs || runs->Count() == 0) continue;
+    runs->Items(runs->Count() - 1)
+        ->AddCHPX()
+        ->SetAsString(kdciKeptXml, UTF8ToString(std::string(KDNKeptEquationMark) + equation.Markup));
+  }
+  return 0;
 }
 
 int TRtfReader::ParseSpecial(TRtfIPFN AFunc, int32_t AParam) {

@@ -812,6 +812,8 @@ class TRtfReader {
   bool FSectionEnded = false;
   std::vector<TKDNSEPHdrFtr> FSectionHdrFtrs;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
+  // Reads the equations of a math group (\mmath) to the group's end.
+  int ReadMath();
   int ParseSpecial(TRtfIPFN AFunc, int32_t AParam);
   int PushState();
   int PopState();

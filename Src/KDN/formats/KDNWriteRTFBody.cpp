@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "formats/KDNRTFMath.h"
 #include "formats/KDNReadRTFKeywords.h"
 #include "formats/KDNWriteRTF.h"
 #include "formats/KDNWriteRTFPriv.h"
@@ -526,6 +527,11 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   switch (kind) {
     case acrtText:
     case acrtHyperlink:
+      // An equation the run keeps unedited is written as one; any other text as text.
+      if (const std::string math = kind == acrtText ? RtfMathOfRun(run) : std::string(); !math.empty()) {
+        WStr(math);
+        break;
+      }
       WChar(' ');
       WStrUC(run->RawText());
       break;

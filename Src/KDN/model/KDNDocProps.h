@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -498,6 +499,11 @@ enum TKDNChpId : uint8_t {
   kdciItalicCs,
   kdciSizeCs
 };
+
+// Where a run's kept XML (kdciKeptXml) holds an equation, the equation's markup follows this mark
+// (after the run property elements kept): saves that can say an equation write it in the run's
+// place while the run shows the equation's text.
+inline constexpr std::string_view KDNKeptEquationMark = "<!--equation-->";
 
 enum TKDNChpUnderline : uint8_t {
   kdcuNone,

@@ -250,15 +250,15 @@ std::string Warnings(const TKDNErrorManager &AErrors) {
   return out;
 }
 
-TEST(RtfKept, EquationsAreReadAsTheirTextAndTheLoadSaysSo) {
-  // The text of the equations' runs stays where they stood; the equations themselves are not
-  // kept, and the load says so.
+TEST(RtfKept, EquationsShowTheirTextWhereTheyStand) {
+  // The text of the equations' runs stays where they stood; the equations themselves are kept
+  // (Tests/KDN/formats/test_RtfMath.cpp), so the load has nothing to say.
   ExpectKept("math_display.rtf", "Before\nE=mc2\nAfter", Body, true);
   ExpectKept("math_inline.rtf", "Ratio ab end", Body, true);
   for (const char *name : {"math_display.rtf", "math_inline.rtf"}) {
     Doc doc;
     LoadFixture(&doc.Editor, name);
-    EXPECT_EQ(Warnings(doc.Errors), "RTF: 1 equation not kept as equations: each is read as its text\n") << name;
+    EXPECT_EQ(Warnings(doc.Errors), "") << name;
   }
 }
 
