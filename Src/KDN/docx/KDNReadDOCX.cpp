@@ -474,7 +474,7 @@ void TKDNReadDOCX::DoEquation(TCT_OMath *AMath, bool AInline, TKDNLogPara *APara
   xml.insert(nameEnd, " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"");
   TKDNCharRun *run = ALink ? APara->Runs()->AddHyperlink(nullptr, ALink) : APara->Runs()->Add();
   run->SetText(UTF8ToString(text));
-  run->AddCHPX()->SetAsString(kdciKeptXml, UTF8ToString(std::string(KeptEquationMark) + xml));
+  run->AddCHPX()->SetAsString(kdciKeptXml, UTF8ToString(std::string(KDNKeptEquationMark) + xml));
   CheckRevision(run);
 }
 

@@ -117,10 +117,6 @@ double VmlLengthToPoints(const String &AText, double ADefault);
 // text has no package around it). Offered to applications.
 TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *APara, const String &AXml);
 
-// Where a run's kept XML holds an equation as read, the equation follows this mark (after the run
-// property elements kept); a save writes the equation in the run's place while the run shows the
-// equation's text.
-inline constexpr std::string_view KeptEquationMark = "<!--equation-->";
 // Marks a run of the base text of a phonetic guide: after it, on the base's first run, the guide
 // as read (w:ruby); nothing after it on the base's other runs.
 inline constexpr std::string_view KeptRubyMark = "<!--ruby-->";

@@ -1059,7 +1059,8 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   if (ACHPX->Find(kdciKeptXml) < 0) return;
   // An equation kept with the run is the run's content, not its properties.
   std::string elements = U8(ACHPX->GetAsString(kdciKeptXml));
-  if (const size_t equation = elements.find(KeptEquationMark); equation != std::string::npos) elements.erase(equation);
+  if (const size_t equation = elements.find(KDNKeptEquationMark); equation != std::string::npos)
+    elements.erase(equation);
   // So is a phonetic guide over it.
   if (const size_t ruby = elements.find(KeptRubyMark); ruby != std::string::npos) elements.erase(ruby);
   if (elements.empty()) return;
@@ -1087,9 +1088,9 @@ bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
   TKDNCHPX *chpx = ARun->CHPX();
   if (!chpx || chpx->Find(kdciKeptXml) < 0) return false;
   const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
-  const size_t mark = kept.find(KeptEquationMark);
+  const size_t mark = kept.find(KDNKeptEquationMark);
   if (mark == std::string::npos) return false;
-  TCT_Body *body = KeptBody("<w:p>" + kept.substr(mark + KeptEquationMark.size()) + "</w:p>");
+  TCT_Body *body = KeptBody("<w:p>" + kept.substr(mark + KDNKeptEquationMark.size()) + "</w:p>");
   TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
   TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
   TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;

@@ -706,7 +706,6 @@ int TRtfReader::PopState() {
   TRtfDestination *dest = item.Dest;
   item.Dest = nullptr;
   --FDepth;
-  if (FDepth < FMathDepth) FMathDepth = 0;
   // A border being filled may belong to the records just restored.
   FCurrBorder = nullptr;
   if (dest) dest->EndDest();

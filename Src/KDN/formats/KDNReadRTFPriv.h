@@ -799,9 +799,7 @@ class TRtfReader {
   std::vector<TRtfBounded> FBounded;
   // Embedded objects met: each is read as the picture of its result, the object itself is lost.
   Integer FObjects = 0;
-  // The group depth of the equation group (\mmath) being read, 0 outside one; the equations met,
-  // each read as its text.
-  int FMathDepth = 0;
+  // Equation groups holding text outside their equations (read as plain text), for one warning.
   Integer FEquations = 0;
   // The document's protection (\readprot, \annotprot, \formprot, \revprot), enforced once the load
   // has read the text.

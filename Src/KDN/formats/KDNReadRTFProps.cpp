@@ -910,10 +910,6 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
         MarkRevision(run);
       }
       return true;
-    case ipropMath:
-      // The equations of the group are read as their text (see TranslateKeyword).
-      if (FMathDepth == 0) FMathDepth = FDepth;
-      return true;
     case ipropNoteMark:
       // A note's mark in the text is raised and small as its words say: the mark the note that
       // follows makes takes them. Words that do not raise it leave it a mark as any other (raised

@@ -2,12 +2,9 @@
 // writer that cannot keep them.
 #pragma once
 
-#include <string_view>
-
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "model/KDNCharRun.h"
-#include "model/KDNDocProps.h"
 
 namespace kdn {
 
@@ -29,17 +26,6 @@ inline void KDNWarnDrawingsLost(TKDNErrorManager *AErrors, Integer AAsPictures, 
             KDNCounted(ALeftOut, u"chart, diagram or embedded object", u"charts, diagrams or embedded objects") +
             u" of the document with no picture to show, left out of " + AWhere,
         3601);
-}
-
-// The mark after which a run's kept properties (kdciKeptXml) hold an equation as a package gave
-// it; the run shows the equation's text. The DOCX reader and writer name it KeptEquationMark.
-inline constexpr std::u16string_view KDNKeptEquationMark = u"<!--equation-->";
-
-// Whether the run stands for an equation: its text is all a save without equations can write.
-inline bool KDNIsEquation(const TKDNCharRun *ARun) {
-  const TKDNCHPX *chpx = ARun ? ARun->CHPX() : nullptr;
-  return chpx && chpx->Find(kdciKeptXml) >= 0 &&
-         chpx->GetAsString(kdciKeptXml).find(KDNKeptEquationMark) != String::npos;
 }
 
 // Equations a save wrote as their text (AEquations), told once with their count; AWhere names

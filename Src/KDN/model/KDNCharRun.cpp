@@ -394,7 +394,7 @@ TKDNCharRunLinked *TKDNCharRun::InsertLinkedAfter(TObject *AField, TKDNCharRunLi
 // Hyperlink runs combine only on the same link: adjacent links that look alike but lead to
 // different targets stay apart.
 bool TKDNCharRun::CanCombine(const TKDNCharRun *ACR) const {
-  if (!ACR || Type_() != ACR->Type_()) return false;
+  if (!ACR || Type_() != ACR->Type_() || KDNIsEquation(this) || KDNIsEquation(ACR)) return false;
   if (Type_() == acrtHyperlink) {
     if (static_cast<const TKDNCharRunHyperlink *>(this)->FHyperlink !=
         static_cast<const TKDNCharRunHyperlink *>(ACR)->FHyperlink)
@@ -819,5 +819,11 @@ TKDNCharRunFldChar::TKDNCharRunFldChar(TKDNCharRuns *AParent, TKDNCharRunFldChar
     : TKDNCharRun(AParent), FFldCharType(AFldCharType) {}
 
 TKDNCharRunInstrText::TKDNCharRunInstrText(TKDNCharRuns *AParent) : TKDNCharRun(AParent) {}
+
+bool KDNIsEquation(const TKDNCharRun *ARun) {
+  static const String mark(KDNKeptEquationMark.begin(), KDNKeptEquationMark.end());
+  const TKDNCHPX *chpx = ARun ? ARun->CHPX() : nullptr;
+  return chpx && chpx->Find(kdciKeptXml) >= 0 && chpx->GetAsString(kdciKeptXml).find(mark) != String::npos;
+}
 
 }  // namespace kdn

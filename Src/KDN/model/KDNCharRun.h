@@ -664,4 +664,8 @@ inline Integer TKDNCharRun::StartPos() const {
 // The next "_Toc%.8d" bookmark name of a table-of-contents entry (process-wide counter).
 String KDNNextTOCBookmarkName();
 
+// Whether the run stands for an equation: its kept XML (kdciKeptXml) holds one after
+// KDNKeptEquationMark, and its text is the equation's. Such a run is whole: it merges with no other.
+bool KDNIsEquation(const TKDNCharRun *ARun);
+
 }  // namespace kdn

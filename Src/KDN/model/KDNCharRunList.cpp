@@ -32,9 +32,10 @@ bool IsTextOrHyperlink(const TKDNCharRun *ACR) {
   return ACR->Type_() == acrtText || ACR->Type_() == acrtHyperlink;
 }
 
-// Two runs that merge into one: same kind of text, same link, same protection and formatting.
+// Two runs that merge into one: same kind of text, same link, same protection and formatting;
+// an equation's run stays whole.
 bool SameTextKind(const TKDNCharRun *A, const TKDNCharRun *B) {
-  if (A->Type_() != B->Type_() || !IsTextOrHyperlink(A)) return false;
+  if (A->Type_() != B->Type_() || !IsTextOrHyperlink(A) || KDNIsEquation(A) || KDNIsEquation(B)) return false;
   if (A->Type_() == acrtHyperlink && static_cast<const TKDNCharRunHyperlink *>(A)->FHyperlink !=
                                          static_cast<const TKDNCharRunHyperlink *>(B)->FHyperlink)
     return false;

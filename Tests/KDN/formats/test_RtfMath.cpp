@@ -294,6 +294,26 @@ TEST(RtfMath, TextOutsideTheEquationsIsReadAsTextAndSaid) {
   EXPECT_TRUE(EquationRuns(&late.Editor).empty());
 }
 
+// Two equations alike side by side stay two: runs of equal looks merge, and an equation's run once
+// merged with its twin, whose text then no longer matched the equation kept, so each save wrote
+// the text "xx".
+TEST(RtfMath, EquationsAlikeSideBySideStayTwo) {
+  const std::string rtf =
+      "{\\rtf1\\ansi Before {\\mmath{\\*\\moMath{\\mr x}}}{\\mmath{\\*\\moMath{\\mr x}}} after\\par}";
+  Doc doc, docx, again;
+  ReadRtf(&doc.Editor, rtf);
+  const std::vector<std::string> two{"x", "x"};
+  EXPECT_EQ(EquationRuns(&doc.Editor), two);
+  const std::string saved = SaveDocx(&doc.Editor);
+  TMemoryStream in;
+  in.WriteBuffer(saved.data(), static_cast<Int64>(saved.size()));
+  in.SetPosition(0);
+  TKDNReadDOCX(&docx.Editor).LoadFromStream(&in);
+  EXPECT_EQ(EquationRuns(&docx.Editor), two);
+  ReadRtf(&again.Editor, SaveRtf(&docx.Editor));
+  EXPECT_EQ(EquationRuns(&again.Editor), two);
+}
+
 }  // namespace
 }  // namespace rtf_math
 }  // namespace kdn
