@@ -78,8 +78,11 @@ def save(name, body):
     write_package(os.path.join(HERE, name), parts)
 
 
+def texts(a, b, kind=None, author='Ann'):
+    return [cell(para(run(a, kind, author))), cell(para(run(b, kind, author)))]
+
+
 def rows():
-    texts = lambda a, b, kind=None, author='Ann': [cell(para(run(a, kind, author))), cell(para(run(b, kind, author)))]
     body = (para(run('Before')) +
             table([row(texts('KeptA', 'KeptB')),
                    row(texts('AddedA', 'AddedB'), 'ins'),
