@@ -135,8 +135,8 @@ FONT_CACHE_LIMIT = 1.1
 # limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
 # here (the counts are of this build's own code and the libraries the set-up installs).
 PER_PAGE = {
-    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 7392189, 275),
-    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 9846167, 273),
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 4820343, 275),
+    "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 7515159, 273),
 }
 PER_PAGE_LIMIT = 1.03
 

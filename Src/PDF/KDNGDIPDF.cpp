@@ -93,25 +93,37 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
   // The exact size, as on the screen (a 10.5-point run stays 10.5 points); measured and drawn at
   // the same (capped) size, so what layout measured is what is written.
   const double size = std::min(AData->FSize, 512.0);
-  FSymbolFamily = KDNIsSymbolFontFamily(AData->FName) ? AData->FName : String();
-  String family = FSymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
-  // The face the screen and the printer show for the name, also for a family that is not
-  // installed: the pages then break alike on every output. A symbol family's codes are shown as
-  // the characters they stand for, in that face too where it is not a symbol font itself (whose
-  // codes are no characters of a PDF font).
-  if (!(FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace()))
-    if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner))
-      if (FSymbolFamily.empty() || !face->Symbol) family = face->Family;
-  FFamily = StringToUTF8(family);
+  const bool replaced = FCanvas->Doc() && FCanvas->Doc()->StandardFontsReplace();
+  TResolvedFont &r = FResolved;
+  if (!r.Valid || r.Name != AData->FName || r.Bold != AData->FBold || r.Italic != AData->FItalic ||
+      r.Replaced != replaced || r.KindOwner != AData->FKindOwner) {
+    r = TResolvedFont{true, AData->FName, AData->FBold, AData->FItalic, replaced, AData->FKindOwner, {}, {}, nullptr};
+    r.SymbolFamily = KDNIsSymbolFontFamily(AData->FName) ? AData->FName : String();
+    String family = r.SymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
+    // The face the screen and the printer show for the name, also for a family that is not
+    // installed: the pages then break alike on every output. A symbol family's codes are shown as
+    // the characters they stand for, in that face too where it is not a symbol font itself (whose
+    // codes are no characters of a PDF font).
+    if (!replaced)
+      if (TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner))
+        if (r.SymbolFamily.empty() || !face->Symbol) family = face->Family;
+    r.Family = StringToUTF8(family);
+  }
+  FSymbolFamily = r.SymbolFamily;
+  FFamily = r.Family;
   FBold = AData->FBold;
   FItalic = AData->FItalic;
   FFont = SelectFont(size);
   FMeasured = nullptr;
   if (FFont && FFont->TrueTypeFontsIndex() != 0) {
-    String key = AData->FName;
-    if (AData->FBold) key += u"Bold";
-    if (AData->FItalic) key += u"Italic";
-    FMeasured = FMeasure->UpdateFont(nullptr, 0, static_cast<TPdfFontTrueType *>(FFont)->Face(), key, AData->FName);
+    // One entry a name and style: the same whatever the size.
+    if (!r.Measured) {
+      String key = AData->FName;
+      if (AData->FBold) key += u"Bold";
+      if (AData->FItalic) key += u"Italic";
+      r.Measured = FMeasure->UpdateFont(nullptr, 0, static_cast<TPdfFontTrueType *>(FFont)->Face(), key, AData->FName);
+    }
+    FMeasured = r.Measured;
   }
 }
 

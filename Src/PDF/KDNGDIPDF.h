@@ -119,6 +119,17 @@ class TKDNGDIPDF : public TKDNGDI {
   // entry a family and style; FMeasured is the current font's, nil for a standard font.
   std::unique_ptr<TKDNFontCache> FMeasure;
   TKDNFontCacheData *FMeasured = nullptr;
+  // What the last font set resolved to, for the next that names the same (most of a page's runs
+  // do): the symbol family, the family shown and its measured entry (nil until asked for).
+  struct TResolvedFont {
+    bool Valid = false;
+    String Name;
+    bool Bold = false, Italic = false, Replaced = false;
+    const void *KindOwner = nullptr;
+    String SymbolFamily;
+    std::string Family;
+    TKDNFontCacheData *Measured = nullptr;
+  } FResolved;
   double FFontSize = 0;
   // The symbol family (Symbol, Wingdings) of the current font, empty for any other: its codes
   // are written as the Unicode characters they stand for, in a font that has them.

@@ -519,9 +519,59 @@ TPdfWrite &TPdfWrite::Add(Int64 Value, int DigitCount) {
 
 namespace {
 
+// Value in hundredths, rounded as "%.2f" rounds the exact binary value (to the nearest, a tie to
+// even), without the cost of the general formatter: every number of a page's content goes through
+// here. False where Value is too large for the way taken here.
+bool Hundredths(double Value, int64_t &AHundredths) {
+  if (!(std::fabs(Value) < 2147483648.0)) return false;
+  // The product and its exact error: Value * 100 is p + e exactly.
+  const double p = Value * 100.0;
+  const double e = std::fma(Value, 100.0, -p);
+  const double k = std::nearbyint(p);
+  // p - k is exact, and p, k and a half are whole multiples of p's unit in the last place (e is at
+  // most half of it), so only where p is a tie (k its even neighbour) does e decide: past the tie
+  // away from k, short of it or on it to k.
+  const double d = p - k;
+  double r = k;
+  if (d == 0.5 && e > 0)
+    r = k + 1;
+  else if (d == -0.5 && e < 0)
+    r = k - 1;
+  AHundredths = static_cast<int64_t>(r);
+  return true;
+}
+
 // Two decimals with trailing zeros dropped; non-finite values, which PDF cannot hold, are 0.
 int FormatTrimmed(double Value, char *Buf, size_t Size) {
   if (!std::isfinite(Value)) Value = 0;
+  if (int64_t h = 0; Size >= 24 && Hundredths(Value, h)) {
+    // The digits of |h| from the last; then the sign, the whole part and what decimals are not 0.
+    const bool negative = h < 0;
+    uint64_t u = negative ? static_cast<uint64_t>(-h) : static_cast<uint64_t>(h);
+    if (u == 0) {
+      Buf[0] = '0';
+      Buf[1] = 0;
+      return 1;
+    }
+    const unsigned cents = static_cast<unsigned>(u % 100);
+    u /= 100;
+    char digits[24];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    int n = 0;
+    if (negative) Buf[n++] = '-';
+    while (count > 0) Buf[n++] = digits[--count];
+    if (cents != 0) {
+      Buf[n++] = '.';
+      Buf[n++] = static_cast<char>('0' + cents / 10);
+      if (cents % 10 != 0) Buf[n++] = static_cast<char>('0' + cents % 10);
+    }
+    Buf[n] = 0;
+    return n;
+  }
   int n = std::snprintf(Buf, Size, "%.2f", Value);
   // A whole number past the 32-bit range keeps its point: as an integer token it would overflow
   // the integers of readers.

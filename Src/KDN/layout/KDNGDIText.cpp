@@ -17,6 +17,7 @@
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
 #include "model/KDNLogPos.h"
 #include "model/KDNLogSelection.h"
 #include "model/KDNLogTable.h"
@@ -39,6 +40,23 @@ double BulletIndent(const TKDNPAPX *APAPX, const TKDNNumbering *ALevel) {
   if (APAPX->GetValue(kdpiIndentHanging, hanging) && hanging != 0) return left - hanging;
   if (APAPX->GetValue(kdpiIndentFirstLine, first) && first != 0) return left + first;
   return left - ALevel->FPAPX->GetIndentHanging();
+}
+
+// The change a run is drawn with: its own, else that of the row inserted or deleted whole that
+// holds it (the innermost such row): the row's text goes or stays with the row when changes are
+// resolved, so it looks as inserted or deleted text does.
+TKDNRevisionData *ShownRevision(TKDNLogPara *APara, TKDNCharRun *ARun) {
+  if (ARun->HasEnabledRevision()) return ARun->Revision();
+  for (TKDNTableCell *cell = APara ? APara->Cell() : nullptr; cell;) {
+    TKDNTableRow *row = cell->Row();
+    if (!row) break;
+    if (TKDNRevisionData *rev = row->Revision();
+        rev && rev->FEnabled && (rev->FRevType == artInsert || rev->FRevType == artDelete))
+      return rev;
+    TKDNTable *table = row->Table();
+    cell = table && table->Paras() ? table->Paras()->Cell() : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -485,8 +503,7 @@ void TKDNTextPrint::PrintTextMarker(TKDNLogPara *APara, TKDNCharRun *ARun, const
   if (FFontData->FFillColor != KDN_NO_COLOR || border) PaintCharBox(X, Y, w, FFontData->FFillColor, border);
   FGDI->SetFontColor(FFontData->GetVisibleColor());
   TKDNRevisionUnderline revUL = krulNone;
-  if (ARun->HasEnabledRevision() && ARun->Revision()) {
-    TKDNRevisionData *rev = ARun->Revision();
+  if (TKDNRevisionData *rev = ShownRevision(APara, ARun)) {
     switch (rev->FRevType) {
       case artInsert:
         FFontData->FColor = rev->FColor;

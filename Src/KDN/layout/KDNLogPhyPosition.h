@@ -482,6 +482,10 @@ class TKDNPhyPages : public TKDNObjectList<TKDNPhyPage> {
   // the sections before it): by section, for headers then footers and each kind (first, even,
   // default), the kind of the story shown, or -1 for none.
   std::unordered_map<const TKDNSEP *, std::array<int8_t, 6>> FHdrFtrShown;
+  // FHdrFtrShown is found; and whether a section names an even-page header or footer of its own
+  // that is shown (even pages then show their own, as where the document's set has one).
+  bool FHdrFtrFound = false;
+  bool FHdrFtrEvenOwn = false;
 
  private:
   Integer ColCount() const;

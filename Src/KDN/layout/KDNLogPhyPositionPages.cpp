@@ -639,6 +639,7 @@ void TKDNPhyPages::Clear() {
   FDoingSectBreak = false;
   FColCountChanged = false;
   FHdrFtrShown.clear();
+  FHdrFtrFound = FHdrFtrEvenOwn = false;
 }
 
 void TKDNPhyPages::ClearFrom(int AIndex) {

@@ -49,6 +49,59 @@ void SetFieldText(TKDNCharRunSimpleField *AField, const String &AText) {
   if (AField->RawText() != AText) AField->SetText(AText);
 }
 
+// What a section shows of a kind: a story of its own (one its reference names).
+constexpr int8_t KDN_HDRFTR_OWN = 3;
+
+// What a section shows of each kind (headers, then footers; first, even, default), given what the
+// section before it shows (nil for the first): a kind of the document's set, KDN_HDRFTR_OWN, or -1
+// for none.
+std::array<int8_t, 6> SectionHdrFtrsShown(const TKDNSEP *ASection, const std::array<int8_t, 6> *ABefore) {
+  std::array<int8_t, 6> result{};
+  for (int slot = 0; slot < 6; ++slot) {
+    const bool footer = slot >= 3;
+    const auto type = static_cast<TKDNSEPHdrFtrType>(slot % 3 == 0   ? ashfFirst
+                                                     : slot % 3 == 1 ? ashfEven
+                                                                     : ashfDefault);
+    int8_t what = ABefore ? (*ABefore)[static_cast<size_t>(slot)] : int8_t{-1};
+    if (!ASection->FHdrFtrsRead) {
+      what = static_cast<int8_t>(type);
+    } else {
+      // An even-page one kept unshown (its file's settings show none) is as if not named.
+      for (const TKDNSEPHdrFtr &ref : ASection->FHdrFtrs)
+        if (ref.Header != footer && ref.Type == type && !ref.Unused) {
+          what = ref.Story ? KDN_HDRFTR_OWN : static_cast<int8_t>(ref.SetType);
+          break;
+        }
+    }
+    result[static_cast<size_t>(slot)] = what;
+  }
+  return result;
+}
+
+// Finds what every section of ADoc shows, and whether a section names an even-page one of its own.
+void FindSectionHdrFtrs(TKDNLogDocEditor *ADoc) {
+  TKDNPhyPages *pages = ADoc->Pages();
+  auto &shown = pages->FHdrFtrShown;
+  shown.clear();
+  pages->FHdrFtrEvenOwn = false;
+  auto evenOwn = [](const TKDNSEP *ASection) {
+    return std::any_of(ASection->FHdrFtrs.begin(), ASection->FHdrFtrs.end(),
+                       [](const TKDNSEPHdrFtr &ARef) { return ARef.Type == ashfEven && ARef.Story && !ARef.Unused; });
+  };
+  // Each paragraph that ends a section holds it; the document's own section comes last.
+  const std::array<int8_t, 6> *before = nullptr;
+  auto take = [&](const TKDNSEP *ASection) {
+    pages->FHdrFtrEvenOwn = pages->FHdrFtrEvenOwn || (ASection->FHdrFtrsRead && evenOwn(ASection));
+    before = &(shown[ASection] = SectionHdrFtrsShown(ASection, before));
+  };
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (paras->Items(i)->Type_() == alptPara)
+      if (const TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP()) take(own);
+  if (ADoc->SEP()) take(ADoc->SEP());
+  pages->FHdrFtrFound = true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -64,67 +117,39 @@ String KDNNumberToLetters(Integer AValue) {
 TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, bool AFooter) {
   TKDNHeadersFooters *set = ADoc ? (AFooter ? ADoc->Footers() : ADoc->Headers()) : nullptr;
   if (!set || APage < 0 || APage >= ADoc->Pages()->Count()) return nullptr;
-  const TKDNSEP *sep = ADoc->Pages()->Items(APage)->SEP();
+  TKDNPhyPages *pages = ADoc->Pages();
+  const TKDNSEP *sep = pages->Items(APage)->SEP();
+  // What each section shows is found for all sections at once, the first time a pagination asks.
+  if (!pages->FHdrFtrFound) FindSectionHdrFtrs(ADoc);
   const bool title = sep && sep->FTitlePg;
   // A section's first page is where its section comes in (each page holds its section's record).
-  bool first = title && (APage == 0 || ADoc->Pages()->Items(APage - 1)->SEP() != sep);
+  bool first = title && (APage == 0 || pages->Items(APage - 1)->SEP() != sep);
   // A document whose sections say nothing of title pages shows a first-page header it has.
   if (APage == 0 && !title && set->First()) {
     first = (!ADoc->SEP() || !ADoc->SEP()->FTitlePg) && !ADoc->Paras()->SectionsAskForTitlePages();
   }
-  const TKDNSEPHdrFtrType kind = first ? ashfFirst : APage % 2 == 1 && set->Even() ? ashfEven : ashfDefault;
+  // Even pages show their own where the document's set has one of the kind, or a section names one
+  // of its own that is shown: the word processor's setting is the document's, for headers and
+  // footers alike.
+  const bool even = APage % 2 == 1 && (set->Even() || pages->FHdrFtrEvenOwn);
+  const TKDNSEPHdrFtrType kind = first ? ashfFirst : even ? ashfEven : ashfDefault;
   auto story = [&](TKDNSEPHdrFtrType AType) {
     return AType == ashfFirst ? set->First() : AType == ashfEven ? set->Even() : set->Default_();
   };
   // A section a file gave names its own headers and footers; one that names none of the kind goes
-  // on with the nearest earlier section's, and shows none when no earlier one names one. A story
-  // of the section's own (kOwn) stands in its reference; a section whose own part the model does
-  // not hold shows the document's. Sections made here, and the last of a package, show the
-  // document's own.
+  // on with the nearest earlier section's, and shows none when no earlier one names one. Sections
+  // made here show the document's own.
   if (!sep || !sep->FHdrFtrsRead) return story(kind);
-  constexpr int8_t kOwn = 3;
-  auto &shown = ADoc->Pages()->FHdrFtrShown;
-  // What a section shows of each kind, given what the section before it shows (nil for the first).
-  auto resolve = [](const TKDNSEP *ASection, const std::array<int8_t, 6> *ABefore) {
-    std::array<int8_t, 6> result{};
-    for (int slot = 0; slot < 6; ++slot) {
-      const bool footer = slot >= 3;
-      const auto type = static_cast<TKDNSEPHdrFtrType>(slot % 3 == 0   ? ashfFirst
-                                                       : slot % 3 == 1 ? ashfEven
-                                                                       : ashfDefault);
-      int8_t what = ABefore ? (*ABefore)[static_cast<size_t>(slot)] : int8_t{-1};
-      if (!ASection->FHdrFtrsRead) {
-        what = static_cast<int8_t>(type);
-      } else {
-        for (const TKDNSEPHdrFtr &ref : ASection->FHdrFtrs)
-          if (ref.Header != footer && ref.Type == type) {
-            what = ref.Story ? kOwn : static_cast<int8_t>(ref.Parts ? type : ref.SetType);
-            break;
-          }
-      }
-      result[static_cast<size_t>(slot)] = what;
-    }
-    return result;
-  };
-  if (shown.empty()) {
-    // Each paragraph that ends a section holds it; the document's own section comes last.
-    const std::array<int8_t, 6> *before = nullptr;
-    TKDNLogParas *paras = ADoc->Paras();
-    for (int i = 0; i < paras->Count(); ++i)
-      if (paras->Items(i)->Type_() == alptPara)
-        if (const TKDNSEP *own = static_cast<TKDNLogPara *>(paras->Items(i))->SEP())
-          before = &(shown[own] = resolve(own, before));
-    if (ADoc->SEP()) shown[ADoc->SEP()] = resolve(ADoc->SEP(), before);
-  }
-  auto found = shown.find(sep);
+  auto found = pages->FHdrFtrShown.find(sep);
   // A section no paragraph holds has nothing before it.
-  if (found == shown.end()) found = shown.emplace(sep, resolve(sep, nullptr)).first;
+  if (found == pages->FHdrFtrShown.end())
+    found = pages->FHdrFtrShown.emplace(sep, SectionHdrFtrsShown(sep, nullptr)).first;
   const int slot = (AFooter ? 3 : 0) + (kind == ashfFirst ? 0 : kind == ashfEven ? 1 : 2);
   const int8_t what = found->second[static_cast<size_t>(slot)];
-  if (what == kOwn) {
+  if (what == KDN_HDRFTR_OWN) {
     // The section names the story it goes on with (a reader gives it that reference).
     for (const TKDNSEPHdrFtr &ref : sep->FHdrFtrs)
-      if (ref.Header != AFooter && ref.Type == kind && ref.Story)
+      if (ref.Header != AFooter && ref.Type == kind && ref.Story && !ref.Unused)
         return static_cast<TKDNLogDocEditor *>(ref.Story.get());
     return story(kind);
   }

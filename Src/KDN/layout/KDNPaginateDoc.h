@@ -59,8 +59,10 @@ String KDNNumberToLetters(Integer AValue);
 
 // The header (AFooter: the footer) of the main document's page APage, once the page is begun: the
 // first-page one on the first page of a section that asks for a title page (and on the document's
-// first page when no section says), the even-page one on odd indexes, else the default one; nil
-// when there is none, or when a title page has no first-page one.
+// first page when no section says), the even-page one on odd indexes where even pages have their
+// own (the document's set has one of the kind, or a section names one of its own that is shown),
+// else the default one; each as the page's section names it or goes on with the section before's;
+// nil when there is none, or when a title page has no first-page one.
 TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, bool AFooter);
 
 class TKDNPaginatorDoc : public TObject {

@@ -278,7 +278,9 @@ Integer KDNFontGlyphAdvance(const TKDNFontFace *AFace, uint32_t AGlyph) {
   return static_cast<Integer>(advance);
 }
 
-bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics) {
+namespace {
+
+bool ReadOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics) {
   AMetrics = TKDNFontOutline();
   if (!AFace || !AFace->FTFace) return false;
   ++GEngineCalls;
@@ -333,6 +335,21 @@ bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics)
   }
   AMetrics.BreakChar = u' ';
   return true;
+}
+
+}  // namespace
+
+bool KDNFontOutlineMetrics(const TKDNFontFace *AFace, TKDNFontOutline &AMetrics) {
+  if (!AFace || !AFace->FTFace) {
+    AMetrics = TKDNFontOutline();
+    return false;
+  }
+  if (!AFace->OutlineRead) {
+    AFace->OutlineFound = ReadOutlineMetrics(AFace, AFace->Outline);
+    AFace->OutlineRead = true;
+  }
+  AMetrics = AFace->Outline;
+  return AFace->OutlineFound;
 }
 
 TKDNFontFace *KDNFontFallback(const TKDNFontFace *AFace, char32_t ACode) {

@@ -15,20 +15,6 @@ typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace kdn {
 
-// One opened face. Owned by the process-wide face store.
-struct TKDNFontFace {
-  String Family;      // the family the face belongs to
-  std::string File;   // the font file
-  Integer Index = 0;  // the face within the file
-  bool Bold = false;
-  bool Italic = false;
-  // The face maps the symbol range U+F020..U+F0FF (a symbol character map).
-  bool Symbol = false;
-  Integer EmSquare = 2048;
-  void *FTFace = nullptr;  // FT_Face
-  cairo_font_face_t *CairoFace = nullptr;
-};
-
 // The metrics of a face in font units, as a word processor reads them: ascent and descent from the
 // Windows metrics of the OS/2 table; the line gap as the external leading a Windows device adds
 // (the horizontal header's line gap less what the Windows metrics exceed its ascender and descender
@@ -54,6 +40,25 @@ struct TKDNFontOutline {
   Integer SlopeRise = 1;
   Integer SlopeRun = 0;
   Char BreakChar = u' ';
+};
+
+// One opened face. Owned by the process-wide face store.
+struct TKDNFontFace {
+  String Family;      // the family the face belongs to
+  std::string File;   // the font file
+  Integer Index = 0;  // the face within the file
+  bool Bold = false;
+  bool Italic = false;
+  // The face maps the symbol range U+F020..U+F0FF (a symbol character map).
+  bool Symbol = false;
+  Integer EmSquare = 2048;
+  void *FTFace = nullptr;  // FT_Face
+  cairo_font_face_t *CairoFace = nullptr;
+  // Its outline metrics, read from the font at the first asking (a face does not change while the
+  // store keeps it): measuring asks for them with every font it sets.
+  mutable bool OutlineRead = false;
+  mutable bool OutlineFound = false;
+  mutable TKDNFontOutline Outline;
 };
 
 // The kind of face a document says a font is (an RTF font table's \froman, \fswiss, \fmodern).

@@ -1,0 +1,83 @@
+// Even pages' own headers and footers of sections: the fixtures of Tests/data/even-pages (made by its
+// make_fixtures.py, with what LibreOffice's PDF of each shows at the top and bottom of every page),
+// laid out on the raster device with the metric-compatible fonts, read as they are and as our DOCX
+// save of them gives them back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
+#include "formats/KDNReadRTF.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNGDIWin.h"
+#include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginateDoc.h"
+#include "layout/KDNPaintDoc.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+namespace kdn {
+namespace {
+
+// Per page: "HEAD | FOOT", the words LibreOffice's PDF shows above the top and below the bottom
+// margin.
+std::vector<std::string> ReferenceStories(const std::string &AName) {
+  std::vector<std::string> pages;
+  std::ifstream in(test::DataFile("even-pages/" + AName));
+  for (std::string line; std::getline(in, line);) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos) pages.push_back(line.substr(blank + 1));
+  }
+  return pages;
+}
+
+std::string Words(TKDNLogDocEditor *ASub) {
+  if (!ASub) return std::string();
+  std::istringstream in(StringToUTF8(ASub->Paras()->GetPlainText()));
+  std::string out;
+  for (std::string w; in >> w;) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// Before: a section's own even-page header or footer was shown only where the document's own set
+// (the first section's, in an RTF file) had one of that kind, so the second section's even pages
+// showed its default header, and every even page the first section's footer.
+TEST(EvenPageStories, SectionsOwnEvenPageStoriesShowAsLibreOfficeShowsThem) {
+  for (const bool resaved : {false, true})
+    for (const std::string name : {"second_even", "third_goes_on"}) {
+      SCOPED_TRACE(name + (resaved ? ", saved as DOCX" : ""));
+      const std::vector<std::string> ref = ReferenceStories(name + "-rtf.stories");
+      ASSERT_GE(ref.size(), 6u);
+      TKDNErrorManager errors;
+      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+      const String file = UTF8ToString(test::DataFile("even-pages/" + name + ".rtf").string());
+      if (resaved) {
+        TKDNErrorManager readErrors;
+        TKDNLogDocEditor first(aldtMain, &readErrors, nullptr);
+        TKDNReadRTF(&first).LoadFromFile(file);
+        TMemoryStream saved;
+        TKDNWriteDOCX(&first).SaveToStream(&saved);
+        saved.SetPosition(0);
+        TKDNReadDOCX(&doc).LoadFromStream(&saved);
+      } else {
+        TKDNReadRTF(&doc).LoadFromFile(file);
+      }
+      TKDNGDIWin gdi;
+      gdi.SetSize(10, 10);
+      const Integer pages = KDNPaginateForPaint(&doc, &gdi);
+      ASSERT_EQ(pages, static_cast<Integer>(ref.size()));
+      for (Integer p = 0; p < pages; ++p)
+        EXPECT_EQ(Words(KDNPageHeaderFooter(&doc, p, false)) + " | " + Words(KDNPageHeaderFooter(&doc, p, true)),
+                  ref[static_cast<size_t>(p)])
+            << "page " << p + 1;
+    }
+}
+
+}  // namespace
+}  // namespace kdn
