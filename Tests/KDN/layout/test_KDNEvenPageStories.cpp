@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "doc/KDNReadDOC.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
@@ -49,34 +50,43 @@ std::string Words(TKDNLogDocEditor *ASub) {
 // (the first section's, in an RTF file) had one of that kind, so the second section's even pages
 // showed its default header, and every even page the first section's footer.
 TEST(EvenPageStories, SectionsOwnEvenPageStoriesShowAsLibreOfficeShowsThem) {
-  for (const bool resaved : {false, true})
-    for (const std::string name : {"second_even", "third_goes_on"}) {
-      SCOPED_TRACE(name + (resaved ? ", saved as DOCX" : ""));
-      const std::vector<std::string> ref = ReferenceStories(name + "-rtf.stories");
-      ASSERT_GE(ref.size(), 6u);
-      TKDNErrorManager errors;
-      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-      const String file = UTF8ToString(test::DataFile("even-pages/" + name + ".rtf").string());
-      if (resaved) {
-        TKDNErrorManager readErrors;
-        TKDNLogDocEditor first(aldtMain, &readErrors, nullptr);
-        TKDNReadRTF(&first).LoadFromFile(file);
-        TMemoryStream saved;
-        TKDNWriteDOCX(&first).SaveToStream(&saved);
-        saved.SetPosition(0);
-        TKDNReadDOCX(&doc).LoadFromStream(&saved);
-      } else {
-        TKDNReadRTF(&doc).LoadFromFile(file);
+  // The RTF files, and LibreOffice's Word 97-2003 files of them (where a set without an even-page
+  // story once showed its default one on even pages).
+  for (const std::string extension : {"rtf", "doc"})
+    for (const bool resaved : {false, true})
+      for (const std::string name : {"second_even", "third_goes_on"}) {
+        SCOPED_TRACE(name + "." + extension + (resaved ? ", saved as DOCX" : ""));
+        const std::vector<std::string> ref = ReferenceStories(name + "-" + extension + ".stories");
+        ASSERT_GE(ref.size(), 6u);
+        const String file = UTF8ToString(test::DataFile("even-pages/" + name + "." + extension).string());
+        auto read = [&](TKDNLogDocEditor *ADoc) {
+          if (extension == "doc")
+            TKDNReadDOC(ADoc).LoadFromFile(file);
+          else
+            TKDNReadRTF(ADoc).LoadFromFile(file);
+        };
+        TKDNErrorManager errors;
+        TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+        if (resaved) {
+          TKDNErrorManager readErrors;
+          TKDNLogDocEditor first(aldtMain, &readErrors, nullptr);
+          read(&first);
+          TMemoryStream saved;
+          TKDNWriteDOCX(&first).SaveToStream(&saved);
+          saved.SetPosition(0);
+          TKDNReadDOCX(&doc).LoadFromStream(&saved);
+        } else {
+          read(&doc);
+        }
+        TKDNGDIWin gdi;
+        gdi.SetSize(10, 10);
+        const Integer pages = KDNPaginateForPaint(&doc, &gdi);
+        ASSERT_EQ(pages, static_cast<Integer>(ref.size()));
+        for (Integer p = 0; p < pages; ++p)
+          EXPECT_EQ(Words(KDNPageHeaderFooter(&doc, p, false)) + " | " + Words(KDNPageHeaderFooter(&doc, p, true)),
+                    ref[static_cast<size_t>(p)])
+              << "page " << p + 1;
       }
-      TKDNGDIWin gdi;
-      gdi.SetSize(10, 10);
-      const Integer pages = KDNPaginateForPaint(&doc, &gdi);
-      ASSERT_EQ(pages, static_cast<Integer>(ref.size()));
-      for (Integer p = 0; p < pages; ++p)
-        EXPECT_EQ(Words(KDNPageHeaderFooter(&doc, p, false)) + " | " + Words(KDNPageHeaderFooter(&doc, p, true)),
-                  ref[static_cast<size_t>(p)])
-            << "page " << p + 1;
-    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ whose sections have even-page headers and footers of their own, on letter pages 
 (a body 648 pt high), header and footer 0.5 in from the edges, Liberation Serif 12 pt. Each section
 starts a page and holds 110 paragraphs "SnPm" (three pages). With --reference also
 <name>-<extension>.stories: per page of LibreOffice's PDF of the file (pdftotext -bbox), a line
-"N HEAD | FOOT" with the words above the top margin and below the bottom one.
+"N HEAD | FOOT" with the words above the top margin and below the bottom one. With --doc also
+LibreOffice's Word 97-2003 file of each (<name>.doc; its stories with --reference as well).
 
 second_even.rtf: even pages have their own (\\facingp); the first section names a default header
 "OneHead" and footer "OneFoot" only, the second an even-page header "TwoEven" and a default one
@@ -80,11 +81,22 @@ def reference(name):
             f.write(f'{n} {" ".join(head)} | {" ".join(foot)}\n')
 
 
+def word97(name):
+    """LibreOffice's Word 97-2003 file of a fixture, beside it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run(['soffice', f'-env:UserInstallation=file://{tmp}/lo', '--headless', '--norestore',
+                        '--convert-to', 'doc', '--outdir', HERE, os.path.join(HERE, name)], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def main():
     second_even()
     third_goes_on()
-    if '--reference' in sys.argv:
+    if '--doc' in sys.argv:
         for name in ('second_even.rtf', 'third_goes_on.rtf'):
+            word97(name)
+    if '--reference' in sys.argv:
+        for name in ('second_even.rtf', 'third_goes_on.rtf', 'second_even.doc', 'third_goes_on.doc'):
             reference(name)
 
 
