@@ -1214,11 +1214,13 @@ void TRtfDestShape::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropShpBehind:
       FBehind = AValue != 0;
       break;
+    // \shpbxignore and \shpbyignore hand the reference to the properties: the keyword before them
+    // still counts where no property gives one.
     case ipropShpHorizRel:
-      FHorizRel = AValue;
+      if (AValue >= 0) FHorizRel = AValue;
       break;
     case ipropShpVertRel:
-      FVertRel = AValue;
+      if (AValue >= 0) FVertRel = AValue;
       break;
     case ipropShpName:
     case ipropShpValue:
@@ -1264,10 +1266,9 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
   AObj->FStrokeWeight = std::clamp(Prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
   if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) AObj->FTitle = it->second;
   if (AObj->FWrap == agowInLine) return;
-  // What the place counts from: the properties where the keywords leave it to them, else the
-  // keywords (margin, page, column or paragraph), else the column and the paragraph. The
-  // properties count as the model does: margin, page, column (paragraph), character (line), then
-  // the margins' own areas.
+  // What the place counts from: the properties posrelh and posrelv, else the keywords (margin,
+  // page, column or paragraph), else the column and the paragraph. The properties count as the
+  // model does: margin, page, column (paragraph), character (line), then the margins' own areas.
   const Integer horizRel = std::clamp(Prop(u"posrelh", FHorizRel < 0 ? agohprColumn : FHorizRel), 0, 7);
   const Integer vertRel = std::clamp(Prop(u"posrelv", FVertRel < 0 ? agovprParagraph : FVertRel), 0, 7);
   AObj->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(horizRel);
