@@ -80,7 +80,7 @@ struct RtfShapePlaces : test::RtfFixture {};
 
 TEST_F(RtfShapePlaces, ATextBoxKeepsItsWrapAndPlaceThroughDocxAndRtf) {
   const std::vector<TPlace> want = Expected();
-  ASSERT_EQ(want.size(), 5u);
+  ASSERT_EQ(want.size(), 6u);
   Load(test::ReadFileBytes(test::DataFile("rtf/shapeplaces/shape-places.rtf")));
   // What a DOCX save writes of the reading.
   TMemoryStream docx;

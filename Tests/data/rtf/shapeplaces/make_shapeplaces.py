@@ -2,7 +2,7 @@
 """Re-makes shape-places.rtf and shape-places.txt (standard library only).
 Run from this folder: /usr/bin/python3 make_shapeplaces.py
 
-shape-places.rtf holds five floating text boxes (\\shp with \\shptxt), each in a paragraph of its
+shape-places.rtf holds six floating text boxes (\\shp with \\shptxt), each in a paragraph of its
 own, each with another wrap, side and reference:
   BoxSquare   square, text on both sides, 72 x 36 pt from the column and the paragraph
   BoxTight    tight, text on its left only, 288 x 72 pt from the page and the margin
@@ -11,6 +11,8 @@ own, each with another wrap, side and reference:
               the properties posrelh (margin) and posrelv (page)
   BoxByChar   square, text on its right only, 18 x 9 pt from the character and the line (properties
               only: no keyword names them)
+  BoxKeywordsLeft  square, text on its right only, 54 x 27 pt from the page and the margin: the
+              keywords hand the references to the properties, which give none
 shape-places.txt gives, a line each, the box's text, the wrap and side as a DOCX save writes them
 (w10:wrap type and side; both sides goes unsaid, written "-"), its offsets in points and what they
 count from (mso-position-horizontal-relative, mso-position-vertical-relative).
@@ -26,6 +28,8 @@ BOXES = [
      r'{\sp{\sn posrelh}{\sv 0}}{\sp{\sn posrelv}{\sv 1}}', 'through', 'largest', 'margin', 'page'),
     ('BoxByChar', 2, 2, 360, 180, r'\shpbxcolumn\shpbxignore', r'\shpbypara\shpbyignore',
      r'{\sp{\sn posrelh}{\sv 3}}{\sp{\sn posrelv}{\sv 3}}', 'square', 'right', 'char', 'line'),
+    ('BoxKeywordsLeft', 2, 2, 1080, 540, r'\shpbxpage\shpbxignore', r'\shpbymargin\shpbyignore', '', 'square',
+     'right', 'page', 'margin'),
 ]
 WIDTH, HEIGHT = 2880, 720  # twips
 
