@@ -2016,21 +2016,11 @@ const std::map<std::string, TKnown> &Known() {
     const std::string unmodelled =
         "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
         "writes neither";
-    const std::string anchors =
-        "a floating picture's or text box's wrap and offsets are kept only as the DOCX (or Word 97-2003) reader "
-        "read them; RTF "
-        "shapes come in and go out without them";
     for (const char *item : {"SectionHeaders", "SectionFooters"}) k.emplace(std::string(item) + "|DOCX>RTF", oneSet);
     for (const char *item : {"LineNumbering", "PageBorders"}) {
       k.emplace(std::string(item) + "|RTF", unmodelled);
       k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
     }
-    // An RTF picture's own wrap and offsets now come back from our RTF; a text box's do not.
-    k.emplace("TextBoxWithOffsets|RTF", anchors);
-    for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"})
-      k.emplace(std::string(item) + "|DOCX>RTF", anchors);
-    // The Word 97-2003 reader reads a text box's wrap and offsets as the DOCX reader does.
-    for (const char *route : {"DOC>RTF", "RTFDOC>RTF"}) k.emplace(std::string("TextBoxWithOffsets|") + route, anchors);
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
     const std::string rtfThreads =
         "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
@@ -2051,10 +2041,8 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("MergeAcross|OURRTF",
               "the committed RTF of our writer was made before it wrote merges across: its merged cell is one "
               "column wide");
-    k.emplace("TextBoxWithOffsets|OURRTF", anchors);
     const std::string rtfUnwritten = "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
-    for (const char *item : {"GridBeforeAfter", "Line", "MarginAlignedGroup"})
-      k.emplace(std::string(item) + "|DOCX>RTF", rtfUnwritten);
+    for (const char *item : {"GridBeforeAfter", "Line"}) k.emplace(std::string(item) + "|DOCX>RTF", rtfUnwritten);
     // LibreOffice's own readings.
     k.emplace("ContentControl|LO DOCX>DOCX",
               "LibreOffice's DOCX of our save holds no control with the alias and tag inside the paragraph");
@@ -2062,6 +2050,9 @@ const std::map<std::string, TKnown> &Known() {
               "LibreOffice's DOCX of our save writes the skipped grid columns as cells of their own");
     k.emplace("MarginAlignedGroup|LO DOCX>DOCX",
               "LibreOffice stacks the text boxes of a group aligned to the margin (as it does in the original)");
+    k.emplace("MarginAlignedGroup|LO DOCX>RTF",
+              "LibreOffice's DOCX of our RTF holds the group's text boxes as drawings of their own, each anchored at "
+              "its place (RTF holds no group of them), not as members of a group at their offsets");
     for (const char *from : {"DOC", "OURRTF", "RTFDOC"})
       for (const char *item : {"Footnote", "Endnote"})
         k.emplace(std::string(item) + "|LO " + from + ">HTML",

@@ -1350,6 +1350,14 @@ void TRtfDestShape::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropShpBehind:
       FBehind = AValue != 0;
       break;
+    // \shpbxignore and \shpbyignore hand the reference to the properties: the keyword before them
+    // still counts where no property gives one.
+    case ipropShpHorizRel:
+      if (AValue >= 0) FHorizRel = AValue;
+      break;
+    case ipropShpVertRel:
+      if (AValue >= 0) FVertRel = AValue;
+      break;
     case ipropShpName:
     case ipropShpValue:
       FPart = AProp == ipropShpName ? fpName : fpValue;
@@ -1394,6 +1402,25 @@ void TRtfDestShape::ApplyProps(TKDNGraphicRotate *AObj) const {
   AObj->FStrokeWeight = std::clamp(Prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
   if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) AObj->FTitle = it->second;
   if (AObj->FWrap == agowInLine) return;
+  // What the place counts from: the properties posrelh and posrelv, else the keywords (margin,
+  // page, column or paragraph), else the column and the paragraph. The properties count as the
+  // model does: margin, page, column (paragraph), character (line), then the margins' own areas.
+  const Integer horizRel = std::clamp(Prop(u"posrelh", FHorizRel < 0 ? agohprColumn : FHorizRel), 0, 7);
+  const Integer vertRel = std::clamp(Prop(u"posrelv", FVertRel < 0 ? agovprParagraph : FVertRel), 0, 7);
+  AObj->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(horizRel);
+  AObj->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(vertRel);
+  // A text box beside its paragraph or with text only above and below it keeps the file's place,
+  // wrap and alignment for the layout and a save (the model's place stays the file's offsets, as
+  // a picture's beside its paragraph does).
+  if (AObj->FFileAnchor && AObj->TextBox()) {
+    TKDNGrObjFileAnchor *file = AObj->FFileAnchor.get();
+    file->PosLeft = ShapeOffset(FLeft / 20.0);
+    file->PosTop = ShapeOffset(FTop / 20.0);
+    file->HorizPosRel = AObj->FHorizPosRel;
+    file->VertPosRel = AObj->FVertPosRel;
+    file->HorizPos = static_cast<TKDNGrObjHorizPos>(std::clamp(Prop(u"posh", 0), 0, 5));
+    file->VertPos = static_cast<TKDNGrObjVertPos>(std::clamp(Prop(u"posv", 0), 0, 5));
+  }
   AObj->FPosLeft = ShapeOffset(FLeft / 20.0);
   AObj->FPosTop = ShapeOffset(FTop / 20.0);
 }
@@ -1404,14 +1431,27 @@ void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *
   // file gave, kept as the file's anchor: the layout sets the paragraph's text below it, and a
   // save writes it back as it was read.
   const bool alone = !inLine && FPicture && FWrap == 1;
+  // A text box with text beside it (on both sides, one side or the wider; square, tight or
+  // through), or above and below it only, stands beside its paragraph and keeps the file's anchor.
+  const bool box = !inLine && !FPicture && AObj->TextBox() && (FWrap == 1 || FWrap == 2 || FWrap == 4 || FWrap == 5);
   if (inLine)
     AObj->FWrap = agowInLine;
-  else if (alone)
+  else if (alone || (box && FWrap == 1))
     AObj->FWrap = agow_ParaLeft;
   else
     AObj->FWrap = FWrap == 2 || FWrap == 4 || FWrap == 5 ? (FWrapSide == 1 ? agow_ParaRight : agow_ParaLeft)
                   : FBehind                              ? agowBehind
                                                          : agowInFront;
+  if (box) {
+    auto file = std::make_unique<TKDNGrObjFileAnchor>();
+    file->ModelWrap = AObj->FWrap;
+    file->Wrap = FWrap == 1 ? agofwTopAndBottom : FWrap == 4 ? agofwTight : FWrap == 5 ? agofwThrough : agofwSquare;
+    file->WrapText = FWrapSide == 0   ? agowtBothSides
+                     : FWrapSide == 1 ? agowtLeft
+                     : FWrapSide == 2 ? agowtRight
+                                      : agowtLargest;
+    AObj->FFileAnchor = std::move(file);
+  }
   ApplyProps(AObj.get());
   if (alone) {
     auto file = std::make_unique<TKDNGrObjFileAnchor>();
@@ -1419,6 +1459,8 @@ void TRtfDestShape::Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *
     file->Wrap = agofwTopAndBottom;
     file->PosLeft = AObj->FPosLeft;
     file->PosTop = AObj->FPosTop;
+    file->HorizPosRel = AObj->FHorizPosRel;
+    file->VertPosRel = AObj->FVertPosRel;
     AObj->FFileAnchor = std::move(file);
     AObj->FPosLeft = 0;
     AObj->FPosTop = 0;

@@ -284,6 +284,11 @@ enum TRtfIPROP : uint8_t {
   ipropShpWrap,
   ipropShpWrapSide,
   ipropShpBehind,
+  // What a shape's place counts from: across (\shpbxmargin, \shpbxpage, \shpbxcolumn) and down
+  // (\shpbymargin, \shpbypage, \shpbypara); \shpbxignore and \shpbyignore leave it to the
+  // shape's properties.
+  ipropShpHorizRel,
+  ipropShpVertRel,
   ipropShpName,
   ipropShpValue,
   // How \sl counts (\slmult1 lines, else twips), hidden text (\v) and a page break before a

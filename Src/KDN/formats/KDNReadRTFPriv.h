@@ -513,6 +513,9 @@ class TRtfDestShape : public TRtfDestination {
   int32_t FWrap = 0;
   int32_t FWrapSide = 0;  // 1: text on the shape's left only, 2: on its right only
   bool FBehind = false;
+  // What the place counts from (\shpbx..., \shpby...): margin 0, page 1, column or paragraph 2;
+  // -1 unsaid (the properties posrelh and posrelv come first).
+  int32_t FHorizRel = -1, FVertRel = -1;
   bool FHasText = false;              // a \shptxt came
   TKDNGraphicRotate *FBox = nullptr;  // the text box it made
   // The picture of its pib property (a picture frame) with the size the picture gives, points.

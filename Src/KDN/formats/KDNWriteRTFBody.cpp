@@ -1568,40 +1568,43 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
   WBeginGroup();
   if (shape) {
     WStr("\\shp{\\*\\shpinst");
-    // A picture with text only above and below it, which the model keeps beside its paragraph,
-    // stands where the file that was read placed it. (A text box keeps the side wrap the model
-    // gives it, as RTF reads a box with text above and below it as one in front of the text.)
-    const TKDNGrObjFileAnchor *file = inlined || !shown ? nullptr : AGraphic->FileAnchor();
-    const bool alone = file && file->Wrap == agofwTopAndBottom;
-    const double left = inlined || setMark ? 0 : alone ? file->PosLeft : AGraphic->FPosLeft;
-    const double top = inlined || setMark ? 0 : alone ? file->PosTop : AGraphic->FPosTop;
+    // A graphic the model keeps beside its paragraph or in the text that a file placed elsewhere
+    // (text beside it on a side or both, or only above and below it) stands where the file placed
+    // it, with the file's wrap.
+    const TKDNGrObjFileAnchor *file = inlined || setMark ? nullptr : AGraphic->FileAnchor();
+    const double left = inlined || setMark ? 0 : file ? file->PosLeft : AGraphic->FPosLeft;
+    const double top = inlined || setMark ? 0 : file ? file->PosTop : AGraphic->FPosTop;
     WPropTwips("shpleft", left);
     WPropTwips("shptop", top);
     WPropTwips("shpright", left + (setMark ? 491.9 : AGraphic->FWidth));
     WPropTwips("shpbottom", top + (setMark ? 147.55 : AGraphic->FHeight));
-    const bool paraWrap = !alone && !setMark && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
+    const bool paraWrap = !file && !setMark && (AGraphic->FWrap == agow_ParaLeft || AGraphic->FWrap == agow_ParaRight);
     const TKDNGrObjHorizPosRelative horizRel = setMark ? agohprMargin
-                                               : alone ? file->HorizPosRel
+                                               : file  ? file->HorizPosRel
                                                        : AGraphic->FHorizPosRel;
-    const TKDNGrObjVertPosRelative vertRel = setMark ? agovprMargin : alone ? file->VertPosRel : AGraphic->FVertPosRel;
+    const TKDNGrObjVertPosRelative vertRel = setMark ? agovprMargin : file ? file->VertPosRel : AGraphic->FVertPosRel;
     if (horizRel == agohprMargin)
       WStr("\\shpbxmargin");
     else if (horizRel == agohprPage)
       WStr("\\shpbxpage");
     else
       WStr("\\shpbxcolumn");
-    if (paraWrap) WStr("\\shpbxignore");
+    // A place counted from an area the keywords cannot name goes in the properties below.
+    if (paraWrap || (file && horizRel > agohprColumn)) WStr("\\shpbxignore");
     if (vertRel == agovprMargin)
       WStr("\\shpbymargin");
     else if (vertRel == agovprPage)
       WStr("\\shpbypage");
     else
       WStr("\\shpbypara");
-    if (paraWrap) WStr("\\shpbyignore");
-    // How text flows by a floating shape: above and below it only, beside it on the side its wrap
-    // names, or not at all (the shape in front of the text or behind it).
-    if (alone) {
-      WProp("shpwr", 1);
+    if (paraWrap || (file && vertRel > agovprParagraph)) WStr("\\shpbyignore");
+    // How text flows by a floating shape: as the file had it; above and below it only, beside it
+    // on the side its wrap names, or not at all (the shape in front of the text or behind it).
+    if (file) {
+      static constexpr int32_t wraps[] = {2, 4, 5, 1};  // square, tight, through, above and below
+      WProp("shpwr", wraps[std::min<int>(file->Wrap, 3)]);
+      // Both sides, the left, the right, the wider.
+      if (file->Wrap != agofwTopAndBottom) WProp("shpwrk", std::min<int>(file->WrapText, 3));
     } else if (!inlined) {
       if (paraWrap) {
         WProp("shpwr", 2);
@@ -1610,6 +1613,13 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
         WProp("shpwr", 3);
         WProp("shpfblwtxt", AGraphic->FWrap == agowBehind || setMark ? 1 : 0);
       }
+    }
+    // A place aligned rather than offset, and one counted from an area the keywords cannot name.
+    if (file) {
+      if (file->HorizPos != agohpAbsolute) WShpProp("posh", file->HorizPos);
+      if (horizRel > agohprColumn) WShpProp("posrelh", horizRel);
+      if (file->VertPos != agovpAbsolute) WShpProp("posv", file->VertPos);
+      if (vertRel > agovprParagraph) WShpProp("posrelv", vertRel);
     }
     if (AGraphic->Type_() == agtShape && rotate->TextBox())
       WShpProp("shapeType", 202);

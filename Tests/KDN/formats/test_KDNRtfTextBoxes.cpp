@@ -60,6 +60,8 @@ std::vector<TBox> BoxesOf(TKDNLogDocEditor *ADoc) {
       b.Inline = obj->FWrap == agowInLine;
       b.Wrap = obj->FWrap;
       b.Width = obj->FWidth, b.Height = obj->FHeight, b.Left = obj->FPosLeft, b.Top = obj->FPosTop;
+      // A box the model keeps by its paragraph stands where the file placed it.
+      if (const TKDNGrObjFileAnchor *file = obj->FileAnchor()) b.Left = file->PosLeft, b.Top = file->PosTop;
     }
     out.push_back(b);
   }
