@@ -1981,9 +1981,6 @@ const std::map<std::string, TKnown> &Known() {
         "check box and its state";
     const std::string kRtfEquations =
         "rtf: an equation is read as its text (a warning says so) and written as its text";
-    const std::string kRtfTextPath =
-        "rtf: our RTF writes the document's headers and footers for the first section, not the first section's own: "
-        "the fixture's watermark stands in its first section's own header";
     const std::string kRtfNested =
         "rtf: the writer leaves out a field nested in another's instruction (the outer field keeps the rest of it)";
     const std::string kLoOurRtfOwnMarks =
@@ -2014,21 +2011,10 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kLoHtmlBoxes = "LibreOffice's HTML import holds no text box of our page (our reading of it does)";
     const std::string kLoRtfProtection = "LibreOffice's RTF import reads no protection (\\revprot)";
     // Lost today, with the reason.
-    const std::string oneSet =
-        "a DOCX file's sections' own headers and footers are kept as its parts for a DOCX save, not as stories of "
-        "the model: the RTF writer writes the document's set for them";
-    const std::string unmodelled =
-        "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
-        "writes neither";
     const std::string anchors =
         "a floating picture's or text box's wrap and offsets are kept only as the DOCX (or Word 97-2003) reader "
         "read them; RTF "
         "shapes come in and go out without them";
-    for (const char *item : {"SectionHeaders", "SectionFooters"}) k.emplace(std::string(item) + "|DOCX>RTF", oneSet);
-    for (const char *item : {"LineNumbering", "PageBorders"}) {
-      k.emplace(std::string(item) + "|RTF", unmodelled);
-      k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
-    }
     // An RTF picture's own wrap and offsets now come back from our RTF; a text box's do not.
     k.emplace("TextBoxWithOffsets|RTF", anchors);
     for (const char *item : {"AnchoredSquarePicture", "TextBoxWithOffsets"})
@@ -2337,7 +2323,6 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "field table", ""));
       k.emplace(std::string("Equations|") + route, TKnown(kRtfEquations, "|display|in line", ""));
     }
-    k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|watermark text", ""));
     k.emplace("LiveWords|LO DOCX>RTF", TKnown(kRtfEquations + "; " + kLoOurRtfOwnMarks, "DaggerAnchor† StarAnchor*",
                                               "DaggerAnchor†† E=mc2 StarAnchor** ab"));
     k.emplace("LiveWords|LO RTF>RTF", TKnown(kRtfEquations, "", "E=mc2 ab"));
@@ -2362,10 +2347,6 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(
           std::string("VerticalCellText|") + route,
           TKnown("LibreOffice's HTML import reads no cell's writing-mode", "|btLr UpwardCell|tbRl DownwardCell", ""));
-    for (const char *route : {"ODT>RTF", "LO ODT>RTF"})
-      k.emplace(std::string("PageBorders|") + route,
-                TKnown("the ODT reader keeps page borders as a DOCX save writes them, not in the section, so the RTF "
-                       "writer has none to write"));
     k.emplace("CustomNoteMarks|LO ODT>RTF", TKnown(kLoOurRtfOwnMarks, "DaggerNote StarNote", ""));
 
     return k;
