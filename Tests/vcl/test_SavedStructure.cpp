@@ -1979,9 +1979,6 @@ const std::map<std::string, TKnown> &Known() {
     const std::string kCheckBoxControl =
         "a check-box content control (w14:checkbox) is read as a plain control holding its mark: a DOCX save loses the "
         "check box and its state";
-    const std::string kRtfTextPath =
-        "rtf: our RTF writes the document's headers and footers for the first section, not the first section's own: "
-        "the fixture's watermark stands in its first section's own header";
     const std::string kRtfNested =
         "rtf: the writer leaves out a field nested in another's instruction (the outer field keeps the rest of it)";
     const std::string kLoOurRtfOwnMarks =
@@ -2000,27 +1997,15 @@ const std::map<std::string, TKnown> &Known() {
         "LibreOffice's reading keeps no field nested in another's instruction (it writes the = field's as \\\"=+\\\")";
     const std::string kLoRtfOwnMarks = "LibreOffice's reading of the RTF fixture doubles a note's own mark";
     const std::string kLoEndnotes =
-        "LibreOffice's reading of our DOCX saves of the RTF fixture, our RTF and LibreOffice's Word 97-2003 file of "
-        "the "
-        "RTF holds the endnotes' references without their text (our saves hold both; the cause is not found)";
+        "LibreOffice's DOCX reading gives a note the text of the note before it when a comment stands between their "
+        "references (its own DOCX of the RTF fixture too; Tests/data/rtf/notes)";
     const std::string kLoRtfPageNumbers =
-        "LibreOffice's reading of our RTF holds neither section's page-number format and restart (written as "
-        "\\pgnlcrm\\pgnrestart\\pgnstarts7 after \\sectd; the cause is not found)";
+        "LibreOffice's RTF import reads a section's page-number format and restart but numbers from 1 whatever "
+        "\\pgnstarts says (also in RTF written by hand and in the RTF it writes itself)";
     const std::string kLoFixedTables = "LibreOffice takes every table of our RTF or HTML as of fixed layout; ";
     const std::string kLoHtmlBoxes = "LibreOffice's HTML import holds no text box of our page (our reading of it does)";
     const std::string kLoRtfProtection = "LibreOffice's RTF import reads no protection (\\revprot)";
     // Lost today, with the reason.
-    const std::string oneSet =
-        "a DOCX file's sections' own headers and footers are kept as its parts for a DOCX save, not as stories of "
-        "the model: the RTF writer writes the document's set for them";
-    const std::string unmodelled =
-        "the model holds no line numbering or page borders (a DOCX save keeps them as read); RTF reads and "
-        "writes neither";
-    for (const char *item : {"SectionHeaders", "SectionFooters"}) k.emplace(std::string(item) + "|DOCX>RTF", oneSet);
-    for (const char *item : {"LineNumbering", "PageBorders"}) {
-      k.emplace(std::string(item) + "|RTF", unmodelled);
-      k.emplace(std::string(item) + "|DOCX>RTF", unmodelled);
-    }
     k.emplace("TableStyleConditional|DOCX>RTF", "rtf: table styles are not written");
     const std::string rtfThreads =
         "rtf: a comment's reply (its parent) and resolved state are not written (LibreOffice's RTF says neither)";
@@ -2058,9 +2043,6 @@ const std::map<std::string, TKnown> &Known() {
         k.emplace(std::string(item) + "|LO " + from + ">HTML",
                   "LibreOffice's HTML import reads the notes of our page as ordinary text");
     // Lost today, item by item and route by route, with what each loses.
-    const std::string kEndnotes =
-        "every DOCX and RTF save piles each endnote's text into the endnotes after it (an endnote's range is taken "
-        "from the first paragraph of the endnote story)";
     // A DOCX save keeps a row's tracked insertion or deletion as read; the model holds no row
     // revisions, so other formats write tracked rows as plain rows, and LibreOffice does not reject
     // the fixture's inserted rows.
@@ -2195,7 +2177,7 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("ParagraphFormatChange|LO DOCX>RTF", TKnown(kRtfpchange));
     k.emplace("LiveWords|ODT", TKnown(kOdt, "", "1 2 2 ChapterOne ChapterTwo Dear FieldAuthor Sir"));
     k.emplace("Fields|ODT", TKnown(kOdt, "=+ AUTHOR IF TA TOC", ""));
-    k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kEndnotes));
+    k.emplace("Endnote|LO OURRTF>DOCX", TKnown(kLoEndnotes));
     k.emplace(
         "Fields|LO ODT>HTML",
         TKnown(kOdt, "AUTHOR FORMCHECKBOX FORMCHECKBOX FORMDROPDOWN FORMTEXT NUMPAGES PAGEREF REF TA TC TOC XE", ""));
@@ -2313,7 +2295,6 @@ const std::map<std::string, TKnown> &Known() {
     // Lost alike by our RTF writer (our RTF save of the DOCX fixture read back) and our RTF reader.
     for (const char *route : {"DOCX>RTF", "RTF"})
       k.emplace(std::string("CommentFormatting|") + route, TKnown(kRtfComments, "table", ""));
-    k.emplace("WatermarkAndWordArt|DOCX>RTF", TKnown(kRtfTextPath, "|watermark text", ""));
     k.emplace("LiveWords|LO DOCX>RTF",
               TKnown(kLoOurRtfOwnMarks, "DaggerAnchor† StarAnchor*", "DaggerAnchor†† StarAnchor**"));
     for (const char *route : {"DOCX", "RTF"})
@@ -2330,10 +2311,6 @@ const std::map<std::string, TKnown> &Known() {
       k.emplace(
           std::string("VerticalCellText|") + route,
           TKnown("LibreOffice's HTML import reads no cell's writing-mode", "|btLr UpwardCell|tbRl DownwardCell", ""));
-    for (const char *route : {"ODT>RTF", "LO ODT>RTF"})
-      k.emplace(std::string("PageBorders|") + route,
-                TKnown("the ODT reader keeps page borders as a DOCX save writes them, not in the section, so the RTF "
-                       "writer has none to write"));
     k.emplace("CustomNoteMarks|LO ODT>RTF", TKnown(kLoOurRtfOwnMarks, "DaggerNote StarNote", ""));
 
     return k;

@@ -615,7 +615,62 @@ constexpr TRtfKeyword KStructure[] = {
     D("oldpprops", idestOldPProps),
 };
 
+// A section's page borders and line numbers.
+constexpr TRtfKeyword KSection[] = {
+    PD("pgbrdrt", ipropPgBrdrSide, 0),
+    PD("pgbrdrl", ipropPgBrdrSide, 1),
+    PD("pgbrdrb", ipropPgBrdrSide, 2),
+    PD("pgbrdrr", ipropPgBrdrSide, 3),
+    P("pgbrdropt", ipropPgBrdrOpt),
+    PD("linemod", ipropLineMod, 1),
+    P("linex", ipropLineX),
+    P("linestarts", ipropLineStart),
+    PD("linerestart", ipropLineRestart, 0),
+    PD("lineppage", ipropLineRestart, 1),
+    PD("linecont", ipropLineRestart, 2),
+};
+
+// By TST_Border, the kinds RTF has a word for.
+constexpr std::string_view KBorderXmlNames[] = {"nil",
+                                                "none",
+                                                "single",
+                                                "thick",
+                                                "double",
+                                                "dotted",
+                                                "dashed",
+                                                "dotDash",
+                                                "dotDotDash",
+                                                "triple",
+                                                "thinThickSmallGap",
+                                                "thickThinSmallGap",
+                                                "thinThickThinSmallGap",
+                                                "thinThickMediumGap",
+                                                "thickThinMediumGap",
+                                                "thinThickThinMediumGap",
+                                                "thinThickLargeGap",
+                                                "thickThinLargeGap",
+                                                "thinThickThinLargeGap",
+                                                "wave",
+                                                "doubleWave",
+                                                "dashSmallGap",
+                                                "dashDotStroked",
+                                                "threeDEmboss",
+                                                "threeDEngrave",
+                                                "outset",
+                                                "inset"};
+static_assert(std::size(KBorderXmlNames) == stbInset + 1);
+
 }  // namespace
+
+std::string_view RtfBorderXmlName(TST_Border AStyle) {
+  return AStyle < std::size(KBorderXmlNames) ? KBorderXmlNames[AStyle] : std::string_view();
+}
+
+TST_Border RtfBorderOfXmlName(std::string_view AName) {
+  for (size_t i = 0; i < std::size(KBorderXmlNames); ++i)
+    if (KBorderXmlNames[i] == AName) return static_cast<TST_Border>(i);
+  return stbNil;
+}
 
 std::span<const TRtfKeyword> RtfKeywordTable() {
   return KTable;
@@ -627,10 +682,11 @@ std::span<const TRtfKeyword> RtfKeywordTableAdded() {
 const TRtfKeyword *RtfFindKeyword(std::string_view AWord) {
   static const std::unordered_map<std::string_view, const TRtfKeyword *> index = [] {
     std::unordered_map<std::string_view, const TRtfKeyword *> m;
-    m.reserve(KTable.size() + KAdded.size() + std::size(KStructure));
+    m.reserve(KTable.size() + KAdded.size() + std::size(KStructure) + std::size(KSection));
     for (const TRtfKeyword &k : KTable) m.emplace(k.Word, &k);
     for (const TRtfKeyword &k : KAdded) m.emplace(k.Word, &k);
     for (const TRtfKeyword &k : KStructure) m.emplace(k.Word, &k);
+    for (const TRtfKeyword &k : KSection) m.emplace(k.Word, &k);
     return m;
   }();
   auto it = index.find(AWord);

@@ -7,6 +7,8 @@
 
 namespace kdn {
 
+enum TST_Border : uint8_t;
+
 enum TRtfKWD : uint8_t { kwdChar, kwdDest, kwdProp, kwdSpec };
 enum TRtfIPFN : uint8_t { ipfnBin, ipfnHex, ipfnSkipDest };
 
@@ -395,7 +397,19 @@ enum TRtfIPROP : uint8_t {
   ipropCrAuth,
   ipropCrDate,
   ipropPrAuth,
-  ipropPrDate
+  ipropPrDate,
+  // A section's page borders: the side a border's words describe (\pgbrdrt 0, \pgbrdrl 1,
+  // \pgbrdrb 2, \pgbrdrr 3) and the borders' options (\pgbrdropt: the pages they go round in bits
+  // 0-2, behind the text 8, measured from the page's edge 32); its line numbers: every how many
+  // lines (\linemod, on when above 0), their distance from the text (\linex), the first number
+  // (\linestarts) and where they restart (\linerestart 0 each section, \lineppage 1 each page,
+  // \linecont 2 never).
+  ipropPgBrdrSide,
+  ipropPgBrdrOpt,
+  ipropLineMod,
+  ipropLineX,
+  ipropLineStart,
+  ipropLineRestart
 };
 
 struct TRtfKeyword {
@@ -414,6 +428,12 @@ std::span<const TRtfKeyword> RtfKeywordTable();
 std::span<const TRtfKeyword> RtfKeywordTableAdded();
 // The row of a lower-case word in either table; nullptr when neither holds it.
 const TRtfKeyword *RtfFindKeyword(std::string_view AWord);
+
+// The names a package gives the kinds of line of a border, by TST_Border, from nil to inset (the
+// kinds of line RTF has a word for); empty beyond.
+std::string_view RtfBorderXmlName(TST_Border AStyle);
+// The kind of line a package's name gives (stbNil for a name of none of them).
+TST_Border RtfBorderOfXmlName(std::string_view AName);
 
 // RTF's packed date and time of tracked changes and annotations (minute, hour, day, month and
 // years since 1900 in bit fields, the weekday on top): 0 is no time, and so is a packed value

@@ -923,6 +923,13 @@ class TRtfReader {
   // text's vertical alignment (0 top).
   int32_t FPgnFormat = -1, FPgnStart = 1, FVertAlign = 0;
   bool FPgnRestart = false;
+  // The section's page borders (top, left, bottom, right; none while their style is nil) and
+  // their options (\pgbrdropt); its line numbers (every FLineMod lines, none for 0; the distance
+  // from the text in twips, -1 none given; the first number; where they restart, as
+  // ipropLineRestart counts).
+  std::array<TKDNDocPropBorder, 4> FPageBorders;
+  int32_t FPageBorderOpt = 0;
+  int32_t FLineMod = 0, FLineX = -1, FLineStart = 1, FLineRestart = 1;
   bool FSectLandscape = false;
   int32_t FColCount = 1;
   double FColSpace = 36;

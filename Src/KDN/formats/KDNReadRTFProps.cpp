@@ -1,7 +1,9 @@
 // The RTF reader's property keywords: characters, paragraphs, borders, tab stops, frames, page
 // margins, paragraph ends and breaks, and tables with their nesting.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "formats/KDNReadRTFPriv.h"
@@ -621,12 +623,23 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPgnRestart:
     case ipropPgnStart:
     case ipropVertAlign:
+    case ipropPgBrdrSide:
+    case ipropPgBrdrOpt:
+    case ipropLineMod:
+    case ipropLineX:
+    case ipropLineStart:
+    case ipropLineRestart:
       break;
     case ipropSect:
       EndSection();
       return true;
     default:
       return false;
+  }
+  // A page border's words describe that border, not a paragraph's.
+  if (AProp == ipropPgBrdrSide) {
+    FCurrBorder = nullptr;
+    FBoxBorder = nullptr;
   }
   // The page and section words of a note, header, footer, text box or field result are no part of
   // the body's sections.
@@ -688,6 +701,31 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
       FPgnRestart = false;
       FPgnStart = 1;
       FVertAlign = 0;
+      for (TKDNDocPropBorder &border : FPageBorders) border.Clear();
+      FPageBorderOpt = 0;
+      FLineMod = 0;
+      FLineX = -1;
+      FLineStart = 1;
+      FLineRestart = 1;
+      break;
+    case ipropPgBrdrSide:
+      if (AValue >= 0 && AValue < static_cast<int32_t>(FPageBorders.size()))
+        FCurrBorder = &FPageBorders[static_cast<size_t>(AValue)];
+      break;
+    case ipropPgBrdrOpt:
+      FPageBorderOpt = AValue;
+      break;
+    case ipropLineMod:
+      FLineMod = std::clamp(AValue, 0, 100);
+      break;
+    case ipropLineX:
+      FLineX = std::clamp(AValue, 0, kRtfMostTwips);
+      break;
+    case ipropLineStart:
+      FLineStart = std::clamp(AValue, 1, 32767);
+      break;
+    case ipropLineRestart:
+      FLineRestart = std::clamp(AValue, 0, 2);
       break;
     case ipropPgnFormat:
       FPgnFormat = std::clamp(AValue, 0, 4);
@@ -726,26 +764,63 @@ bool TRtfReader::ApplyPageKeyword(TRtfIPROP AProp, int32_t AValue) {
 
 namespace {
 
-// AXml without its element of that name (one written as an empty element, as kept sections hold
-// page numbers and alignment).
+// AXml without its elements of that name (empty, or holding others: a section's page borders).
 void DropKeptElement(std::string &AXml, std::string_view AName) {
   const std::string open = "<w:" + std::string(AName);
+  const std::string close = "</w:" + std::string(AName) + ">";
   for (size_t at = AXml.find(open); at != std::string::npos; at = AXml.find(open, at)) {
     const char after = at + open.size() < AXml.size() ? AXml[at + open.size()] : '\0';
     if (after != ' ' && after != '/' && after != '>') {
       at += open.size();
       continue;
     }
-    const size_t end = AXml.find("/>", at);
-    if (end == std::string::npos) return;
-    AXml.erase(at, end + 2 - at);
+    const size_t tagEnd = AXml.find('>', at);
+    if (tagEnd == std::string::npos) return;
+    size_t end = tagEnd + 1;
+    if (AXml[tagEnd - 1] != '/') {
+      const size_t closing = AXml.find(close, tagEnd);
+      if (closing == std::string::npos) return;
+      end = closing + close.size();
+    }
+    AXml.erase(at, end - at);
   }
+}
+
+// A package's page borders of a section: the sides set (top, left, bottom, right), their options
+// as \pgbrdropt gives them.
+std::string PageBordersXml(const std::array<TKDNDocPropBorder, 4> &ABorders, int32_t AOptions) {
+  static constexpr const char *sides[] = {"top", "left", "bottom", "right"};
+  std::string sidesXml;
+  for (size_t i = 0; i < ABorders.size(); ++i) {
+    const TKDNDocPropBorder &border = ABorders[i];
+    const std::string_view style = RtfBorderXmlName(border.FStyle);
+    if (border.FStyle <= stbNone || style.empty()) continue;
+    char color[8] = "auto";
+    if (border.FColor != 0 && border.FColor != KDN_NO_COLOR)
+      std::snprintf(color, sizeof(color), "%06X", static_cast<unsigned>(border.FColor & 0xFFFFFF));
+    // Widths in eighths of a point, the space in whole points, as a package holds them.
+    sidesXml += std::string("<w:") + sides[i] + " w:val=\"" + std::string(style) + "\" w:sz=\"" +
+                std::to_string(std::clamp<int64_t>(Round(border.FWidth * 8), 0, 96)) + "\" w:space=\"" +
+                std::to_string(std::clamp<int64_t>(Round(border.GetSpace()), 0, 31)) + "\" w:color=\"" + color + "\"/>";
+  }
+  if (sidesXml.empty()) return std::string();
+  static constexpr const char *display[] = {"allPages", "firstPage", "notFirstPage"};
+  std::string xml = "<w:pgBorders";
+  if ((AOptions & 32) != 0) xml += " w:offsetFrom=\"page\"";
+  if ((AOptions & 7) >= 1 && (AOptions & 7) <= 2) xml += std::string(" w:display=\"") + display[AOptions & 7] + "\"";
+  if ((AOptions & 24) != 0) xml += " w:zOrder=\"back\"";
+  return xml + ">" + sidesXml + "</w:pgBorders>";
 }
 
 }  // namespace
 
 void TRtfReader::CompleteSection() {
   TKDNSEP *sep = FDoc->SEP();
+  // The text ended with a section: the last section, whose setup followed, has its one empty
+  // paragraph (its pages and headers are not lost).
+  if (FSectionEnded && FS.Paras && FS.Paras->Count() > 0)
+    if (auto *last = dynamic_cast<TKDNLogPara *>(FS.Paras->GetItems(FS.Paras->Count() - 1)); last && last->SEP())
+      GetPara();
   // A section after the first that has headers or footers of its own names them, with those of
   // the sections before it that it goes on with.
   if (!FSectionHdrFtrs.empty()) {
@@ -767,6 +842,17 @@ void TRtfReader::CompleteSection() {
   }
   static constexpr const char *aligns[] = {"top", "center", "bottom", "both"};
   if (FVertAlign > 0) sep->FKeptXml += std::string("<w:vAlign w:val=\"") + aligns[FVertAlign] + "\"/>";
+  // So are page borders and line numbers (a package's first line number counts from 0).
+  DropKeptElement(sep->FKeptXml, "pgBorders");
+  DropKeptElement(sep->FKeptXml, "lnNumType");
+  sep->FKeptXml += PageBordersXml(FPageBorders, FPageBorderOpt);
+  if (FLineMod > 0) {
+    static constexpr const char *restarts[] = {"newSection", "newPage", "continuous"};
+    sep->FKeptXml += "<w:lnNumType w:countBy=\"" + std::to_string(FLineMod) + "\"";
+    if (FLineStart > 1) sep->FKeptXml += " w:start=\"" + std::to_string(FLineStart - 1) + "\"";
+    if (FLineX >= 0) sep->FKeptXml += " w:distance=\"" + std::to_string(FLineX) + "\"";
+    sep->FKeptXml += std::string(" w:restart=\"") + restarts[FLineRestart] + "\"/>";
+  }
 }
 
 void TRtfReader::EndSection() {

@@ -129,6 +129,7 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   }
   CollectStylesData();
   CollectNumberingsData();
+  if (main && !FSelection) CollectPageBorderColors(AParas);
   if (TKDNLogParaItem *item = AParas->_Last(); item && item->Type_() == alptPara) {
     auto *last = static_cast<TKDNLogPara *>(item);
     const TKDNNumbering *level = last->PAPX() ? last->PAPX()->GetStyledNumbering() : nullptr;
@@ -611,8 +612,10 @@ std::vector<std::vector<TRtfKeptRun>> RtfCommentParas(const TKDNComment *ACommen
 }
 
 bool TKDNWriteRTF::HasSectionKept(const TKDNSEP *ASEP) {
-  return ASEP && (ASEP->FKeptXml.find("<w:pgNumType") != std::string::npos ||
-                  ASEP->FKeptXml.find("<w:vAlign") != std::string::npos);
+  if (!ASEP) return false;
+  for (const char *element : {"<w:pgNumType", "<w:vAlign", "<w:lnNumType", "<w:pgBorders"})
+    if (ASEP->FKeptXml.find(element) != std::string::npos) return true;
+  return false;
 }
 
 void TKDNWriteRTF::DoSectionKept(const TKDNSEP *ASEP) {
@@ -634,6 +637,8 @@ void TKDNWriteRTF::DoSectionKept(const TKDNSEP *ASEP) {
   if (align == "center") WStr("\\vertalc");
   if (align == "bottom") WStr("\\vertalb");
   if (align == "both") WStr("\\vertalj");
+  DoLineNumbers(xml);
+  DoPageBorders(xml);
 }
 
 void TKDNWriteRTF::DoInfo() {

@@ -3,6 +3,7 @@
 // every character above ASCII as a Unicode escape. A first pass gathers the fonts, colours, styles
 // and lists the text refers to; the second writes the header, the tables, the headers and footers
 // and the body.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,9 +101,22 @@ class TKDNWriteRTF : public TObject {
   // An instruction that holds fields, from the runs a package gave it (UTF-8 XML under the prefix
   // w): its text, and each field in it as a field group of its own, with its result.
   void DoKeptInstruction(const std::string &AXml);
-  // The headers and footers a section after the first names; those of the kinds it names none of
-  // go on from the section before it, as RTF readers take them.
+  // A section's line numbers and page borders, as the section keeps them (UTF-8 XML under the
+  // prefix w).
+  void DoLineNumbers(const std::string &AXml);
+  void DoPageBorders(const std::string &AXml);
+  // The colours of the page borders the body's sections keep, for the colour table.
+  void CollectPageBorderColors(TKDNLogParas *AParas);
+  // The headers and footers a section after the first shows otherwise than the section before it:
+  // those of a kind it gives none of go on from the section before, as RTF readers take them.
   void DoSectionHeadersFooters(const TKDNSEP *ASEP);
+  // What ASEP's pages show of each kind (THdrFtrSlot), given what the section before shows (nil
+  // for the first section): the stories it names, the rest going on from the section before; a
+  // section no reader named any for shows the document's own.
+  using THdrFtrShown = std::array<TKDNLogDocEditor *, 6>;
+  THdrFtrShown ShownHdrFtrs(const TKDNSEP *ASEP, const THdrFtrShown *ABefore) const;
+  // The groups of the kinds AShown shows otherwise than ABefore (nil: every kind it shows).
+  void WriteHdrFtrs(const THdrFtrShown &AShown, const THdrFtrShown *ABefore);
   void DoParas(TKDNLogParas *AParas, int ADepth);
   void DoPara(TKDNLogPara *APara, int ADepth);
   void DoListText(TKDNLogPara *APara, const TKDNNumbering *ALevel);
@@ -267,8 +281,8 @@ class TKDNWriteRTF : public TObject {
   // The sections of the body, which paragraphs end by \\sect; the next one to write.
   std::vector<const TKDNSEP *> FSections;
   size_t FNextSection = 0;
-  // The last section written named headers and footers of its own.
-  bool FSectionHdrFtrs = false;
+  // What the last section written shows of each kind of header and footer.
+  THdrFtrShown FShownHdrFtrs{};
   TKDNLogParas *FBody = nullptr;
   TKDNLogPara *FLastBodyPara = nullptr;
   // Sub- or superscript was written since the last paragraph mark.

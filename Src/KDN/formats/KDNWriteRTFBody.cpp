@@ -153,57 +153,23 @@ String HyperlinkInstr(const TKDNHyperlink *ALink) {
 // ---------------------------------------------------------------------------------------------
 
 void TKDNWriteRTF::DoHeadersFooters() {
-  struct TPart {
-    TKDNHeadersFooters *Set;
-    const char *First, *Default, *Even;
-  };
-  // A first page's own story shows on a document's first page when no section says whether its
-  // first page has one, as layout shows it; where sections say, their setups say it (a title page
-  // here would give the first section one it has not).
-  const bool title = (!FDoc->SEP() || !FDoc->SEP()->FTitlePg) && !FDoc->Paras()->SectionsAskForTitlePages();
-  const TPart parts[] = {
-      {FDoc->Headers(), title ? "{\\headerf \\titlepg " : "{\\headerf ", "{\\header ", "{\\headerl "},
-      {FDoc->Footers(), title ? "{\\footerf \\titlepg " : "{\\footerf ", "{\\footer ", "{\\footerl "}};
-  for (const TPart &part : parts) {
-    if (!part.Set) continue;
-    const std::pair<TKDNLogDocEditor *, const char *> subs[] = {
-        {part.Set->First(), part.First}, {part.Set->Default_(), part.Default}, {part.Set->Even(), part.Even}};
-    for (const auto &[sub, group] : subs) {
-      if (!sub) continue;
-      WStr(group);
-      DoParas(sub->Paras(), 0);
-      WEndGroup();
-    }
-  }
+  // The first section's own, which readers take for the document's until a section after it
+  // gives its own.
+  const TKDNSEP *first = nullptr;
+  if (!FSections.empty())
+    first = FSections.front();
+  else if (TKDNLogPara *last = FDoc->Paras()->Last(); last && last->SEP())
+    first = last->SEP();
+  else
+    first = FDoc->SEP();
+  FShownHdrFtrs = ShownHdrFtrs(first, nullptr);
+  WriteHdrFtrs(FShownHdrFtrs, nullptr);
 }
 
 void TKDNWriteRTF::DoSectionHeadersFooters(const TKDNSEP *ASEP) {
-  if (!ASEP || !ASEP->FHdrFtrsRead) {
-    // After a section of its own ones, a section that names none shows the document's.
-    if (FSectionHdrFtrs) DoHeadersFooters();
-    FSectionHdrFtrs = false;
-    return;
-  }
-  FSectionHdrFtrs = true;
-  for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
-    TKDNLogDocEditor *story = static_cast<TKDNLogDocEditor *>(ref.Story.get());
-    if (!story) {
-      // The document's own of the kind the reference names (a part carried for a package save
-      // shows the document's of its own kind).
-      TKDNHeadersFooters *set = ref.Header ? FDoc->Headers() : FDoc->Footers();
-      const TKDNSEPHdrFtrType kind = ref.Parts ? ref.Type : ref.SetType;
-      story = !set ? nullptr : kind == ashfFirst ? set->First() : kind == ashfEven ? set->Even() : set->Default_();
-    }
-    if (!story) continue;
-    // The section's setup says whether its first page has its own (\\titlepg): a first-page story
-    // it goes on with does not.
-    if (ref.Header)
-      WStr(ref.Type == ashfFirst ? "{\\headerf " : ref.Type == ashfEven ? "{\\headerl " : "{\\header ");
-    else
-      WStr(ref.Type == ashfFirst ? "{\\footerf " : ref.Type == ashfEven ? "{\\footerl " : "{\\footer ");
-    DoParas(story->Paras(), 0);
-    WEndGroup();
-  }
+  const THdrFtrShown before = FShownHdrFtrs;
+  FShownHdrFtrs = ShownHdrFtrs(ASEP, &before);
+  WriteHdrFtrs(FShownHdrFtrs, &before);
 }
 
 void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
@@ -1888,6 +1854,7 @@ void TKDNWriteRTF::DoParaFormatRevision(TKDNLogPara *APara) {
 
 // ---------------------------------------------------------------------------------------------
 // A comment's kept text
+// Sections' headers and footers
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -2019,6 +1986,10 @@ std::vector<std::vector<TCommentPiece>> CommentPieces(const std::string &AXml,
     }
   }
   return paras;
+// The slots of THdrFtrShown: headers, then footers, each first page, every page, even pages (the
+// order the groups are written in).
+constexpr int HdrFtrSlot(bool AHeader, TKDNSEPHdrFtrType AType) {
+  return (AHeader ? 0 : 3) + (AType == ashfFirst ? 0 : AType == ashfEven ? 2 : 1);
 }
 
 }  // namespace
@@ -2106,6 +2077,173 @@ bool TKDNWriteRTF::DoKeptComment(const TKDNComment *AComment) {
   for (; !open.empty(); open.pop_back())
     if (open.back() != oText) WEndGroup(2);
   return true;
+TKDNWriteRTF::THdrFtrShown TKDNWriteRTF::ShownHdrFtrs(const TKDNSEP *ASEP, const THdrFtrShown *ABefore) const {
+  auto own = [this](bool AHeader, TKDNSEPHdrFtrType AType) -> TKDNLogDocEditor * {
+    TKDNHeadersFooters *set = AHeader ? FDoc->Headers() : FDoc->Footers();
+    if (!set) return nullptr;
+    return AType == ashfFirst ? set->First() : AType == ashfEven ? set->Even() : set->Default_();
+  };
+  THdrFtrShown shown{};
+  if (!ASEP || !ASEP->FHdrFtrsRead) {
+    for (const bool header : {true, false})
+      for (const TKDNSEPHdrFtrType type : {ashfFirst, ashfDefault, ashfEven})
+        shown[static_cast<size_t>(HdrFtrSlot(header, type))] = own(header, type);
+    return shown;
+  }
+  if (ABefore) shown = *ABefore;
+  for (const TKDNSEPHdrFtr &ref : ASEP->FHdrFtrs) {
+    // An even-page one the file's settings show nowhere stays unshown: written, it would be shown.
+    if (ref.Unused) continue;
+    shown[static_cast<size_t>(HdrFtrSlot(ref.Header, ref.Type))] =
+        ref.Story ? static_cast<TKDNLogDocEditor *>(ref.Story.get()) : own(ref.Header, ref.SetType);
+  }
+  return shown;
+}
+
+void TKDNWriteRTF::WriteHdrFtrs(const THdrFtrShown &AShown, const THdrFtrShown *ABefore) {
+  static constexpr const char *groups[] = {"{\\headerf ", "{\\header ", "{\\headerl ",
+                                           "{\\footerf ", "{\\footer ", "{\\footerl "};
+  // A first page's own story shows on a document's first page when no section says whether its
+  // first page has one, as layout shows it; where sections say, their setups say it (a title page
+  // here would give the first section one it has not).
+  const bool title = !ABefore && (!FDoc->SEP() || !FDoc->SEP()->FTitlePg) && !FDoc->Paras()->SectionsAskForTitlePages();
+  for (size_t slot = 0; slot < AShown.size(); ++slot) {
+    TKDNLogDocEditor *story = AShown[slot];
+    TKDNHeadersFooters *set = slot < 3 ? FDoc->Headers() : FDoc->Footers();
+    // Our reading shows sections' own even-page ones only where the first section gives one: where
+    // the document has even pages' own and the first section none, an empty one stands in, as its
+    // even pages show.
+    const bool evenStandIn = !ABefore && slot % 3 == 2 && set && set->Even();
+    if (ABefore ? story == (*ABefore)[slot] : !story && !evenStandIn) continue;
+    WStr(groups[slot]);
+    if (title && slot % 3 == 0 && set && story == set->First()) WStr("\\titlepg ");
+    // A kind the section before showed and this one does not: an empty one stands in.
+    if (story) DoParas(story->Paras(), 0);
+    WEndGroup();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections' line numbers and page borders
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The start of the first element AName (prefix w) of kept XML, not of one whose name goes on.
+size_t ElementAt(const std::string &AXml, std::string_view AName, size_t AFrom) {
+  const std::string open = "<w:" + std::string(AName);
+  for (size_t at = AXml.find(open, AFrom); at != std::string::npos; at = AXml.find(open, at + 1)) {
+    const char after = at + open.size() < AXml.size() ? AXml[at + open.size()] : '\0';
+    if (after == '>' || after == ' ' || after == '/') return at;
+  }
+  return std::string::npos;
+}
+
+// The element AName (prefix w) of kept XML with what it holds; empty when there is none.
+std::string KeptElement(const std::string &AXml, std::string_view AName) {
+  const size_t at = ElementAt(AXml, AName, 0);
+  if (at == std::string::npos) return std::string();
+  const size_t tagEnd = AXml.find('>', at);
+  if (tagEnd == std::string::npos) return std::string();
+  if (AXml[tagEnd - 1] == '/') return AXml.substr(at, tagEnd + 1 - at);
+  const std::string close = "</w:" + std::string(AName) + ">";
+  const size_t end = AXml.find(close, tagEnd);
+  return end == std::string::npos ? AXml.substr(at) : AXml.substr(at, end + close.size() - at);
+}
+
+// A number of kept XML; ADefault for none or another text.
+int64_t KeptNumber(const std::string &AValue, int64_t ADefault) {
+  return AValue.empty() ? ADefault : StrToInt64Def(String(AValue.begin(), AValue.end()), ADefault);
+}
+
+// A side of a section's page borders: its RTF word and the attributes of its element.
+struct TKeptPageBorder {
+  const char *Word;
+  std::string Style, Size, Space, Color, Shadow, Frame;
+};
+
+// The sides a section's kept page borders set, in the order top, left, bottom, right.
+std::vector<TKeptPageBorder> KeptPageBorders(const std::string &AXml) {
+  std::vector<TKeptPageBorder> sides;
+  const std::string borders = KeptElement(AXml, "pgBorders");
+  if (borders.empty()) return sides;
+  // The sides are the elements inside: the start tag's own attributes are not theirs.
+  const std::string inner = borders.substr(std::min(borders.size(), borders.find('>') + 1));
+  static constexpr std::pair<const char *, const char *> names[] = {
+      {"top", "pgbrdrt"}, {"left", "pgbrdrl"}, {"bottom", "pgbrdrb"}, {"right", "pgbrdrr"}};
+  for (const auto &[name, word] : names) {
+    if (ElementAt(inner, name, 0) == std::string::npos) continue;
+    sides.push_back({word, RtfKeptValue(inner, name, "w:val"), RtfKeptValue(inner, name, "w:sz"),
+                     RtfKeptValue(inner, name, "w:space"), RtfKeptValue(inner, name, "w:color"),
+                     RtfKeptValue(inner, name, "w:shadow"), RtfKeptValue(inner, name, "w:frame")});
+  }
+  return sides;
+}
+
+// A kept colour ("FF0000"); KDN_NO_COLOR for "auto" or none.
+uint32_t KeptColor(const std::string &AValue) {
+  if (AValue.size() != 6 || AValue.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return KDN_NO_COLOR;
+  return static_cast<uint32_t>(std::strtoul(AValue.c_str(), nullptr, 16));
+}
+
+bool KeptFlag(const std::string &AValue) {
+  return AValue == "1" || AValue == "true" || AValue == "on";
+}
+
+}  // namespace
+
+void TKDNWriteRTF::CollectPageBorderColors(TKDNLogParas *AParas) {
+  auto collect = [this](const TKDNSEP *ASEP) {
+    if (ASEP)
+      for (const TKeptPageBorder &side : KeptPageBorders(ASEP->FKeptXml))
+        if (const uint32_t color = KeptColor(side.Color); color != KDN_NO_COLOR) AddColor(color);
+  };
+  for (int i = 0; i < AParas->Count(); ++i)
+    if (AParas->Items(i)->Type_() == alptPara) collect(static_cast<TKDNLogPara *>(AParas->Items(i))->SEP());
+  collect(FDoc->SEP());
+}
+
+void TKDNWriteRTF::DoLineNumbers(const std::string &AXml) {
+  const std::string numbers = KeptElement(AXml, "lnNumType");
+  if (numbers.empty()) return;
+  // Numbered every so many lines (1: every line); a package's first number counts from 0.
+  WProp("linemod", std::clamp<int64_t>(KeptNumber(RtfKeptValue(numbers, "lnNumType", "w:countBy"), 1), 1, 100));
+  if (const int64_t distance = KeptNumber(RtfKeptValue(numbers, "lnNumType", "w:distance"), -1); distance >= 0)
+    WProp("linex", distance);
+  if (const int64_t start = KeptNumber(RtfKeptValue(numbers, "lnNumType", "w:start"), 0); start > 0)
+    WProp("linestarts", std::min<int64_t>(start + 1, 32767));
+  const std::string restart = RtfKeptValue(numbers, "lnNumType", "w:restart");
+  WStr(restart == "newSection" ? "\\linerestart" : restart == "continuous" ? "\\linecont" : "\\lineppage");
+}
+
+void TKDNWriteRTF::DoPageBorders(const std::string &AXml) {
+  const std::vector<TKeptPageBorder> sides = KeptPageBorders(AXml);
+  if (sides.empty()) return;
+  // The pages they go round, whether behind the text, and from where they are measured.
+  const std::string borders = KeptElement(AXml, "pgBorders");
+  const std::string display = RtfKeptValue(borders, "pgBorders", "w:display");
+  const int64_t options = (display == "firstPage"      ? 1
+                           : display == "notFirstPage" ? 2
+                                                       : 0) |
+                          (RtfKeptValue(borders, "pgBorders", "w:zOrder") == "back" ? 8 : 0) |
+                          (RtfKeptValue(borders, "pgBorders", "w:offsetFrom") == "page" ? 32 : 0);
+  if (options != 0) WProp("pgbrdropt", options);
+  for (const TKeptPageBorder &side : sides) {
+    const TST_Border style = RtfBorderOfXmlName(side.Style);
+    // A kind of line RTF has no word for (a picture border) is drawn as a single line.
+    const char *word = BorderKeyword(style == stbNil && side.Style != "nil" ? stbSingle : style);
+    if (!word) continue;
+    WProp(side.Word);
+    WProp(word);
+    // Widths in eighths of a point, the space in points.
+    WProp("brdrw", Round(static_cast<double>(KeptNumber(side.Size, 4)) * 2.5));
+    if (const int64_t space = KeptNumber(side.Space, 0); space > 0) WProp("brsp", std::min<int64_t>(space, 31) * 20);
+    // Black is the automatic colour, as "auto" is.
+    if (const int color = ColorRef(KeptColor(side.Color)); color > 0) WProp("brdrcf", color);
+    if (KeptFlag(side.Shadow)) WProp("brdrsh");
+    if (KeptFlag(side.Frame)) WProp("brdrframe");
+  }
 }
 
 }  // namespace kdn

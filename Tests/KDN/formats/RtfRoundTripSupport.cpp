@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "foundation/KDNDefs.h"
+#include "layout/KDNGDIRecorder.h"
 #include "layout/KDNLogEditor.h"
+#include "layout/KDNPaginateDoc.h"
+#include "layout/KDNPaintDoc.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -203,10 +206,25 @@ TRtfSignature RtfSignatureOf(TKDNLogDocEditor *ADoc) {
   TRtfSignature sig;
   TWalker walker{sig, ADoc};
   walker.Paras(ADoc->Paras(), 0);
-  for (TKDNHeadersFooters *set : {ADoc->Headers(), ADoc->Footers()})
-    if (set)
-      for (TKDNLogDocEditor *sub : {set->First(), set->Default_(), set->Even()})
-        if (sub) sig.HeadersFooters.push_back(Collapse(sub->Paras()->GetPlainText()));
+  // A document of sections: what each page shows at its top and bottom, as the layout gives them
+  // (the document's own set is the last section's in a package and the first section's in RTF).
+  bool sections = false;
+  for (int i = 0; i < ADoc->Paras()->Count() && !sections; ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(ADoc->Paras()->Items(i))) sections = para->SEP() != nullptr;
+  if (sections) {
+    TKDNGDIRecorder gdi;
+    gdi.FLogging = false;
+    const Integer pages = KDNPaginateForPaint(ADoc, &gdi);
+    auto text = [](TKDNLogDocEditor *ASub) { return ASub ? Collapse(ASub->Paras()->GetPlainText()) : std::string(); };
+    for (Integer p = 0; p < pages; ++p)
+      sig.HeadersFooters.push_back("page " + std::to_string(p + 1) + ": " + text(KDNPageHeaderFooter(ADoc, p, false)) +
+                                   " | " + text(KDNPageHeaderFooter(ADoc, p, true)));
+  } else {
+    for (TKDNHeadersFooters *set : {ADoc->Headers(), ADoc->Footers()})
+      if (set)
+        for (TKDNLogDocEditor *sub : {set->First(), set->Default_(), set->Even()})
+          if (sub) sig.HeadersFooters.push_back(Collapse(sub->Paras()->GetPlainText()));
+  }
   if (TKDNBookmarks *marks = ADoc->Bookmarks())
     for (int i = 0; i < marks->Count(); ++i) sig.Bookmarks.insert(StringToUTF8(marks->Items(i)->Name()));
   return sig;

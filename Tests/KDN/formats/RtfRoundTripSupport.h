@@ -24,7 +24,8 @@ struct TRtfSignature {
   // Address (bookmark links with '#') and text of each link.
   std::vector<std::string> Links;
   std::set<std::string> Bookmarks;
-  // The text of each note in order, and of the headers and footers.
+  // The text of each note in order, and of the headers and footers (of a document of sections,
+  // what each page shows).
   std::vector<std::string> Notes;
   std::vector<std::string> HeadersFooters;
   // Per picture: its bytes' kind and a checksum of them (kinds written as they are), else "other".
