@@ -1854,7 +1854,6 @@ void TKDNWriteRTF::DoParaFormatRevision(TKDNLogPara *APara) {
 
 // ---------------------------------------------------------------------------------------------
 // A comment's kept text
-// Sections' headers and footers
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -1986,10 +1985,6 @@ std::vector<std::vector<TCommentPiece>> CommentPieces(const std::string &AXml,
     }
   }
   return paras;
-// The slots of THdrFtrShown: headers, then footers, each first page, every page, even pages (the
-// order the groups are written in).
-constexpr int HdrFtrSlot(bool AHeader, TKDNSEPHdrFtrType AType) {
-  return (AHeader ? 0 : 3) + (AType == ashfFirst ? 0 : AType == ashfEven ? 2 : 1);
 }
 
 }  // namespace
@@ -2077,6 +2072,22 @@ bool TKDNWriteRTF::DoKeptComment(const TKDNComment *AComment) {
   for (; !open.empty(); open.pop_back())
     if (open.back() != oText) WEndGroup(2);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections' headers and footers
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The slots of THdrFtrShown: headers, then footers, each first page, every page, even pages (the
+// order the groups are written in).
+constexpr int HdrFtrSlot(bool AHeader, TKDNSEPHdrFtrType AType) {
+  return (AHeader ? 0 : 3) + (AType == ashfFirst ? 0 : AType == ashfEven ? 2 : 1);
+}
+
+}  // namespace
+
 TKDNWriteRTF::THdrFtrShown TKDNWriteRTF::ShownHdrFtrs(const TKDNSEP *ASEP, const THdrFtrShown *ABefore) const {
   auto own = [this](bool AHeader, TKDNSEPHdrFtrType AType) -> TKDNLogDocEditor * {
     TKDNHeadersFooters *set = AHeader ? FDoc->Headers() : FDoc->Footers();
