@@ -131,10 +131,7 @@ TEST(DocxWritePeers, PandocAndPythonDocxReadTheSavedFilesAsTheOriginals) {
 TEST(DocxWritePeers, SectionsOwnHeadersAndFootersThroughRtf) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
-  const std::map<std::string, std::string> known = {
-      {"own_first",
-       "the RTF writer writes the document's headers and footers for the first section whatever it names of its "
-       "own"}};
+  const std::map<std::string, std::string> known = {};
   const fs::path dir = test::FreshTestFolder("quorvel-docx-section-rtf");
   const auto fixtures = test::SectionStoriesFixtures();
   std::string files;

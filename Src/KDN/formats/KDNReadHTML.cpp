@@ -2109,7 +2109,7 @@ namespace {
 int32_t HtmlTwips(double APoints, int32_t AMin) {
   constexpr int32_t most = 31680;  // 22 inches
   if (!std::isfinite(APoints)) return 0;
-  return static_cast<int32_t>(std::lround(std::clamp(APoints * 20, double(AMin), double(most))));
+  return static_cast<int32_t>(RoundHalfAway(std::clamp(APoints * 20, double(AMin), double(most))));
 }
 
 }  // namespace

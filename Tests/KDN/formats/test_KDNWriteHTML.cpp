@@ -1587,7 +1587,7 @@ const char *const kKinds[] = {"placed-one", "placed-two"};
 
 std::string Points(double AValue) {
   std::ostringstream out;
-  out << std::round(AValue * 10) / 10;
+  out << static_cast<double>(RoundHalfAway(AValue * 10)) / 10;
   return out.str();
 }
 

@@ -933,8 +933,8 @@ std::vector<std::string> PageFacts(const std::filesystem::path &APdf) {
       if (std::regex_match(w, std::regex("\\w*Head\\w*"))) heads += (heads.empty() ? "" : " ") + w;
       if (std::regex_match(w, std::regex("\\w*Foot\\w*"))) feet += (feet.empty() ? "" : " ") + w;
     }
-    out.push_back("page " + std::to_string(page) + " " + std::to_string(std::lround(std::stod((*it)[2].str()))) + " " +
-                  std::to_string(std::lround(std::stod((*it)[3].str()))) + " " + heads + " | " + feet);
+    out.push_back("page " + std::to_string(page) + " " + std::to_string(RoundHalfAway(std::stod((*it)[2].str()))) +
+                  " " + std::to_string(RoundHalfAway(std::stod((*it)[3].str()))) + " " + heads + " | " + feet);
     // As the lines read: without blanks at their ends.
     while (out.back().back() == ' ') out.back().pop_back();
   }
@@ -957,8 +957,8 @@ std::vector<std::string> SectionFacts(TKDNLogDocEditor &ADoc) {
       if (std::regex_search(attrs, fmt, std::regex("w:fmt=\"(\\w+)\""))) format = fmt.str(1);
       if (std::regex_search(attrs, start, std::regex("w:start=\"(\\d+)\""))) from = start.str(1);
     }
-    out.push_back("section " + std::to_string(i + 1) + " " + std::to_string(std::lround(seps[i]->GetPageWidth())) +
-                  " " + std::to_string(std::lround(seps[i]->GetPageHeight())) + " numbers " + format + " " + from);
+    out.push_back("section " + std::to_string(i + 1) + " " + std::to_string(RoundHalfAway(seps[i]->GetPageWidth())) +
+                  " " + std::to_string(RoundHalfAway(seps[i]->GetPageHeight())) + " numbers " + format + " " + from);
   }
   return out;
 }
