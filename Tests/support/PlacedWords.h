@@ -14,23 +14,27 @@
 
 namespace kdn::test {
 
-// A word of a PDF and where it stands: its page (from 1) and its box's left and top in points.
+// A word of a PDF and where it stands: its page (from 1) and its box's left, top, right and bottom
+// in points.
 struct TPlacedWord {
   int Page;
-  double Left, Top;
+  double Left, Top, Right, Bottom;
   std::string Text;
 };
 
 // The words of a box listing (`pdftotext -bbox`), in its order.
 inline std::vector<TPlacedWord> PlacedWords(const std::string &ABbox) {
   std::vector<TPlacedWord> out;
-  const std::regex token("<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" [^>]*>([^<]*)</word>");
+  const std::regex token(
+      "<page [^>]*>|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\"[^>]*>"
+      "([^<]*)</word>");
   int page = 0;
   for (std::sregex_iterator it(ABbox.begin(), ABbox.end(), token), end; it != end; ++it) {
     if (it->str().rfind("<page ", 0) == 0)
       ++page;
     else
-      out.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+      out.push_back(
+          {page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
   }
   return out;
 }
@@ -40,21 +44,28 @@ inline std::vector<TPlacedWord> PlacedWordsOfPdf(const std::filesystem::path &AP
   return PlacedWords(CommandOutput("pdftotext -bbox '" + APdf.string() + "' -"));
 }
 
-// The words of a fixture's reference list, as the fixture scripts write LibreOffice's PDF of it: a
-// "page N" line a page, then an "X0 Y0 X1 Y1 WORD" line a word of it.
-inline std::vector<TPlacedWord> PlacedWordsOfList(const std::filesystem::path &AList) {
-  std::vector<TPlacedWord> out;
+// The pages of a fixture's reference list, each its words, as the fixture scripts write LibreOffice's
+// PDF of it: a "page N" line a page (one without words too), then an "X0 Y0 X1 Y1 WORD" line a word
+// of it.
+inline std::vector<std::vector<TPlacedWord>> PlacedPagesOfList(const std::filesystem::path &AList) {
+  std::vector<std::vector<TPlacedWord>> pages;
   std::ifstream in(AList);
-  int page = 0;
   for (std::string line; std::getline(in, line);) {
     std::istringstream s(line);
     double x0, y0, x1, y1;
     std::string w;
     if (line.rfind("page ", 0) == 0)
-      ++page;
-    else if (s >> x0 >> y0 >> x1 >> y1 >> w)
-      out.push_back({page, x0, y0, w});
+      pages.emplace_back();
+    else if (!pages.empty() && s >> x0 >> y0 >> x1 >> y1 >> w)
+      pages.back().push_back({static_cast<int>(pages.size()), x0, y0, x1, y1, w});
   }
+  return pages;
+}
+
+// The words of a fixture's reference list, all pages, in its order.
+inline std::vector<TPlacedWord> PlacedWordsOfList(const std::filesystem::path &AList) {
+  std::vector<TPlacedWord> out;
+  for (const std::vector<TPlacedWord> &page : PlacedPagesOfList(AList)) out.insert(out.end(), page.begin(), page.end());
   return out;
 }
 

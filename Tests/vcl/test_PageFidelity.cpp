@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PlacedWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component/KDNPagePictures.h"
@@ -384,16 +385,9 @@ TEST(PageFidelity, PagesBreakTheSameAtEveryResolution) {
 // lines, then "X0 Y0 X1 Y1 WORD".
 std::vector<Page> ReadWords(const std::filesystem::path &APath) {
   std::vector<Page> pages;
-  std::ifstream in(APath);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("page ", 0) == 0) {
-      pages.emplace_back();
-      continue;
-    }
-    std::istringstream s(line);
-    Word w;
-    if (!pages.empty() && s >> w.X0 >> w.Y0 >> w.X1 >> w.Y1 >> w.Text) pages.back().Words.push_back(std::move(w));
-  }
+  for (const std::vector<test::TPlacedWord> &listed : test::PlacedPagesOfList(APath))
+    for (Page &page = pages.emplace_back(); const test::TPlacedWord &w : listed)
+      page.Words.push_back({w.Left, w.Top, w.Right, w.Bottom, w.Text});
   return pages;
 }
 
@@ -468,11 +462,7 @@ TEST(PageFidelity, FixtureWordsStandWhereLibreOfficeDrawsThem) {
     std::vector<std::string> astray;  // still, with the cause
     const char *why;
   } cases[] = {
-      {"aligned_tables.docx",
-       "aligned_tables.words",
-       tables,
-       {},
-       ""},
+      {"aligned_tables.docx", "aligned_tables.words", tables, {}, ""},
       {"aligned_tables.rtf",
        "aligned_tables-rtf.words",
        tables,

@@ -238,9 +238,9 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
     if (font.FFillColor != KDN_NO_COLOR) AddColor(font.FFillColor);
     CollectBorder(font.FBorder);
     if (run->Type_() == acrtLinked && static_cast<TKDNCharRunLinked *>(run)->LinkedType() == acrltComment)
-      for (const auto &para : RtfCommentParas(static_cast<TKDNCharRunLinked *>(run)->GetFirst()->AsComment()))
-        for (const TRtfKeptRun &kept : para)
-          if (kept.Color >= 0) AddColor(static_cast<uint32_t>(kept.Color));
+      for (const auto &para : CommentPieces(static_cast<TKDNCharRunLinked *>(run)->GetFirst()->AsComment()))
+        for (const TCommentPiece &piece : para)
+          if (piece.Kind == TCommentPiece::cpText && piece.Color >= 0) AddColor(static_cast<uint32_t>(piece.Color));
   }
 }
 
@@ -497,118 +497,6 @@ std::string KeptValue(const std::string &AXml, std::string_view AElement, std::s
 
 std::string RtfKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr) {
   return KeptValue(AXml, AElement, AAttr);
-}
-
-namespace {
-
-// The start of the next element AName (prefix w) from AFrom, not of one whose name goes on.
-size_t FindElement(const std::string &AXml, std::string_view AName, size_t AFrom) {
-  const std::string open = "<w:" + std::string(AName);
-  for (size_t at = AXml.find(open, AFrom); at != std::string::npos; at = AXml.find(open, at + 1)) {
-    const char after = at + open.size() < AXml.size() ? AXml[at + open.size()] : '\0';
-    if (after == '>' || after == ' ' || after == '/') return at;
-  }
-  return std::string::npos;
-}
-
-// A switch of a run's properties: there, and not switched off by its value.
-bool KeptOn(const std::string &ARPr, std::string_view AName) {
-  if (FindElement(ARPr, AName, 0) == std::string::npos) return false;
-  const std::string value = KeptValue(ARPr, AName, "w:val");
-  return value != "0" && value != "false" && value != "off";
-}
-
-String XmlText(const std::string &AXml) {
-  std::string out;
-  for (size_t i = 0; i < AXml.size(); ++i) {
-    if (AXml[i] != '&') {
-      out.push_back(AXml[i]);
-      continue;
-    }
-    const size_t end = AXml.find(';', i);
-    if (end == std::string::npos) break;
-    const std::string name = AXml.substr(i + 1, end - i - 1);
-    i = end;
-    if (name == "amp")
-      out += '&';
-    else if (name == "lt")
-      out += '<';
-    else if (name == "gt")
-      out += '>';
-    else if (name == "quot")
-      out += '"';
-    else if (name == "apos")
-      out += '\'';
-    else if (name.size() > 1 && name[0] == '#') {
-      const uint32_t code = name[1] == 'x' ? static_cast<uint32_t>(std::strtoul(name.c_str() + 2, nullptr, 16))
-                                           : static_cast<uint32_t>(std::strtoul(name.c_str() + 1, nullptr, 10));
-      const String one = code > 0 && code <= 0x10FFFF
-                             ? (code > 0xFFFF ? String{static_cast<Char>(0xD800 + ((code - 0x10000) >> 10)),
-                                                       static_cast<Char>(0xDC00 + ((code - 0x10000) & 0x3FF))}
-                                              : String(1, static_cast<Char>(code)))
-                             : String();
-      out += StringToUTF8(one);
-    }
-  }
-  return UTF8ToString(out);
-}
-
-}  // namespace
-
-std::vector<std::vector<TRtfKeptRun>> RtfCommentParas(const TKDNComment *AComment) {
-  std::vector<std::vector<TRtfKeptRun>> paras;
-  // Only while its lines are those it was read as: an edit made the package's paragraphs stale.
-  if (!AComment || AComment->FKeptXml.empty() || AComment->Text()->Text() != AComment->FKeptText) return paras;
-  const std::string &xml = AComment->FKeptXml;
-  for (size_t p = FindElement(xml, "p", 0); p != std::string::npos;) {
-    const size_t close = xml.find("</w:p>", p);
-    // An empty paragraph closes in its start tag.
-    const size_t tagEnd = xml.find('>', p);
-    const bool empty = tagEnd != std::string::npos && tagEnd > 0 && xml[tagEnd - 1] == '/';
-    const size_t end = empty || close == std::string::npos ? tagEnd : close;
-    const std::string para = end == std::string::npos ? xml.substr(p) : xml.substr(p, end - p);
-    std::vector<TRtfKeptRun> runs;
-    for (size_t r = FindElement(para, "r", 0); r != std::string::npos;) {
-      const size_t rEnd = para.find("</w:r>", r);
-      const std::string run = para.substr(r, rEnd == std::string::npos ? std::string::npos : rEnd - r);
-      TRtfKeptRun kept;
-      const size_t pr = run.find("<w:rPr>"), prEnd = run.find("</w:rPr>");
-      const std::string rPr = pr != std::string::npos && prEnd != std::string::npos ? run.substr(pr, prEnd - pr) : "";
-      kept.Bold = KeptOn(rPr, "b");
-      kept.Italic = KeptOn(rPr, "i");
-      if (const std::string color = KeptValue(rPr, "color", "w:val"); color.size() == 6 && color != "auto")
-        kept.Color = static_cast<int64_t>(std::strtoul(color.c_str(), nullptr, 16));
-      // Its text and tabs in order (a field's instruction and deleted text are no text of it).
-      for (size_t at = 0; at < run.size();) {
-        const size_t t = FindElement(run, "t", at), tab = FindElement(run, "tab", at);
-        if (t == std::string::npos && tab == std::string::npos) break;
-        if (tab < t) {
-          kept.Text.push_back(u'\t');
-          at = tab + 1;
-          continue;
-        }
-        const size_t from = run.find('>', t);
-        if (from == std::string::npos || run[from - 1] == '/') break;
-        const size_t to = run.find("</w:t>", from);
-        kept.Text += XmlText(run.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1));
-        at = to == std::string::npos ? run.size() : to;
-      }
-      if (!kept.Text.empty()) runs.push_back(std::move(kept));
-      r = rEnd == std::string::npos ? std::string::npos : FindElement(para, "r", rEnd);
-    }
-    paras.push_back(std::move(runs));
-    p = end == std::string::npos ? std::string::npos : FindElement(xml, "p", end);
-  }
-  // Written only where they hold the comment's lines, word for word.
-  const TStringList *lines = AComment->Text();
-  bool same = static_cast<int>(paras.size()) == lines->Count();
-  for (int i = 0; same && i < lines->Count(); ++i) {
-    String text;
-    for (const TRtfKeptRun &run : paras[static_cast<size_t>(i)]) text += run.Text;
-    same = text == lines->Strings(i);
-  }
-  if (!same) paras.clear();
-  return paras;
 }
 
 bool TKDNWriteRTF::HasSectionKept(const TKDNSEP *ASEP) {

@@ -1858,22 +1858,6 @@ void TKDNWriteRTF::DoParaFormatRevision(TKDNLogPara *APara) {
 
 namespace {
 
-// A piece of a comment's paragraph as a package keeps it.
-struct TCommentPiece {
-  enum TKind : uint8_t {
-    cpText,
-    cpFieldBegin,
-    cpInstr,
-    cpFieldSeparate,
-    cpFieldEnd,
-    cpLinkBegin,
-    cpLinkEnd
-  } Kind = cpText;
-  String Text;  // text (a tab, a line break as \t, \v); an instruction; a link's instruction
-  bool Bold = false, Italic = false;
-  int64_t Color = -1;  // $RRGGBB, -1 none
-};
-
 // The value of attribute AName in the start tag ATag ("" when absent).
 std::string TagAttribute(std::string_view ATag, std::string_view AName) {
   for (size_t at = ATag.find(AName); at != std::string_view::npos; at = ATag.find(AName, at + 1)) {
@@ -1896,8 +1880,8 @@ bool TagSwitchOn(std::string_view ATag) {
 // The paragraphs of a comment's kept XML (prefix w), each its pieces in order: runs' text with
 // their bold, italic and colour, fields of field characters or simple fields, and links (whose
 // addresses ALink gives by relationship id).
-std::vector<std::vector<TCommentPiece>> CommentPieces(const std::string &AXml,
-                                                      const std::function<String(const std::string &)> &ALink) {
+std::vector<std::vector<TCommentPiece>> PiecesOfXml(const std::string &AXml,
+                                                    const std::function<String(const std::string &)> &ALink) {
   std::vector<std::vector<TCommentPiece>> paras;
   std::vector<TCommentPiece> *para = nullptr;
   TCommentPiece look;  // the run's look
@@ -1989,26 +1973,31 @@ std::vector<std::vector<TCommentPiece>> CommentPieces(const std::string &AXml,
 
 }  // namespace
 
-bool TKDNWriteRTF::DoKeptComment(const TKDNComment *AComment) {
+std::vector<std::vector<TCommentPiece>> CommentPieces(const TKDNComment *AComment) {
   // Only while its lines are those it was read as: an edit made the package's paragraphs stale.
-  if (AComment->FKeptXml.empty() || AComment->Text()->Text() != AComment->FKeptText) return false;
+  if (!AComment || AComment->FKeptXml.empty() || AComment->Text()->Text() != AComment->FKeptText) return {};
   const TKDNKeptDrawing *related = AComment->FKeptRelated.get();
-  const std::vector<std::vector<TCommentPiece>> paras =
-      CommentPieces(AComment->FKeptXml, [related](const std::string &AId) {
-        if (related && !AId.empty())
-          for (const TKDNPackagePart &part : related->Parts)
-            if (part.Owner.empty() && StringToUTF8(part.Id) == AId) return part.Target;
-        return String();
-      });
-  // Written only where they hold the comment's lines, word for word.
+  std::vector<std::vector<TCommentPiece>> paras = PiecesOfXml(AComment->FKeptXml, [related](const std::string &AId) {
+    if (related && !AId.empty())
+      for (const TKDNPackagePart &part : related->Parts)
+        if (part.Owner.empty() && StringToUTF8(part.Id) == AId) return part.Target;
+    return String();
+  });
+  // Only where they hold the comment's lines, word for word.
   const TStringList *lines = AComment->Text();
-  if (static_cast<int>(paras.size()) != lines->Count()) return false;
+  if (static_cast<int>(paras.size()) != lines->Count()) return {};
   for (int i = 0; i < lines->Count(); ++i) {
     String text;
     for (const TCommentPiece &piece : paras[static_cast<size_t>(i)])
       if (piece.Kind == TCommentPiece::cpText) text += piece.Text;
-    if (text != lines->Strings(i)) return false;
+    if (text != lines->Strings(i)) return {};
   }
+  return paras;
+}
+
+bool TKDNWriteRTF::DoKeptComment(const TKDNComment *AComment) {
+  const std::vector<std::vector<TCommentPiece>> paras = CommentPieces(AComment);
+  if (paras.empty()) return false;
   // The fields and links open, innermost last: in its instruction, in its result, or a link to
   // nowhere, which is only its text.
   enum TOpen : uint8_t { oInstr, oResult, oText };

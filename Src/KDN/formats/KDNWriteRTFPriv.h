@@ -1,6 +1,6 @@
 #pragma once
-// What the RTF writer's two source files share: the font a run shows, and the keywords of list
-// levels.
+// What the RTF writer's two source files share: the font a run shows, a comment's kept
+// paragraphs, and the keywords of list levels.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -50,16 +50,26 @@ struct TRtfFont : TKDNFontDataDoc {
 // there is none.
 std::string RtfKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr);
 
-// A run of a comment's text as a package keeps it, with its look (Color: $RRGGBB, -1 none).
-struct TRtfKeptRun {
-  String Text;
+// A piece of a comment's paragraph as a package keeps it.
+struct TCommentPiece {
+  enum TKind : uint8_t {
+    cpText,
+    cpFieldBegin,
+    cpInstr,
+    cpFieldSeparate,
+    cpFieldEnd,
+    cpLinkBegin,
+    cpLinkEnd
+  } Kind = cpText;
+  String Text;  // text (a tab, a line break as \t, \v); an instruction; a link's instruction
   bool Bold = false, Italic = false;
-  int64_t Color = -1;
+  int64_t Color = -1;  // $RRGGBB, -1 none
 };
 
-// The paragraphs of a comment's text with their looks, as a package gave them; none when the
-// comment keeps none, or its lines are no longer those.
-std::vector<std::vector<TRtfKeptRun>> RtfCommentParas(const TKDNComment *AComment);
+// The paragraphs of a comment's text as a package gave them, each its pieces in order: runs' text
+// with their bold, italic and colour, fields, and links with their addresses. None when the comment
+// keeps none, or its lines are no longer those word for word.
+std::vector<std::vector<TCommentPiece>> CommentPieces(const TKDNComment *AComment);
 
 // The \levelnfc number of a level's number kind (255: no number).
 int RtfLevelFormat(TKDNNumberingStyleType AStyle);

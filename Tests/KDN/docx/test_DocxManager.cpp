@@ -7,6 +7,7 @@
 
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
+#include "TextCount.h"
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxSchemaParts.h"
 #include "docx/KDNReadWriteOPC5.h"
@@ -22,6 +23,7 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::CountOf;
 using kdn::test::ExpectMessage;
 using kdn::test::Mem;
 using kdn::test::PackageEntries;
@@ -59,12 +61,6 @@ void MakePackage(TMemoryStream &out, const std::string &docRels, Parts parts, co
   for (const auto &[name, data] : parts) zip->Write(UTF8ToString(name), Mem(data).get());
   zip->Close();
   out.SetPosition(0);
-}
-
-int CountOf(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
 }
 
 // The stores of an editor, for one manager.

@@ -10,6 +10,7 @@
 #include "DocxReadFixture.h"
 #include "DocxReadText.h"
 #include "DocxTestSupport.h"
+#include "TextCount.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -29,16 +30,11 @@
 #include "rtl/Unicode.h"
 
 using namespace kdn;
+using kdn::test::CountOf;
 using kdn::test::PartText;
 using kdn::test::ReadAll;
 
 namespace {
-
-int CountOf(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 struct DocxWriteContent : ::testing::Test {
   TKDNErrorManager Errors;

@@ -2,6 +2,7 @@
 // Checks on RTF text shared by the writer's tests, RTF they read, and a document's save as text.
 #include <string>
 
+#include "TextCount.h"
 #include "formats/KDNWriteRTF.h"
 #include "layout/KDNLogEditor.h"
 #include "rtl/Streams.h"
@@ -32,12 +33,6 @@ inline bool Balanced(const std::string &ARtf) {
     }
   }
   return depth == 0;
-}
-
-inline int CountOf(const std::string &AText, const std::string &AWhat) {
-  int n = 0;
-  for (size_t p = AText.find(AWhat); p != std::string::npos; p = AText.find(AWhat, p + 1)) ++n;
-  return n;
 }
 
 // How often the control word \\AWord stands in the text (not as the start of a longer word).

@@ -5,13 +5,12 @@
 // make_fixtures.py, with the words of that PDF as pdftotext -bbox reads them).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "KDNPageTestSupport.h"
+#include "PlacedWords.h"
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
 #include "docx/KDNReadDOCX.h"
@@ -49,19 +48,9 @@ std::vector<std::pair<std::string, double>> Drawn(const TKDNGDIRecorder &AGdi) {
 }
 
 // LibreOffice's words of a fixture, all pages: each word's box (points from the top left).
-struct TRefWord {
-  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  std::string Text;
-};
+using TRefWord = test::TPlacedWord;
 std::vector<TRefWord> ReadWords(const std::string &AName) {
-  std::vector<TRefWord> words;
-  std::ifstream in(test::DataFile("layout-marks/" + AName));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    TRefWord w;
-    if (line.rfind("page ", 0) != 0 && s >> w.X0 >> w.Y0 >> w.X1 >> w.Y1 >> w.Text) words.push_back(w);
-  }
-  return words;
+  return test::PlacedWordsOfList(test::DataFile("layout-marks/" + AName));
 }
 
 // A document read from a fixture, laid out and printed on the recording device at 72 pixels an
@@ -175,7 +164,7 @@ TEST(MarksAndLabels, LabelsOfJustifiedListParagraphsStandWhereLibreOfficeSetsThe
     }
     std::vector<double> theirs, ours;
     for (const TRefWord &w : ref)
-      if (w.Text == "o" || (w.Text.size() == 2 && w.Text[1] == '.')) theirs.push_back(w.X0);
+      if (w.Text == "o" || (w.Text.size() == 2 && w.Text[1] == '.')) theirs.push_back(w.Left);
     const double left = out.Doc.Pages()->Items(0)->FAbsCX1 - out.Doc.SEP()->GetMargLeft();
     for (const auto &[text, x] : Drawn(out.Gdi))
       if (text == "o" || text == "1." || text == "2." || text == "3.") ours.push_back(x - left);
@@ -197,8 +186,8 @@ TEST(MarksAndLabels, AListItemThatBeginsWithABookmarkHasItsLabelInItsTextsFont) 
     for (const TRefWord &w : ref)
       if (w.Text == "\xE2\x80\xA2" || w.Text == "1." || w.Text == "2.") labels.push_back(w);
     ASSERT_EQ(labels.size(), 4u);
-    EXPECT_NEAR(labels[0].Y1 - labels[0].Y0, labels[1].Y1 - labels[1].Y0, 0.01);
-    EXPECT_NEAR(labels[2].X1 - labels[2].X0, labels[3].X1 - labels[3].X0, 0.01);
+    EXPECT_NEAR(labels[0].Bottom - labels[0].Top, labels[1].Bottom - labels[1].Top, 0.01);
+    EXPECT_NEAR(labels[2].Right - labels[2].Left, labels[3].Right - labels[3].Left, 0.01);
 
     TPrinted out(name + ".html");
     const std::vector<TKDNLogPara *> listed = out.Listed();

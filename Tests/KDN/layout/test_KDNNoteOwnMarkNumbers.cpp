@@ -4,12 +4,11 @@
 // them: Tests/data/layout-marks (its make_fixtures.py).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "KDNPageTestSupport.h"
+#include "PlacedWords.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -28,15 +27,7 @@ namespace {
 
 // LibreOffice's words of a fixture in reading order, all pages.
 std::vector<std::string> ReferenceWords(const std::string &AName) {
-  std::vector<std::string> words;
-  std::ifstream in(test::DataFile("layout-marks/" + AName));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    double x0, y0, x1, y1;
-    std::string w;
-    if (line.rfind("page ", 0) != 0 && s >> x0 >> y0 >> x1 >> y1 >> w) words.push_back(w);
-  }
-  return words;
+  return test::WordTexts(test::PlacedWordsOfList(test::DataFile("layout-marks/" + AName)));
 }
 
 // The word just after / before AWord in AWords ("" when there is none).

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "KDNPageTestSupport.h"
+#include "PlacedWords.h"
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
 #include "docx/KDNReadDOCX.h"
@@ -198,23 +198,9 @@ TEST_F(LaidOutPagesTest, RowsKeptWithTheNextGoWithTheRowAfterThem) {
 }
 
 // LibreOffice's words of a fixture: for each page, each word's box (points from the top left).
-struct TRefWord {
-  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  std::string Text;
-};
+using TRefWord = test::TPlacedWord;
 std::vector<std::vector<TRefWord>> ReadWords(const std::string &AName) {
-  std::vector<std::vector<TRefWord>> pages;
-  std::ifstream in(test::DataFile("pages2/" + AName));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("page ", 0) == 0) {
-      pages.emplace_back();
-      continue;
-    }
-    std::istringstream s(line);
-    TRefWord w;
-    if (!pages.empty() && s >> w.X0 >> w.Y0 >> w.X1 >> w.Y1 >> w.Text) pages.back().push_back(w);
-  }
-  return pages;
+  return test::PlacedPagesOfList(test::DataFile("pages2/" + AName));
 }
 
 // A fixture laid out as the corpus files are.
@@ -265,7 +251,7 @@ TEST(PagesAsLibreOffice, RowsOfAnExactHeightStandWhereLibreOfficeSetsThem) {
   ASSERT_EQ(ref.size(), 2u);
   std::map<std::string, std::pair<int, double>> where;  // word: page, top
   for (size_t p = 0; p < ref.size(); ++p)
-    for (const TRefWord &w : ref[p]) where[w.Text] = {static_cast<int>(p), w.Y0};
+    for (const TRefWord &w : ref[p]) where[w.Text] = {static_cast<int>(p), w.Top};
   TLaidOut out("exact_rows.docx");
   TKDNTable *table = nullptr;
   for (int i = 0; !table && i < out.Doc.Paras()->Count(); ++i)
@@ -317,8 +303,8 @@ TEST(PagesAsLibreOffice, SectionsShowTheHeadersLibreOfficeShows) {
         SCOPED_TRACE(p + 1);
         std::string head, foot;
         for (const TRefWord &w : ref[static_cast<size_t>(p)]) {
-          if (w.Y1 < 72) head = w.Text;
-          if (w.Y0 > 720) foot = w.Text;
+          if (w.Bottom < 72) head = w.Text;
+          if (w.Top > 720) foot = w.Text;
         }
         EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, false)), head);
         EXPECT_EQ(text(KDNPageHeaderFooter(&out.Doc, p, true)), foot);
@@ -399,11 +385,11 @@ std::vector<TLineStart> LineStarts(const std::vector<std::vector<TRefWord>> &APa
   for (size_t p = 0; p < APages.size(); ++p) {
     std::vector<TRefWord> words = APages[p];
     std::sort(words.begin(), words.end(), [](const TRefWord &A, const TRefWord &B) {
-      return std::abs(A.Y0 - B.Y0) > 0.5 ? A.Y0 < B.Y0 : A.X0 < B.X0;
+      return std::abs(A.Top - B.Top) > 0.5 ? A.Top < B.Top : A.Left < B.Left;
     });
     for (size_t k = 0; k < words.size(); ++k)
-      if (k == 0 || std::abs(words[k].Y0 - words[k - 1].Y0) > 0.5 || words[k].X0 - words[k - 1].X1 > 20)
-        starts.push_back({words[k].Text, static_cast<int>(p), words[k].X0, words[k].Y0});
+      if (k == 0 || std::abs(words[k].Top - words[k - 1].Top) > 0.5 || words[k].Left - words[k - 1].Right > 20)
+        starts.push_back({words[k].Text, static_cast<int>(p), words[k].Left, words[k].Top});
   }
   return starts;
 }
