@@ -26,6 +26,7 @@
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -112,7 +113,7 @@ std::string ParagraphWith(const std::string &ADocument, const std::string &AText
 std::string Points(std::string AText) {
   if (AText.size() > 2 && AText.compare(AText.size() - 2, 2, "pt") == 0) AText.resize(AText.size() - 2);
   std::ostringstream out;
-  out << std::round(std::stod(AText.empty() ? "0" : AText) * 100) / 100;
+  out << static_cast<double>(Round(std::stod(AText.empty() ? "0" : AText) * 100)) / 100;
   return out.str();
 }
 
@@ -219,7 +220,7 @@ std::string AnchoredLine(const std::string &ADocument, const std::string &AHolde
   const std::string anchor = p.substr(at, p.find("</wp:anchor>", at) - at);
   auto points = [&](const std::string &ARe) {
     const std::string emu = First(anchor, ARe);
-    return emu.empty() ? std::string("-") : std::to_string(std::lround(std::stod(emu) / 12700));
+    return emu.empty() ? std::string("-") : std::to_string(Round(std::stod(emu) / 12700));
   };
   return First(anchor, "<wp:positionH relativeFrom=\"([a-zA-Z]*)\"") + " " +
          First(anchor, "<wp:positionV relativeFrom=\"([a-zA-Z]*)\"") + " " +
