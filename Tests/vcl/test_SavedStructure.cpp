@@ -2026,8 +2026,6 @@ const std::map<std::string, TKnown> &Known() {
     k.emplace("MergeAcross|OURRTF",
               "the committed RTF of our writer was made before it wrote merges across: its merged cell is one "
               "column wide");
-    const std::string rtfUnwritten = "rtf: rows' skipped grid columns, lines and groups of text boxes are not written";
-    for (const char *item : {"GridBeforeAfter", "Line"}) k.emplace(std::string(item) + "|DOCX>RTF", rtfUnwritten);
     // LibreOffice's own readings.
     k.emplace("ContentControl|LO DOCX>DOCX",
               "LibreOffice's DOCX of our save holds no control with the alias and tag inside the paragraph");

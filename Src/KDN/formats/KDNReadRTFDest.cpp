@@ -1520,6 +1520,12 @@ void TRtfDestShape::EndDest() {
     FReader->FSkipShapeResult = true;
     return;
   }
+  if (Prop(u"shapeType", 0) == 20) {
+    PlaceLine();
+    // What the shape shows a reader without shapes is the line again.
+    FReader->FSkipShapeResult = true;
+    return;
+  }
   // Only an empty rectangle: what a picture that was not there left.
   if (Prop(u"shapeType", 0) != 1 || FProps.count(u"pib")) return;
   Place(std::make_unique<TKDNGraphicRectangle>(), FReader->GetPara());
@@ -1542,6 +1548,34 @@ void TRtfDestShape::PlaceTextPath(const String &AText) const {
   Place(std::move(obj), FReader->GetPara());
   // A text path is drawn in its fill: one the file leaves unsaid is black.
   if (!FProps.count(u"fillColor")) shape->FFillColor = 0;
+}
+
+void TRtfDestShape::PlaceLine() const {
+  // The line runs across its box from the top left, from the right when flipped across and from
+  // the bottom when flipped down; the model's from its place across its width and up its height.
+  const double left = ShapeOffset(FLeft / 20.0), right = ShapeOffset(FRight / 20.0);
+  const double top = ShapeOffset(FTop / 20.0), bottom = ShapeOffset(FBottom / 20.0);
+  const bool flipH = Prop(u"fFlipH", 0) != 0, flipV = Prop(u"fFlipV", 0) != 0;
+  auto line = std::make_unique<TKDNGraphicLine>();
+  const bool inLine = Prop(u"fPseudoInline", 0) != 0;
+  line->FWrap = inLine ? agowInLine : FBehind ? agowBehind : agowInFront;
+  if (!inLine) {
+    line->FPosLeft = flipH ? right : left;
+    line->FPosTop = flipV ? bottom : top;
+    const Integer horizRel = std::clamp(Prop(u"posrelh", FHorizRel < 0 ? agohprColumn : FHorizRel), 0, 7);
+    const Integer vertRel = std::clamp(Prop(u"posrelv", FVertRel < 0 ? agovprParagraph : FVertRel), 0, 7);
+    line->FHorizPosRel = static_cast<TKDNGrObjHorizPosRelative>(horizRel);
+    line->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(vertRel);
+  }
+  line->FWidth = (flipH ? -1 : 1) * (right - left);
+  line->FHeight = (flipV ? 1 : -1) * (bottom - top);
+  // Colours are written blue first.
+  const auto color = static_cast<uint32_t>(Prop(u"lineColor", 0));
+  line->FStroked = Prop(u"fLine", 1) != 0;
+  line->FStrokeColor = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+  line->FStrokeWeight = std::clamp(Prop(u"lineWidth", 9525) / 12700.0, 0.0, 1000.0);
+  if (auto it = FProps.find(u"wzDescription"); it != FProps.end()) line->FTitle = it->second;
+  FReader->GetPara()->PlaceGraphicAtEnd(std::move(line));
 }
 
 }  // namespace kdn

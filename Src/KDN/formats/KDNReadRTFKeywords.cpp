@@ -630,6 +630,14 @@ constexpr TRtfKeyword KSection[] = {
     PD("linecont", ipropLineRestart, 2),
 };
 
+// The room a row leaves empty before its first cell and after its last.
+constexpr TRtfKeyword KRowSkips[] = {
+    P("trwwidthb", ipropTrWidthB),
+    P("trftswidthb", ipropTrWidthBUnit),
+    P("trwwidtha", ipropTrWidthA),
+    P("trftswidtha", ipropTrWidthAUnit),
+};
+
 // By TST_Border, the kinds RTF has a word for.
 constexpr std::string_view KBorderXmlNames[] = {"nil",
                                                 "none",
@@ -682,11 +690,12 @@ std::span<const TRtfKeyword> RtfKeywordTableAdded() {
 const TRtfKeyword *RtfFindKeyword(std::string_view AWord) {
   static const std::unordered_map<std::string_view, const TRtfKeyword *> index = [] {
     std::unordered_map<std::string_view, const TRtfKeyword *> m;
-    m.reserve(KTable.size() + KAdded.size() + std::size(KStructure) + std::size(KSection));
+    m.reserve(KTable.size() + KAdded.size() + std::size(KStructure) + std::size(KSection) + std::size(KRowSkips));
     for (const TRtfKeyword &k : KTable) m.emplace(k.Word, &k);
     for (const TRtfKeyword &k : KAdded) m.emplace(k.Word, &k);
     for (const TRtfKeyword &k : KStructure) m.emplace(k.Word, &k);
     for (const TRtfKeyword &k : KSection) m.emplace(k.Word, &k);
+    for (const TRtfKeyword &k : KRowSkips) m.emplace(k.Word, &k);
     return m;
   }();
   auto it = index.find(AWord);

@@ -82,7 +82,8 @@ enum TRtfIDEST : uint8_t {
 };
 
 // The effects a property word names.
-enum TRtfIPROP : uint8_t {
+// Wider than a byte: the words outnumber its values.
+enum TRtfIPROP : uint16_t {
   ipropNil,
   ipropAnsiCpg,
   ipropPlain,
@@ -409,7 +410,13 @@ enum TRtfIPROP : uint8_t {
   ipropLineMod,
   ipropLineX,
   ipropLineStart,
-  ipropLineRestart
+  ipropLineRestart,
+  // The room a row leaves empty before its first cell (\trwWidthB) and after its last
+  // (\trwWidthA), and their units (\trftsWidthB, \trftsWidthA: 3 twips).
+  ipropTrWidthB,
+  ipropTrWidthBUnit,
+  ipropTrWidthA,
+  ipropTrWidthAUnit
 };
 
 struct TRtfKeyword {

@@ -538,6 +538,8 @@ class TRtfDestShape : public TRtfDestination {
   void Place(std::unique_ptr<TKDNGraphicRotate> AObj, TKDNLogPara *APara) const;
   // A shape that draws AText along its path (WordArt, a watermark) where the shape stands.
   void PlaceTextPath(const String &AText) const;
+  // A straight line between two corners of the shape's box, where the shape stands.
+  void PlaceLine() const;
 };
 
 // A note, header, footer or text box: its content is document text of another paragraph list.
@@ -592,6 +594,9 @@ struct TRtfRowDef {
   bool Keep = false;     // \trkeep
   int32_t Align = -1;    // \trql 0, \trqc 1, \trqr 2; -1 none given
   int32_t Autofit = -1;  // \trautofit; -1 none given
+  // The room the row leaves empty before its first cell and after its last (twips), and the units
+  // they are given in (3 twips; others are not used).
+  int32_t WidthB = 0, WidthBUnit = 0, WidthA = 0, WidthAUnit = 0;
   // A floating table's place (see ipropTabPosX): -1 where none is given; X and Y are twips, given
   // when Floats.
   struct TFloat {
@@ -790,6 +795,9 @@ class TRtfReader {
   // Merges a horizontal run of cells (\clmgf then \clmrg) into its first cell, which takes their
   // widths; AWidths the widths read for the row's cells.
   void MergeAcross(TKDNTableRow *ARow, const std::vector<double> &AWidths);
+  // The grid columns AWidth points of a row (from AFrom, points from the row's start) skip: one,
+  // and one more for each cell edge of the rows above inside it.
+  int SkippedColumns(const TKDNTableRow *ARow, double AFrom, double AWidth) const;
   // Says, once a load, that a number beyond 32 bits was clamped (AWord as written, its last
   // ADigits characters the number's digits).
   void WarnNumber(std::string_view AWord, size_t ADigits);

@@ -1199,6 +1199,18 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
     case ipropTrGaph:
       FS.RowDef.Gap = std::clamp(AValue, 0, kRtfMostTwips);
       return true;
+    case ipropTrWidthB:
+      FS.RowDef.WidthB = std::clamp(AValue, 0, kRtfMostTwips);
+      return true;
+    case ipropTrWidthBUnit:
+      FS.RowDef.WidthBUnit = AValue;
+      return true;
+    case ipropTrWidthA:
+      FS.RowDef.WidthA = std::clamp(AValue, 0, kRtfMostTwips);
+      return true;
+    case ipropTrWidthAUnit:
+      FS.RowDef.WidthAUnit = AValue;
+      return true;
     case ipropTrHdr:
       FS.RowDef.Header = AValue != 0;
       return true;
@@ -1274,6 +1286,7 @@ void TRtfRowDef::Clear() {
   Align = -1;
   Autofit = -1;
   Float = TFloat();
+  WidthB = WidthBUnit = WidthA = WidthAUnit = 0;
 }
 
 void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
@@ -1292,6 +1305,10 @@ void TRtfRowDef::Assign(const TRtfRowDef &ASource) {
   Align = ASource.Align;
   Autofit = ASource.Autofit;
   Float = ASource.Float;
+  WidthB = ASource.WidthB;
+  WidthBUnit = ASource.WidthBUnit;
+  WidthA = ASource.WidthA;
+  WidthAUnit = ASource.WidthAUnit;
 }
 
 void TRtfReader::MergeAcross(TKDNTableRow *ARow, const std::vector<double> &AWidths) {
@@ -1406,8 +1423,11 @@ void TRtfReader::CheckTable() {
 void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
   const TRtfRowDef &def = FS.RowDef;
   const int n = std::min<int>(static_cast<int>(def.Cells.size()), ARow->Count());
-  // The first cell starts at the row's left edge, which \trleft may move off the margin.
-  double prev = def.Left;
+  // The first cell starts at the row's left edge, which \trleft may move off the margin, past the
+  // room the row leaves empty before it.
+  const int32_t skipBefore = def.WidthBUnit == 3 ? def.WidthB : 0;
+  const int32_t skipAfter = def.WidthAUnit == 3 ? def.WidthA : 0;
+  double prev = double(def.Left) + skipBefore;
   // A cell's edge lies on a page, the widest a word processor accepts. A row whose edges go
   // beyond it (edges in other units than twips) is fitted into the text's width, its cells in
   // their proportions, as other readers show it: clamping only its edges would leave the cells
@@ -1477,6 +1497,24 @@ void TRtfReader::ApplyOnRow(TKDNTableRow *ARow) {
     }
   }
   MergeAcross(ARow, widths);
+  // The room left empty is the row's skipped grid columns, with their widths, as a table read from
+  // DOCX holds them.
+  if (n > 0 && (skipBefore > 0 || skipAfter > 0)) {
+    const double before = skipBefore * scale / 20.0, after = skipAfter * scale / 20.0;
+    double cells = 0;
+    for (double w : widths) cells += w;
+    TKDNTableRowProps *props = ARow->AddProps();
+    if (before > 0) {
+      props->FGridBefore = SkippedColumns(ARow, 0, before);
+      props->FWBefore = before;
+      props->FWBeforeType = atwtPoints;
+    }
+    if (after > 0) {
+      props->FGridAfter = SkippedColumns(ARow, before + cells, after);
+      props->FWAfter = after;
+      props->FWAfterType = atwtPoints;
+    }
+  }
   if (def.Height > 0) {
     ARow->SetAHeight(def.Height);
     ARow->SetExactHeight(def.Exact);
@@ -1608,6 +1646,25 @@ void TRtfDestOldProps::EndDest() {
     rev.ParaFormat = true;
     rev.OldPara = std::shared_ptr<const TKDNPAPX>(FPAPX.release());
   }
+}
+
+int TRtfReader::SkippedColumns(const TKDNTableRow *ARow, double AFrom, double AWidth) const {
+  // RTF has no grid: the edges of the cells above that fall inside the room part it in columns,
+  // as the grid of the table's first rows does.
+  std::vector<double> inside;
+  const TKDNTable *table = ARow->Table();
+  for (int r = 0; table && r < ARow->Index(); ++r) {
+    const TKDNTableRow *above = table->GetRows(r);
+    double x = above->SkippedWidthBefore();
+    for (int c = 0; c < above->Count(); ++c) {
+      x += above->GetCells(c)->GetWidth();
+      if (x > AFrom + 0.5 && x < AFrom + AWidth - 0.5 &&
+          std::none_of(inside.begin(), inside.end(), [&](double e) { return std::fabs(e - x) <= 0.5; }))
+        inside.push_back(x);
+    }
+  }
+  // No more columns than a table has.
+  return static_cast<int>(std::min<size_t>(inside.size() + 1, 64));
 }
 
 }  // namespace kdn

@@ -34,6 +34,7 @@ class TKDNNumberingsList;
 class TKDNDocPropBorder;
 class TKDNParaFrame;
 class TKDNGraphicObj;
+class TKDNGraphicLine;
 class TKDNGraphicPicture;
 class TKDNGraphicShape;
 class TKDNTAPX;
@@ -176,6 +177,12 @@ class TKDNWriteRTF : public TObject {
   static std::vector<int64_t> SpanEdges(const TKDNTableCell *ACell, const std::vector<double> &AGrid, int AColumn,
                                         double ALeft, double ARight);
   void DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid);
+  // The width (points) of the grid columns ARow leaves empty before its first cell (AAfter: after
+  // its last), as the row states it or the grid's edges give it; 0 when it skips none or none is
+  // known.
+  static double SkippedWidth(const TKDNTableRow *ARow, const std::vector<double> &AGrid, bool AAfter);
+  // Lines: a shape of two ends.
+  void DoLine(const TKDNGraphicLine *ALine, bool AInFlow);
   // A table's fixed layout and floating place, as a package keeps them.
   void DoTableLayout(const TKDNTAPX *ATAPX);
   void DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASide);

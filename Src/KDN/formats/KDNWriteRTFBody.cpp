@@ -263,7 +263,7 @@ void TKDNWriteRTF::DoPara(TKDNLogPara *APara, int ADepth) {
   if (linkOpen) WEndGroup(2);
   if (TKDNGraphicObjList *graphics = APara->Graphics())
     for (int g = 0; g < graphics->Count(); ++g)
-      if (dynamic_cast<TKDNGraphicRotate *>(graphics->Items(g))) DoGraphic(graphics->Items(g));
+      if (dynamic_cast<TKDNGraphicLine *>(graphics->Items(g))) DoGraphic(graphics->Items(g));
   FParaDepth = savedDepth;
 }
 
@@ -524,7 +524,7 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
       break;
     case acrtGraphic: {
       TKDNGraphicObj *graphic = static_cast<TKDNCharRunGraphic *>(run)->Graphic();
-      if (!dynamic_cast<TKDNGraphicRotate *>(graphic)) break;
+      if (!dynamic_cast<TKDNGraphicLine *>(graphic)) break;
       graphic->BeforeSave();
       if (!APara->Frame()) {
         DoGraphic(graphic, true);
@@ -1095,8 +1095,9 @@ void TKDNWriteRTF::DoTable(TKDNTable *ATable, int ADepth) {
       WStr("{\\pard\\intbl");
       DoRowProps(ATable, row, grid);
     }
-    double right = 0;
-    int column = 0;
+    // The cells stand past the grid columns the row leaves empty.
+    double right = SkippedWidth(row, grid, false);
+    int column = right > 0 ? row->FProps->FGridBefore : 0;
     for (int c = 0; c < row->Count(); ++c) {
       TKDNTableCell *cell = row->GetCells(c);
       TKDNLogParas *paras = cell->Paras();
@@ -1145,27 +1146,42 @@ bool TKDNWriteRTF::MergeAbove(TKDNTable *ATable, TKDNTableRow *ARow, int64_t ALe
 }
 
 std::vector<double> TKDNWriteRTF::GridEdges(TKDNTable *ATable) {
+  auto skipped = [](const TKDNTableRow *ARow, bool AAfter) {
+    return ARow->FProps
+               ? static_cast<size_t>(std::clamp(AAfter ? ARow->FProps->FGridAfter : ARow->FProps->FGridBefore, 0, 64))
+               : size_t(0);
+  };
   size_t columns = 0;
   for (int r = 0; r < ATable->Count(); ++r) {
     TKDNTableRow *row = ATable->GetRows(r);
-    size_t n = 0;
+    size_t n = skipped(row, false) + skipped(row, true);
     for (int c = 0; c < row->Count(); ++c) n += static_cast<size_t>(std::max(1, row->GetCells(c)->GridSpan()));
     columns = std::max(columns, n);
   }
-  // Each edge from the first row with a cell ending there, as the rows place their cells.
+  // Each edge from the first row with a cell ending there, as the rows place their cells: the rows
+  // that skip no columns first, then those that do, past the columns they skip (at the width they
+  // state, else at the edge the rows before gave).
   std::vector<double> edges(columns + 1, -1);
   edges[0] = 0;
-  for (int r = 0; r < ATable->Count(); ++r) {
-    TKDNTableRow *row = ATable->GetRows(r);
-    size_t k = 0;
-    double x = 0;
-    for (int c = 0; c < row->Count(); ++c) {
-      TKDNTableCell *cell = row->GetCells(c);
-      k += static_cast<size_t>(std::max(1, cell->GridSpan()));
-      x += cell->GetWidth();
+  for (bool skipping : {false, true})
+    for (int r = 0; r < ATable->Count(); ++r) {
+      TKDNTableRow *row = ATable->GetRows(r);
+      size_t k = skipped(row, false);
+      if ((k > 0) != skipping) continue;
+      double x = row->SkippedWidthBefore();
+      if (k > 0 && x <= 0) x = edges[k];
+      if (x < 0) continue;
       if (edges[k] < 0) edges[k] = x;
+      for (int c = 0; c < row->Count(); ++c) {
+        TKDNTableCell *cell = row->GetCells(c);
+        k += static_cast<size_t>(std::max(1, cell->GridSpan()));
+        x += cell->GetWidth();
+        if (edges[k] < 0) edges[k] = x;
+      }
+      const TKDNTableRowProps *props = row->FProps.get();
+      if (const size_t after = skipped(row, true); after > 0 && props->FWAfterType == atwtPoints && props->FWAfter > 0)
+        if (edges[k + after] < 0) edges[k + after] = x + props->FWAfter;
     }
-  }
   return edges;
 }
 
@@ -1237,9 +1253,12 @@ void TKDNWriteRTF::DoTableLayout(const TKDNTAPX *ATAPX) {
 void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid) {
   WStr("\\trowd");
   // The row's left edge (where its first cell's text stands, less that cell's margin) and the
-  // cells' margins, so that a reader sets the cells where they stand here.
+  // cells' margins, so that a reader sets the cells where they stand here. The cells' edges count
+  // from the margin as the row's does: the first cell is as wide as it is here.
+  int64_t rowLeft = 0;
   if (const TKDNTAPX *tapx = ATable->TAPX()) {
-    WPropTwipsNZ("trleft", tapx->GetIndent() - tapx->GetCellMargLeft());
+    rowLeft = Round((tapx->GetIndent() - tapx->GetCellMargLeft()) * 20);
+    if (rowLeft != 0) WProp("trleft", rowLeft);
     const double margins[4] = {tapx->GetCellMargLeft(), tapx->GetCellMargTop(), tapx->GetCellMargRight(),
                                tapx->GetCellMargBottom()};
     static constexpr const char *pads[4] = {"trpaddl", "trpaddt", "trpaddr", "trpaddb"};
@@ -1262,14 +1281,25 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::
   }
   if (ARow->Header()) WStr("\\trhdr");
   if (ARow->FCantSplit) WStr("\\trkeep");
+  // The row's width with the room it leaves empty before its first cell and after its last (its
+  // cells stand past the first), so that rows that skip columns are as wide as the others.
+  const double skipBefore = SkippedWidth(ARow, AGrid, false), skipAfter = SkippedWidth(ARow, AGrid, true);
   WProp("trftsWidth", 3);
-  WPropTwips("trwWidth", ARow->GetWidth());
+  WPropTwips("trwWidth", skipBefore + ARow->GetWidth() + skipAfter);
+  if (skipBefore > 0) {
+    WPropTwips("trwWidthB", skipBefore);
+    WProp("trftsWidthB", 3);
+  }
+  if (skipAfter > 0) {
+    WPropTwips("trwWidthA", skipAfter);
+    WProp("trftsWidthA", 3);
+  }
   // An exact height is written negative, a least height positive.
   if (ARow->FAHeight > 0) WPropTwips("trrh", ARow->FExactHeight ? -ARow->FAHeight : ARow->FAHeight);
   const bool firstRow = ARow->Index() == 0;
   const bool lastRow = ARow->Index() == ATable->Count() - 1;
-  double right = 0;
-  int column = 0;
+  double right = skipBefore;
+  int column = skipBefore > 0 ? ARow->FProps->FGridBefore : 0;
   for (int c = 0; c < ARow->Count(); ++c) {
     TKDNTableCell *cell = ARow->GetCells(c);
     const bool firstCell = c == 0;
@@ -1336,8 +1366,8 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::
       // A cell's own width; a piece of a merge across is as wide as its columns.
       WProp("clftsWidth", 3);
       WPropTwips("clwWidth", edges.size() > 1 ? static_cast<double>(edges[piece] - pieceLeft) : cell->GetWidth());
-      // The right edges at whole points.
-      WProp("cellx", edges[piece] * 20);
+      // The right edges at whole points from the row's left edge.
+      WProp("cellx", rowLeft + edges[piece] * 20);
       pieceLeft = edges[piece];
     }
     right += cell->GetWidth();
@@ -1498,6 +1528,10 @@ bool TKDNWriteRTF::WBeginObject(const TKDNGraphicObj *AGraphic) {
 }
 
 void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
+  if (AGraphic->Type_() == agtLine) {
+    DoLine(static_cast<const TKDNGraphicLine *>(AGraphic), AInFlow);
+    return;
+  }
   auto *rotate = static_cast<TKDNGraphicRotate *>(AGraphic);
   auto *picture = dynamic_cast<TKDNGraphicPicture *>(AGraphic);
   // What a picture or a shape filled by one without text (an embedded object's frame) shows.
@@ -2244,6 +2278,71 @@ void TKDNWriteRTF::DoPageBorders(const std::string &AXml) {
     if (KeptFlag(side.Shadow)) WProp("brdrsh");
     if (KeptFlag(side.Frame)) WProp("brdrframe");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows' skipped columns and lines
+// ---------------------------------------------------------------------------------------------
+
+double TKDNWriteRTF::SkippedWidth(const TKDNTableRow *ARow, const std::vector<double> &AGrid, bool AAfter) {
+  const TKDNTableRowProps *props = ARow->FProps.get();
+  if (!props) return 0;
+  const size_t before = static_cast<size_t>(std::clamp(props->FGridBefore, 0, 64));
+  const size_t after = static_cast<size_t>(std::clamp(props->FGridAfter, 0, 64));
+  if (!AAfter) {
+    if (before == 0) return 0;
+    if (const double stated = ARow->SkippedWidthBefore(); stated > 0) return stated;
+    return before < AGrid.size() && AGrid[before] > 0 ? AGrid[before] : 0;
+  }
+  if (after == 0) return 0;
+  if (props->FWAfterType == atwtPoints && props->FWAfter > 0) return props->FWAfter;
+  // The last columns of the grid read with the table, where it has the row's columns; else the
+  // grid's edge after them, from where the row's cells end.
+  size_t k = before;
+  for (int c = 0; c < ARow->Count(); ++c) k += static_cast<size_t>(std::max(1, ARow->GetCells(c)->GridSpan()));
+  const TKDNTable *table = ARow->Table();
+  if (const TKDNTAPX *tapx = table ? table->TAPX() : nullptr; tapx && tapx->FGrid.size() == k + after) {
+    double w = 0;
+    for (size_t i = k; i < k + after; ++i) w += std::max(0.0, tapx->FGrid[i]);
+    if (w > 0) return w;
+  }
+  const double end = SkippedWidth(ARow, AGrid, false) + ARow->GetWidth();
+  return k + after < AGrid.size() && AGrid[k + after] > end ? AGrid[k + after] - end : 0;
+}
+
+void TKDNWriteRTF::DoLine(const TKDNGraphicLine *ALine, bool AInFlow) {
+  // The model's line runs from its place across its width and up its height; RTF's across its box
+  // from the top left, unless flipped across (from the right) or down (from the bottom).
+  const bool inlined = AInFlow || ALine->FWrap == agowInLine;
+  const double x1 = inlined ? 0 : ALine->FPosLeft, y1 = inlined ? 0 : ALine->FPosTop;
+  const double x2 = x1 + ALine->FWidth, y2 = y1 - ALine->FHeight;
+  WStr("{\\shp{\\*\\shpinst");
+  WPropTwips("shpleft", std::min(x1, x2));
+  WPropTwips("shptop", std::min(y1, y2));
+  WPropTwips("shpright", std::max(x1, x2));
+  WPropTwips("shpbottom", std::max(y1, y2));
+  const TKDNGrObjHorizPosRelative horizRel = ALine->FHorizPosRel;
+  const TKDNGrObjVertPosRelative vertRel = ALine->FVertPosRel;
+  WStr(horizRel == agohprMargin ? "\\shpbxmargin" : horizRel == agohprPage ? "\\shpbxpage" : "\\shpbxcolumn");
+  if (horizRel > agohprColumn) WStr("\\shpbxignore");
+  WStr(vertRel == agovprMargin ? "\\shpbymargin" : vertRel == agovprPage ? "\\shpbypage" : "\\shpbypara");
+  if (vertRel > agovprParagraph) WStr("\\shpbyignore");
+  // Text goes on over and under a line, in front of it or behind it.
+  WProp("shpwr", 3);
+  WProp("shpfblwtxt", ALine->FWrap == agowBehind ? 1 : 0);
+  WShpProp("shapeType", 20);
+  if (horizRel > agohprColumn) WShpProp("posrelh", horizRel);
+  if (vertRel > agovprParagraph) WShpProp("posrelv", vertRel);
+  if (x2 < x1) WShpProp("fFlipH", 1);
+  if (y2 < y1) WShpProp("fFlipV", 1);
+  if (ALine->FStroked) {
+    WShpProp("lineColor", SwapRB(ALine->FStrokeColor));
+    WShpProp("lineWidth", Round(ALine->FStrokeWeight * 12700));
+  } else {
+    WShpProp("fLine", 0);
+  }
+  if (inlined) WShpProp("fPseudoInline", 1);
+  WEndGroup(2);
 }
 
 }  // namespace kdn

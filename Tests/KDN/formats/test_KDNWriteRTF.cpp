@@ -962,8 +962,11 @@ TEST_F(RtfWrite, TablesAndCells) {
   cell->AppendPara(u"b");
   Para(u"after");
   const std::string body = Body(Save());
-  EXPECT_NE(body.find("\\cellx2000"), std::string::npos) << body;
-  EXPECT_NE(body.find("\\cellx5000"), std::string::npos);
+  // The right edges at whole points (100, 250.4 rounded to 250) from the row's left edge, the
+  // first cell's margin (5.6 pt) left of where its text stands.
+  EXPECT_NE(body.find("\\trleft-112"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\cellx1888"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\cellx4888"), std::string::npos);
   EXPECT_NE(body.find("{\\pard\\intbl\\trowd"), std::string::npos) << body;
   EXPECT_NE(body.find("\\trftsWidth3\\trwWidth5008"), std::string::npos) << body;
   const size_t a = body.find(" a\\par\\pard\\intbl"), b = body.find(" b\\cell");
