@@ -142,7 +142,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     P("margt", ipropMargT),
     P("margb", ipropMargB),
     PD("pgnstart", ipropNoEffect, 1),
-    PD("facingp", ipropNoEffect, 1),
+    PD("facingp", ipropFacingPages, 1),
     PD("landscape", ipropNoEffect, 1),
     PD("pard", ipropPard, 1),
     PD("par", ipropPar, 1),

@@ -360,10 +360,12 @@ enum TRtfIPROP : uint16_t {
   // A group of equations (\mmath).
   ipropMath,
   // The document: tracked changes on (\revisions), its protection (\readprot 1, \annotprot 2,
-  // \formprot 3, \revprot 4: the editing each allows), mirrored margins (\margmirror).
+  // \formprot 3, \revprot 4: the editing each allows), mirrored margins (\margmirror), even pages
+  // with headers and footers of their own (\facingp).
   ipropTrackChanges,
   ipropProtection,
   ipropMirrorMargins,
+  ipropFacingPages,
   // A row kept on one page (\trkeep); a cell's text direction (\cltxlrtb 0, \cltxtbrl 1,
   // \cltxbtlr 2).
   ipropTrKeep,

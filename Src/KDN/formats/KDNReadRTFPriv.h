@@ -931,6 +931,8 @@ class TRtfReader {
   // text's vertical alignment (0 top).
   int32_t FPgnFormat = -1, FPgnStart = 1, FVertAlign = 0;
   bool FPgnRestart = false;
+  // Even pages show headers and footers of their own (\facingp).
+  bool FFacingPages = false;
   // The section's page borders (top, left, bottom, right; none while their style is nil) and
   // their options (\pgbrdropt); its line numbers (every FLineMod lines, none for 0; the distance
   // from the text in twips, -1 none given; the first number; where they restart, as

@@ -827,6 +827,15 @@ void TRtfReader::CompleteSection() {
     sep->FHdrFtrsRead = true;
     sep->FHdrFtrs = FSectionHdrFtrs;
   }
+  // Where even pages show their own, the document's set (the first section's) that has a header or
+  // footer for other pages but none for even ones shows none there: an empty one stands in.
+  if (FFacingPages)
+    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
+      if (set && !set->Even() && (set->Default_() || set->First()))
+        if (TKDNLogDocEditor *even = set->AddEven()) {
+          even->Paras()->Clear();
+          even->Paras()->AppendPara();
+        }
   if (FSectLandscape) sep->SetLandscape(true);
   sep->AddCols(FColCount, FColSpace);
   // Page numbers and the text's vertical alignment are kept with the section as a package holds
@@ -1048,6 +1057,9 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropMirrorMargins:
       if (FWholeDocument && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = AValue != 0;
+      return true;
+    case ipropFacingPages:
+      if (FWholeDocument) FFacingPages = AValue != 0;
       return true;
     case ipropDefTab:
       // The document's default tab stops; a width of none or beyond a page's keeps the one there.

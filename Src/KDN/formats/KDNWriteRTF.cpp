@@ -385,14 +385,22 @@ void TKDNWriteRTF::DoHeader() {
   if (FDoc->Revision() && FDoc->Revision()->TrackChanges() && !FSelection) WStr("\\revisions");
   // The first page's own headers and footers are shown (sections written one by one say it again).
   if (FDoc->SEP() && FDoc->SEP()->FTitlePg) WStr("\\titlepg");
-  // Even pages show their own header and footer: a document setting, which readers take only
-  // here, before the first section (inside the even header's group it is lost).
-  if (FDoc->Type_() == aldtMain && !FSelection)
-    for (TKDNHeadersFooters *set : {FDoc->Headers(), FDoc->Footers()})
-      if (set && set->Even()) {
-        WStr("\\facingp");
-        break;
-      }
+  // Even pages show their own header and footer where the document's set has one for them or a
+  // section names one of its own that is shown: a document setting, which readers take only here,
+  // before the first section (inside the even header's group it is lost).
+  if (FDoc->Type_() == aldtMain && !FSelection) {
+    auto evenOwn = [](const TKDNSEP *ASEP) {
+      return ASEP && ASEP->FHdrFtrsRead &&
+             std::any_of(ASEP->FHdrFtrs.begin(), ASEP->FHdrFtrs.end(),
+                         [](const TKDNSEPHdrFtr &ARef) { return ARef.Type == ashfEven && ARef.Story && !ARef.Unused; });
+    };
+    bool facing = (FDoc->Headers() && FDoc->Headers()->Even()) || (FDoc->Footers() && FDoc->Footers()->Even()) ||
+                  evenOwn(FDoc->SEP());
+    for (int i = 0; !facing && i < FDoc->Paras()->Count(); ++i)
+      if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() != alptTable)
+        facing = evenOwn(static_cast<TKDNLogPara *>(item)->SEP());
+    if (facing) WStr("\\facingp");
+  }
   // How the notes count, from the first note of each kind (the document numbers all of a kind alike).
   for (const bool endnote : {false, true}) {
     const TKDNFootnotesList *notes = endnote ? FDoc->EndnotesList() : FDoc->FootnotesList();

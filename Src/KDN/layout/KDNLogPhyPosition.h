@@ -26,6 +26,7 @@ class TKDNBitmap;
 class TKDNSEP;
 class TKDNCHP;
 class TKDNPAP;
+class TKDNLogParaIterator;
 enum TKDNLogDocType : uint8_t;
 
 class TKDNLogPhyPosition : public TKDNLogPos {
@@ -480,8 +481,13 @@ class TKDNPhyPages : public TKDNObjectList<TKDNPhyPage> {
   // Which header and footer each section's pages show, found for all sections at once when first
   // asked after the pages were cleared (a page's section alone would send each page back through
   // the sections before it): by section, for headers then footers and each kind (first, even,
-  // default), the kind of the story shown, or -1 for none.
-  std::unordered_map<const TKDNSEP *, std::array<int8_t, 6>> FHdrFtrShown;
+  // default), what is shown: a kind of the document's set, or a section's own story (the nearest
+  // earlier section's where this one names none of the kind), or nothing.
+  struct THdrFtrShown {
+    int8_t Kind = -1;  // a kind of the document's set; -1 for none or an own story
+    TKDNLogParaIterator *Own = nullptr;
+  };
+  std::unordered_map<const TKDNSEP *, std::array<THdrFtrShown, 6>> FHdrFtrShown;
   // FHdrFtrShown is found; and whether a section names an even-page header or footer of its own
   // that is shown (even pages then show their own, as where the document's set has one).
   bool FHdrFtrFound = false;

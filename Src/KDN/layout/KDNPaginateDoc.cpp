@@ -49,27 +49,27 @@ void SetFieldText(TKDNCharRunSimpleField *AField, const String &AText) {
   if (AField->RawText() != AText) AField->SetText(AText);
 }
 
-// What a section shows of a kind: a story of its own (one its reference names).
-constexpr int8_t KDN_HDRFTR_OWN = 3;
+using THdrFtrShown = TKDNPhyPages::THdrFtrShown;
 
 // What a section shows of each kind (headers, then footers; first, even, default), given what the
-// section before it shows (nil for the first): a kind of the document's set, KDN_HDRFTR_OWN, or -1
-// for none.
-std::array<int8_t, 6> SectionHdrFtrsShown(const TKDNSEP *ASection, const std::array<int8_t, 6> *ABefore) {
-  std::array<int8_t, 6> result{};
+// section before it shows (nil for the first). A kind the section names no story of goes on with
+// what the section before shows, its own story included.
+std::array<THdrFtrShown, 6> SectionHdrFtrsShown(const TKDNSEP *ASection, const std::array<THdrFtrShown, 6> *ABefore) {
+  std::array<THdrFtrShown, 6> result{};
   for (int slot = 0; slot < 6; ++slot) {
     const bool footer = slot >= 3;
     const auto type = static_cast<TKDNSEPHdrFtrType>(slot % 3 == 0   ? ashfFirst
                                                      : slot % 3 == 1 ? ashfEven
                                                                      : ashfDefault);
-    int8_t what = ABefore ? (*ABefore)[static_cast<size_t>(slot)] : int8_t{-1};
+    THdrFtrShown what = ABefore ? (*ABefore)[static_cast<size_t>(slot)] : THdrFtrShown{};
     if (!ASection->FHdrFtrsRead) {
-      what = static_cast<int8_t>(type);
+      what = {static_cast<int8_t>(type), nullptr};
     } else {
       // An even-page one kept unshown (its file's settings show none) is as if not named.
       for (const TKDNSEPHdrFtr &ref : ASection->FHdrFtrs)
         if (ref.Header != footer && ref.Type == type && !ref.Unused) {
-          what = ref.Story ? KDN_HDRFTR_OWN : static_cast<int8_t>(ref.SetType);
+          what =
+              ref.Story ? THdrFtrShown{-1, ref.Story.get()} : THdrFtrShown{static_cast<int8_t>(ref.SetType), nullptr};
           break;
         }
     }
@@ -89,7 +89,7 @@ void FindSectionHdrFtrs(TKDNLogDocEditor *ADoc) {
                        [](const TKDNSEPHdrFtr &ARef) { return ARef.Type == ashfEven && ARef.Story && !ARef.Unused; });
   };
   // Each paragraph that ends a section holds it; the document's own section comes last.
-  const std::array<int8_t, 6> *before = nullptr;
+  const std::array<THdrFtrShown, 6> *before = nullptr;
   auto take = [&](const TKDNSEP *ASection) {
     pages->FHdrFtrEvenOwn = pages->FHdrFtrEvenOwn || (ASection->FHdrFtrsRead && evenOwn(ASection));
     before = &(shown[ASection] = SectionHdrFtrsShown(ASection, before));
@@ -145,15 +145,9 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
   if (found == pages->FHdrFtrShown.end())
     found = pages->FHdrFtrShown.emplace(sep, SectionHdrFtrsShown(sep, nullptr)).first;
   const int slot = (AFooter ? 3 : 0) + (kind == ashfFirst ? 0 : kind == ashfEven ? 1 : 2);
-  const int8_t what = found->second[static_cast<size_t>(slot)];
-  if (what == KDN_HDRFTR_OWN) {
-    // The section names the story it goes on with (a reader gives it that reference).
-    for (const TKDNSEPHdrFtr &ref : sep->FHdrFtrs)
-      if (ref.Header != AFooter && ref.Type == kind && ref.Story && !ref.Unused)
-        return static_cast<TKDNLogDocEditor *>(ref.Story.get());
-    return story(kind);
-  }
-  return what < 0 ? nullptr : story(static_cast<TKDNSEPHdrFtrType>(what));
+  const THdrFtrShown &what = found->second[static_cast<size_t>(slot)];
+  if (what.Own) return static_cast<TKDNLogDocEditor *>(what.Own);
+  return what.Kind < 0 ? nullptr : story(static_cast<TKDNSEPHdrFtrType>(what.Kind));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1307,11 +1307,9 @@ TKDNBoundedValue KDNBoundHdrFtrDistance(double AValue, double APageSide);
 struct TKDNSEPHdrFtr {
   bool Header = true;
   TKDNSEPHdrFtrType Type = ashfDefault;
-  // Nil when the part is the one the document's own header (footer) of kind SetType was read
-  // from: a save names the part it writes for that one. Else the part (first, its Name the name
-  // it had) with the parts it relates to, carried unchanged; the references to one part share it.
+  // Without a Story: the document's own header (footer) of kind SetType is what the section names
+  // (a save names the part it writes for that one).
   TKDNSEPHdrFtrType SetType = ashfDefault;
-  std::shared_ptr<const std::vector<TKDNPackagePart>> Parts;
   // The section's own story, where a reader made one that the document's own headers and footers
   // do not hold (an editor of the layout): what the section's pages show. The references of the
   // sections that show one story share it.

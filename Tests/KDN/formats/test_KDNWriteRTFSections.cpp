@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -79,6 +80,35 @@ std::vector<TSectionStoriesFixture> RtfSectionFixtures() {
                 {"word/header4.xml", SectionStoryPart("hdr", R_("EvenLast"))},
                 {"word/settings.xml", "<w:settings " + NS + "><w:evenAndOddHeaders/></w:settings>"}};
     f.Pages = {{"HeadOne", ""}, {"EvenMiddle", ""}, {"HeadOne", ""}, {"EvenLast", ""}};
+    all.push_back(std::move(f));
+  }
+  // Even pages' own asked for where only a section before the last names one: the document's own
+  // set (the last section's) is empty. "even_first": the first section (two pages) names a header
+  // and an even-page one, the second (two pages) goes on with them. "even_footer_middle": of three
+  // sections only the second (two pages) names a footer, an even-page one.
+  const std::string pageBreak = "<w:r><w:br w:type=\"page\"/></w:r>";
+  const std::string settings = "<w:settings " + NS + "><w:evenAndOddHeaders/></w:settings>";
+  {
+    TSectionStoriesFixture f{"even_first", {}, {}, {}, {}};
+    f.Body = P(R_("BodyOne") + pageBreak + R_("BodyOneMore"),
+               SectionStorySect({"header", "default", "rId11", "header", "even", "rId12"})) +
+             P(R_("BodyTwo") + pageBreak + R_("BodyTwoMore")) + SectionStorySect({});
+    f.DocRels = Rel("rId11", "header", "header1.xml") + Rel("rId12", "header", "header2.xml") +
+                Rel("rId15", "settings", "settings.xml");
+    f.Parts_ = {{"word/header1.xml", SectionStoryPart("hdr", R_("HeadOne"))},
+                {"word/header2.xml", SectionStoryPart("hdr", R_("EvenOne"))},
+                {"word/settings.xml", settings}};
+    f.Pages = {{"HeadOne", ""}, {"EvenOne", ""}, {"HeadOne", ""}, {"EvenOne", ""}};
+    all.push_back(std::move(f));
+  }
+  {
+    TSectionStoriesFixture f{"even_footer_middle", {}, {}, {}, {}};
+    f.Body = P(R_("BodyOne"), SectionStorySect({})) +
+             P(R_("BodyTwo") + pageBreak + R_("BodyTwoMore"), SectionStorySect({"footer", "even", "rId11"})) +
+             P(R_("BodyThree")) + SectionStorySect({});
+    f.DocRels = Rel("rId11", "footer", "footer1.xml") + Rel("rId15", "settings", "settings.xml");
+    f.Parts_ = {{"word/footer1.xml", SectionStoryPart("ftr", R_("EvenFootTwo"))}, {"word/settings.xml", settings}};
+    f.Pages = {{"", ""}, {"", "EvenFootTwo"}, {"", ""}, {"", "EvenFootTwo"}};
     all.push_back(std::move(f));
   }
   return all;
@@ -313,6 +343,69 @@ TEST(RtfWriteSectionsPeers, LibreOfficeReadsLineNumbersPageBordersAndNumberForma
   // The restart is read (its first number is not: see above).
   for (const std::string &section : sections)
     EXPECT_NE(section.find("<w:pgNumType w:start="), std::string::npos) << section;
+}
+
+// Read as it is, each fixture's pages show what LibreOffice's show (the peer test above). A
+// section that names no header of a kind goes on with the nearest earlier section's own one: the
+// second section of "titled_first" and the odd page of "even_middle"'s second show the first
+// section's "HeadOne", not the document's own header.
+TEST(RtfWriteSections, ASectionGoesOnWithTheEarlierSectionsOwnStory) {
+  for (const TSectionStoriesFixture &f : RtfSectionFixtures()) {
+    SCOPED_TRACE(f.Name);
+    Loaded doc(f.Body, f.DocRels, f.Parts_);
+    EXPECT_EQ(OurPageStories(doc.Doc), f.Pages);
+  }
+}
+
+// RTF files whose first section names no header or footer (the document's own set is empty) and
+// whose second section names an even-page one of its own: LibreOffice shows it on the second
+// section's even page in the original and in our save of it, which must ask for even pages' own.
+// Before, our save did not (the set had no even-page story), and LibreOffice showed the second
+// section's default one there (or none).
+TEST(RtfWriteSectionsPeers, ALaterSectionsOwnEvenPageStoryIsShownThroughRtf) {
+  KDN_REQUIRE_TOOL(HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = FreshTestFolder("quorvel-rtf-later-even");
+  const std::string head =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\facingp\\paperw12240\\paperh15840"
+      "\\margt1440\\margb1440\\sectd\\headery720\\footery720\\pard BodyOne\\par\\sect"
+      "\\sectd\\sbkpage\\headery720\\footery720";
+  const std::string tail = "\\pard BodyTwo\\par\\page BodyTwoMore\\par}";
+  const struct {
+    const char *Name;
+    std::string Rtf;
+    std::vector<std::pair<std::string, std::string>> Pages;
+  } cases[] = {
+      {"later_even_header",
+       head + "{\\headerl\\pard TwoEven\\par}{\\header\\pard TwoHead\\par}" + tail,
+       {{"", ""}, {"TwoEven", ""}, {"TwoHead", ""}}},
+      {"later_even_footer",
+       head + "{\\footerl\\pard TwoEvenFoot\\par}{\\footer\\pard TwoFoot\\par}" + tail,
+       {{"", ""}, {"", "TwoEvenFoot"}, {"", "TwoFoot"}}},
+  };
+  std::string files;
+  for (const auto &c : cases) {
+    std::ofstream(dir / (std::string(c.Name) + ".rtf"), std::ios::binary) << c.Rtf;
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TMemoryStream in;
+    in.WriteBuffer(c.Rtf.data(), static_cast<Int64>(c.Rtf.size()));
+    in.SetPosition(0);
+    TKDNReadRTF(&doc).LoadFromStream(&in, false);
+    EXPECT_EQ(OurPageStories(doc), c.Pages) << c.Name;
+    TMemoryStream saved;
+    TKDNWriteRTF(&doc).SaveToStream(&saved);
+    saved.SaveToFile(UTF8ToString((dir / (std::string(c.Name) + "-saved.rtf")).string()));
+    files += std::string(" ") + c.Name + ".rtf " + c.Name + "-saved.rtf";
+  }
+  CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                (dir / "profile").string() + " --headless --norestore --convert-to pdf" + files + " >/dev/null 2>&1");
+  for (const auto &c : cases)
+    for (const char *which : {"", "-saved"}) {
+      SCOPED_TRACE(std::string(c.Name) + which);
+      TSectionStoriesFixture f{c.Name, {}, {}, {}, c.Pages};
+      EXPECT_EQ(PdfPageStoryFaults(dir / (std::string(c.Name) + which + ".pdf"), f), "");
+    }
 }
 
 }  // namespace

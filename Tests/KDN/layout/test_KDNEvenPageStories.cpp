@@ -46,7 +46,9 @@ std::string Words(TKDNLogDocEditor *ASub) {
   return out;
 }
 
-// Before: a section's own even-page header or footer was shown only where the document's own set
+// Before: a single section's even pages showed its default footer (header) where it names an
+// even-page header (footer) only, as if the file did not ask for even pages' own (\\facingp).
+// Before that: a section's own even-page header or footer was shown only where the document's own set
 // (the first section's, in an RTF file) had one of that kind, so the second section's even pages
 // showed its default header, and every even page the first section's footer.
 TEST(EvenPageStories, SectionsOwnEvenPageStoriesShowAsLibreOfficeShowsThem) {
@@ -54,10 +56,13 @@ TEST(EvenPageStories, SectionsOwnEvenPageStoriesShowAsLibreOfficeShowsThem) {
   // story once showed its default one on even pages).
   for (const std::string extension : {"rtf", "doc"})
     for (const bool resaved : {false, true})
-      for (const std::string name : {"second_even", "third_goes_on"}) {
+      for (const auto &[name, least] : {std::pair<std::string, size_t>{"second_even", 6},
+                                        {"third_goes_on", 6},
+                                        {"even_header_only", 3},
+                                        {"even_footer_only", 3}}) {
         SCOPED_TRACE(name + "." + extension + (resaved ? ", saved as DOCX" : ""));
         const std::vector<std::string> ref = ReferenceStories(name + "-" + extension + ".stories");
-        ASSERT_GE(ref.size(), 6u);
+        ASSERT_GE(ref.size(), least);
         const String file = UTF8ToString(test::DataFile("even-pages/" + name + "." + extension).string());
         auto read = [&](TKDNLogDocEditor *ADoc) {
           if (extension == "doc")

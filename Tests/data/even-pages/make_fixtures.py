@@ -14,6 +14,10 @@ OneFoot; the first section's even pages show no header and no footer.
 third_goes_on.rtf: of three sections the first names a default header "OneHead" only, the second
 an even-page footer "TwoEvenFoot" and a default footer "TwoFoot", the third names none and goes on
 with the second's: the even pages of the second and third sections show TwoEvenFoot.
+even_header_only.rtf, even_footer_only.rtf: one section, even pages have their own (\\facingp); the
+first names a default header "OddHead", an even-page one "EvenHead" and a default footer "OddFoot"
+but no even-page footer, the second the same with headers and footers swapped ("OddFoot",
+"EvenFoot", "OddHead"): even pages show no footer (no header) of their own.
 """
 import os
 import re
@@ -55,6 +59,17 @@ def third_goes_on():
                               []])
 
 
+def even_header_only():
+    rtf('even_header_only.rtf', [[('header', 'OddHead'), ('headerl', 'EvenHead'), ('footer', 'OddFoot')]])
+
+
+def even_footer_only():
+    rtf('even_footer_only.rtf', [[('footer', 'OddFoot'), ('footerl', 'EvenFoot'), ('header', 'OddHead')]])
+
+
+FIXTURES = ('second_even', 'third_goes_on', 'even_header_only', 'even_footer_only')
+
+
 def reference(name):
     """Per page of LibreOffice's PDF of a fixture: the words above the top and below the bottom
     margin."""
@@ -92,12 +107,15 @@ def word97(name):
 def main():
     second_even()
     third_goes_on()
+    even_header_only()
+    even_footer_only()
     if '--doc' in sys.argv:
-        for name in ('second_even.rtf', 'third_goes_on.rtf'):
-            word97(name)
+        for name in FIXTURES:
+            word97(name + '.rtf')
     if '--reference' in sys.argv:
-        for name in ('second_even.rtf', 'third_goes_on.rtf', 'second_even.doc', 'third_goes_on.doc'):
-            reference(name)
+        for name in FIXTURES:
+            reference(name + '.rtf')
+            reference(name + '.doc')
 
 
 if __name__ == '__main__':
