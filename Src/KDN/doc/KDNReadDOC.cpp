@@ -1536,19 +1536,6 @@ void TKDNReadDOC::BuildHeadersFooters() {
       sep->FHdrFtrs.push_back(ref);
     }
   }
-  // A section that names no story of a kind goes on with the section before it; where that one's
-  // is a story of its own, the section names it too, so that its pages find it among its own.
-  for (size_t s = 1; s < FSections.size(); ++s) {
-    TKDNSEP *sep = FSections[s], *before = FSections[s - 1];
-    if (!sep || !before) continue;
-    for (const TKDNSEPHdrFtr &ref : before->FHdrFtrs) {
-      if (!ref.Story) continue;
-      const bool named = std::any_of(sep->FHdrFtrs.begin(), sep->FHdrFtrs.end(), [&](const TKDNSEPHdrFtr &AOwn) {
-        return AOwn.Header == ref.Header && AOwn.Type == ref.Type;
-      });
-      if (!named) sep->FHdrFtrs.push_back(ref);
-    }
-  }
 }
 
 void TKDNReadDOC::SectionStory(TKDNSEPHdrFtr &ARef, int32_t AFrom, int32_t ATo) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/KDNKeptValue.h"
 #include "formats/KDNSaveWarnings.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNDefs.h"
@@ -96,37 +97,17 @@ String WithSlash(const String &APath) {
   return APath.empty() || APath.back() == u'/' ? APath : APath + u'/';
 }
 
-// The value of attribute AAttr of the first element AElement (prefix w) of properties kept as a
-// package gave them; empty when there is none.
-std::string HtmlKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr) {
-  const std::string open = "<w:" + std::string(AElement);
-  size_t at = AXml.find(open);
-  while (at != std::string::npos && at + open.size() < AXml.size() && AXml[at + open.size()] != ' ' &&
-         AXml[at + open.size()] != '/' && AXml[at + open.size()] != '>')
-    at = AXml.find(open, at + open.size());
-  if (at == std::string::npos) return std::string();
-  const size_t end = AXml.find('>', at);
-  const std::string element = AXml.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  const std::string name = " " + std::string(AAttr) + "=";
-  const size_t attr = element.find(name);
-  if (attr == std::string::npos || attr + name.size() >= element.size()) return std::string();
-  const char quote = element[attr + name.size()];
-  const size_t from = attr + name.size() + 1;
-  const size_t to = element.find(quote, from);
-  return to == std::string::npos ? std::string() : element.substr(from, to - from);
-}
-
 // Whether a table's columns keep the widths it gives them whatever the text in them: the model
 // holds that only as the property a package gave (kept for a DOCX save).
 bool FixedLayout(TKDNTable *ATable) {
   const TKDNTAPX *tapx = ATable->TAPX();
-  return tapx && HtmlKeptValue(tapx->FKeptXml, "tblLayout", "w:type") == "fixed";
+  return tapx && KDNKeptValue(tapx->FKeptXml, "tblLayout", "w:type") == "fixed";
 }
 
 // Where a row stands across the text: its own alignment (kept as a package gave it), else its
 // table's.
 TKDNPapTextAlign RowAlignment(const TKDNTableRow *ARow, TKDNPapTextAlign ATable) {
-  const std::string own = HtmlKeptValue(ARow->FKeptXml, "jc", "w:val");
+  const std::string own = KDNKeptValue(ARow->FKeptXml, "jc", "w:val");
   if (own == "center") return kdptaCenter;
   if (own == "right" || own == "end") return kdptaRight;
   if (own == "left" || own == "start") return kdptaLeft;

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "formats/KDNKeptValue.h"
 #include "formats/KDNSaveWarnings.h"
 #include "formats/KDNWriteRTFPriv.h"
 #include "foundation/KDNDefs.h"
@@ -479,34 +480,6 @@ void TKDNWriteRTF::DoSection(const TKDNSEP *ASEP) {
   DoSectionKept(ASEP);
 }
 
-namespace {
-
-// The value of attribute AAttr of the first element AElement in a section's kept XML; empty when
-// there is none.
-std::string KeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr) {
-  const std::string open = "<w:" + std::string(AElement);
-  size_t at = AXml.find(open);
-  while (at != std::string::npos && at + open.size() < AXml.size() && AXml[at + open.size()] != ' ' &&
-         AXml[at + open.size()] != '/' && AXml[at + open.size()] != '>')
-    at = AXml.find(open, at + open.size());
-  if (at == std::string::npos) return std::string();
-  const size_t end = AXml.find('>', at);
-  const std::string element = AXml.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  const std::string name = " " + std::string(AAttr) + "=";
-  const size_t attr = element.find(name);
-  if (attr == std::string::npos || attr + name.size() >= element.size()) return std::string();
-  const char quote = element[attr + name.size()];
-  const size_t from = attr + name.size() + 1;
-  const size_t to = element.find(quote, from);
-  return to == std::string::npos ? std::string() : element.substr(from, to - from);
-}
-
-}  // namespace
-
-std::string RtfKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr) {
-  return KeptValue(AXml, AElement, AAttr);
-}
-
 bool TKDNWriteRTF::HasSectionKept(const TKDNSEP *ASEP) {
   if (!ASEP) return false;
   for (const char *element : {"<w:pgNumType", "<w:vAlign", "<w:lnNumType", "<w:pgBorders"})
@@ -521,15 +494,15 @@ void TKDNWriteRTF::DoSectionKept(const TKDNSEP *ASEP) {
                                                                       {"lowerRoman", "\\pgnlcrm"},
                                                                       {"upperLetter", "\\pgnucltr"},
                                                                       {"lowerLetter", "\\pgnlcltr"}};
-  const std::string format = KeptValue(xml, "pgNumType", "w:fmt");
+  const std::string format = KDNKeptValue(xml, "pgNumType", "w:fmt");
   for (const auto &[name, word] : formats)
     if (format == name) WStr(word);
   // A first number restarts the numbering there.
-  if (const std::string start = KeptValue(xml, "pgNumType", "w:start"); !start.empty()) {
+  if (const std::string start = KDNKeptValue(xml, "pgNumType", "w:start"); !start.empty()) {
     WStr("\\pgnrestart");
     WProp("pgnstarts", std::clamp<int64_t>(StrToInt64Def(String(start.begin(), start.end()), 1), 0, 32767));
   }
-  const std::string align = KeptValue(xml, "vAlign", "w:val");
+  const std::string align = KDNKeptValue(xml, "vAlign", "w:val");
   if (align == "center") WStr("\\vertalc");
   if (align == "bottom") WStr("\\vertalb");
   if (align == "both") WStr("\\vertalj");

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "formats/KDNKeptValue.h"
 #include "formats/KDNRTFMath.h"
 #include "formats/KDNReadRTFKeywords.h"
 #include "formats/KDNWriteRTF.h"
@@ -1219,7 +1220,7 @@ std::vector<int64_t> TKDNWriteRTF::SpanEdges(const TKDNTableCell *ACell, const s
 
 void TKDNWriteRTF::DoTableLayout(const TKDNTAPX *ATAPX) {
   const std::string &xml = ATAPX->FKeptXml;
-  if (RtfKeptValue(xml, "tblLayout", "w:type") == "fixed") WStr("\\trautofit0");
+  if (KDNKeptValue(xml, "tblLayout", "w:type") == "fixed") WStr("\\trautofit0");
   const TTAPXFloating *fl = ATAPX->FFloating.get();
   if (!fl) return;
   // A floating table: the room it keeps from the text, what its place is measured from, and its
@@ -1247,7 +1248,7 @@ void TKDNWriteRTF::DoTableLayout(const TKDNTAPX *ATAPX) {
   // The place is a table's that floats even at the origin, where no alignment stands for it.
   if (!xspec || x != 0) WProp(x < 0 ? "tposnegx" : "tposx", x);
   if (!yspec || y != 0) WProp(y < 0 ? "tposnegy" : "tposy", y);
-  if (RtfKeptValue(xml, "tblOverlap", "w:val") == "never") WStr("\\tabsnoovrlp");
+  if (KDNKeptValue(xml, "tblOverlap", "w:val") == "never") WStr("\\tabsnoovrlp");
 }
 
 void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::vector<double> &AGrid) {
@@ -1269,7 +1270,7 @@ void TKDNWriteRTF::DoRowProps(TKDNTable *ATable, TKDNTableRow *ARow, const std::
     }
     // Each row carries the table's place across its area; a reader takes it from the first. A
     // row aligned otherwise (as a package gave it) says its own.
-    const std::string own = RtfKeptValue(ARow->FKeptXml, "jc", "w:val");
+    const std::string own = KDNKeptValue(ARow->FKeptXml, "jc", "w:val");
     const TKDNPapTextAlign align = own == "center"                   ? kdptaCenter
                                    : own == "right" || own == "end"  ? kdptaRight
                                    : own == "left" || own == "start" ? kdptaLeft
@@ -2207,9 +2208,9 @@ std::vector<TKeptPageBorder> KeptPageBorders(const std::string &AXml) {
       {"top", "pgbrdrt"}, {"left", "pgbrdrl"}, {"bottom", "pgbrdrb"}, {"right", "pgbrdrr"}};
   for (const auto &[name, word] : names) {
     if (ElementAt(inner, name, 0) == std::string::npos) continue;
-    sides.push_back({word, RtfKeptValue(inner, name, "w:val"), RtfKeptValue(inner, name, "w:sz"),
-                     RtfKeptValue(inner, name, "w:space"), RtfKeptValue(inner, name, "w:color"),
-                     RtfKeptValue(inner, name, "w:shadow"), RtfKeptValue(inner, name, "w:frame")});
+    sides.push_back({word, KDNKeptValue(inner, name, "w:val"), KDNKeptValue(inner, name, "w:sz"),
+                     KDNKeptValue(inner, name, "w:space"), KDNKeptValue(inner, name, "w:color"),
+                     KDNKeptValue(inner, name, "w:shadow"), KDNKeptValue(inner, name, "w:frame")});
   }
   return sides;
 }
@@ -2242,12 +2243,12 @@ void TKDNWriteRTF::DoLineNumbers(const std::string &AXml) {
   const std::string numbers = KeptElement(AXml, "lnNumType");
   if (numbers.empty()) return;
   // Numbered every so many lines (1: every line); a package's first number counts from 0.
-  WProp("linemod", std::clamp<int64_t>(KeptNumber(RtfKeptValue(numbers, "lnNumType", "w:countBy"), 1), 1, 100));
-  if (const int64_t distance = KeptNumber(RtfKeptValue(numbers, "lnNumType", "w:distance"), -1); distance >= 0)
+  WProp("linemod", std::clamp<int64_t>(KeptNumber(KDNKeptValue(numbers, "lnNumType", "w:countBy"), 1), 1, 100));
+  if (const int64_t distance = KeptNumber(KDNKeptValue(numbers, "lnNumType", "w:distance"), -1); distance >= 0)
     WProp("linex", distance);
-  if (const int64_t start = KeptNumber(RtfKeptValue(numbers, "lnNumType", "w:start"), 0); start > 0)
+  if (const int64_t start = KeptNumber(KDNKeptValue(numbers, "lnNumType", "w:start"), 0); start > 0)
     WProp("linestarts", std::min<int64_t>(start + 1, 32767));
-  const std::string restart = RtfKeptValue(numbers, "lnNumType", "w:restart");
+  const std::string restart = KDNKeptValue(numbers, "lnNumType", "w:restart");
   WStr(restart == "newSection" ? "\\linerestart" : restart == "continuous" ? "\\linecont" : "\\lineppage");
 }
 
@@ -2256,12 +2257,12 @@ void TKDNWriteRTF::DoPageBorders(const std::string &AXml) {
   if (sides.empty()) return;
   // The pages they go round, whether behind the text, and from where they are measured.
   const std::string borders = KeptElement(AXml, "pgBorders");
-  const std::string display = RtfKeptValue(borders, "pgBorders", "w:display");
+  const std::string display = KDNKeptValue(borders, "pgBorders", "w:display");
   const int64_t options = (display == "firstPage"      ? 1
                            : display == "notFirstPage" ? 2
                                                        : 0) |
-                          (RtfKeptValue(borders, "pgBorders", "w:zOrder") == "back" ? 8 : 0) |
-                          (RtfKeptValue(borders, "pgBorders", "w:offsetFrom") == "page" ? 32 : 0);
+                          (KDNKeptValue(borders, "pgBorders", "w:zOrder") == "back" ? 8 : 0) |
+                          (KDNKeptValue(borders, "pgBorders", "w:offsetFrom") == "page" ? 32 : 0);
   if (options != 0) WProp("pgbrdropt", options);
   for (const TKeptPageBorder &side : sides) {
     const TST_Border style = RtfBorderOfXmlName(side.Style);

@@ -46,9 +46,6 @@ struct TRtfFont : TKDNFontDataDoc {
   bool FEmboss = false, FEngrave = false, FOutline = false, FShadow = false;
 };
 
-// The value of attribute AAttr of the first element AElement (prefix w) in kept XML; empty when
-// there is none.
-std::string RtfKeptValue(const std::string &AXml, std::string_view AElement, std::string_view AAttr);
 
 // A piece of a comment's paragraph as a package keeps it.
 struct TCommentPiece {
