@@ -740,8 +740,10 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     }
   }
   // A line runs from its place across its width and down its height; one its box flips one way
-  // (not both) runs up from the bottom left corner of its box.
-  if (g->Type_() == agtLine && spPr && spPr->FA_Xfrm && (spPr->FA_Xfrm->FFlipH == 1) != (spPr->FA_Xfrm->FFlipV == 1)) {
+  // (not both) runs up from the bottom left corner of its box. In the text a line has no place of
+  // its own and stands on its line by its box: it is kept going down.
+  if (g->Type_() == agtLine && g->FWrap != agowInLine && spPr && spPr->FA_Xfrm &&
+      (spPr->FA_Xfrm->FFlipH == 1) != (spPr->FA_Xfrm->FFlipV == 1)) {
     g->FPosTop += g->FHeight;
     g->FHeight = -g->FHeight;
   }
