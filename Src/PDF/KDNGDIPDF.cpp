@@ -581,7 +581,8 @@ void TKDNGDIPDF::DrawObject(const double AX, const double AY, TKDNGraphicObj *AG
       break;
     }
     case agtLine: {
-      // The line runs across its box, from the top left to the bottom right.
+      // The line runs from its place across its width and down its height (up when that is
+      // negative).
       auto *l = static_cast<TKDNGraphicLine *>(AGraphic);
       if (!l->FStroked) break;
       SetPenColor(l->FStrokeColor);

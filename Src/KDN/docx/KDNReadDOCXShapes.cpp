@@ -739,6 +739,14 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       box->FAutoFit = body->FA_EG_TextAutofit && body->FA_EG_TextAutofit->FA_SpAutoFit;
     }
   }
+  // A line runs from its place across its width and down its height; one its box flips one way
+  // (not both) runs up from the bottom left corner of its box. In the text a line has no place of
+  // its own and stands on its line by its box: it is kept going down.
+  if (g->Type_() == agtLine && g->FWrap != agowInLine && spPr && spPr->FA_Xfrm &&
+      (spPr->FA_Xfrm->FFlipH == 1) != (spPr->FA_Xfrm->FFlipV == 1)) {
+    g->FPosTop += g->FHeight;
+    g->FHeight = -g->FHeight;
+  }
   TKDNCharRun *run = PlaceGraphic(obj.release(), APara);
   if (rot && rot->TextBox())
     DoTextBoxContent(rot, APara, dynamic_cast<wml::TCT_TxbxContent *>(wsp->FTxbx->FBox.FTxbxContent.get()));
@@ -854,8 +862,9 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
       obj = std::make_unique<TKDNGraphicLine>();
       obj->FPosLeft = l->FX1;
       obj->FPosTop = l->FY1;
+      // From its start across its width and down its height, as every graphic's box runs.
       obj->FWidth = l->FX2 - l->FX1;
-      obj->FHeight = l->FY1 - l->FY2;
+      obj->FHeight = l->FY2 - l->FY1;
       isLine = true;
       break;
     }

@@ -1965,18 +1965,47 @@ void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
   rect->FFillcolor = (ALine->FFillColor & 0xFFFFFF) == 0xFFFFFF ? "0" : VmlColor(ALine->FFillColor);
 }
 
+namespace {
+
+// What a VML shape is placed by, for each of the model's references; only values the schema allows:
+// a column or a paragraph is "text".
+constexpr const char *kVmlHorizRel[] = {"margin",
+                                        "page",
+                                        "text",
+                                        "char",
+                                        "left-margin-area",
+                                        "right-margin-area",
+                                        "inside-margin-area",
+                                        "outside-margin-area"};
+constexpr const char *kVmlVertRel[] = {"margin",
+                                       "page",
+                                       "text",
+                                       "line",
+                                       "top-margin-area",
+                                       "bottom-margin-area",
+                                       "inside-margin-area",
+                                       "outside-margin-area"};
+
+}  // namespace
+
 void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   auto *line = static_cast<vml::TCT_Line *>(pict->FV_EG_Vml->Add("v:line"));
   if (!line) return;
   line->FId = "_x0000_s" + std::to_string(FShapeId++);
-  // The end points as the reader takes them: from the start, the width right and the height up.
+  // From its start across its width and down its height.
   line->FX1 = ALine->FPosLeft;
   line->FY1 = ALine->FPosTop;
   line->FX2 = ALine->FPosLeft + ALine->FWidth;
-  line->FY2 = ALine->FPosTop - ALine->FHeight;
-  std::string style = AInline ? std::string() : "position:absolute";
+  line->FY2 = ALine->FPosTop + ALine->FHeight;
+  // The ends are measured from what the line is placed by (the column and the paragraph unless
+  // said).
+  std::string style = AInline
+                          ? std::string()
+                          : std::string("position:absolute;mso-position-horizontal-relative:") +
+                                kVmlHorizRel[std::min<int>(ALine->FHorizPosRel, 7)] +
+                                ";mso-position-vertical-relative:" + kVmlVertRel[std::min<int>(ALine->FVertPosRel, 7)];
   if (ALine->FWrap == agowBehind) style += std::string(style.empty() ? "" : ";") + "z-index:-251657216";
   line->FStyle = style;
   line->FStroked = ALine->FStroked ? vml::sttfT : vml::sttfF;
@@ -2229,23 +2258,8 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     shape->FPath = PathText(model->Path());
   }
   if (AShape->Adjust() && AShape->Adjust()->Count() > 0) shape->FAdj = U8(AShape->Adjust()->AsString());
-  // Only values the schema allows: a column or a paragraph is "text".
-  static constexpr const char *h[] = {"margin",
-                                      "page",
-                                      "text",
-                                      "char",
-                                      "left-margin-area",
-                                      "right-margin-area",
-                                      "inside-margin-area",
-                                      "outside-margin-area"};
-  static constexpr const char *v[] = {"margin",
-                                      "page",
-                                      "text",
-                                      "line",
-                                      "top-margin-area",
-                                      "bottom-margin-area",
-                                      "inside-margin-area",
-                                      "outside-margin-area"};
+  const auto &h = kVmlHorizRel;
+  const auto &v = kVmlVertRel;
   // The position the file gave a shape the model places beside its paragraph or in the text.
   const TKDNGrObjFileAnchor *file = AInline ? nullptr : AShape->FileAnchor();
   const std::string horiz = h[std::min<int>(file ? file->HorizPosRel : AShape->FHorizPosRel, 7)];

@@ -1552,7 +1552,7 @@ void TRtfDestShape::PlaceTextPath(const String &AText) const {
 
 void TRtfDestShape::PlaceLine() const {
   // The line runs across its box from the top left, from the right when flipped across and from
-  // the bottom when flipped down; the model's from its place across its width and up its height.
+  // the bottom when flipped down; the model's from its place across its width and down its height.
   const double left = ShapeOffset(FLeft / 20.0), right = ShapeOffset(FRight / 20.0);
   const double top = ShapeOffset(FTop / 20.0), bottom = ShapeOffset(FBottom / 20.0);
   const bool flipH = Prop(u"fFlipH", 0) != 0, flipV = Prop(u"fFlipV", 0) != 0;
@@ -1568,7 +1568,7 @@ void TRtfDestShape::PlaceLine() const {
     line->FVertPosRel = static_cast<TKDNGrObjVertPosRelative>(vertRel);
   }
   line->FWidth = (flipH ? -1 : 1) * (right - left);
-  line->FHeight = (flipV ? 1 : -1) * (bottom - top);
+  line->FHeight = (flipV ? -1 : 1) * (bottom - top);
   // Colours are written blue first.
   const auto color = static_cast<uint32_t>(Prop(u"lineColor", 0));
   line->FStroked = Prop(u"fLine", 1) != 0;

@@ -2312,11 +2312,11 @@ double TKDNWriteRTF::SkippedWidth(const TKDNTableRow *ARow, const std::vector<do
 }
 
 void TKDNWriteRTF::DoLine(const TKDNGraphicLine *ALine, bool AInFlow) {
-  // The model's line runs from its place across its width and up its height; RTF's across its box
-  // from the top left, unless flipped across (from the right) or down (from the bottom).
+  // The model's line runs from its place across its width and down its height; RTF's across its
+  // box from the top left, unless flipped across (from the right) or down (from the bottom).
   const bool inlined = AInFlow || ALine->FWrap == agowInLine;
   const double x1 = inlined ? 0 : ALine->FPosLeft, y1 = inlined ? 0 : ALine->FPosTop;
-  const double x2 = x1 + ALine->FWidth, y2 = y1 - ALine->FHeight;
+  const double x2 = x1 + ALine->FWidth, y2 = y1 + ALine->FHeight;
   WStr("{\\shp{\\*\\shpinst");
   WPropTwips("shpleft", std::min(x1, x2));
   WPropTwips("shptop", std::min(y1, y2));

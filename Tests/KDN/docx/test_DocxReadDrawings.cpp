@@ -133,7 +133,7 @@ TEST(DocxReadDrawings, VmlShapeKinds) {
     EXPECT_DOUBLE_EQ(line->FPosLeft, 10);
     EXPECT_DOUBLE_EQ(line->FPosTop, 40);
     EXPECT_DOUBLE_EQ(line->FWidth, 100);
-    EXPECT_DOUBLE_EQ(line->FHeight, 20);  // Y1 - Y2
+    EXPECT_DOUBLE_EQ(line->FHeight, -20);  // Y2 - Y1: it runs up
   }
   {
     Loaded doc(P(Pict("<v:oval " + floating + "><w10:wrap type=\"none\"/></v:oval>") +
