@@ -3,6 +3,9 @@
 #include <string>
 
 #include "TextCount.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
+#include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
 #include "layout/KDNLogEditor.h"
 #include "rtl/Streams.h"
@@ -14,6 +17,22 @@ inline std::string RtfSaved(TKDNLogDocEditor *ADoc) {
   TMemoryStream out;
   TKDNWriteRTF(ADoc).SaveToStream(&out);
   return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
+}
+
+// ARtf read into ADoc, as a file of those bytes would be.
+inline void RtfRead(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
+  TMemoryStream in;
+  in.WriteBuffer(ARtf.data(), static_cast<Int64>(ARtf.size()));
+  in.SetPosition(0);
+  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
+}
+
+// AFrom's DOCX save read back into ATo.
+inline void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
+  TMemoryStream docx;
+  TKDNWriteDOCX(AFrom).SaveToStream(&docx);
+  docx.SetPosition(0);
+  TKDNReadDOCX(ATo).LoadFromStream(&docx);
 }
 
 // Every group closed, none closed before it opened; escaped braces and hex bytes do not count.

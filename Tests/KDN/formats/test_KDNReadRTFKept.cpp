@@ -19,6 +19,7 @@
 
 #include "KDNReadRTFTestSupport.h"
 #include "RequireTool.h"
+#include "RtfWriteSupport.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "docx/KDNReadDOCX.h"
@@ -62,26 +63,6 @@ void LoadFixture(TKDNLogDocEditor *ADoc, const std::string &AName) {
   TKDNReadRTF(ADoc).LoadFromFile(UTF8ToString(Fixture(AName).string()));
 }
 
-std::string SaveRtf(TKDNLogDocEditor *ADoc) {
-  TMemoryStream out;
-  TKDNWriteRTF(ADoc).SaveToStream(&out);
-  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
-void ReadRtf(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
-  TMemoryStream in;
-  in.WriteBuffer(ARtf.data(), static_cast<Int64>(ARtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
-}
-
-void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
-  TMemoryStream docx;
-  TKDNWriteDOCX(AFrom).SaveToStream(&docx);
-  docx.SetPosition(0);
-  TKDNReadDOCX(ATo).LoadFromStream(&docx);
-}
-
 // A fixture's reading as ASignature gives it: as read, after an RTF save read back and, with
 // ADocx, after a DOCX save read back. Each differing reading is named in the failure.
 void ExpectKept(const std::string &AName, const std::string &AWant,
@@ -90,11 +71,11 @@ void ExpectKept(const std::string &AName, const std::string &AWant,
   Doc first, again, docx;
   LoadFixture(&first.Editor, AName);
   EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
-  const std::string saved = SaveRtf(&first.Editor);
-  ReadRtf(&again.Editor, saved);
+  const std::string saved = test::RtfSaved(&first.Editor);
+  test::RtfRead(&again.Editor, saved);
   EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
   if (!ADocx) return;
-  ThroughDocx(&first.Editor, &docx.Editor);
+  test::ThroughDocx(&first.Editor, &docx.Editor);
   EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
 }
 
@@ -163,8 +144,8 @@ TEST(RtfKept, FieldsInsideADocxFieldsInstructionAreWrittenAsFields) {
     Doc docx, again;
     TKDNReadDOCX(&docx.Editor)
         .LoadFromFile(UTF8ToString(test::DataFile(std::string("rtf-write/nested/") + c.Docx).string()));
-    const std::string saved = SaveRtf(&docx.Editor);
-    ReadRtf(&again.Editor, saved);
+    const std::string saved = test::RtfSaved(&docx.Editor);
+    test::RtfRead(&again.Editor, saved);
     EXPECT_EQ(Body(&again.Editor), c.Want) << saved;
   }
 }
@@ -612,8 +593,8 @@ TEST(RtfKept, WordArtAndWatermarksKeepTheirText) {
   // margins, at the size a DOCX save gives it.
   Doc set, again;
   set.Editor.SetWatermark(u"PROGRAMMARK");
-  const std::string saved = SaveRtf(&set.Editor);
-  ReadRtf(&again.Editor, saved);
+  const std::string saved = test::RtfSaved(&set.Editor);
+  test::RtfRead(&again.Editor, saved);
   EXPECT_EQ(TextPaths(&again.Editor), "textpath PROGRAMMARK watermark\n") << saved;
   EXPECT_NE(saved.find("{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posv}{\\sv 2}}"), std::string::npos) << saved;
 }
@@ -678,8 +659,8 @@ TEST(RtfKept, WhatADocxHoldsOfTheseComesBackFromOurRtf) {
     Doc docx, again;
     TKDNReadDOCX(&docx.Editor).LoadFromFile(UTF8ToString(file.string()));
     EXPECT_EQ(signature(&docx.Editor), want) << "as read from DOCX";
-    const std::string saved = SaveRtf(&docx.Editor);
-    ReadRtf(&again.Editor, saved);
+    const std::string saved = test::RtfSaved(&docx.Editor);
+    test::RtfRead(&again.Editor, saved);
     EXPECT_EQ(signature(&again.Editor), want) << saved;
   }
 }
@@ -724,10 +705,10 @@ TEST(RtfKeptPeer, EachSectionShowsItsOwnHeadersAndFooters) {
     fs::copy_file(Fixture(name + ".rtf"), dir / (name + ".rtf"));
     Doc doc, again;
     LoadFixture(&doc.Editor, name + ".rtf");
-    const std::string saved = SaveRtf(&doc.Editor);
+    const std::string saved = test::RtfSaved(&doc.Editor);
     std::ofstream(dir / ("ours_" + name + ".rtf"), std::ios::binary) << saved;
     KDNExportPDFToFile(&doc.Editor, UTF8ToString((dir / (name + "_read.pdf")).string()), TKDNPdfExportOptions());
-    ReadRtf(&again.Editor, saved);
+    test::RtfRead(&again.Editor, saved);
     KDNExportPDFToFile(&again.Editor, UTF8ToString((dir / (name + "_again.pdf")).string()), TKDNPdfExportOptions());
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
@@ -755,7 +736,7 @@ TEST(RtfKeptPeer, LibreOfficeReadsFieldsInsideAnInstructionOfOurSaveAsInAnRtfFil
     Doc doc;
     TKDNReadDOCX(&doc.Editor)
         .LoadFromFile(UTF8ToString(test::DataFile(std::string("rtf-write/nested/") + name + ".docx").string()));
-    std::ofstream(dir / ("ours_" + std::string(name) + ".rtf"), std::ios::binary) << SaveRtf(&doc.Editor);
+    std::ofstream(dir / ("ours_" + std::string(name) + ".rtf"), std::ios::binary) << test::RtfSaved(&doc.Editor);
     fs::copy_file(Fixture(std::string(name) + ".rtf"), dir / (std::string(name) + ".rtf"));
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
@@ -809,7 +790,7 @@ TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   auto save = [&](const char *AFrom, const std::string &ATo) {
     Doc doc;
     LoadFixture(&doc.Editor, AFrom);
-    std::ofstream(dir / ATo, std::ios::binary) << SaveRtf(&doc.Editor);
+    std::ofstream(dir / ATo, std::ios::binary) << test::RtfSaved(&doc.Editor);
   };
   save("pgn_roman.rtf", "ours_pgn_roman.rtf");
   save("pgn_letters.rtf", "ours_pgn_letters.rtf");
@@ -823,9 +804,10 @@ TEST(RtfKeptPeer, LibreOfficeReadsWhatWeRead) {
   // Latin text of 12 points beside complex-script values of their own: bold and 18 points.
   {
     Doc doc;
-    ReadRtf(&doc.Editor,
-            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\rtlch\\ab\\afs36\\ltrch\\fs24 Latin words\\par}");
-    std::ofstream(dir / "ours_complex.rtf", std::ios::binary) << SaveRtf(&doc.Editor);
+    test::RtfRead(
+        &doc.Editor,
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\rtlch\\ab\\afs36\\ltrch\\fs24 Latin words\\par}");
+    std::ofstream(dir / "ours_complex.rtf", std::ios::binary) << test::RtfSaved(&doc.Editor);
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() +
@@ -911,7 +893,7 @@ TEST(RtfKeptPeer, LibreOfficeReadsTheseItemsOfOurSaves) {
     TKDNReadDOCX(&doc.Editor)
         .LoadFromFile(UTF8ToString(
             test::DataFile(file.starts_with("custom") ? "layout-marks/" + file : "rtf-write/items/" + file).string()));
-    std::ofstream(dir / (std::string(name) + ".rtf"), std::ios::binary) << SaveRtf(&doc.Editor);
+    std::ofstream(dir / (std::string(name) + ".rtf"), std::ios::binary) << test::RtfSaved(&doc.Editor);
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() +

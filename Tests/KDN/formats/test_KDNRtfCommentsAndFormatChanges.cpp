@@ -13,6 +13,7 @@
 
 #include "KDNReadRTFTestSupport.h"
 #include "RequireTool.h"
+#include "RtfWriteSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -56,26 +57,6 @@ void Load(TKDNLogDocEditor *ADoc, const std::string &AName) {
     TKDNReadRTF(ADoc).LoadFromFile(file);
 }
 
-std::string SaveRtf(TKDNLogDocEditor *ADoc) {
-  TMemoryStream out;
-  TKDNWriteRTF(ADoc).SaveToStream(&out);
-  return std::string(reinterpret_cast<const char *>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
-void ReadRtf(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
-  TMemoryStream in;
-  in.WriteBuffer(ARtf.data(), static_cast<Int64>(ARtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
-}
-
-void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
-  TMemoryStream docx;
-  TKDNWriteDOCX(AFrom).SaveToStream(&docx);
-  docx.SetPosition(0);
-  TKDNReadDOCX(ATo).LoadFromStream(&docx);
-}
-
 // A fixture's reading as ASignature gives it (which may change the document): as read, after an
 // RTF save read back and after a DOCX save read back.
 void ExpectKept(const std::string &AName, const std::string &AWant,
@@ -89,13 +70,13 @@ void ExpectKept(const std::string &AName, const std::string &AWant,
   {
     Doc first, again;
     Load(&first.Editor, AName);
-    const std::string saved = SaveRtf(&first.Editor);
-    ReadRtf(&again.Editor, saved);
+    const std::string saved = test::RtfSaved(&first.Editor);
+    test::RtfRead(&again.Editor, saved);
     EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
   }
   Doc first, docx;
   Load(&first.Editor, AName);
-  ThroughDocx(&first.Editor, &docx.Editor);
+  test::ThroughDocx(&first.Editor, &docx.Editor);
   EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
 }
 
@@ -340,8 +321,8 @@ TEST(RtfFormatChanges, AChangesWordsEndWithItsRun) {
   Load(&doc.Editor, "format_runs.rtf");
   auto *para = static_cast<TKDNLogPara *>(doc.Editor.Paras()->GetItems(0));
   para->Runs()->Insert(2, std::make_unique<TKDNCharRunTab>(para->Runs()));
-  const std::string saved = SaveRtf(&doc.Editor);
-  ReadRtf(&again.Editor, saved);
+  const std::string saved = test::RtfSaved(&doc.Editor);
+  test::RtfRead(&again.Editor, saved);
   auto *back = static_cast<TKDNLogPara *>(again.Editor.Paras()->GetItems(0));
   int changed = 0;
   for (int r = 0; r < back->Count(); ++r)
@@ -361,7 +342,7 @@ TEST(RtfCommentsPeer, LibreOfficeReadsOurRtfsCommentsAndChangedLooksAsItReadsThe
   for (const char *name : names) {
     Doc doc;
     Load(&doc.Editor, name);
-    std::ofstream(dir / (fs::path(name).stem().string() + ".rtf"), std::ios::binary) << SaveRtf(&doc.Editor);
+    std::ofstream(dir / (fs::path(name).stem().string() + ".rtf"), std::ios::binary) << test::RtfSaved(&doc.Editor);
   }
   test::CommandOutput("cd '" + dir.string() + "' && timeout 600 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() + " --headless --convert-to docx --outdir lo *.rtf >/dev/null 2>&1");

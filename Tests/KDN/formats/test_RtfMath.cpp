@@ -12,6 +12,7 @@
 
 #include "KDNReadRTFTestSupport.h"
 #include "RequireTool.h"
+#include "RtfWriteSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -45,19 +46,6 @@ fs::path Fixture(const std::string &AName) {
 
 std::string Bytes(TMemoryStream &AStream) {
   return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
-}
-
-void ReadRtf(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
-  TMemoryStream in;
-  in.WriteBuffer(ARtf.data(), static_cast<Int64>(ARtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
-}
-
-std::string SaveRtf(TKDNLogDocEditor *ADoc) {
-  TMemoryStream out;
-  TKDNWriteRTF(ADoc).SaveToStream(&out);
-  return Bytes(out);
 }
 
 std::string SaveDocx(TKDNLogDocEditor *ADoc) {
@@ -209,15 +197,15 @@ TEST(RtfMath, KeptEquationsAreWrittenAsRtfMath) {
     const std::string want = test::CommandOutput("pandoc -f docx -t latex '" + docx.string() + "'");
     Doc first, second, third;
     TKDNReadDOCX(&first.Editor).LoadFromFile(UTF8ToString(docx.string()));
-    const std::string rtf = SaveRtf(&first.Editor);
+    const std::string rtf = test::RtfSaved(&first.Editor);
     EXPECT_NE(rtf.find("{\\mmath {\\*\\moMath"), std::string::npos);
     EXPECT_EQ(rtf.find("mmathPict"), std::string::npos);
-    ReadRtf(&second.Editor, rtf);
+    test::RtfRead(&second.Editor, rtf);
     EXPECT_EQ(EquationRuns(&second.Editor), f.Equations);
     EXPECT_EQ(PandocLatex(folder, "through-rtf.docx", SaveDocx(&second.Editor)), want) << rtf;
-    const std::string again = SaveRtf(&second.Editor);
+    const std::string again = test::RtfSaved(&second.Editor);
     EXPECT_EQ(again, rtf);
-    ReadRtf(&third.Editor, again);
+    test::RtfRead(&third.Editor, again);
     EXPECT_EQ(PandocLatex(folder, "through-rtf-twice.docx", SaveDocx(&third.Editor)), want);
   }
   fs::remove_all(folder);
@@ -240,8 +228,8 @@ TEST(RtfMath, AnEditedEquationIsWrittenAsItsText) {
             ++edited;
           }
     ASSERT_EQ(edited, 1);
-    const std::string rtf = SaveRtf(&doc.Editor);
-    ReadRtf(&back.Editor, rtf);
+    const std::string rtf = test::RtfSaved(&doc.Editor);
+    test::RtfRead(&back.Editor, rtf);
     const std::vector<std::string> rest(f.Equations.begin() + 1, f.Equations.end());
     EXPECT_EQ(EquationRuns(&back.Editor), rest) << rtf;
     EXPECT_NE(test::DumpParas(back.Editor.Paras()).find("x=y"), std::string::npos) << rtf;
@@ -265,7 +253,7 @@ TEST(RtfMath, BadMathGroupsEndTheLoadWithAClearError) {
     SCOPED_TRACE(c.Rtf.substr(0, 60));
     Doc doc;
     try {
-      ReadRtf(&doc.Editor, c.Rtf);
+      test::RtfRead(&doc.Editor, c.Rtf);
       ADD_FAILURE() << "read";
     } catch (const EKDNReadRTF &e) {
       EXPECT_EQ(e.Code(), c.Code) << e.what();
@@ -275,21 +263,21 @@ TEST(RtfMath, BadMathGroupsEndTheLoadWithAClearError) {
   std::string many = "{\\rtf1 \\pard ";
   for (int i = 0; i < 2000; ++i) many += "{\\mmath{\\*\\moMath{\\mr x" + std::to_string(i) + "}}}";
   Doc doc;
-  ReadRtf(&doc.Editor, many + "\\par}");
+  test::RtfRead(&doc.Editor, many + "\\par}");
   EXPECT_EQ(EquationRuns(&doc.Editor).size(), 2000u);
 }
 
 // Text of an equation group outside its equations is kept as text, and the load says so.
 TEST(RtfMath, TextOutsideTheEquationsIsReadAsTextAndSaid) {
   Doc doc;
-  ReadRtf(&doc.Editor, "{\\rtf1 \\pard A {\\mmath loose{\\*\\moMath{\\mr q}}} B\\par}");
+  test::RtfRead(&doc.Editor, "{\\rtf1 \\pard A {\\mmath loose{\\*\\moMath{\\mr q}}} B\\par}");
   EXPECT_EQ(test::DumpParas(doc.Editor.Paras()), "A looseq B");
   EXPECT_EQ(EquationRuns(&doc.Editor), std::vector<std::string>{"q"});
   EXPECT_EQ(Warnings(doc.Errors), "RTF: text outside the equations of 1 equation group is read as plain text\n");
   // The word further into a group makes no equation group of the rest of it: the document's text
   // after it stays text, in its paragraphs.
   Doc late;
-  ReadRtf(&late.Editor, "{\\rtf1 \\pard A \\mmath {\\mr q} B\\par\\pard C\\par}");
+  test::RtfRead(&late.Editor, "{\\rtf1 \\pard A \\mmath {\\mr q} B\\par\\pard C\\par}");
   EXPECT_EQ(test::DumpParas(late.Editor.Paras()), "A q B\nC");
   EXPECT_TRUE(EquationRuns(&late.Editor).empty());
 }
@@ -301,7 +289,7 @@ TEST(RtfMath, EquationsAlikeSideBySideStayTwo) {
   const std::string rtf =
       "{\\rtf1\\ansi Before {\\mmath{\\*\\moMath{\\mr x}}}{\\mmath{\\*\\moMath{\\mr x}}} after\\par}";
   Doc doc, docx, again;
-  ReadRtf(&doc.Editor, rtf);
+  test::RtfRead(&doc.Editor, rtf);
   const std::vector<std::string> two{"x", "x"};
   EXPECT_EQ(EquationRuns(&doc.Editor), two);
   const std::string saved = SaveDocx(&doc.Editor);
@@ -310,7 +298,7 @@ TEST(RtfMath, EquationsAlikeSideBySideStayTwo) {
   in.SetPosition(0);
   TKDNReadDOCX(&docx.Editor).LoadFromStream(&in);
   EXPECT_EQ(EquationRuns(&docx.Editor), two);
-  ReadRtf(&again.Editor, SaveRtf(&docx.Editor));
+  test::RtfRead(&again.Editor, test::RtfSaved(&docx.Editor));
   EXPECT_EQ(EquationRuns(&again.Editor), two);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RequireTool.h"
+#include "RtfWriteSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -35,31 +36,6 @@ namespace rtf_structure {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(TMemoryStream &AStream) {
-  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
-}
-
-void ReadRtf(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
-  TMemoryStream in;
-  in.WriteBuffer(ARtf.data(), static_cast<Int64>(ARtf.size()));
-  in.SetPosition(0);
-  TKDNReadRTF(ADoc).LoadFromStream(&in, false);
-}
-
-std::string SaveRtf(TKDNLogDocEditor *ADoc) {
-  TMemoryStream out;
-  TKDNWriteRTF(ADoc).SaveToStream(&out);
-  return Bytes(out);
-}
-
-// The document saved as DOCX and read back into ATo.
-void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
-  TMemoryStream docx;
-  TKDNWriteDOCX(AFrom).SaveToStream(&docx);
-  docx.SetPosition(0);
-  TKDNReadDOCX(ATo).LoadFromStream(&docx);
-}
 
 struct Doc {
   TKDNErrorManager Errors;
@@ -182,9 +158,9 @@ std::string PropValue(TKDNLogDocEditor *ADoc, const TPropCase &ACase) {
 
 TEST(RtfStructure, PropertiesAreReadAndSaved) {
   Doc first, again;
-  ReadRtf(&first.Editor, PropFixture());
-  const std::string saved = SaveRtf(&first.Editor);
-  ReadRtf(&again.Editor, saved);
+  test::RtfRead(&first.Editor, PropFixture());
+  const std::string saved = test::RtfSaved(&first.Editor);
+  test::RtfRead(&again.Editor, saved);
   std::string failures;
   for (const TPropCase &c : PropCases())
     for (TKDNLogDocEditor *doc : {&first.Editor, &again.Editor})
@@ -242,12 +218,12 @@ TEST(RtfStructure, CellShadingAlignmentAndMergesAreReadAndSaved) {
       "root FF0000 center | - 0000FF bottom\n"
       "merged nofill top | - nofill top\n";
   Doc first, again, docx;
-  ReadRtf(&first.Editor, kTableRtf);
+  test::RtfRead(&first.Editor, kTableRtf);
   EXPECT_EQ(TableSignature(&first.Editor), want) << "as read";
-  const std::string saved = SaveRtf(&first.Editor);
-  ReadRtf(&again.Editor, saved);
+  const std::string saved = test::RtfSaved(&first.Editor);
+  test::RtfRead(&again.Editor, saved);
   EXPECT_EQ(TableSignature(&again.Editor), want) << "after an RTF save:\n" << saved;
-  ThroughDocx(&first.Editor, &docx.Editor);
+  test::ThroughDocx(&first.Editor, &docx.Editor);
   EXPECT_EQ(TableSignature(&docx.Editor), want) << "after a DOCX save";
 }
 
@@ -292,12 +268,12 @@ TEST(RtfStructure, RowEdgesCellMarginsAndHeaderRowsAreReadAndSaved) {
       "header | 10.0,7.5 | -,-\n"
       "row | -,- | -,-\n";
   Doc first, again, docx;
-  ReadRtf(&first.Editor, kRowEdgesRtf);
+  test::RtfRead(&first.Editor, kRowEdgesRtf);
   EXPECT_EQ(RowEdgesSignature(&first.Editor), want) << "as read";
-  const std::string saved = SaveRtf(&first.Editor);
-  ReadRtf(&again.Editor, saved);
+  const std::string saved = test::RtfSaved(&first.Editor);
+  test::RtfRead(&again.Editor, saved);
   EXPECT_EQ(RowEdgesSignature(&again.Editor), want) << "after an RTF save:\n" << saved;
-  ThroughDocx(&first.Editor, &docx.Editor);
+  test::ThroughDocx(&first.Editor, &docx.Editor);
   EXPECT_EQ(RowEdgesSignature(&docx.Editor), want) << "after a DOCX save";
 }
 
@@ -338,10 +314,10 @@ TEST(RtfStructure, EachSectionKeepsItsPageSetup) {
       "612x792 margins 72,72,72,72 columns 1 title page\n"
       "792x612 margins 36,36,54,54 columns 2\n";
   Doc first, again;
-  ReadRtf(&first.Editor, kSectionsRtf);
+  test::RtfRead(&first.Editor, kSectionsRtf);
   EXPECT_EQ(SectionsSignature(&first.Editor), want) << "as read";
-  const std::string saved = SaveRtf(&first.Editor);
-  ReadRtf(&again.Editor, saved);
+  const std::string saved = test::RtfSaved(&first.Editor);
+  test::RtfRead(&again.Editor, saved);
   EXPECT_EQ(SectionsSignature(&again.Editor), want) << "after an RTF save:\n" << saved;
   ASSERT_TRUE(again.Editor.Headers() && again.Editor.Headers()->Default_());
   EXPECT_NE(StringToUTF8(again.Editor.Headers()->Default_()->Paras()->GetPlainText()).find("Running head"),
@@ -356,8 +332,8 @@ TEST(RtfStructurePeer, LibreOfficeReadsWhatOurRtfSays) {
   const fs::path dir = test::FreshTestFolder("quorvel-rtf-structure");
   auto write = [&](const char *AName, const std::string &ARtf) {
     Doc doc;
-    ReadRtf(&doc.Editor, ARtf);
-    std::ofstream(dir / AName, std::ios::binary) << SaveRtf(&doc.Editor);
+    test::RtfRead(&doc.Editor, ARtf);
+    std::ofstream(dir / AName, std::ios::binary) << test::RtfSaved(&doc.Editor);
   };
   write("props.rtf", PropFixture());
   write("table.rtf", kTableRtf);
