@@ -16,6 +16,11 @@
 // of the same number (a page break moved early in a document moves every line after it), and a
 // file's number of pages is held against LibreOffice's.
 //
+// Where a line stands across the page counts too: a line alike is also said to stand in its place
+// when it starts within kStartSlack of where LibreOffice's starts (lines.py gives each line's start
+// beside it), so a centred line drawn at the left, or a table set elsewhere across the page, costs
+// its lines there.
+//
 // A format's share of lines can be carried by a few large files, so each format is also held by its
 // files: by the number of them whose share is at least kFileAlike, and by the mean of their shares.
 // A file that stands in the corpus under several names (the same bytes) counts once. Every file
@@ -24,8 +29,8 @@
 //
 // One suite a format, so that they run side by side. Each format's shares are held by a floor just
 // under the shares recorded in Tests/data/layout-lines/shares-FORMAT.txt, and each file's too: a
-// file whose share of lines (or of lines on their page) falls more than kFileSlack below its
-// recorded one fails, as does a file whose number of pages moves further from LibreOffice's than
+// file whose share of lines (or of lines on their page, or in their place) falls more than
+// kFileSlack below its recorded one fails, as does a file whose number of pages moves further from LibreOffice's than
 // recorded; the files whose share fell below (or rose above) their recorded one are printed, so a
 // change that moves lines shows on the day it is made. The lines we add are held exactly per format
 // (and per file within kFileSlack of its reference's lines), and the words drawn over words or off
@@ -34,7 +39,8 @@
 //   QUORVEL_LINES_RECORD=1 ctest -R '^CorpusLines'
 // A recording that would lower a file's record (its share fallen, its lines added or words drawn
 // over words risen, the file gone) fails and writes nothing, unless the file is listed in
-// LoweredOnRecording with the cause. One line a file: records made apart merge line by line.
+// LoweredOnRecording with the cause and the record it lowers: once recorded, the file's new figures
+// are held as any other's. One line a file: records made apart merge line by line.
 // The references are made again (a new version of the word processor, a new corpus) with
 //   Tests/data/layout-lines/lines.py reference ../shared/corpus Tests/data/layout-lines
 // and those of the ODT files made from our fixtures with Tests/data/layout-lines/make_odt.py.
@@ -70,12 +76,18 @@ constexpr double kFloorSlack = 0.001;
 constexpr double kFileSlack = 0.05;
 // A file whose share is at least this sets its lines as LibreOffice does, but for a few.
 constexpr double kFileAlike = 0.95;
+// A line alike stands in its place when it starts this near (points) where LibreOffice's starts:
+// lines set from the same margin start within a point of each other, and a centred line of the
+// same words, whose width differs by the fonts' rounding, within a few.
+constexpr double kStartSlack = 6.0;
 
 // The lines of a PDF as lines.py gives them. A line's key is its words, marked when it stands
 // beside the line before it on the same row (a table cell, text after a tab); its page key is the
-// same after the number of its page.
+// same after the number of its page. Its start is where it begins across the page (points from the
+// left; not a number where the record does not say).
 struct TLines {
   std::vector<std::string> Keys, PageKeys;
+  std::vector<double> Starts;
   std::vector<std::string> Outside;
   size_t Pages = 0;
   // The words each page draws ("word" records), where they were asked for.
@@ -91,6 +103,9 @@ TLines ParseLines(const std::string &AText) {
     } else if (line.rfind("line ", 0) == 0 || line.rfind("beside ", 0) == 0) {
       out.Keys.push_back(line);
       out.PageKeys.push_back(std::to_string(out.Pages) + " " + line);
+      out.Starts.push_back(std::nan(""));
+    } else if (line.rfind("at ", 0) == 0 && !out.Starts.empty()) {
+      out.Starts.back() = std::strtod(line.c_str() + 3, nullptr);
     } else if (line.rfind("outside ", 0) == 0) {
       out.Outside.push_back(line.substr(8));
     }
@@ -140,18 +155,72 @@ size_t CommonLines(const std::vector<std::string> &A, const std::vector<std::str
   return zeros;
 }
 
+// The pairs (a line of A, a line of B) of one longest common sequence of two lists of lines, in
+// order: the same measure as CommonLines, its bit vectors kept for each line of B (a bit of a
+// machine word per line of A and of B: megabytes for documents of ten thousand lines) and walked
+// back from the end.
+std::vector<std::pair<size_t, size_t>> CommonPairs(const std::vector<std::string> &A,
+                                                   const std::vector<std::string> &B) {
+  std::vector<std::pair<size_t, size_t>> out;
+  const size_t words = (A.size() + 63) / 64;
+  if (words == 0 || B.empty()) return out;
+  std::unordered_map<std::string, std::vector<uint64_t>> where;
+  for (size_t i = 0; i < A.size(); ++i) {
+    std::vector<uint64_t> &m = where[A[i]];
+    if (m.empty()) m.assign(words, 0);
+    m[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  // rows[j]: the vector after the first j lines of B.
+  std::vector<std::vector<uint64_t>> rows(B.size() + 1, std::vector<uint64_t>(words, ~uint64_t{0}));
+  for (size_t j = 0; j < B.size(); ++j) {
+    std::vector<uint64_t> &v = rows[j + 1];
+    v = rows[j];
+    const auto it = where.find(B[j]);
+    if (it == where.end()) continue;
+    const std::vector<uint64_t> &m = it->second;
+    uint64_t carry = 0;
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t u = v[w] & m[w], sum = v[w] + u, total = sum + carry;
+      carry = (sum < v[w] || total < sum) ? 1 : 0;
+      v[w] = total | (v[w] - u);
+    }
+  }
+  // The length of the common sequence of the first i lines of A and the first j of B: the zero
+  // bits of rows[j] below bit i.
+  auto common = [&](size_t i, size_t j) {
+    size_t ones = 0;
+    for (size_t w = 0; w < i / 64; ++w) ones += static_cast<size_t>(__builtin_popcountll(rows[j][w]));
+    if (i % 64) ones += static_cast<size_t>(__builtin_popcountll(rows[j][i / 64] & ((uint64_t{1} << (i % 64)) - 1)));
+    return i - ones;
+  };
+  for (size_t i = A.size(), j = B.size(); i > 0 && j > 0;) {
+    if (A[i - 1] == B[j - 1]) {
+      out.emplace_back(i - 1, j - 1);
+      --i, --j;
+    } else if (common(i, j - 1) == common(i, j)) {
+      --j;
+    } else {
+      --i;
+    }
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
 // A file's (or a format's) lines alike, of the reference's lines, and of them those alike on the
 // page of the same number; and the pages of ours and of the reference (none where not recorded).
 // Also what we draw that LibreOffice does not: our lines that are not among its (a line of ours
 // set elsewhere, or one it does not have at all: hidden text drawn, a note's text twice), and the
 // words our PDF draws over words and off its page (none recorded where the record has no such
-// figures).
+// figures); and of the lines alike those that start where LibreOffice's start (none recorded where
+// the reference or the record does not say where its lines start).
 struct TShare {
   size_t Common = 0, Total = 0, OnPage = 0, Pages = 0, RefPages = 0;
-  size_t Added = 0, Overprints = 0, Outside = 0;
-  bool HasPages = false, HasAdded = false, HasDrawn = false;
+  size_t Added = 0, Overprints = 0, Outside = 0, Placed = 0;
+  bool HasPages = false, HasAdded = false, HasDrawn = false, HasPlaced = false;
   double Value() const { return Total ? static_cast<double>(Common) / static_cast<double>(Total) : 1.0; }
   double PageValue() const { return Total ? static_cast<double>(OnPage) / static_cast<double>(Total) : 1.0; }
+  double PlacedValue() const { return Total ? static_cast<double>(Placed) / static_cast<double>(Total) : 1.0; }
   size_t PagesApart() const { return Pages > RefPages ? Pages - RefPages : RefPages - Pages; }
 };
 
@@ -169,6 +238,17 @@ TShare ShareOf(const TLines &AReference, const TLines &AOurs) {
   s.Overprints = drawn.Overprints;
   s.Outside = drawn.Outside;
   s.HasDrawn = true;
+  // In their place: the lines alike that start near where the reference's start, where both say
+  // where each of their lines starts (a reference made before lines.py gave starts says nothing).
+  const auto said = [](const TLines &ALines) {
+    return ALines.Starts.size() == ALines.Keys.size() &&
+           std::none_of(ALines.Starts.begin(), ALines.Starts.end(), [](double AX) { return std::isnan(AX); });
+  };
+  if (said(AReference) && said(AOurs)) {
+    s.HasPlaced = true;
+    for (const auto &[r, o] : CommonPairs(AReference.Keys, AOurs.Keys))
+      if (std::fabs(AReference.Starts[r] - AOurs.Starts[o]) <= kStartSlack) ++s.Placed;
+  }
   return s;
 }
 
@@ -274,6 +354,11 @@ std::vector<std::string> RecordFaults(const TShare &ARecordedFormat, const TFile
                   ARecordedFormat.PageValue());
     out.push_back(text);
   }
+  if (ARecordedFormat.HasPlaced && AFormat.PlacedValue() < ARecordedFormat.PlacedValue() - kFloorSlack) {
+    std::snprintf(text, sizeof text, "lines moved across the page: %.4f in their place, recorded %.4f",
+                  AFormat.PlacedValue(), ARecordedFormat.PlacedValue());
+    out.push_back(text);
+  }
   const TFileMeasure files = MeasureOf(AShares);
   if (ARecordedFiles.Recorded && files.Alike < ARecordedFiles.Alike) {
     std::snprintf(text, sizeof text, "fewer files set alike: %zu of %zu at %.2f or more, recorded %zu", files.Alike,
@@ -302,33 +387,76 @@ std::vector<std::string> RecordFaults(const TShare &ARecordedFormat, const TFile
   return out;
 }
 
-// The files whose record a new recording would lower without a cause listed in ALowered: a share
-// of lines (or of lines on their page) fallen, lines we add or words drawn over words or off the
-// page risen, or the file gone from the record. A file new to the record lowers nothing.
+// A file's figures as its line of a shares file gives them (after its name): common, total, on
+// page, pages, the reference's pages, lines added, pairs of words drawn over each other, words off
+// the page, lines in their place; as far as the record has them.
+std::string Figures(const TShare &AShare) {
+  std::ostringstream out;
+  out << AShare.Common << " " << AShare.Total;
+  if (AShare.HasPages) out << " " << AShare.OnPage << " " << AShare.Pages << " " << AShare.RefPages;
+  if (AShare.HasPages && AShare.HasAdded) out << " " << AShare.Added;
+  if (AShare.HasPages && AShare.HasAdded && AShare.HasDrawn) out << " " << AShare.Overprints << " " << AShare.Outside;
+  if (AShare.HasPages && AShare.HasAdded && AShare.HasDrawn && AShare.HasPlaced) out << " " << AShare.Placed;
+  return out.str();
+}
+
+// A file a new recording may lower: why, and the figures of the record it lowers (as Figures gives
+// them), so that it lowers that record once: recorded, the file's new figures are the record, which
+// the entry no longer names, and a later fall needs a cause of its own.
+struct TLowered {
+  std::string Cause, From;
+};
+
+// Whether ALowered lets a recording lower the record AName holds.
+bool MayLower(const std::map<std::string, TLowered> &ALowered, const std::map<std::string, TShare> &ARecorded,
+              const std::string &AName) {
+  const auto listed = ALowered.find(AName);
+  const auto was = ARecorded.find(AName);
+  return listed != ALowered.end() && was != ARecorded.end() && listed->second.From == Figures(was->second);
+}
+
+// The files listed in ALowered whose record is no longer the one the entry lowers (the lowering is
+// recorded, or the record moved since): the entry is spent and must go.
+std::vector<std::string> SpentLowerings(const std::map<std::string, TLowered> &ALowered,
+                                        const std::map<std::string, TShare> &ARecorded) {
+  std::vector<std::string> out;
+  for (const auto &[name, entry] : ALowered)
+    if (const auto was = ARecorded.find(name); was != ARecorded.end() && entry.From != Figures(was->second))
+      out.push_back(name + ": listed as lowered on recording from \"" + entry.From + "\", but recorded \"" +
+                    Figures(was->second) + "\": take it off the list");
+  return out;
+}
+
+// The files whose record a new recording would lower without a cause listed in ALowered for that
+// record: a share of lines (or of lines on their page, or in their place) fallen, lines we add or
+// words drawn over words or off the page risen, or the file gone from the record. A file new to the
+// record lowers nothing.
 std::vector<std::string> RecordingFaults(const std::map<std::string, TShare> &ARecorded,
                                          const std::map<std::string, TShare> &AShares,
-                                         const std::map<std::string, std::string> &ALowered) {
+                                         const std::map<std::string, TLowered> &ALowered) {
   std::vector<std::string> out;
   for (const auto &[name, s] : ARecorded)
-    if (!AShares.count(name) && !ALowered.count(name))
+    if (!AShares.count(name) && !MayLower(ALowered, ARecorded, name))
       out.push_back(name + ": recorded anew it would leave the record (not converted or not measured)");
   for (const auto &[name, s] : AShares) {
     const auto was = ARecorded.find(name);
-    if (was == ARecorded.end() || ALowered.count(name)) continue;
+    if (was == ARecorded.end() || MayLower(ALowered, ARecorded, name)) continue;
     const TShare &w = was->second;
     // As fractions, exactly: the counts are whole.
     const bool fell = uint64_t{s.Common} * w.Total < uint64_t{w.Common} * s.Total ||
-                      (w.HasPages && uint64_t{s.OnPage} * w.Total < uint64_t{w.OnPage} * s.Total);
+                      (w.HasPages && uint64_t{s.OnPage} * w.Total < uint64_t{w.OnPage} * s.Total) ||
+                      (w.HasPlaced && s.HasPlaced && uint64_t{s.Placed} * w.Total < uint64_t{w.Placed} * s.Total);
     const bool added = w.HasAdded && s.Added > w.Added;
     const bool drawn = w.HasDrawn && (s.Overprints > w.Overprints || s.Outside > w.Outside);
     if (!fell && !added && !drawn) continue;
-    char text[320];
+    char text[640];
     std::snprintf(text, sizeof text,
-                  ": recorded anew it would go from %zu to %zu of %zu lines alike (%zu to %zu on their page), "
-                  "from %zu to %zu lines added, from %zu to %zu pairs of words drawn over each other and from %zu "
-                  "to %zu words off the page; list it with the cause to record it so",
-                  w.Common, s.Common, s.Total, w.OnPage, s.OnPage, w.Added, s.Added, w.Overprints, s.Overprints,
-                  w.Outside, s.Outside);
+                  ": recorded anew it would go from %zu to %zu of %zu lines alike (%zu to %zu on their page, %zu "
+                  "to %zu in their place), from %zu to %zu lines added, from %zu to %zu pairs of words drawn over "
+                  "each other and from %zu to %zu words off the page; list it with the cause and its record \"%s\" "
+                  "to record it so",
+                  w.Common, s.Common, s.Total, w.OnPage, s.OnPage, w.Placed, s.Placed, w.Added, s.Added,
+                  w.Overprints, s.Overprints, w.Outside, s.Outside, Figures(w).c_str());
     out.push_back(name + text);
   }
   return out;
@@ -358,7 +486,7 @@ std::string Quoted(const fs::path &APath) {
 // The lines of a PDF, read by the script that made the references.
 TLines LinesOfPdf(const fs::path &APdf) {
   return ParseLines(test::CommandOutput("/usr/bin/python3 " + Quoted(test::DataFile("layout-lines/lines.py")) +
-                                        " lines --words " + Quoted(APdf) + " 2>/dev/null"));
+                                        " lines --words --starts " + Quoted(APdf) + " 2>/dev/null"));
 }
 
 bool HaveLineTools() {
@@ -474,7 +602,57 @@ TEST(CorpusLines, TheMeasureIsTheLongestCommonSequence) {
       for (size_t j = 1; j <= b.size(); ++j)
         t[i][j] = a[i - 1] == b[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
     ASSERT_EQ(CommonLines(a, b), t[a.size()][b.size()]) << a.size() << " against " << b.size();
+    // The pairs walked back are as many, each a line alike, in order in both lists.
+    const std::vector<std::pair<size_t, size_t>> pairs = CommonPairs(a, b);
+    ASSERT_EQ(pairs.size(), t[a.size()][b.size()]);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      ASSERT_EQ(a[pairs[k].first], b[pairs[k].second]);
+      if (k) {
+        ASSERT_TRUE(pairs[k - 1].first < pairs[k].first && pairs[k - 1].second < pairs[k].second);
+      }
+    }
   }
+}
+
+// Where lines start across the page: a line alike that starts elsewhere than LibreOffice's (a centred
+// heading drawn at the left margin, a table set further right) is alike but not in its place; one
+// within a few points of it is; a reference that does not say where its lines start measures none.
+TEST(CorpusLines, TheMeasureCountsLinesSetElsewhereAcrossThePage) {
+  const std::string ref = "page 1 612.0 792.0\nline Title\nat 280.5\nline Body text\nat 72.0\nline Name\nat 72.0\n"
+                          "beside Value\nat 300.0\n";
+  const struct {
+    const char *what;
+    std::string ours;
+    size_t placed;
+  } cases[] = {
+      {"as LibreOffice sets them", ref, 4},
+      {"a centred title a few points off (its width rounded otherwise)",
+       "page 1 612.0 792.0\nline Title\nat 283.0\nline Body text\nat 72.4\nline Name\nat 72.0\nbeside Value\n"
+       "at 300.0\n",
+       4},
+      {"the centred title at the left margin",
+       "page 1 612.0 792.0\nline Title\nat 72.0\nline Body text\nat 72.0\nline Name\nat 72.0\nbeside Value\n"
+       "at 300.0\n",
+       3},
+      {"the table set 100 points further right",
+       "page 1 612.0 792.0\nline Title\nat 280.5\nline Body text\nat 72.0\nline Name\nat 172.0\nbeside Value\n"
+       "at 400.0\n",
+       2},
+      {"a line more before the title: the lines alike are still paired",
+       "page 1 612.0 792.0\nline Extra\nat 280.5\nline Title\nat 280.5\nline Body text\nat 72.0\nline Name\n"
+       "at 72.0\nbeside Value\nat 300.0\n",
+       4},
+  };
+  for (const auto &c : cases) {
+    const TShare s = ShareOf(ParseLines(ref), ParseLines(c.ours));
+    EXPECT_EQ(s.Common, 4u) << c.what;
+    EXPECT_TRUE(s.HasPlaced) << c.what;
+    EXPECT_EQ(s.Placed, c.placed) << c.what;
+  }
+  const TShare unsaid = ShareOf(ParseLines("page 1 612.0 792.0\nline Title\n"),
+                                ParseLines("page 1 612.0 792.0\nline Title\nat 72.0\n"));
+  EXPECT_FALSE(unsaid.HasPlaced);
+  EXPECT_EQ(unsaid.Placed, 0u);
 }
 
 // The script's grouping on a page written here: cells of one row are lines beside each other, a
@@ -499,7 +677,14 @@ TEST(CorpusLines, TheScriptGroupsWordsIntoLines) {
                                                        {72, -20, 12, "Below"}});
   const std::string got = test::CommandOutput("/usr/bin/python3 " + Quoted(test::DataFile("layout-lines/lines.py")) +
                                               " lines " + Quoted(pdf) + " 2>&1");
+  // With --starts, each line is followed by where it starts across the page: its first word's
+  // left (a leader's line at its first word, a raised number's line at the words before it).
+  const TLines placed = ParseLines(test::CommandOutput(
+      "/usr/bin/python3 " + Quoted(test::DataFile("layout-lines/lines.py")) + " lines --starts " + Quoted(pdf) + " 2>&1"));
   fs::remove_all(dir);
+  ASSERT_EQ(placed.Starts.size(), 9u);
+  const double starts[] = {72, 300, 72, 72, 72, 90, 72, 640, 72};
+  for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(placed.Starts[i], starts[i], 0.1) << placed.Keys[i];
   std::vector<std::string> records;
   std::istringstream in(got);
   for (std::string line; std::getline(in, line);)
@@ -583,21 +768,26 @@ TEST(CorpusLines, TheMeasureFindsWordsDrawnOverWords) {
 // A new record lowers no file's figures unseen: a share fallen, lines added or words drawn over
 // words risen needs its cause listed; a file new to the record, or as recorded, needs none.
 TEST(CorpusLines, RecordingAnewLowersNoShareUnseen) {
-  auto share = [](size_t ACommon, size_t AOnPage, size_t AAdded, size_t AOverprints) {
+  auto share = [](size_t ACommon, size_t AOnPage, size_t AAdded, size_t AOverprints, size_t APlaced = 40) {
     TShare s;
     s.Common = ACommon;
     s.OnPage = AOnPage;
     s.Total = 100;
     s.Added = AAdded;
     s.Overprints = AOverprints;
-    s.HasPages = s.HasAdded = s.HasDrawn = true;
+    s.Placed = APlaced;
+    s.HasPages = s.HasAdded = s.HasDrawn = s.HasPlaced = true;
     return s;
   };
   const std::map<std::string, TShare> recorded = {{"a", share(90, 80, 5, 0)}, {"b", share(50, 50, 0, 2)}};
+  // An entry that lowers a's record as it stands, and one whose lowering of it is recorded already
+  // (a's record was "91 80 ..." then).
+  const TLowered lowersA{"why", Figures(recorded.at("a"))}, spentA{"why", "91 100 80 0 0 5 0 0 40"};
+  EXPECT_EQ(lowersA.From, "90 100 80 0 0 5 0 0 40");
   const struct {
     const char *what;
     std::map<std::string, TShare> now;
-    std::map<std::string, std::string> listed;
+    std::map<std::string, TLowered> listed;
     std::vector<std::string> faulty;
   } cases[] = {
       {"as recorded, and a new file",
@@ -609,14 +799,24 @@ TEST(CorpusLines, RecordingAnewLowersNoShareUnseen) {
       {"lines fallen off their page", {{"a", share(90, 79, 5, 0)}, {"b", share(50, 50, 0, 2)}}, {}, {"a"}},
       {"lines added", {{"a", share(90, 80, 6, 0)}, {"b", share(50, 50, 0, 2)}}, {}, {"a"}},
       {"words drawn over words", {{"a", share(90, 80, 5, 0)}, {"b", share(50, 50, 0, 3)}}, {}, {"b"}},
-      {"fallen with its cause listed", {{"a", share(80, 70, 9, 0)}, {"b", share(40, 50, 0, 2)}}, {{"a", "why"}}, {"b"}},
+      {"lines moved across the page", {{"a", share(90, 80, 5, 0, 39)}, {"b", share(50, 50, 0, 2)}}, {}, {"a"}},
+      {"fallen with its cause listed", {{"a", share(80, 70, 9, 0, 3)}, {"b", share(40, 50, 0, 2)}}, {{"a", lowersA}},
+       {"b"}},
+      {"fallen with its cause listed for a record lowered before", {{"a", share(80, 70, 9, 0)}, {"b", share(50, 50, 0, 2)}},
+       {{"a", spentA}}, {"a"}},
       {"gone from the record", {{"b", share(50, 50, 0, 2)}}, {}, {"a"}},
+      {"gone from the record with its cause listed", {{"b", share(50, 50, 0, 2)}}, {{"a", lowersA}}, {}},
   };
   for (const auto &c : cases) {
     std::vector<std::string> faulty;
     for (const std::string &f : RecordingFaults(recorded, c.now, c.listed)) faulty.push_back(f.substr(0, f.find(':')));
     EXPECT_EQ(faulty, c.faulty) << c.what;
   }
+  // Recorded, an entry is spent: the test asks for it to go, so that it lowers nothing more.
+  EXPECT_TRUE(SpentLowerings({{"a", lowersA}}, recorded).empty());
+  const std::vector<std::string> spent = SpentLowerings({{"a", spentA}, {"elsewhere", spentA}}, recorded);
+  ASSERT_EQ(spent.size(), 1u);
+  EXPECT_EQ(spent[0].substr(0, 2), "a:");
 }
 
 // A format's run held against its record: its share and its files' (how many are alike, their
@@ -842,28 +1042,19 @@ const std::map<std::string, std::string> &KnownPages() {
 }
 
 // Files whose record may be lowered when the shares are recorded again, with the cause (a change
-// that set more of LibreOffice's lines elsewhere for the worse in this file: say why it is right).
-const std::map<std::string, std::string> &LoweredOnRecording() {
-  static const std::map<std::string, std::string> lowered = {
-      {"shared-mime-info-x34.html",
-       "the HTML reader's changes of the same day (a table's id, the page's title; the same figures from the main "
-       "line's own build) moved its lines between pages: 423 -> 355 of its 762 lines on their page, 622 -> 621 "
-       "alike, 168 -> 180 lines added; not mended here"},
-      {"nodejs-test.html",
-       "the HTML reader reads its 28 check boxes as check-box fields now (they were dropped), which take room in "
-       "their lines: 2824 -> 2822 lines alike, 146 -> 148 lines added"},
-      {"poi-Bug50936_1.doc",
-       "the DOC reader places its text boxes beside the text where the file places them (they stood at their "
-       "paragraphs' left): lines part around them as LibreOffice's do, 358 -> 360 alike, and two lines wrap a word "
-       "sooner beside them, 19 -> 21 lines added"},
-  };
+// that set more of LibreOffice's lines elsewhere for the worse in this file: say why it is right)
+// and the record it lowers, as the shares file holds it after the file's name. An entry lowers that
+// record once: when the lowering is recorded, the test asks for the entry to go, and the file's new
+// figures are held from then on. (The causes of earlier lowerings are in the history of this file.)
+const std::map<std::string, TLowered> &LoweredOnRecording() {
+  static const std::map<std::string, TLowered> lowered = {};
   return lowered;
 }
 
 // name -> (common, total[, on page, pages, reference's pages[, lines we add[, pairs of words drawn
-// over each other, words off the page]]]) of a shares file; the format's line "*" gives its common,
-// total and on page lines, its files measured, those alike and their mean share, and the lines we
-// add.
+// over each other, words off the page[, lines in their place]]]]) of a shares file; the format's
+// line "*" gives its common, total and on page lines, its files measured, those alike and their
+// mean share, the lines we add, and its lines in their place.
 std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat, TFileMeasure &AFiles) {
   std::map<std::string, TShare> out;
   std::ifstream in(APath);
@@ -877,12 +1068,14 @@ std::map<std::string, TShare> ReadShares(const fs::path &APath, TShare &AFormat,
       share.HasPages = static_cast<bool>(s >> share.OnPage);
       AFiles.Recorded = static_cast<bool>(s >> AFiles.Files >> AFiles.Alike >> AFiles.Mean);
       share.HasAdded = static_cast<bool>(s >> share.Added);
+      share.HasPlaced = static_cast<bool>(s >> share.Placed);
       AFormat = share;
       continue;
     }
     if (s >> share.OnPage) share.HasPages = static_cast<bool>(s >> share.Pages >> share.RefPages);
     share.HasAdded = static_cast<bool>(s >> share.Added);
     share.HasDrawn = static_cast<bool>(s >> share.Overprints >> share.Outside);
+    share.HasPlaced = static_cast<bool>(s >> share.Placed);
     out[name] = share;
   }
   return out;
@@ -920,9 +1113,9 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
   const std::map<std::string, TShare> recorded = ReadShares(sharesFile, recordedFormat, recordedFiles);
   const fs::path dir = test::FreshTestFolder("quorvel-lines-" + AFormat + "-");
   TShare format;
-  format.HasPages = true;
+  format.HasPages = format.HasPlaced = true;
   std::map<std::string, TShare> shares;
-  std::string fell, rose, added;
+  std::string fell, rose, added, moved;
   for (const fs::path &f : files) {
     const std::string name = f.filename().string();
     SCOPED_TRACE(name);
@@ -968,11 +1161,13 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
     format.Total += s.Total;
     format.OnPage += s.OnPage;
     format.Added += s.Added;
+    format.Placed += s.Placed;
+    format.HasPlaced = format.HasPlaced && s.HasPlaced;
     std::printf(
-        "%-72s %5zu of %5zu lines %.3f, on their page %.3f, pages %zu of %zu, %zu lines added, %zu words "
-        "over words, %zu off the page\n",
-        name.c_str(), s.Common, s.Total, s.Value(), s.PageValue(), s.Pages, s.RefPages, s.Added, s.Overprints,
-        s.Outside);
+        "%-72s %5zu of %5zu lines %.3f, on their page %.3f, in their place %.3f, pages %zu of %zu, %zu lines "
+        "added, %zu words over words, %zu off the page\n",
+        name.c_str(), s.Common, s.Total, s.Value(), s.PageValue(), s.PlacedValue(), s.Pages, s.RefPages, s.Added,
+        s.Overprints, s.Outside);
     if (const test::TDrawnCounts drawn = test::CountDrawn(ours.Drawn); drawn.Overprints || drawn.Outside)
       std::printf("%-72s first drawn over: %s; first off the page: %s\n", "", drawn.FirstOverprint.c_str(),
                   drawn.FirstOutside.c_str());
@@ -988,6 +1183,11 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
             << "its pages moved away from LibreOffice's: " << s.Pages << " against its " << s.RefPages << ", recorded "
             << was->second.Pages;
       }
+      if (was->second.HasPlaced) {
+        EXPECT_GE(s.PlacedValue(), was->second.PlacedValue() - kFileSlack)
+            << "its lines moved across the page: " << s.Placed << " of " << s.Total << " in their place, recorded "
+            << was->second.Placed;
+      }
     }
     if (const auto was = recorded.find(name);
         was != recorded.end() && was->second.HasAdded && s.Added > was->second.Added)
@@ -999,6 +1199,12 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
       std::snprintf(change, sizeof change, "\n  %s %.3f -> %.3f", name.c_str(), was->second.Value(), s.Value());
       if (now < then) fell += change;
       if (now > then) rose += change;
+      if (was->second.HasPlaced &&
+          uint64_t{s.Placed} * was->second.Total < uint64_t{was->second.Placed} * s.Total) {
+        std::snprintf(change, sizeof change, "\n  %s %.3f -> %.3f", name.c_str(), was->second.PlacedValue(),
+                      s.PlacedValue());
+        moved += change;
+      }
     }
   }
   fs::remove_all(dir);
@@ -1007,6 +1213,8 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
       "%.4f\n",
       AFormat.c_str(), format.Common, format.Total, format.Value(), recordedFormat.Value(), format.PageValue(),
       recordedFormat.PageValue());
+  std::printf("%s: %zu lines in their place across the page (%.4f), recorded %.4f\n", AFormat.c_str(), format.Placed,
+              format.PlacedValue(), recordedFormat.PlacedValue());
   const TFileMeasure measure = MeasureOf(shares);
   std::printf("%s: %zu of %zu files at %.2f or more, recorded %zu; mean share of a file %.4f, recorded %.4f\n",
               AFormat.c_str(), measure.Alike, measure.Files, kFileAlike, recordedFiles.Alike, measure.Mean,
@@ -1024,6 +1232,7 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
   if (!fell.empty()) std::printf("fell below their recorded share:%s\n", fell.c_str());
   if (!rose.empty()) std::printf("rose above their recorded share:%s\n", rose.c_str());
   if (!added.empty()) std::printf("add more lines than recorded:%s\n", added.c_str());
+  if (!moved.empty()) std::printf("fell below their recorded share in their place:%s\n", moved.c_str());
   ::testing::Test::RecordProperty("lines_alike", std::to_string(format.Common));
   ::testing::Test::RecordProperty("lines", std::to_string(format.Total));
   if (std::getenv("QUORVEL_LINES_RECORD")) {
@@ -1042,18 +1251,19 @@ void CheckFormat(const std::string &AFormat, const std::vector<std::string> &AEx
            "# pages and the reference's, our lines that LibreOffice does not have, and the pairs of words our\n"
            "# PDF draws over each other and its words off the page; \"*\" the whole format's, then its files\n"
            "# measured, those alike (a share of 0.95 or more), the mean of their shares, and our lines that\n"
-           "# LibreOffice does not have.\n";
+           "# LibreOffice does not have; last, of the lines alike those that start where LibreOffice's do.\n";
     char mean[32];
     std::snprintf(mean, sizeof mean, "%.4f", measure.Mean);
     out << "* " << format.Common << " " << format.Total << " " << format.OnPage << " " << measure.Files << " "
-        << measure.Alike << " " << mean << " " << format.Added << "\n";
-    for (const auto &[name, s] : shares)
-      out << name << " " << s.Common << " " << s.Total << " " << s.OnPage << " " << s.Pages << " " << s.RefPages << " "
-          << s.Added << " " << s.Overprints << " " << s.Outside << "\n";
+        << measure.Alike << " " << mean << " " << format.Added;
+    if (format.HasPlaced) out << " " << format.Placed;
+    out << "\n";
+    for (const auto &[name, s] : shares) out << name << " " << Figures(s) << "\n";
     return;
   }
   ASSERT_GT(recordedFormat.Total, 0u) << "no shares recorded in " << sharesFile;
   EXPECT_TRUE(recordedFiles.Recorded) << "no files' measures recorded in " << sharesFile;
+  for (const std::string &fault : SpentLowerings(LoweredOnRecording(), recorded)) ADD_FAILURE() << fault;
   for (const std::string &fault :
        RecordFaults(recordedFormat, recordedFiles, recorded, format, shares, KnownPages(), test::KnownDrawnOver()))
     ADD_FAILURE() << fault << (fault.rfind("lines moved", 0) == 0 ? fell : "")

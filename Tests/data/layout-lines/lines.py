@@ -16,11 +16,14 @@ LibreOffice's PDFs of the shared corpus), so that both sides are read the same w
       the same, and after each page's lines the words the page draws:
         word X0 Y0 X1 Y1 WORD   (its box, points from the page's top left, cut to the clip it is
                                  drawn in; a word its clip hides wholly is not drawn and not listed)
+  lines.py lines [--words] --starts PDF
+      the same, and after each line (or beside) record where the line starts across the page:
+        at X0                   (the left of its first word, points from the page's left)
   lines.py reference CORPUS OUT [--pdfs DIR] [FORMAT ...]
       converts every file of CORPUS/FORMAT (docx odt rtf doc html by default) with LibreOffice
-      and writes the lines of its PDF to OUT/FORMAT/FILE.txt.gz (gzip, the output of "lines"
-      after a first line naming the LibreOffice version that made it). A file LibreOffice makes no
-      PDF of is listed in OUT/FORMAT/refused.txt (FILE, a tab, the reason). With --pdfs, PDFs
+      and writes the lines of its PDF to OUT/FORMAT/FILE.txt.gz (gzip, the output of "lines
+      --starts" after a first line naming the LibreOffice version that made it). A file
+      LibreOffice makes no PDF of is listed in OUT/FORMAT/refused.txt (FILE, a tab, the reason). With --pdfs, PDFs
       already made in DIR/FORMAT/STEM.pdf are read instead of converting again.
 
 What a page draws. Poppler reads every word that is shown, also one its clip hides, so the
@@ -343,7 +346,7 @@ def lines_of(words):
     return lines
 
 
-def describe(pdf, words_drawn=False):
+def describe(pdf, words_drawn=False, starts=False):
     """The output of "lines" for a PDF, as a list of text lines."""
     out = []
     for n, (width, height, words, shown) in enumerate(pages_of(pdf, words_drawn), 1):
@@ -352,6 +355,10 @@ def describe(pdf, words_drawn=False):
             text = " ".join(t for t in (normal(w[4]) for w in line) if t)
             if text:
                 out.append(("beside " if beside else "line ") + text)
+                if starts:
+                    # The first word that reads as one: a word of invisible characters alone
+                    # is not part of the line's text.
+                    out.append("at %.1f" % next(w[0] for w in line if normal(w[4])))
         for w in sorted(words, key=lambda w: (w[1], w[0])):
             if w[0] < -0.5 or w[1] < -0.5 or w[2] > width + 0.5 or w[3] > height + 0.5:
                 out.append("outside %.1f %.1f %.1f %.1f %s" % (w[0], w[1], w[2], w[3], w[4]))
@@ -400,7 +407,7 @@ def reference(corpus, out, pdfs, formats):
                     refused.append(name + "\t" + why)
                     print(fmt, name, why, file=sys.stderr)
                     continue
-                text = "made by " + version + "\n" + "\n".join(describe(pdf)) + "\n"
+                text = "made by " + version + "\n" + "\n".join(describe(pdf, starts=True)) + "\n"
                 with open(os.path.join(folder, STORED_AS.get(name, name) + ".txt.gz"), "wb") as f:
                     with gzip.GzipFile(filename="", mode="wb", fileobj=f, mtime=0, compresslevel=9) as z:
                         z.write(text.encode("utf-8"))
@@ -411,12 +418,11 @@ def reference(corpus, out, pdfs, formats):
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "lines":
-        sys.stdout.write("".join(l + "\n" for l in describe(argv[2])))
-        return 0
-    if len(argv) == 4 and argv[1:3] == ["lines", "--words"]:
-        sys.stdout.write("".join(l + "\n" for l in describe(argv[3], True)))
-        return 0
+    if len(argv) >= 3 and argv[1] == "lines":
+        flags = argv[2:-1]
+        if all(f in ("--words", "--starts") for f in flags):
+            sys.stdout.write("".join(l + "\n" for l in describe(argv[-1], "--words" in flags, "--starts" in flags)))
+            return 0
     if len(argv) >= 4 and argv[1] == "reference":
         args = argv[4:]
         pdfs = ""

@@ -61,7 +61,7 @@ def main():
             os.makedirs(again, exist_ok=True)
             shutil.copy(odt, os.path.join(again, name))
             pdf = convert(os.path.join(again, name), "pdf", again, profile)
-            text = "made by " + version + "\n" + "\n".join(lines.describe(pdf)) + "\n"
+            text = "made by " + version + "\n" + "\n".join(lines.describe(pdf, starts=True)) + "\n"
             with open(os.path.join(HERE, "odt", name + ".txt.gz"), "wb") as f:
                 with gzip.GzipFile(filename="", mode="wb", fileobj=f, mtime=0, compresslevel=9) as z:
                     z.write(text.encode("utf-8"))
