@@ -6,6 +6,8 @@
 #include "formats/KDNSaveWarnings.h"
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
@@ -46,15 +48,27 @@ void ReadTXT(TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
   AEditor->EndUpdate();
 }
 
-// The equations of the paragraphs, and of the tables among them at every depth.
-Integer EquationsIn(TKDNLogParas *AParas) {
-  Integer count = 0;
+// What the text of the paragraphs (and of the tables among them at every depth) cannot hold: their
+// equations (written as their text), WordArt (shapes drawing their text along a path, which the
+// text leaves out) and imported chunks of another format kept for a DOCX save.
+struct TTextLosses {
+  Integer Equations = 0, WordArt = 0, Chunks = 0;
+};
+
+bool IsWordArt(const TKDNGraphicObj *AGraphic) {
+  const auto *shape = dynamic_cast<const TKDNGraphicShape *>(AGraphic);
+  return shape && !shape->FTextPath.empty();
+}
+
+TTextLosses LossesIn(TKDNLogParas *AParas) {
+  TTextLosses out;
   std::vector<TKDNLogParas *> lists{AParas};
   while (!lists.empty()) {
     TKDNLogParas *paras = lists.back();
     lists.pop_back();
     for (int i = 0; paras && i < paras->Count(); ++i) {
       TKDNLogParaItem *item = paras->Items(i);
+      out.Chunks += static_cast<Integer>(item->FKeptAfter.size());
       if (item->Type_() == alptTable) {
         auto *table = static_cast<TKDNTable *>(item);
         for (int r = 0; r < table->Count(); ++r)
@@ -62,11 +76,17 @@ Integer EquationsIn(TKDNLogParas *AParas) {
         continue;
       }
       auto *para = static_cast<TKDNLogPara *>(item);
-      for (int k = 0; k < para->Count(); ++k)
-        if (KDNIsEquation(para->Items(k))) ++count;
+      if (TKDNGraphicObjList *graphics = para->Graphics())
+        for (int g = 0; g < graphics->Count(); ++g)
+          if (IsWordArt(graphics->Items(g))) ++out.WordArt;
+      for (int k = 0; k < para->Count(); ++k) {
+        TKDNCharRun *run = para->Items(k);
+        if (KDNIsEquation(run)) ++out.Equations;
+        if (run->Type_() == acrtGraphic && IsWordArt(static_cast<TKDNCharRunGraphic *>(run)->Graphic())) ++out.WordArt;
+      }
     }
   }
-  return count;
+  return out;
 }
 
 // UTF-8 without a byte-order mark: the code page of text files on this system, which holds every
@@ -74,8 +94,11 @@ Integer EquationsIn(TKDNLogParas *AParas) {
 void WriteTXT(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget &) {
   const std::string text = StringToUTF8(AEditor->GetFileText());
   if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
-  // The file holds no equation: its text stands for it.
-  KDNWarnEquationsAsText(AEditor->Errors(), EquationsIn(AEditor->Paras()), u"the file");
+  // The file holds no equation: its text stands for it; nor WordArt or an imported chunk.
+  const TTextLosses lost = LossesIn(AEditor->Paras());
+  KDNWarnEquationsAsText(AEditor->Errors(), lost.Equations, u"the file");
+  KDNWarnWordArtLost(AEditor->Errors(), lost.WordArt, u"the file");
+  KDNWarnChunksLost(AEditor->Errors(), lost.Chunks, u"the file");
 }
 
 }  // namespace

@@ -388,7 +388,7 @@ void TQuorvelCore::SaveToFile(const String &AFilename) {
     *FSaveTarget = TKDNSaveTarget();
     // The page and what it refers to are kept in one step with the rename: a signal finds the
     // old page or the new one with all its pictures.
-    file.Commit([&] { KDNKeepCreated(written); });
+    file.Commit([&] { KDNKeepCreated(written); }, [&] { KDNPlaceCreated(written); });
   } catch (...) {
     *FSaveTarget = TKDNSaveTarget();
     // What the writer put beside the document goes with the failed save.

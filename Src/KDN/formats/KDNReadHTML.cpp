@@ -958,7 +958,9 @@ void TKDNReadHTML::EnterBlock(TFrame &f, TXsbHtmlDOMNode *ANode) {
       f.Block = true;
       BlockStart();
       Start(ANode, false);
-      if (FNotDispElem || FAbsElement) f.Skip = true;
+      // A division not shown is read whole as hidden text (Start hides it), as a span is; one
+      // placed absolutely is left out when the caller asks so.
+      if (FAbsElement) f.Skip = true;
       break;
     default:
       Save();
@@ -1898,7 +1900,7 @@ void TKDNReadHTML::CollectCSSProps(TXsbHtmlDOMNode *ANode) {
   if (V.HasHover) FCurrCHPX->SetColorHLinkHoover(V.Hover);
   if (V.HasVisited) FCurrCHPX->SetColorHLinkVisited(V.Visited);
   if (V.Align >= 0) FCurrPAPX->SetAlignment(static_cast<TKDNPapTextAlign>(V.Align));
-  // Content that is not shown is kept as hidden text (a division's children are left out).
+  // Content that is not shown is kept as hidden text, with all it holds.
   if (V.DisplayNone) FCurrCHPX->SetHidden(true);
   // The break goes before the first paragraph the element starts, not before every paragraph
   // inside it as a property of the formats would; inline elements have none.

@@ -18,7 +18,9 @@ inline void KDNWarnDrawingsLost(TKDNErrorManager *AErrors, Integer AAsPictures, 
     AErrors->Warning(
         u"drawings lost: " +
             KDNCounted(AAsPictures, u"chart, diagram or embedded object", u"charts, diagrams or embedded objects") +
-            u" of the document written to " + AWhere + u" as the pictures the file gives of them, not as themselves",
+            u" of the document written to " + AWhere +
+            (AAsPictures == 1 ? u" as the picture the file gives of it, not as itself"
+                              : u" as the pictures the file gives of them, not as themselves"),
         3601);
   if (ALeftOut > 0)
     AErrors->Warning(
@@ -36,6 +38,26 @@ inline void KDNWarnEquationsAsText(TKDNErrorManager *AErrors, Integer AEquations
                          u" of the document written to " + AWhere + u" as " +
                          (AEquations == 1 ? u"its text" : u"their text") + u", not as " +
                          (AEquations == 1 ? u"an equation" : u"equations"),
+                     3601);
+}
+
+// Imported chunks of another format (DOCX w:altChunk, kept for a DOCX save and not shown) a save
+// could not write (AChunks), told once with their count; AWhere names what the save writes.
+inline void KDNWarnChunksLost(TKDNErrorManager *AErrors, Integer AChunks, const String &AWhere) {
+  if (AErrors && AChunks > 0)
+    AErrors->Warning(u"imported chunks lost: " + KDNCounted(AChunks, u"chunk", u"chunks") +
+                         u" of another format imported into the document left out of " + AWhere,
+                     3601);
+}
+
+// WordArt (shapes drawing their text along a path) a save could not write, text and all (AShapes);
+// AWhere names what the save writes.
+inline void KDNWarnWordArtLost(TKDNErrorManager *AErrors, Integer AShapes, const String &AWhere) {
+  if (AErrors && AShapes > 0)
+    AErrors->Warning(u"WordArt lost: " +
+                         KDNCounted(AShapes, u"shape drawing its text along a path",
+                                    u"shapes drawing their text along a path") +
+                         u" of the document left out of " + AWhere + (AShapes == 1 ? u", its text with it" : u", their text with them"),
                      3601);
 }
 

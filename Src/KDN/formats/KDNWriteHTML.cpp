@@ -304,7 +304,7 @@ void TKDNWriteHTML::SaveToFile(const String &AFilename) {
     // are kept in the same step as the page is put in place, so a signal never parts them.
     file.Commit([&] {
       if (!callers) KDNKeepCreated(made);
-    });
+    }, [&] { KDNPlaceCreated(*FWrittenFiles); });
   } catch (...) {
     KDNRemoveCreated(
         std::vector<String>(FWrittenFiles->begin() + static_cast<std::ptrdiff_t>(before), FWrittenFiles->end()));
@@ -328,8 +328,9 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   FSelDefFont = FSelHR33 = nullptr;
   FHasNumb = FHasTable = FHasHR33 = FHasTextBox = false;
   FPictCnt = 0;
-  FDrawingsAsPictures = FDrawingsLeftOut = FEquationsAsText = 0;
+  FDrawingsAsPictures = FDrawingsLeftOut = FEquationsAsText = FChunksLost = 0;
   FPictFolderReady = false;
+  FStagingPath.clear();
   FDropCap = nullptr;
   FLabels = std::make_unique<TKDNListLabels>(FDoc, FDoc);
   CollectData();

@@ -229,7 +229,14 @@ class TKDNWriteHTML : public TObject {
   Integer FDrawingsLeftOut = 0;
   // Equations written as their text.
   Integer FEquationsAsText = 0;
+  // Imported chunks of another format the page cannot hold.
+  Integer FChunksLost = 0;
+  // A check box written as an input, whose shown blanks are passed over until its end.
+  bool FInCheckBox = false;
   bool FPictFolderReady = false;
+  // Where the pictures are written (with a slash): a staging folder put in place with the page, or
+  // the pictures folder itself.
+  String FStagingPath;
   TKDNHTMLWriteOptions FOptions;
   String FTitle;
   String FImgPath;

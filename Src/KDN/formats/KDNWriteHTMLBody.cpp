@@ -80,6 +80,16 @@ constexpr double ListIndent = 30;
 // How many names a picture tries before its save gives up.
 constexpr Integer MaxNameTries = 1000;
 
+// The check-box form field a marker of its field stands for; nullptr for any other run.
+TKDNComplexField *CheckBoxOf(TKDNCharRun *ARun) {
+  if (ARun->Type_() != acrtLinked) return nullptr;
+  auto *marker = static_cast<TKDNCharRunLinked *>(ARun);
+  if (marker->LinkedType() != acrltComplexField) return nullptr;
+  TKDNCharRunLinked *first = marker->GetFirst();
+  TKDNComplexField *field = first ? first->AsComplex() : nullptr;
+  return field && field->Type_() == acftFormCheckBox ? field : nullptr;
+}
+
 // Whether the file APath holds exactly these bytes.
 bool HoldsBytes(const String &APath, const uint8_t *AData, size_t ASize) {
   try {
@@ -356,6 +366,10 @@ void TKDNWriteHTML::DoNumberingItem(TKDNLogPara *APara, bool AInCell) {
 // ---------------------------------------------------------------------------------------------
 
 void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *AShape) {
+  // The page cannot hold an imported chunk of another format that the item keeps for a DOCX save.
+  FChunksLost += static_cast<Integer>(APara->FKeptAfter.size());
+  // A field ends in its paragraph: a check box without its end marker hides no more.
+  FInCheckBox = false;
   FTabIndex = 0;
   FTabSpans = 0;
   FSegmentBox = false;
@@ -406,11 +420,12 @@ void TKDNWriteHTML::DoPara(TKDNLogPara *APara, bool AInCell, TKDNGraphicRotate *
     for (int g = 0; g < graphics->Count(); ++g) DoGraphic(graphics->Items(g), false);
   bool skipRuns = false;
   if (AInCell) {
-    // An empty cell paragraph shows a no-break space; one holding only a picture is not empty.
+    // An empty cell paragraph shows a no-break space; one holding only a picture or a check box
+    // is not empty.
     bool visible = !Trim(APara->GetPlainText()).empty();
     for (int r = 0; !visible && r < APara->Count(); ++r) {
       const TKDNCharRunType kind = APara->Items(r)->Type_();
-      visible = kind == acrtPicture || kind == acrtGraphic;
+      visible = kind == acrtPicture || kind == acrtGraphic || CheckBoxOf(APara->Items(r));
     }
     if (!visible) {
       WStrEncoded(String(1, u'\u00A0'));
@@ -489,6 +504,23 @@ void TKDNWriteHTML::EndTabSpan(bool ALine) {
 
 void TKDNWriteHTML::DoCharRun(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRotate *AShape) {
   const TKDNCharRunType kind = ARun->Type_();
+  // A check box's result is blanks that stand for the box: the input shows it, with its state.
+  if (TKDNComplexField *field = CheckBoxOf(ARun)) {
+    const TKDNCharRunLinkedPos pos = static_cast<TKDNCharRunLinked *>(ARun)->Position();
+    if (pos == acrlpFirst) {
+      const TKDNComplexFieldCheckBox *box = field->AsCheckBox();
+      FAttrs.push_back("type=\"checkbox\"");
+      if (!field->Name().empty()) WAttr("name", field->Name());
+      if (box && box->Checked()) FAttrs.push_back("checked");
+      WTag("input");
+      FTextWritten = true;
+      FInCheckBox = true;
+    } else if (pos == acrlpLast) {
+      FInCheckBox = false;
+    }
+    return;
+  }
+  if (FInCheckBox && (kind == acrtText || kind == acrtSimpleField)) return;
   const bool note = kind == acrtFootnote || kind == acrtFootnoteRef;
   // Only what writes something gets its class span.
   const bool shows = kind == acrtText || kind == acrtHyperlink || kind == acrtSimpleField || kind == acrtGraphic ||
@@ -676,6 +708,7 @@ void TKDNWriteHTML::DoTab(TKDNLogPara *APara, TKDNCharRun *ARun, TKDNGraphicRota
 // ---------------------------------------------------------------------------------------------
 
 void TKDNWriteHTML::DoTable(TKDNTable *ATable) {
+  FChunksLost += static_cast<Integer>(ATable->FKeptAfter.size());
   TKDNTAPX *tapx = ATable->TAPX();
   const TKDNPapTextAlign align = tapx ? tapx->GetAlignment() : kdptaLeft;
   const bool floats = tapx && tapx->FFloating;
@@ -829,12 +862,17 @@ String TKDNWriteHTML::SavePicture(const String &AExt, const uint8_t *AData, size
   if (FTempPath.empty()) return String();
   const String folder = WithSlash(FTempPath);
   if (!FPictFolderReady) {
-    if (KDNCreateNewFolder(folder)) {
-      // Without a list of what the save made, nobody removes it on a failure or a signal.
-      if (FWrittenFiles)
-        FWrittenFiles->push_back(folder);
-      else
-        KDNKeepCreated({folder});
+    if (FWrittenFiles) {
+      // The pictures are written into a folder of their own and put in place with the page
+      // (KDNPlaceCreated as it is renamed), so a process killed on the way leaves none in the
+      // pictures folder that no page names.
+      FStagingPath = WithSlash(KDNCreateStagingFolder(folder));
+      FWrittenFiles->push_back(FStagingPath);
+    } else {
+      // Without a list of what the save made, nobody removes it on a failure or a signal, nor
+      // puts it in place: the pictures go straight where they belong.
+      FStagingPath = folder;
+      if (KDNCreateNewFolder(folder)) KDNKeepCreated({folder});
     }
     FPictFolderReady = true;
   }
@@ -843,7 +881,11 @@ String TKDNWriteHTML::SavePicture(const String &AExt, const uint8_t *AData, size
   // file holds these very bytes (the page saved there before).
   for (Integer k = 1; k <= MaxNameTries; ++k) {
     const String name = base + (k > 1 ? u"_" + IntText(k) : String()) + u"." + AExt;
-    const String path = folder + name;
+    if (FStagingPath != folder && KDNNameTaken(folder + name)) {
+      if (HoldsBytes(folder + name, AData, ASize)) return name;
+      continue;
+    }
+    const String path = FStagingPath + name;
     if (KDNCreateNewFile(path, AData, static_cast<int64_t>(ASize))) {
       if (FWrittenFiles)
         FWrittenFiles->push_back(path);
@@ -960,6 +1002,16 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
     // its text box, when it has one, is written as text boxes are.
     const double crop[4] = {0, 0, 0, 0};
     written = WritePicture(AGraphic, shape->Picture(), crop, AInLine);
+  } else if (auto *art = dynamic_cast<TKDNGraphicShape *>(AGraphic); art && !art->FTextPath.empty()) {
+    // WordArt (a watermark too) draws its text along its path, which a page cannot: its text
+    // stands where the shape stands.
+    TKDNCSSSelector style;
+    AddPlacement(style, AGraphic, AInLine);
+    if (style.Count() > 0) WAttrStyle(style.AsStringProps());
+    WTag("span");
+    WStrEncoded(art->FTextPath);
+    WEndTag("span");
+    FTextWritten = true;
   } else if (IsEmptyFrame(AGraphic)) {
     // An empty frame stands where a picture was not there: a picture of no data, whose text is the
     // frame's title, as the page it came from had it. A reader finds no picture and makes the frame
@@ -998,6 +1050,7 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
 
 void TKDNWriteHTML::WarnDrawingsLost() {
   KDNWarnDrawingsLost(FDoc->Errors(), FDrawingsAsPictures, FDrawingsLeftOut, u"the page");
+  KDNWarnChunksLost(FDoc->Errors(), FChunksLost, u"the page");
 }
 
 void TKDNWriteHTML::DoPicture(TKDNCharRunPicture *ARun) {

@@ -77,6 +77,10 @@ class TEndingSignalsHeld {
   sigset_t FOld;
 };
 
+// The staging folders of saves under way (KDNCreateStagingFolder), each with the folder it is to
+// become; changed with the ending signals held, as G_Created is.
+constinit std::vector<std::pair<std::string, std::string>> G_Staged;
+
 // Set once by a program whose saves end its work (KDNHoldSignalsAfterSave).
 bool G_HoldAfterSave = false;
 
@@ -95,15 +99,60 @@ void ForgetCreated(const std::string &APath) {
   }
 }
 
+// Set by the first ending signal handled: a second one (a double Ctrl-C, a timeout's signal to the
+// process and to its group) waits for the first one's clean-up, which ends the process.
+volatile sig_atomic_t G_Ending = 0;
+
 // Only what a signal handler may call: the last made goes first, so a folder is empty by its turn.
+// The handler stays in place while it runs (it is not reset as it is entered): a second signal
+// that found the default action there would end the process before the clean-up, and the kernel
+// takes one that comes between a handler's reset and its signals being held back so. In this
+// thread the ending signals are held back until it returns; another thread that takes one waits.
 void RemoveOnSignal(int ASignal) {
+  if (G_Ending) {
+    for (;;) ::pause();
+  }
+  G_Ending = 1;
   const int saved = errno;
   for (auto it = G_Created.rbegin(); it != G_Created.rend(); ++it)
     if (::unlink(it->c_str()) != 0 && (errno == EISDIR || errno == EPERM)) ::rmdir(it->c_str());
   errno = saved;
-  // The handler was reset as it was entered: the signal, held back until the handler returns,
-  // then ends the process as it would have.
+  // The default action back, and the signal again: held back until the handler returns, it then
+  // ends the process as it would have.
+  struct sigaction act {};
+  act.sa_handler = SIG_DFL;
+  ::sigemptyset(&act.sa_mask);
+  ::sigaction(ASignal, &act, nullptr);
   ::raise(ASignal);
+}
+
+// Renames AFrom to ATo where nothing of that name is (a symbolic link counts): false, with errno,
+// when the name is taken or the rename fails. A file system that cannot refuse a taken name in the
+// rename itself gets a link and an unlink for a file, and a look before the rename for a folder.
+bool RenameNoReplace(const std::string &AFrom, const std::string &ATo) {
+  if (::renameat2(AT_FDCWD, AFrom.c_str(), AT_FDCWD, ATo.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  if (::lstat(AFrom.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(AFrom.c_str(), ATo.c_str()) != 0) return false;
+    ::unlink(AFrom.c_str());
+    return true;
+  }
+  if (::lstat(ATo.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(AFrom.c_str(), ATo.c_str()) == 0;
+}
+
+// The entry AFrom of what the saves under way made names ATo now.
+void RenameCreated(const std::string &AFrom, const std::string &ATo) {
+  for (auto it = G_Created.rbegin(); it != G_Created.rend(); ++it)
+    if (*it == AFrom) {
+      *it = ATo;
+      return;
+    }
 }
 
 // Whether a file without a name can be reopened and named through /proc (not where /proc is not
@@ -219,7 +268,7 @@ void TKDNSafeFile::Write(const void *AData, int64_t ACount) {
   }
 }
 
-void TKDNSafeFile::Commit(const std::function<void()> &AInPlace) {
+void TKDNSafeFile::Commit(const std::function<void()> &AInPlace, const std::function<void()> &ABeforeRename) {
   // mkstemp makes the file readable by its owner alone: a saved file gets the mode the target had,
   // or that of any new file.
   struct stat st;
@@ -240,6 +289,14 @@ void TKDNSafeFile::Commit(const std::function<void()> &AInPlace) {
   // between the rename and that update would remove what the file in place refers to.
   {
     TEndingSignalsHeld held;
+    if (ABeforeRename) {
+      try {
+        ABeforeRename();
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+    }
     if (FUnnamed) {
       // The file gets a name of its own beside the target, which the rename then takes over, so
       // the name never outlives the save.
@@ -358,6 +415,70 @@ void KDNNoteCreated(const String &APath) {
   NoteCreated(path);
 }
 
+String KDNCreateStagingFolder(const String &AFinal) {
+  std::string final = StringToUTF8(AFinal);
+  while (final.size() > 1 && final.back() == '/') final.pop_back();
+  const size_t slash = final.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : final.substr(0, slash + 1);
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = parent + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    TEndingSignalsHeld held;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+      G_Created.push_back(path);
+      G_Staged.emplace_back(path, final);
+      return UTF8ToString(path);
+    }
+    if (errno != EEXIST || attempt >= 1000) CannotCreate(AFinal, errno);
+  }
+}
+
+void KDNPlaceCreated(std::vector<String> &APaths) {
+  TEndingSignalsHeld held;
+  for (size_t i = 0; i < APaths.size(); ++i) {
+    std::string staging = StringToUTF8(APaths[i]);
+    while (staging.size() > 1 && staging.back() == '/') staging.pop_back();
+    const auto staged = std::find_if(G_Staged.begin(), G_Staged.end(),
+                                     [&](const std::pair<std::string, std::string> &S) { return S.first == staging; });
+    if (staged == G_Staged.end()) continue;
+    const std::string final = staged->second;
+    G_Staged.erase(staged);
+    const std::string inside = staging + "/";
+    // The entries of APaths (and of what a signal removes) that name the staging folder's files
+    // name them in their place.
+    auto moved = [&](size_t AFrom, const std::string &ATo) {
+      std::string from = StringToUTF8(APaths[AFrom]);
+      while (from.size() > 1 && from.back() == '/') from.pop_back();
+      RenameCreated(from, ATo);
+      APaths[AFrom] = UTF8ToString(ATo);
+    };
+    struct stat st;
+    if (::lstat(final.c_str(), &st) != 0 && errno == ENOENT && RenameNoReplace(staging, final)) {
+      moved(i, final);
+      for (size_t j = i + 1; j < APaths.size(); ++j)
+        if (const std::string path = StringToUTF8(APaths[j]); path.rfind(inside, 0) == 0)
+          moved(j, final + "/" + path.substr(inside.size()));
+      continue;
+    }
+    // The folder is there (a page saved before): each file goes in beside what it holds.
+    for (size_t j = i + 1; j < APaths.size(); ++j) {
+      const std::string path = StringToUTF8(APaths[j]);
+      if (path.rfind(inside, 0) != 0) continue;
+      const std::string to = final + "/" + path.substr(inside.size());
+      if (!RenameNoReplace(path, to)) CannotCreate(UTF8ToString(to), errno);
+      moved(j, to);
+    }
+    ::rmdir(staging.c_str());
+    ForgetCreated(staging);
+    APaths.erase(APaths.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+  }
+}
+
+bool KDNNameTaken(const String &APath) {
+  struct stat st;
+  return ::lstat(StringToUTF8(APath).c_str(), &st) == 0;
+}
+
 void KDNKeepCreated(const std::vector<String> &APaths) {
   for (const String &p : APaths) {
     std::string path = StringToUTF8(p);
@@ -374,7 +495,7 @@ void KDNRemoveCreatedOnSignals() {
     act.sa_handler = RemoveOnSignal;
     ::sigemptyset(&act.sa_mask);
     for (int other : kEndingSignals) ::sigaddset(&act.sa_mask, other);
-    act.sa_flags = SA_RESETHAND;
+    act.sa_flags = 0;
     ::sigaction(s, &act, nullptr);
   }
 }

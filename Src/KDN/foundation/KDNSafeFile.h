@@ -42,7 +42,10 @@ class TKDNSafeFile {
   // save changes the list of what a signal removes (KDNKeepCreated, KDNNoteCreated) in the same
   // step as it puts the file in place: a signal then finds either the old state or the whole new
   // one.
-  void Commit(const std::function<void()> &AInPlace = nullptr);
+  // ABeforeRename runs once the content is on the disk, with the ending signals held, just before
+  // the rename (a save's pictures are put in place there, KDNPlaceCreated); when it raises, the
+  // target stays as it was and the temporary file goes.
+  void Commit(const std::function<void()> &AInPlace = nullptr, const std::function<void()> &ABeforeRename = nullptr);
 
  private:
   String FTarget;
@@ -77,6 +80,18 @@ void KDNRemoveCreated(const std::vector<String> &APaths);
 // (KDNKeepCreated, once the save has succeeded) or removes it (KDNRemoveCreated).
 void KDNNoteCreated(const String &APath);
 void KDNKeepCreated(const std::vector<String> &APaths);
+// A folder of files a save puts beside its target (a page's pictures) is made as a staging folder
+// first, a new folder of its own beside AFinal (listed as made, as KDNCreateNewFolder lists it);
+// the save writes its new files there (KDNCreateNewFile), under the names they take in AFinal, and
+// lists them. KDNPlaceCreated, as the target is put in place (TKDNSafeFile::Commit's
+// ABeforeRename), moves them where they belong: the staging folder becomes AFinal when there is
+// none, else each file goes into it, never over a file there (raising EFCreateError naming it,
+// after which KDNRemoveCreated removes what was moved). The entries of APaths then name the files
+// in their place. A process killed before that leaves no file in AFinal that no page names.
+String KDNCreateStagingFolder(const String &AFinal);
+// Whether something (a file, a folder, a symbolic link) has the name APath.
+bool KDNNameTaken(const String &APath);
+void KDNPlaceCreated(std::vector<String> &APaths);
 // For a program: SIGINT, SIGTERM, SIGHUP and SIGQUIT (where the program has not set them otherwise) first
 // remove what the saves under way made and the names of temporary files, then end the process as
 // the signal would have. A library does not take a program's signals by itself.

@@ -103,6 +103,69 @@ TEST(HtmlTextEquations, PlainTextIsNoEquation) {
   fs::remove_all(dir);
 }
 
+// The warnings of the document's error list from AFrom on that name a loss of a save, one a line.
+std::string LossWarnings(const TKDNErrorManager &AErrors, size_t AFrom) {
+  std::string s;
+  for (size_t i = AFrom; i < AErrors.Entries().size(); ++i) {
+    const TKDNErrorEntry &e = AErrors.Entries()[i];
+    const std::string text = StringToUTF8(e.Text);
+    if (e.Number >= 3000 && e.Number <= 3999 && text.find(" lost: ") != std::string::npos) s += text + "\n";
+  }
+  return s;
+}
+
+// What neither save can hold is said: the two imported chunks of another format (an XHTML page
+// and an RTF letter, kept for a DOCX save: Tests/data/docx-kept/make_kept_content.py), and the
+// text saves' WordArt ("Quarterly Results" drawn along a path in the body,
+// Tests/data/pdf-pictures/make_wordart.py), whose text the page shows as text. Before, both were
+// left out and nothing said.
+TEST(HtmlTextEquations, WordArtAndImportedChunksAreWrittenOrSaidLost) {
+  const fs::path dir = test::FreshTestFolder("quorvel-text-losses");
+  const struct {
+    const char *Fixture;
+    const char *Ext;
+    std::string Said;
+    const char *Shown;  // text the output shows, when any
+  } cases[] = {
+      {"docx-kept/ruby-chunks.docx", ".html",
+       "imported chunks lost: 2 chunks of another format imported into the document left out of the page\n", nullptr},
+      {"docx-kept/ruby-chunks.docx", ".txt",
+       "imported chunks lost: 2 chunks of another format imported into the document left out of the file\n", nullptr},
+      {"pdf-pictures/wordart_body.docx", ".html", "", "Quarterly Results"},
+      {"pdf-pictures/wordart_body.docx", ".txt",
+       "WordArt lost: 1 shape drawing its text along a path of the document left out of the file, its text with it\n",
+       nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Fixture) + c.Ext);
+    TQuorvelCore core;
+    core.LoadFromFile(UTF8ToString(test::DataFile(c.Fixture).string()));
+    const size_t before = core.Editor()->Errors()->Entries().size();
+    const fs::path out = dir / (std::string("out") + c.Ext);
+    core.SaveToFile(UTF8ToString(out.string()));
+    EXPECT_EQ(LossWarnings(*core.Editor()->Errors(), before), c.Said);
+    if (c.Shown) EXPECT_NE(ShownText(c.Ext, test::ReadFileBytes(out)).find(c.Shown), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+// The check-box form field of a Word file (Tests/data/rtf/frames/make_frames.py: one, unchecked,
+// as Word writes it) is a check-box input of the page (before: four blanks).
+TEST(HtmlTextEquations, AWordFilesCheckBoxesAreThePagesInputs) {
+  const fs::path dir = test::FreshTestFolder("quorvel-html-checkboxes");
+  TQuorvelCore core;
+  core.LoadFromFile(UTF8ToString(test::DataFile("rtf/frames/frames.docx").string()));
+  core.SaveToFile(UTF8ToString((dir / "frames.html").string()));
+  const std::string html = test::ReadFileBytes(dir / "frames.html");
+  size_t inputs = 0;
+  for (size_t at = html.find("<input type=\"checkbox\""); at != std::string::npos;
+       at = html.find("<input type=\"checkbox\"", at + 1))
+    ++inputs;
+  EXPECT_EQ(inputs, 1u) << html;
+  EXPECT_EQ(html.find(" checked"), std::string::npos) << html;
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace html_text_equations
 }  // namespace kdn

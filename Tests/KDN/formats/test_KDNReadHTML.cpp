@@ -1037,10 +1037,18 @@ TEST_F(ReadHTML, TextThatIsNotShownIsHidden) {
       EXPECT_FALSE(Chp(Para(0)->GetItems(i))->GetHidden()) << i;
     }
   }
-  // A division not shown keeps only its own text, hidden.
-  Load("<p>a</p><div style=\"display:none\">X<p>gone</p></div><p>b</p>");
-  EXPECT_EQ(Texts(), "a|X|b");
-  EXPECT_TRUE(Chp(RunX())->GetHidden());
+  // A division not shown keeps all it holds, hidden, as a span does (before: its paragraphs were
+  // dropped); what follows it is shown.
+  for (const char *html : {"<p>a</p><div style=\"display:none\">X<p>kept <b>too</b></p></div><p>b</p>",
+                           "<style>.h{display:none}</style><p>a</p><div class=h>X<p>kept <b>too</b></p></div><p>b</p>"}) {
+    SCOPED_TRACE(html);
+    Reader = std::make_unique<TKDNReadHTML>(Doc.get());
+    Load(html);
+    EXPECT_EQ(Texts(), "a|X|kept too|b");
+    for (int p = 1; p <= 2; ++p)
+      for (int i = 0; i < Para(p)->Count(); ++i) EXPECT_TRUE(Chp(Para(p)->GetItems(i))->GetHidden()) << p << " " << i;
+    for (int i = 0; i < Para(3)->Count(); ++i) EXPECT_FALSE(Chp(Para(3)->GetItems(i))->GetHidden()) << i;
+  }
 }
 
 TEST_F(ReadHTML, FilesLoseTheirScriptBlocksAndLoadIntoTheGivenList) {

@@ -3,11 +3,14 @@
 // addresses whatever code page a reader assumes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -288,6 +291,98 @@ TEST_F(HtmlWrite, NotesPointAtEachOther) {
   const std::string off = Save(options);
   EXPECT_EQ(off.find("fnote"), std::string::npos) << off;
   EXPECT_EQ(off.find("<sup>"), std::string::npos) << off;
+}
+
+// The check boxes of a paragraph, in order: each its name and whether it is checked.
+std::vector<std::pair<std::string, bool>> CheckBoxes(TKDNLogPara *APara) {
+  std::vector<std::pair<std::string, bool>> out;
+  for (int r = 0; r < APara->Count(); ++r) {
+    auto *marker = dynamic_cast<TKDNCharRunLinked *>(APara->Items(r));
+    if (!marker || marker->LinkedType() != acrltComplexField || marker->Position() != acrlpFirst) continue;
+    TKDNComplexField *field = marker->GetFirst() ? marker->GetFirst()->AsComplex() : nullptr;
+    if (field && field->Type_() == acftFormCheckBox)
+      out.emplace_back(StringToUTF8(field->Name()), field->AsCheckBox() && field->AsCheckBox()->Checked());
+  }
+  return out;
+}
+
+// A form's check boxes are the page's check-box inputs, each with its name and state, and a page
+// read back has them as they were; the blanks that stand for a box in the text are not written
+// (before: four blanks each, checked or not).
+TEST_F(HtmlWrite, FormCheckBoxesAreInputsWithTheirState) {
+  TKDNLogPara *p = Para(u"Agree ");
+  p->AppendFormFieldCheckBox(u"agree", false)->AsCheckBox()->SetChecked(true);
+  p->AppendPlainText(u" Decline ");
+  p->AppendFormFieldCheckBox(u"decline", true)->AsCheckBox()->SetChecked(false);
+  p->AppendPlainText(u" end");
+  // In a table cell too.
+  TKDNTable *table = Doc->Paras()->AddTable();
+  table->AddRows(1, 1);
+  TKDNLogPara *cell = CellPara(table->GetRows(0)->GetCells(0)->Paras());
+  cell->AppendFormFieldCheckBox(u"cellbox", false)->AsCheckBox()->SetChecked(true);
+  const std::string html = Body(Save());
+  EXPECT_EQ(CountOf(html, "<input "), 3u) << html;
+  const size_t agree = html.find("<input type=\"checkbox\" name=\"agree\" checked>"),
+               decline = html.find("<input type=\"checkbox\" name=\"decline\">");
+  ASSERT_NE(agree, std::string::npos) << html;
+  ASSERT_NE(decline, std::string::npos) << html;
+  EXPECT_LT(html.find("Agree"), agree);
+  EXPECT_LT(agree, html.find("Decline"));
+  EXPECT_LT(html.find("Decline"), decline);
+  EXPECT_NE(html.find("<input type=\"checkbox\" name=\"cellbox\" checked>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("    "), std::string::npos) << html;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  ASSERT_GE(back.Paras()->Count(), 2);
+  EXPECT_EQ(CheckBoxes(back.Paras()->GetParas(0)),
+            (std::vector<std::pair<std::string, bool>>{{"agree", true}, {"decline", false}}));
+  ASSERT_EQ(back.Paras()->Items(1)->Type_(), alptTable);
+  auto *backTable = static_cast<TKDNTable *>(back.Paras()->Items(1));
+  EXPECT_EQ(CheckBoxes(backTable->GetRows(0)->GetCells(0)->Paras()->GetParas(0)),
+            (std::vector<std::pair<std::string, bool>>{{"cellbox", true}}));
+}
+
+// Two tables one right after the other are two tables of the page, and two again read back.
+TEST_F(HtmlWrite, AdjacentTablesStayApart) {
+  for (const char16_t *text : {u"first", u"second"}) {
+    TKDNTable *table = Doc->Paras()->AddTable();
+    table->AddRows(1, 1);
+    CellPara(table->GetRows(0)->GetCells(0)->Paras())->AppendPlainText(text);
+  }
+  const std::string html = Save();
+  EXPECT_EQ(CountOf(html, "<table"), 2u) << html;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor back(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(html.begin(), html.end()));
+  TKDNReadHTML(&back).LoadFromStream(&in, false);
+  int tables = 0;
+  for (int i = 0; i < back.Paras()->Count(); ++i)
+    if (back.Paras()->Items(i)->Type_() == alptTable) ++tables;
+  EXPECT_EQ(tables, 2) << html;
+}
+
+// WordArt draws its text along a path, which a page cannot: its text stands on the page where the
+// shape stands (before: left out, and nothing said). An imported chunk of another format, which a
+// DOCX save keeps, cannot be written, and the save says so.
+TEST_F(HtmlWrite, WordArtsTextIsWrittenAndALostChunkIsSaid) {
+  TKDNLogPara *p = Para(u"Before the art");
+  auto art = std::make_unique<TKDNGraphicShape>(nullptr);
+  art->FTextPath = u"Quarterly Results";
+  art->FWidth = 300;
+  art->FHeight = 60;
+  p->PlaceGraphicAtEnd(std::move(art));
+  TKDNLogPara *q = Para(u"Before the chunk");
+  auto chunk = std::make_shared<TKDNKeptDrawing>();
+  chunk->Xml = "<w:altChunk r:id=\"rId20\"/>";
+  q->FKeptAfter.push_back(chunk);
+  q->FKeptAfter.push_back(chunk);
+  const std::string html = Body(Save());
+  EXPECT_NE(html.find("Quarterly Results"), std::string::npos) << html;
+  std::string said;
+  for (const TKDNErrorEntry &e : Errors.Entries()) said += StringToUTF8(e.Text) + "\n";
+  EXPECT_EQ(said, "imported chunks lost: 2 chunks of another format imported into the document left out of the page\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1068,6 +1163,75 @@ TEST_F(HtmlWrite, SaveToFileKeepsPicturesInTheFolderNamedAfterThePage) {
   }
   EXPECT_FALSE(fs::exists(dir / "bad_files"));
   EXPECT_FALSE(fs::exists(dir / "bad.html"));
+  fs::remove_all(dir);
+}
+
+// A stream that, at the first bytes written to it, tells through a pipe that it got there and
+// waits for the end of the process.
+class TStreamThatStops : public TMemoryStream {
+ public:
+  explicit TStreamThatStops(int APipe) : FPipe(APipe) {}
+  Int64 Write(const void *, Int64) override {
+    (void)!::write(FPipe, "w", 1);
+    for (;;) ::pause();
+  }
+
+ private:
+  int FPipe;
+};
+
+// A save's pictures stand where the page names them only once the page is in place: a process
+// killed (SIGKILL, which nothing can catch) while it writes the page leaves no picture in the
+// pictures folder that no page names, and no pictures folder where there was none (before: 8 to 60
+// pictures of a save under way stood there). A save that ends puts them there, beside an older
+// picture of the same name, which it keeps, and leaves nothing else.
+TEST_F(HtmlWrite, PicturesStandBesideThePageOnlyWithThePage) {
+  TKDNLogPara *p = Para(u"x");
+  for (int i = 0; i < 3; ++i) {
+    TMemoryStream png;
+    png.WriteBuffer(Png1x1.data(), static_cast<Int64>(Png1x1.size()));
+    png.SetPosition(0);
+    p->Runs()->AddPicture(&png, aptPNG);
+  }
+  const fs::path dir = test::FreshTestFolder("quorvel-htmlw-killed-");
+  int stopped[2];
+  ASSERT_EQ(::pipe(stopped), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As the document core saves a page: the pictures listed, the page into a stream.
+    std::vector<String> written;
+    TKDNWriteHTML writer(Doc.get());
+    writer.SetTempPath(UTF8ToString((dir / "page_files").string() + "/"));
+    writer.SetPageFolder(UTF8ToString(dir.string() + "/"));
+    writer.SetWrittenFiles(&written);
+    TStreamThatStops out(stopped[1]);
+    writer.SaveToStream(&out);
+    ::_exit(3);
+  }
+  ::close(stopped[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(stopped[0], &byte, 1), 1);
+  ::close(stopped[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_FALSE(fs::exists(dir / "page_files"));
+  for (const auto &e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  // A save that ends, over an older picture of the first name.
+  fs::create_directories(dir / "page_files");
+  std::ofstream(dir / "page_files" / "Pict1.png") << "an older picture";
+  TKDNWriteHTML(Doc.get()).SaveToFile(UTF8ToString((dir / "page.html").string()));
+  const std::string html = test::ReadFileBytes(dir / "page.html");
+  std::vector<std::string> names;
+  for (const auto &e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"page.html", "page_files", "page_files/Pict1.png", "page_files/Pict1_2.png",
+                                             "page_files/Pict2.png", "page_files/Pict3.png"}));
+  EXPECT_EQ(test::ReadFileBytes(dir / "page_files" / "Pict1.png"), "an older picture");
+  for (const char *name : {"Pict1_2.png", "Pict2.png", "Pict3.png"})
+    EXPECT_NE(html.find(std::string("page_files/") + name), std::string::npos) << name;
   fs::remove_all(dir);
 }
 

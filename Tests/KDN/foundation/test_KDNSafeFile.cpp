@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -207,4 +208,86 @@ TEST_F(SafeFileTargets, AnEndingSignalRemovesWhatTheSaveUnderWayMade) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     EXPECT_EQ(Names(Dir), (std::vector<std::string>{"before.html", "done_files", "done_files/Pict1.png"}));
   }
+}
+
+// A second ending signal that comes while the first one's clean-up runs (a timeout's signal to the
+// process and then to its group, a double Ctrl-C) waits for it: all that the save under way made
+// is gone, and the process ends by the signal. Before, the handler was reset to the default as it
+// was entered, so the second signal ended the process with the clean-up half done. The program
+// here has a second thread, which takes the second signal, as the kernel may give a signal that
+// comes between a handler's reset and its signals being held back; the parent sends the second
+// signal once the clean-up has begun (the last file made, which goes first, is gone).
+TEST_F(SafeFileTargets, ASecondSignalWaitsForTheFirstOnesCleanUp) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  constexpr int kFiles = 5000;
+  const fs::path folder = Dir / "page_files";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+    KDNRemoveCreatedOnSignals();
+    KDNCreateNewFolder(UTF8ToString(folder.string()));
+    for (int i = 0; i < kFiles; ++i)
+      KDNCreateNewFile(UTF8ToString((folder / ("Pict" + std::to_string(i) + ".png")).string()), "png", 3);
+    std::thread other([] {
+      for (;;) ::pause();
+    });
+    other.detach();
+    (void)!::write(ready[1], "r", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  const fs::path last = folder / ("Pict" + std::to_string(kFiles - 1) + ".png");
+  std::error_code error;
+  while (fs::exists(last, error)) std::this_thread::yield();
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(Names(Dir).empty()) << Names(Dir).size() << " names left, the first " << Names(Dir).front();
+}
+
+// Files a save stages beside its target go where they belong when it is put in place: the staging
+// folder becomes a folder that is not there, or its files go into the one that is, beside what it
+// holds and never over it; a file that took the name meanwhile is not replaced, and the save fails
+// with the files it moved listed for removal.
+TEST_F(SafeFileTargets, StagedFilesArePutInPlaceWithTheTarget) {
+  const String final = UTF8ToString((Dir / "page_files").string());
+  auto stage = [&](const std::vector<std::string> &ANames) {
+    std::vector<String> written;
+    const String staging = KDNCreateStagingFolder(final + u"/");
+    written.push_back(staging + u"/");
+    EXPECT_EQ(fs::path(StringToUTF8(staging)).parent_path(), Dir);
+    for (const std::string &name : ANames) {
+      written.push_back(staging + u"/" + UTF8ToString(name));
+      EXPECT_TRUE(KDNCreateNewFile(written.back(), name.data(), static_cast<int64_t>(name.size())));
+    }
+    // Nothing where the files belong until they are put in place.
+    EXPECT_FALSE(fs::exists(Dir / "page_files" / ANames.front()));
+    return written;
+  };
+  std::vector<String> written = stage({"Pict1.png", "Pict2.png"});
+  KDNPlaceCreated(written);
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"page_files", "page_files/Pict1.png", "page_files/Pict2.png"}));
+  EXPECT_EQ(written.size(), 3u);
+  KDNKeepCreated(written);
+  // Into the folder that is there now.
+  written = stage({"Pict3.png"});
+  KDNPlaceCreated(written);
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"page_files", "page_files/Pict1.png", "page_files/Pict2.png",
+                                                   "page_files/Pict3.png"}));
+  EXPECT_EQ(written, std::vector<String>{final + u"/Pict3.png"});
+  KDNKeepCreated(written);
+  // A name taken meanwhile: nothing replaced, and what was moved goes with the failed save.
+  written = stage({"Pict4.png", "Pict1.png"});
+  EXPECT_THROW(KDNPlaceCreated(written), EFCreateError);
+  KDNRemoveCreated(written);
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"page_files", "page_files/Pict1.png", "page_files/Pict2.png",
+                                                   "page_files/Pict3.png"}));
+  EXPECT_EQ(test::ReadFileBytes(Dir / "page_files" / "Pict1.png"), "Pict1.png");
 }
