@@ -26,6 +26,7 @@
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadHTML.h"
+#include "formats/KDNSaveWarnings.h"
 #include "formats/KDNWriteHTML.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNFramework.h"
@@ -1572,6 +1573,35 @@ TEST(HtmlWriteDrawings, ADrawingWithoutAPictureIsSaidToBeLeftOut) {
   EXPECT_EQ(WarningsOf(errors),
             "drawings lost: 1 chart, diagram or embedded object of the document with no picture to show, left out "
             "of the page\n");
+}
+
+// A save's words agree with the count it gives: one drawing is written as the picture the file
+// gives of it, not as itself (before: "1 chart, diagram or embedded object ... as the pictures the
+// file gives of them, not as themselves").
+TEST(HtmlWriteDrawings, TheLossMessagesAgreeWithTheirCounts) {
+  const struct {
+    Integer AsPictures;
+    const char *Said;
+  } cases[] = {
+      {1,
+       "drawings lost: 1 chart, diagram or embedded object of the document written to the page as the picture the "
+       "file gives of it, not as itself\n"},
+      {2,
+       "drawings lost: 2 charts, diagrams or embedded objects of the document written to the page as the pictures "
+       "the file gives of them, not as themselves\n"},
+  };
+  for (const auto &c : cases) {
+    TKDNErrorManager errors;
+    KDNWarnDrawingsLost(&errors, c.AsPictures, 0, u"the page");
+    EXPECT_EQ(WarningsOf(errors), c.Said);
+  }
+  TKDNErrorManager errors;
+  KDNWarnChunksLost(&errors, 1, u"the file");
+  KDNWarnWordArtLost(&errors, 2, u"the file");
+  EXPECT_EQ(WarningsOf(errors),
+            "imported chunks lost: 1 chunk of another format imported into the document left out of the file\n"
+            "WordArt lost: 2 shapes drawing their text along a path of the document left out of the file, their text "
+            "with them\n");
 }
 
 // ---------------------------------------------------------------------------------------------
