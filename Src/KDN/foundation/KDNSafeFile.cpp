@@ -421,7 +421,7 @@ String KDNCreateStagingFolder(const String &AFinal) {
   const size_t slash = final.rfind('/');
   const std::string parent = slash == std::string::npos ? std::string() : final.substr(0, slash + 1);
   for (int attempt = 0;; ++attempt) {
-    const std::string path = parent + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const std::string path = parent + ".quorvel-files-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     TEndingSignalsHeld held;
     if (::mkdir(path.c_str(), 0777) == 0) {
       G_Created.push_back(path);
