@@ -11,6 +11,10 @@ three.doc  three sections: the first with a header and a footer, the second a ti
            first-page footer and a footer of its own (its header goes on), the third a header of
            its own
 marked.doc two sections, the second's header holding a bookmark over its words
+title.doc  one section of three pages with a title page: its first page shows a header and a
+           footer of its own ("(Rev. 09/04)"), the later pages the running ones ("(Rev. 05/01)")
+titles.doc two sections with title pages, each of two pages; the first has first-page and running
+           headers and footers, the second none of its own (it goes on with the first's)
 
 Usage: make_sections.py   (writes beside itself; needs LibreOffice headless, python3-docx and pdftotext)
 """
@@ -26,7 +30,9 @@ from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 
 def para(text, ppr=''):
-    run = f'<w:r><w:t xml:space="preserve">{text.removeprefix("MARK:")}</w:t></w:r>'
+    # A form feed in the words breaks the page there.
+    run = '<w:r><w:br w:type="page"/></w:r>'.join(f'<w:r><w:t xml:space="preserve">{t}</w:t></w:r>'
+                                                  for t in text.removeprefix("MARK:").split('\f'))
     if text.startswith('MARK:'):
         run = f'<w:bookmarkStart w:id="7" w:name="inheader"/>{run}<w:bookmarkEnd w:id="7"/>'
     return f'<w:p><w:pPr>{ppr}</w:pPr>{run}</w:p>'
@@ -41,6 +47,13 @@ KINDS = {
               ('Section three words', [('header', 'default', 'HeadThree')], False)],
     'marked': [('Section one words', [('header', 'default', 'HeadOne')], False),
                ('Section two words', [('header', 'default', 'MARK:HeadMarked')], False)],
+    'title': [('Page one words\fPage two words\fPage three words',
+               [('header', 'first', 'Form 100 (Rev. 09/04)'), ('header', 'default', 'Form 100 (Rev. 05/01)'),
+                ('footer', 'first', 'First page foot'), ('footer', 'default', 'Running foot')], True)],
+    'titles': [('Section one first page\fSection one second page',
+                [('header', 'first', 'Cover head (Rev. 09/04)'), ('header', 'default', 'Running head (Rev. 05/01)'),
+                 ('footer', 'first', 'Cover foot'), ('footer', 'default', 'Running foot')], True),
+               ('Section two first page\fSection two second page', [], True)],
 }
 
 
