@@ -378,9 +378,13 @@ void TKDNReadDOC::Load() {
                    (FPagesPastEnd == 1 ? String(u" property page (its formatting dropped)")
                                        : String(u" property pages (their formatting dropped)")));
   if (!lost.empty() && FDoc->Errors()) {
-    String text = u"the Word 97-2003 file is cut short; not read, as it lies past the file's end: ";
+    String text = u"the Word 97-2003 file is cut short: ";
     for (size_t i = 0; i < lost.size(); ++i)
       text += (i == 0 ? String() : i + 1 == lost.size() ? String(u" and ") : String(u", ")) + lost[i];
+    // One table, or one page, lies there; more lie there.
+    const bool one = lost.size() == 1 && FPagesPastEnd <= 1;
+    text += one ? String(u" lies past the file's end and was not read")
+                : String(u" lie past the file's end and were not read");
     FDoc->Errors()->Warning(text, 3601);
   }
   if (FDoc->Numberings()) ReadLists();
@@ -398,6 +402,13 @@ void TKDNReadDOC::Load() {
   if (!FHoldsPictures) FHoldsPictures = DrawingHoldsPictures();
   if (FHoldsPictures && FDoc->Errors())
     FDoc->Errors()->Warning(String(u"pictures are not read from Word 97-2003 files"), 3601);
+  // Protection limits what an editor may change, not what the file holds: enforced once the
+  // document is read (runs made while it is enforced would be read-only).
+  if (FProtect != adpeNone && FDoc->DOP() && FDoc->DOP()->FProtection) {
+    FDoc->DOP()->FProtection->Protect(FProtect);
+    FDoc->DOP()->FProtection->FEnforcement = true;
+  }
+  if (FDoc->Revision()) FDoc->Revision()->SetTrackChanges(FRevMarking);
 }
 
 void TKDNReadDOC::ReadFIB() {
@@ -902,6 +913,8 @@ void ReadArtLooks(const uint8_t *AData, size_t ALen, int ADepth, std::map<uint32
           look.Rotation = static_cast<int32_t>(v) / 65536.0;
         if (pid == 0x0181 && (v >> 24) == 0)  // fill colour, red in the lowest byte
           look.FillColor = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+        if (pid == 0x0182)  // fill opacity: 16.16 fixed point, 1 solid (a watermark's is a half)
+          look.FillOpacity = std::clamp(v / 65536.0, 0.0, 1.0);
         // Boolean properties: a bit, and sixteen bits above it whether it is set.
         auto flag = [v](int ABit, bool &AOut) {
           if (v & (1u << (ABit + 16))) AOut = (v & (1u << ABit)) != 0;
@@ -1120,6 +1133,7 @@ void TKDNReadDOC::MakeArt(TKDNLogPara *APara, const TPlc &ASpa, uint32_t AIndex)
   g->FStroked = l.Line;
   g->FFilled = l.Filled;
   if (l.FillColor != 0xFF000000) g->FFillColor = l.FillColor;
+  g->FFillAlpha = l.FillOpacity;
   if (l.Rotation != 0) g->SetAngle(-l.Rotation * std::numbers::pi / 180.0);
   APara->PlaceGraphicAtEnd(std::move(shape));
 }
@@ -1235,6 +1249,21 @@ void TKDNReadDOC::ReadDop() {
   constexpr uint32_t kMirror = 6;
   if (f.lcbDop() > kMirror && uint64_t{f.fcDop()} + f.lcbDop() <= static_cast<uint64_t>(t->Size()))
     FDoc->DOP()->FMirrorMargins = (t->Memory()[f.fcDop() + kMirror] & 0x20) != 0;
+  // Changes tracked as they are made (fRevMarking, the top bit of byte 5), and the protection in
+  // force: forms (fProtEnabled, the second bit of byte 7), tracked changes (fLockRev, its seventh)
+  // or comments (fLockAtn, the fifth of byte 6), which a later word processor's properties turn
+  // into reading only (fTreatLockAtnAsReadOnly, the first bit of byte 594).
+  constexpr uint32_t kLocks = 7, kReadOnly = 594;
+  if (f.lcbDop() > kLocks && uint64_t{f.fcDop()} + f.lcbDop() <= static_cast<uint64_t>(t->Size())) {
+    const uint8_t *dop = t->Memory() + f.fcDop();
+    FRevMarking = (dop[5] & 0x80) != 0;
+    if (dop[kLocks] & 0x02)
+      FProtect = adpeForms;
+    else if (dop[kLocks] & 0x40)
+      FProtect = adpeTrackChanges;
+    else if (dop[6] & 0x10)
+      FProtect = f.lcbDop() > kReadOnly && (dop[kReadOnly] & 0x01) ? adpeReadOnly : adpeComments;
+  }
   if (f.lcbDop() < kDop2000 || uint64_t{f.fcDop()} + f.lcbDop() > static_cast<uint64_t>(t->Size())) return;
   FDoc->DOP()->FCollapseAllParaSpacing = (t->Memory()[f.fcDop() + kOptions + 4] & 0x04) == 0;
 }
@@ -1633,6 +1662,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     bool Header;
     int Align;  // the row's place across its area: 0 left, 1 centre, 2 right; -1 none given
     TTablePlace::TFloat Float;
+    bool CantSplit;
+    int Autofit;  // 1 the table fits its contents, 0 its widths are fixed; -1 none given (fixed)
   };
   std::vector<TMarkInfo> marks;
   auto readMark = [&](int32_t ACp, Char AChar, uint32_t AFc) {
@@ -1642,7 +1673,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     uint16_t istd;
     bool inTable = false, ttp = false, hasItap = false;
     uint32_t itap = 0;
-    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}};
+    TMarkInfo m{ACp, AChar == 0x07, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {},
+                false, -1};
     // Shading and vertical merges and alignment given apart from the row's definition, which may
     // come after them: applied to its cells at the end. Shading: per cell, from the older codes
     // (colour indexes) and the newer (colours), the newer standing over the older.
@@ -1753,6 +1785,13 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         case 0x3404:  // sprmTTableHeader: a header row, repeated atop each page its table goes on to
           if (size >= 1) m.Header = op[0] != 0;
           break;
+        case 0x3403:  // sprmTFCantSplit: the row is kept on one page
+        case 0x3466:  // sprmTFCantSplit90
+          if (size >= 1) m.CantSplit = op[0] != 0;
+          break;
+        case 0x3615:  // sprmTFAutofit: the columns fit their contents; 0: their widths are fixed
+          if (size >= 1) m.Autofit = op[0] != 0 ? 1 : 0;
+          break;
         case 0x9407: {  // sprmTDyaRowHeight: at least above 0, exactly below 0, in twips
           const int twips = static_cast<int16_t>(Get16(op));
           m.Height = std::abs(twips) / 20.0;
@@ -1829,7 +1868,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
         else if (c == 0x0C && FSectionEnds.count(cp))
           // A section's mark ends a paragraph outside any table: the rows of the next section
           // make a table of their own.
-          marks.push_back({cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}});
+          marks.push_back(
+              {cp, false, 0, false, false, {}, {-1, -1, -1, -1}, 0, {}, {}, {}, 0, false, false, -1, {}, false, -1});
       }
     }
   }
@@ -1879,6 +1919,8 @@ std::vector<TKDNReadDOC::TTablePlace> TKDNReadDOC::TablePlaces(int32_t AFrom, in
     end.Header = marks[j].Header;
     end.Align = marks[j].Align;
     end.Float = marks[j].Float;
+    end.CantSplit = marks[j].CantSplit;
+    end.Autofit = marks[j].Autofit;
     places.push_back(std::move(end));
     tableOpen = true;
     i = j + 1;
@@ -1986,6 +2028,10 @@ void TKDNReadDOC::BuildStory(int32_t AFrom, int32_t ATo, TKDNLogParas *AParas, T
           row->SetExactHeight(place->ExactHeight);
         }
         if (row && place->Header) row->SetHeader(true);
+        if (row && place->CantSplit) row->FCantSplit = true;
+        // A table keeps its widths unless its first row says it fits its contents (older files
+        // say nothing: their tables are all fixed); kept as a table read from DOCX keeps its layout.
+        if (table && firstRow && place->Autofit != 1) table->TAPX()->FKeptXml += "<w:tblLayout w:type=\"fixed\"/>";
         // The table stands across its area as its first row says.
         if (table && firstRow && place->Align >= 0) {
           static constexpr TKDNPapTextAlign kAlign[] = {kdptaLeft, kdptaCenter, kdptaRight};
@@ -3056,6 +3102,11 @@ TKDNReadDOC::TRMark TKDNReadDOC::ReadCharProps(const std::function<TKDNCHPX *()>
           break;
         case 0x085A:  // sprmCFBiDi: right-to-left text, set in the complex-script values
           AAdd()->SetRTL(op[0] != 0);
+          break;
+        case 0x2A48:  // sprmCIss: 0 on the line, 1 superscript, 2 subscript
+          AAdd()->SetSubSuperscript(op[0] == 1   ? kdcssSuperscript
+                                    : op[0] == 2 ? kdcssSubscript
+                                                 : kdcssNone);
           break;
         case 0x4845:  // sprmCHpsPos: raised by half-points, lowered below 0
           AAdd()->SetPosition(static_cast<int16_t>(Get16(op)) / 2.0);

@@ -35,15 +35,18 @@ struct TArtLook {
   int PosH = -1, PosRelH = -1, PosV = -1, PosRelV = -1;
   // Its kind (the file's shape type number), and for a shape that draws text along a path
   // (WordArt, a watermark) that text; its name (a watermark's names it so); its rotation clockwise
-  // in degrees; its fill colour ($RRGGBB; none: the file gives none).
+  // in degrees; its fill colour ($RRGGBB; none: the file gives none) and how opaque the fill is
+  // (0 clear to 1 solid).
   uint16_t Type = 0;
   String TextPath, Name;
   double Rotation = 0;
   uint32_t FillColor = 0xFF000000;
+  double FillOpacity = 1;
 };
 
 class TStream;
 class TKDNLogDocEditor;
+enum TKDNDOPProtectionEditing : uint8_t;
 class TKDNTAPX;
 struct TKDNSEPHdrFtr;
 class TKDNLogPara;
@@ -206,6 +209,8 @@ class TKDNReadDOC : public TObject {
     double Height = 0;         // the row's height in points, 0 where it gives none
     bool ExactHeight = false;  // the height is the row's whole, not its least
     bool Header = false;       // a header row
+    bool CantSplit = false;    // kept on one page
+    int Autofit = -1;          // its table's columns fit their contents (1) or are fixed (0); -1 none
     int Align = -1;            // the row's place across its area: 0 left, 1 centre, 2 right; -1 none
     // Where a floating table stands, as its row gives it: whether it floats, what its places are
     // measured from (-1: the codes' default), its places across and down (twips, or the codes of
@@ -270,6 +275,9 @@ class TKDNReadDOC : public TObject {
   std::vector<TKDNSEP *> FSections;
   // The file holds pictures, which are not read.
   bool FHoldsPictures = false;
+  // The protection the document properties put in force, and whether changes are tracked as made.
+  TKDNDOPProtectionEditing FProtect{};
+  bool FRevMarking = false;
   // Property pages the bin tables name past the end of the file.
   size_t FPagesPastEnd = 0;
   // A section's own story is being built: no bookmark or comment range is made (the document's

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1150,6 +1151,14 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     rot->FFilled = shape->IsFilled();
     if (shape->FFilled == XSB_ABSENT_ENUM && ownType) rot->FFilled = typeSource->IsFilled();
     if (!shape->FFillcolor.empty()) rot->FFillColor = VmlColorToRGB(UTF8ToString(shape->FFillcolor));
+    // How opaque the fill is: a fraction, or 65536ths with "f" (a watermark's is a half).
+    if (elements && elements->FV_FillXsbList && elements->FV_FillXsbList->Count() > 0) {
+      const std::string &opacity = elements->FV_FillXsbList->GetItems(0)->FOpacity;
+      char *end = nullptr;
+      const double v = opacity.empty() ? -1 : std::strtod(opacity.c_str(), &end);
+      if (end && end != opacity.c_str() && std::isfinite(v) && v >= 0)
+        rot->FFillAlpha = std::min(*end == 'f' ? v / 65536.0 : v, 1.0);
+    }
   }
   if (shapeObj && elements && elements->FV_ImagedataXsbList && elements->FV_ImagedataXsbList->Count() > 0)
     shapeObj->SetPicture(GetPictureByRId(UTF8ToString(elements->FV_ImagedataXsbList->GetItems(0)->RelationshipId())));

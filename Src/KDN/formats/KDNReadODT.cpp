@@ -437,6 +437,8 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // A page number or page count: a field of the page it shows on. False for any other element,
   // and for a number the page's own field cannot show.
   bool BeginPageField(std::string_view AName, TKDNAutoTextStyle *AInherited);
+  // A table's look as its style AStyle gives it: its place across its area, its fixed layout.
+  void TableLook(TKDNTable *ATable, const std::string &AStyle);
   void BeginChange(std::string_view AName);
   // Deleted text that held paragraph marks, at its place in the paragraph read: the paragraph ends
   // there with its mark deleted, each paragraph deleted whole follows, and the text after the
@@ -872,8 +874,10 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       return;
     }
     if (AName == "table:table" && top.TableDepth < kMaxTableDepth) {
-      if (top.Paras == FRoot) BodyBlock(AttributeValue("table:style-name"), true);
+      const std::string style = AttributeValue("table:style-name");
+      if (top.Paras == FRoot) BodyBlock(style, true);
       TKDNTable *table = top.Paras->AddTable();
+      TableLook(table, style);
       int depth = top.TableDepth + 1;
       Push(kTable);
       Top().Table = table;
@@ -914,6 +918,11 @@ void TKDNODTBodyReader::BeginBlock(std::string_view AName) {
       TKDNTableRow *row = top.Table->Add();
       // Header rows stand again atop each page the table goes on to.
       if (top.HeaderRows) row->SetHeader(true);
+      // A row kept together stays on one page.
+      const std::string style = AttributeValue("table:style-name");
+      const TKDNAutoRowStyle *rowStyle = FStyles && !style.empty() ? FStyles->FindRowStyle(style) : nullptr;
+      if (!rowStyle && FSharedStyles && !style.empty()) rowStyle = FSharedStyles->FindRowStyle(style);
+      if (rowStyle && rowStyle->GetKeepTogether()) row->FCantSplit = true;
       Push(kRow);
       Top().Row = row;
       return;
@@ -1953,6 +1962,18 @@ void TKDNODTBodyReader::BodyBlock(const std::string &AStyle, bool ATable) {
   FSectionStarts.push_back({end, master, number});
 }
 
+void TKDNODTBodyReader::TableLook(TKDNTable *ATable, const std::string &AStyle) {
+  // The format's tables keep the widths of their columns, whatever their contents: a fixed layout,
+  // kept as a table read from DOCX keeps its layout.
+  ATable->TAPX()->FKeptXml += "<w:tblLayout w:type=\"fixed\"/>";
+  const TKDNAutoTableStyle *style = FStyles && !AStyle.empty() ? FStyles->FindTableStyle(AStyle) : nullptr;
+  if (!style && FSharedStyles && !AStyle.empty()) style = FSharedStyles->FindTableStyle(AStyle);
+  if (!style) return;
+  const std::string align = style->GetAlign();
+  if (align == "center") ATable->TAPX()->SetAlignment(kdptaCenter);
+  if (align == "right") ATable->TAPX()->SetAlignment(kdptaRight);
+}
+
 void TKDNODTBodyReader::StartPara(TKDNLogParas *AParas, const std::string &AStyle) {
   FPara = AParas->_Add();
   FRun = nullptr;
@@ -2061,6 +2082,8 @@ void TKDNODTBodyReader::CloseRun() {
     if (int32_t color = style->GetFontColor(); color != 0) chpx->SetColor(static_cast<uint32_t>(color));
     if (double size = style->GetFontSize(); size > 0) chpx->SetSize(size);
     if (int32_t weight = style->GetFontWeight(); weight != 0) chpx->SetBold(weight >= 600);
+    if (const int position = style->GetTextPosition(); position != 0)
+      chpx->SetSubSuperscript(position > 0 ? kdcssSuperscript : kdcssSubscript);
     FRun->DeleteCHPXIfEmpty();
   }
   if (!FControl.empty()) FRun->AddCHPX()->SetAsString(kdciContentControl, FControl);

@@ -109,6 +109,9 @@ class TKDNODTStyleReader : public TXsbReadXML {
       } else if (family == "table") {
         FStyle = FStyles->FTableStyles->Add(std::make_unique<TKDNAutoTableStyle>(), a);
         FPropsName = "style:table-properties";
+      } else if (family == "table-row") {
+        FStyle = FStyles->FRowStyles->Add(std::make_unique<TKDNAutoRowStyle>(), a);
+        FPropsName = "style:table-row-properties";
       } else if (family == "table-cell") {
         FStyle = FStyles->FCellStyles->Add(std::make_unique<TKDNAutoCellStyle>(), a);
         FPropsName = "style:table-cell-properties";
@@ -492,6 +495,7 @@ TKDNAutoTextStyle::TKDNAutoTextStyle() {
   FProps->AddSize("fo:font-size");
   FProps->AddColor("fo:color");
   FProps->AddString("fo:font-weight");
+  FProps->AddString("style:text-position");
 }
 
 int32_t TKDNAutoTextStyle::GetFontWeight() const {
@@ -499,6 +503,16 @@ int32_t TKDNAutoTextStyle::GetFontWeight() const {
   if (w == "normal") return 400;
   if (w == "bold") return 700;
   return XmlStrToIntDef(w, 0);
+}
+
+int TKDNAutoTextStyle::GetTextPosition() const {
+  const std::string position = LowerCase(FProps->GetString("style:text-position"));
+  // The first word: "super", "sub", or the raise as a percentage of the font's height.
+  const std::string first = position.substr(0, position.find(' '));
+  if (first == "super") return 1;
+  if (first == "sub") return -1;
+  const double raise = XmlStrToFloatDef(first.substr(0, first.find('%')), 0);
+  return raise > 0 ? 1 : raise < 0 ? -1 : 0;
 }
 
 TKDNAutoGraphicStyle::TKDNAutoGraphicStyle() {
@@ -514,6 +528,12 @@ TKDNAutoTableStyle::TKDNAutoTableStyle() {
   FProps->AddString("style:name");
   FProps->AddString("style:master-page-name");
   FProps->AddString("style:page-number");
+  FProps->AddString("table:align");
+}
+
+TKDNAutoRowStyle::TKDNAutoRowStyle() {
+  FProps->AddString("style:name");
+  FProps->AddString("fo:keep-together");
 }
 
 TKDNAutoCellStyle::TKDNAutoCellStyle() {
@@ -541,7 +561,8 @@ TKDNOdtStyles::TKDNOdtStyles()
       FTextStyles(std::make_unique<TKDNValues>()),
       FGraphicStyles(std::make_unique<TKDNValues>()),
       FCellStyles(std::make_unique<TKDNValues>()),
-      FTableStyles(std::make_unique<TKDNValues>()) {}
+      FTableStyles(std::make_unique<TKDNValues>()),
+      FRowStyles(std::make_unique<TKDNValues>()) {}
 
 TKDNOdtStyles::~TKDNOdtStyles() = default;
 
@@ -563,6 +584,10 @@ TKDNAutoCellStyle *TKDNOdtStyles::FindCellStyle(std::string_view AName) const {
 
 TKDNAutoTableStyle *TKDNOdtStyles::FindTableStyle(std::string_view AName) const {
   return static_cast<TKDNAutoTableStyle *>(FTableStyles->Find(AName));
+}
+
+TKDNAutoRowStyle *TKDNOdtStyles::FindRowStyle(std::string_view AName) const {
+  return static_cast<TKDNAutoRowStyle *>(FRowStyles->Find(AName));
 }
 
 TKDNOdtListStyle *TKDNOdtStyles::FindListStyle(std::string_view AName) const {

@@ -106,7 +106,7 @@ class TKDNAttributes : public TObject {
 };
 
 // A text style, or the text properties of a paragraph style: name, font name (a font face's, or
-// the family written out), size, colour and weight.
+// the family written out), size, colour, weight and place above or below the line.
 class TKDNAutoTextStyle : public TKDNAttributes {
  public:
   TKDNAutoTextStyle();
@@ -117,6 +117,9 @@ class TKDNAutoTextStyle : public TKDNAttributes {
   int32_t GetFontColor() const { return FProps->GetColor("fo:color"); }
   // The numeric weight: "normal" 400, "bold" 700, "100" to "900" as written; 0 when not set.
   int32_t GetFontWeight() const;
+  // Raised (1) or lowered (-1) text by "style:text-position" ("super 58%", "-33% 58%"); 0 on the
+  // line or not set.
+  int GetTextPosition() const;
 };
 
 // A paragraph style: name, margins, inner spacing, first-line indent, background, and the list
@@ -167,14 +170,25 @@ class TKDNAutoCellStyle : public TKDNAttributes {
   }
 };
 
-// A table's style: its name, and the master page and page number a table of it starts a page with,
-// as a paragraph style's.
+// A table's style: its name, the master page and page number a table of it starts a page with,
+// as a paragraph style's, and where it stands across its area ("left", "center", "right",
+// "margins", ...).
 class TKDNAutoTableStyle : public TKDNAttributes {
  public:
   TKDNAutoTableStyle();
   std::string GetName() const override { return FProps->GetString("style:name"); }
   std::string GetMasterPageName() const { return FProps->GetString("style:master-page-name"); }
   std::string GetPageNumber() const { return FProps->GetString("style:page-number"); }
+  std::string GetAlign() const { return FProps->GetString("table:align"); }
+};
+
+// A table row's style: its name, and whether its row is kept on one page ("fo:keep-together"
+// "always").
+class TKDNAutoRowStyle : public TKDNAttributes {
+ public:
+  TKDNAutoRowStyle();
+  std::string GetName() const override { return FProps->GetString("style:name"); }
+  bool GetKeepTogether() const { return FProps->GetString("fo:keep-together") == "always"; }
 };
 
 // Styles by name, compared without regard to case; the first of equal names is the one found.
@@ -255,8 +269,8 @@ struct TKDNOdtMasterPage {
   bool Footer = false, FooterLeft = false, FooterFirst = false;
 };
 
-// The styles one part declares: paragraph, text, graphic, table and cell styles, list styles, page layouts and
-// master pages.
+// The styles one part declares: paragraph, text, graphic, table, row and cell styles, list styles, page
+// layouts and master pages.
 class TKDNOdtStyles : public TObject {
  public:
   TKDNOdtStyles();
@@ -269,6 +283,7 @@ class TKDNOdtStyles : public TObject {
   TKDNAutoGraphicStyle *FindGraphicStyle(std::string_view AName) const;
   TKDNAutoCellStyle *FindCellStyle(std::string_view AName) const;
   TKDNAutoTableStyle *FindTableStyle(std::string_view AName) const;
+  TKDNAutoRowStyle *FindRowStyle(std::string_view AName) const;
   // The first list style of that name (names compare exactly), else nil.
   TKDNOdtListStyle *FindListStyle(std::string_view AName) const;
   TKDNOdtListStyle *AddListStyle(std::string_view AName);
@@ -282,6 +297,7 @@ class TKDNOdtStyles : public TObject {
   std::unique_ptr<TKDNValues> FGraphicStyles;
   std::unique_ptr<TKDNValues> FCellStyles;
   std::unique_ptr<TKDNValues> FTableStyles;
+  std::unique_ptr<TKDNValues> FRowStyles;
   TKDNObjectList<TKDNOdtListStyle> FListStyles;
   std::unordered_map<std::string, TKDNOdtListStyle *> FListIndex;
   std::unordered_map<std::string, TKDNOdtPageLayout> FPageLayouts;

@@ -489,6 +489,13 @@ bool TXSBReader::IsIgnorable(std::string_view APrefix) const {
   return !APrefix.empty() && !FIgnorable.empty() && FIgnorableCount.contains(APrefix);
 }
 
+bool TXSBReader::Skips(std::string_view APrefix) const {
+  if (!IsIgnorable(APrefix)) return false;
+  if (!FRead) return true;
+  const auto uri = FPrefixUris.find(APrefix);
+  return uri == FPrefixUris.end() || !FRead(uri->second);
+}
+
 bool TXSBReader::HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const {
   for (int i = 0; i < AAttributes->Count(); ++i)
     if (IsIgnorable(PrefixOf(AAttributes->GetAttributes(i)))) return true;
@@ -544,7 +551,7 @@ TXsbXMLAttributeList *TXSBReader::FilterAttributes(TXsbXMLAttributeList *AAttrib
   FFiltered->Clear();
   for (int i = 0; i < AAttributes->Count(); ++i) {
     const std::string &name = AAttributes->GetAttributes(i);
-    if ((!AKeepIgnorable && IsIgnorable(PrefixOf(name))) || (ADropDeclarations && IsDeclaration(name))) continue;
+    if ((!AKeepIgnorable && Skips(PrefixOf(name))) || (ADropDeclarations && IsDeclaration(name))) continue;
     FFiltered->Add(name, AAttributes->GetValues(i));
   }
   return FFiltered.get();
@@ -602,10 +609,13 @@ void TXSBReader::GeneralBeginTag() {
   FFirstPrefixOnly = false;
   const bool plain = attrCount == 0 || PlainAttributes(attrs);
   if (!plain) ReadCompatibility(attrs);
-  bool ignorable = !FIgnorable.empty() && !PlainPrefix(FNamespace.View()) && IsIgnorable(FNamespace.View());
+  const bool declaredIgnorable =
+      !FIgnorable.empty() && !PlainPrefix(FNamespace.View()) && IsIgnorable(FNamespace.View());
+  // Of a namespace the caller reads: read like any other element.
+  bool ignorable = declaredIgnorable && Skips(FNamespace.View());
   // An object that keeps what it does not know keeps these too (a check box control's properties,
   // say): they are its content, to be written back as read.
-  const bool keptIgnorable = ignorable && FCurrent && FCurrent->KeepsUnknown();
+  const bool keptIgnorable = declaredIgnorable && FCurrent && FCurrent->KeepsUnknown();
   if (keptIgnorable) ignorable = false;
 
   // A start tag inside a text element: remember what follows it when it is an empty element.

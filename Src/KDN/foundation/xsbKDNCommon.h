@@ -957,6 +957,10 @@ class TXSBReader : public TXsbReadXML {
   // mc:Choice that requires one of them is not taken, and when no choice is, the mc:Fallback is
   // read instead (the picture a file keeps of a chart, say).
   void SetUnshownNamespaces(bool (*AUnshown)(std::string_view AUri)) { FUnshown = AUnshown; }
+  // Namespaces the caller reads where a part declares them ignorable (ARead answers for a
+  // namespace name): ignorable lets a reader that does not know a namespace pass it over; one
+  // that knows it reads it (a box placed by a share of the page, say).
+  void SetReadNamespaces(bool (*ARead)(std::string_view AUri)) { FRead = ARead; }
   // Whether the choice whose Requires attribute is ARequires can be taken.
   bool CanTakeChoice(std::string_view ARequires) const;
   // Whether the element just started is the last child of its parent (read ahead in the bytes).
@@ -1029,6 +1033,8 @@ class TXSBReader : public TXsbReadXML {
   void ScopesChanged();
   [[gnu::noinline]] void TakeTail(bool AWasEmpty);
   bool IsIgnorable(std::string_view APrefix) const;
+  // Ignorable, and of a namespace the caller does not read: passed over.
+  bool Skips(std::string_view APrefix) const;
   bool HasIgnorableAttributes(TXsbXMLAttributeList *AAttributes) const;
   // AAttributes without those of ignorable prefixes (unless AKeepIgnorable) and, when
   // ADropDeclarations, without declarations.
@@ -1109,6 +1115,7 @@ class TXSBReader : public TXsbReadXML {
   // The depth that counts against kMaxDepth: unwrapped elements add none.
   int KeptDepth() const { return Depth() - FUnwrappedCount; }
   bool (*FUnshown)(std::string_view) = nullptr;
+  bool (*FRead)(std::string_view) = nullptr;
   // Prefixes declared for namespaces that FUnshown names.
   std::set<std::string, std::less<>> FUnshownPrefixes;
   // An empty element started inside a text element: the text after it, for its end event.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
@@ -110,5 +112,59 @@ TEST(ReadDOCArt, ShapesStandInTheirStories) {
       if (auto *para = dynamic_cast<TKDNLogPara *>(doc.Paras()->Items(i)))
         text += StringToUTF8(para->GetPlainText()) + "|";
     EXPECT_EQ(text, "Body words before|Art holder|Body words after|Second section words|");
+  }
+}
+
+namespace {
+
+// The shapes of a story that draw text along a path, "TEXT: opacity O" each (how opaque the fill).
+std::vector<std::string> ModelFills(TKDNLogParas *AParas) {
+  std::vector<std::string> out;
+  auto list = [&](TKDNGraphicObj *AGraphic) {
+    if (auto *s = dynamic_cast<TKDNGraphicShape *>(AGraphic); s && !s->FTextPath.empty()) {
+      char opacity[32];
+      std::snprintf(opacity, sizeof opacity, "%g", s->FFillAlpha);
+      out.push_back(StringToUTF8(s->FTextPath) + ": opacity " + opacity);
+    }
+  };
+  for (int i = 0; AParas && i < AParas->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(AParas->Items(i));
+    if (!para) continue;
+    for (int g = 0; para->Graphics() && g < para->Graphics()->Count(); ++g) list(para->Graphics()->Items(g));
+    for (int r = 0; r < para->Runs()->Count(); ++r)
+      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(r))) list(run->FGraphic.get());
+  }
+  return out;
+}
+
+}  // namespace
+
+// A watermark's fill is half see-through, as the file says and LibreOffice reads it; WordArt's is
+// solid (Tests/data/doc/art/make_art.py lists LibreOffice's reading). Before, every fill was solid,
+// and the watermark was painted opaque over the page's text.
+TEST(ReadDOCArt, FillsAreAsOpaqueAsTheFileSays) {
+  for (const char *name : {"one", "two"}) {
+    SCOPED_TRACE(name);
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/art/") + name + ".doc").string()));
+    std::vector<std::string> lines = ModelFills(doc.Paras()), headers;
+    // The headers: the document's, and those of sections of their own.
+    auto add = [&](TKDNLogParas *AParas) {
+      for (const std::string &line : ModelFills(AParas)) headers.push_back(line);
+    };
+    if (doc.Headers()->Default_()) add(doc.Headers()->Default_()->Paras());
+    std::vector<TKDNSEP *> seps;
+    for (int i = 0; i < doc.Paras()->Count(); ++i)
+      if (auto *para = dynamic_cast<TKDNLogPara *>(doc.Paras()->Items(i)); para && para->SEP()) seps.push_back(para->SEP());
+    seps.push_back(doc.SEP());
+    for (TKDNSEP *sep : seps)
+      for (const TKDNSEPHdrFtr &ref : sep->FHdrFtrs)
+        if (ref.Header && ref.Story) add(static_cast<TKDNLogDocEditor *>(ref.Story.get())->Paras());
+    std::sort(headers.begin(), headers.end());
+    lines.insert(lines.end(), headers.begin(), headers.end());
+    std::string listing;
+    for (const std::string &line : lines) listing += line + "\n";
+    EXPECT_EQ(listing, test::ReadFileBytes(test::DataFile(std::string("doc/art/") + name + ".fill.txt")));
   }
 }

@@ -38,7 +38,11 @@ TEST(ReadDOCCut, TablesPastTheEndAreNamedInAWarning) {
     errors.GetWarnings(warnings);
     ASSERT_EQ(warnings.Count(), 1) << StringToUTF8(warnings.Text());
     const std::string warning = StringToUTF8(warnings[0]);
-    EXPECT_NE(warning.find("cut short"), std::string::npos) << warning;
+    // It reads as a sentence: what lies past the end, then that it was not read.
+    EXPECT_EQ(warning.rfind("the Word 97-2003 file is cut short: its ", 0), 0u) << warning;
+    const std::string tail = " lie past the file's end and were not read";
+    EXPECT_TRUE(warning.size() > tail.size() && warning.compare(warning.size() - tail.size(), tail.size(), tail) == 0)
+        << warning;
     std::istringstream cut(test::ReadFileBytes(test::DataFile(std::string("doc/cut/") + name + ".cut.txt")));
     for (std::string table; std::getline(cut, table);) EXPECT_NE(warning.find(table), std::string::npos) << warning;
   }

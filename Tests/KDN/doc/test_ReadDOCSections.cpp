@@ -65,9 +65,7 @@ std::string SectionListing(const std::string &AZip) {
     ++n;
     for (std::sregex_iterator r(xml.begin(), xml.end(), ref); r != end; ++r)
       shown[(*r)[1].str() + " " + (*r)[2].str()] = StoryWords(parts["word/" + targets[(*r)[3]]]);
-    const bool title = xml.find("<w:titlePg/>") != std::string::npos ||
-                       xml.find("<w:titlePg w:val=\"1\"") != std::string::npos ||
-                       xml.find("<w:titlePg w:val=\"true\"") != std::string::npos;
+    const bool title = std::regex_search(xml, std::regex("<w:titlePg ?/>|<w:titlePg w:val=\"(1|true|on)\""));
     for (const char *kind : {"header default", "footer default", "header first", "footer first"}) {
       if (!title && std::string(kind).find("first") != std::string::npos) continue;
       const std::string &words = shown[kind];
@@ -80,9 +78,10 @@ std::string SectionListing(const std::string &AZip) {
 }  // namespace
 
 // Before, every section after the first showed the first one's: "HeadTwo", "FootTwo",
-// "FirstFootTwo" and "HeadThree" were in no save.
+// "FirstFootTwo" and "HeadThree" were in no save. Title pages (one section; two, the second going
+// on with the first's stories) keep their first-page headers and footers.
 TEST(ReadDOCSections, EachSectionKeepsItsOwnHeadersAndFooters) {
-  for (const char *name : {"two", "three", "marked"}) {
+  for (const char *name : {"two", "three", "marked", "title", "titles"}) {
     SCOPED_TRACE(name);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
@@ -112,7 +111,7 @@ TEST(ReadDOCSections, EachSectionKeepsItsOwnHeadersAndFooters) {
 // "FootTwo"; a title page's "FirstFootTwo" was printed nowhere).
 TEST(ReadDOCSections, EachSectionsPagesShowItsOwnHeadersAndFooters) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
-  for (const char *name : {"two", "three", "marked"}) {
+  for (const char *name : {"two", "three", "marked", "title", "titles"}) {
     SCOPED_TRACE(name);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);

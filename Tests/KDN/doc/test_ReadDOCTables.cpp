@@ -318,6 +318,44 @@ TEST(ReadDOCTables, TheFirstRowsJustificationPlacesTheTable) {
   }
 }
 
+// A table keeps the widths its rows give unless its first row says it fits its contents
+// (sprmTFAutofit 1): older files say nothing, and their tables are fixed, as LibreOffice reads them
+// (Tests/data/doc/props/rows.doc); the fixed layout is kept for a DOCX save as a DOCX table's is. A
+// row that may not break across pages (sprmTFCantSplit, or its later code) is kept on one page.
+TEST(ReadDOCTables, FixedLayoutAndRowsKeptOnOnePage) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  const struct {
+    const char *What;
+    std::vector<uint8_t> First, Second;
+    bool Fixed, FirstKept, SecondKept;
+  } cases[] = {
+      {"none given", {}, {}, true, false, false},
+      {"fitting its contents", {0x15, 0x36, 1}, {}, false, false, false},
+      {"fixed, the first row kept", Join({0x15, 0x36, 0}, {0x03, 0x34, 1}), {}, true, true, false},
+      {"the second row kept by the later code", {0x15, 0x36, 1}, {0x66, 0x34, 1}, false, false, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocBuilder b;
+    b.Pieces = {
+        {u"A\x07\x07"
+         u"B\x07\x07",
+         true}};
+    b.ParaRuns = {{0, 2, inTable},
+                  {2, 3, Join(Join(Join(inTable, ttp), c.First), DefTable({0, 2880}, 1))},
+                  {3, 5, inTable},
+                  {5, 6, Join(Join(Join(inTable, ttp), c.Second), DefTable({0, 2880}, 1))}};
+    const std::vector<uint8_t> bytes = b.Bytes();
+    const test::TDocRead read(bytes);
+    auto *t = dynamic_cast<TKDNTable *>(read.Doc->Paras()->GetItems(0));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Count(), 2);
+    EXPECT_EQ(t->TAPX()->FKeptXml.find("<w:tblLayout w:type=\"fixed\"/>") != std::string::npos, c.Fixed);
+    EXPECT_EQ(t->GetRows(0)->FCantSplit, c.FirstKept);
+    EXPECT_EQ(t->GetRows(1)->FCantSplit, c.SecondKept);
+  }
+}
+
 namespace {
 
 // The words of a PDF in reading order, the number of its pages, and the words whose box reaches

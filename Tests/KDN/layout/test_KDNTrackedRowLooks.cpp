@@ -15,6 +15,7 @@
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {

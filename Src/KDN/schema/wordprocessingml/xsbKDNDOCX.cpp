@@ -61,6 +61,12 @@ bool Unshown(std::string_view AUri) {
   return std::find(std::begin(kKnown), std::end(kKnown), AUri) == std::end(kKnown);
 }
 
+// The extension namespaces whose elements the binding reads where a part declares them ignorable,
+// as word processors do: the 2010 drawing positions and sizes given as a share of the page.
+bool ReadWhereIgnorable(std::string_view AUri) {
+  return AUri == "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing";
+}
+
 // Tables nested deeper than the tree keeps: their paragraphs are read into the cell that holds
 // them (about 64 levels of tables stay tables), with the content controls and custom XML around
 // their rows and cells.
@@ -76,6 +82,7 @@ void XsbLoadPart(TXSBBase *ARoot, TXsbPErrors *AErrors, TStream *AStream) {
   // The text boxes of drawings and VML shapes hold WordprocessingML blocks.
   reader.SetTxbxContentNew(&TCT_TxbxContent::New);
   reader.SetUnshownNamespaces(&Unshown);
+  reader.SetReadNamespaces(&ReadWhereIgnorable);
   reader.SetFlattening(&kFlattening);
   reader.LoadPart(AStream);
 }

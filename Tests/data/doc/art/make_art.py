@@ -13,6 +13,8 @@ two.doc  the watermarks "CONFIDENTIAL" and "TOP SECRET", the WordArt "Second art
 NAME.art.txt lines, each shape that draws text along a path (the body's first, then the headers'
 in the order of their texts):
   header|body watermark|art: TEXT        where it stands, whether it is a watermark, its text
+NAME.fill.txt lines, the same shapes in the same order:
+  TEXT: opacity O                        how opaque its fill is (1: solid), as LibreOffice reads it
 
 Usage: make_art.py   (writes beside itself; needs LibreOffice headless)
 """
@@ -98,12 +100,33 @@ def listing(path):
     return '\n'.join(lines + sorted(headers)) + '\n'
 
 
+def fills(path):
+    """Each shape of a DOCX that draws text along a path, in listing's order: its text and how
+    opaque its fill is."""
+    lines, headers = [], []
+    with zipfile.ZipFile(path) as z:
+        names = sorted(n for n in z.namelist() if re.fullmatch(r'word/(header\d*|document)\.xml', n))
+        names.sort(key=lambda n: n != 'word/document.xml')
+        for name in names:
+            xml = z.read(name).decode('utf-8')
+            for shape in re.findall(r'<v:shape [^>]*>.*?</v:shape>', xml, flags=re.S):
+                text = re.search(r'<v:textpath [^>]*string="([^"]*)"', shape)
+                if text:
+                    opacity = re.search(r'<v:fill [^>]*opacity="([0-9.]+)"', shape)
+                    line = f'{text.group(1)}: opacity {float(opacity.group(1)) if opacity else 1.0:g}'
+                    (lines if name == 'word/document.xml' else headers).append(line)
+    return '\n'.join(lines + sorted(headers)) + '\n'
+
+
 def main():
     with LibreOffice() as lo:
         for kind in KINDS:
             doc = lo.convert_package(package(kind), kind, 'doc:MS Word 97', HERE)
+            read = lo.convert(doc, 'docx', lo.path('lo'))
             with open(os.path.join(HERE, kind + '.art.txt'), 'w') as f:
-                f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))
+                f.write(listing(read))
+            with open(os.path.join(HERE, kind + '.fill.txt'), 'w') as f:
+                f.write(fills(read))
 
 
 if __name__ == '__main__':

@@ -11,6 +11,16 @@ three.doc  three sections: the first with a header and a footer, the second a ti
            first-page footer and a footer of its own (its header goes on), the third a header of
            its own
 marked.doc two sections, the second's header holding a bookmark over its words
+title.doc  one section of three pages with a title page: its first page shows a header and a
+           footer of its own ("(Rev. 09/04)"), the later pages the running ones ("(Rev. 05/01)")
+titles.doc two sections with title pages, each of two pages; the first has first-page and running
+           headers and footers, the second none of its own (it goes on with the first's)
+form.doc   three sections with title pages over three pages, as a form's: the first has first-page
+           and running headers and footers, the second and third none of their own, each starting
+           on the page before without a break (a continuous section) and running into the next.
+           LibreOffice leaves the title page out of the continuous sections' properties; the
+           script puts it in (sprmSFTitlePage, in place of a repeated property of the same size),
+           as a word processor that copies a section's setup into the next writes it
 
 Usage: make_sections.py   (writes beside itself; needs LibreOffice headless, python3-docx and pdftotext)
 """
@@ -26,7 +36,9 @@ from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
 
 def para(text, ppr=''):
-    run = f'<w:r><w:t xml:space="preserve">{text.removeprefix("MARK:")}</w:t></w:r>'
+    # A form feed in the words breaks the page there.
+    run = '<w:r><w:br w:type="page"/></w:r>'.join(f'<w:r><w:t xml:space="preserve">{t}</w:t></w:r>'
+                                                  for t in text.removeprefix("MARK:").split('\f'))
     if text.startswith('MARK:'):
         run = f'<w:bookmarkStart w:id="7" w:name="inheader"/>{run}<w:bookmarkEnd w:id="7"/>'
     return f'<w:p><w:pPr>{ppr}</w:pPr>{run}</w:p>'
@@ -41,6 +53,19 @@ KINDS = {
               ('Section three words', [('header', 'default', 'HeadThree')], False)],
     'marked': [('Section one words', [('header', 'default', 'HeadOne')], False),
                ('Section two words', [('header', 'default', 'MARK:HeadMarked')], False)],
+    'title': [('Page one words\fPage two words\fPage three words',
+               [('header', 'first', 'Form 100 (Rev. 09/04)'), ('header', 'default', 'Form 100 (Rev. 05/01)'),
+                ('footer', 'first', 'First page foot'), ('footer', 'default', 'Running foot')], True)],
+    'titles': [('Section one first page\fSection one second page',
+                [('header', 'first', 'Cover head (Rev. 09/04)'), ('header', 'default', 'Running head (Rev. 05/01)'),
+                 ('footer', 'first', 'Cover foot'), ('footer', 'default', 'Running foot')], True),
+               ('Section two first page\fSection two second page', [], True)],
+    'form': [('Page one words\fPage two words', [('header', 'first', 'Form 100 (Rev. 09/04)'),
+                                                ('header', 'default', 'Form 100 (Rev. 05/01)'),
+                                                ('footer', 'first', 'First page foot'),
+                                                ('footer', 'default', 'Running foot')], True),
+             ('Part two words\fPage three words', [], 'continuous'),
+             ('Part three words', [], 'continuous')],
 }
 
 
@@ -57,7 +82,10 @@ def package(kind):
             added.append((f'rIdS{n}', part, f'{part}{n}.xml', part, f'<?xml version="1.0" encoding="UTF-8" '
                           f'standalone="yes"?><w:{tag} xmlns:w="{W}">{para(text)}</w:{tag}>'))
             refs += f'<w:{part}Reference w:type="{type_}" r:id="rIdS{n}"/>'
-        sect = f'<w:sectPr>{refs}{PAGE}{"<w:titlePg/>" if title else ""}</w:sectPr>'
+        # A section that starts without a break has a title page too, as a word processor copies
+        # the section before's.
+        kind = '<w:type w:val="continuous"/>' if title == 'continuous' else ''
+        sect = f'<w:sectPr>{refs}{kind}{PAGE}{"<w:titlePg/>" if title else ""}</w:sectPr>'
         if i + 1 < len(sections):
             body += para(words, sect)
         else:
@@ -65,6 +93,25 @@ def package(kind):
     parts['word/document.xml'] = document(body, '', ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/'
                                           '2006/relationships"')
     return add_parts(parts, added)
+
+
+def title_pages(path):
+    """Gives every section after the first of the .doc at path the title page flag in place of
+    the second of its two equal sprmSFBiDi codes (28 32 00 hex), so that no record moves."""
+    import struct
+    from office_fixture import WordFile
+    with WordFile(path) as f:
+        fc, lcb = f.fib(6)  # the section table
+        n = (lcb - 4) // 16
+        for i in range(1, n):
+            sepx = struct.unpack_from('<I', f.table, fc + 4 * (n + 1) + 12 * i + 2)[0]
+            cb = struct.unpack_from('<H', f.word, sepx)[0]
+            body = bytes(f.word[sepx + 2:sepx + 2 + cb])
+            twice = b'\x28\x32\x00\x28\x32\x00'
+            at = body.find(twice)
+            if at < 0:
+                sys.exit('no room for the title page flag')
+            f.word[sepx + 2 + at + 3:sepx + 2 + at + 6] = b'\x0a\x30\x01'
 
 
 def listing(path):
@@ -85,6 +132,8 @@ def main():
     with LibreOffice('pdftotext') as lo:
         for name in KINDS:
             doc = lo.convert_package(package(name), name, 'doc:MS Word 97', HERE)
+            if name == 'form':
+                title_pages(doc)
             # LibreOffice's reading of the .doc itself: the file our reader reads.
             with open(os.path.join(HERE, name + '.sections.txt'), 'w') as f:
                 f.write(listing(lo.convert(doc, 'docx', lo.path('lo'))))
