@@ -81,15 +81,23 @@ CONVERTS = {
     "table-rows-docx": ("table-rows", "docx", 400),
     "table-cells-pdf": ("table-cells", "pdf", 800),
     "table-cells-docx": ("table-cells", "docx", 800),
+    # The notes' own look-up by the reader (a search of all the notes for each reference, some 3
+    # instructions a step) is a fifth of a note's work to DOCX or RTF at 3,000 and a third of it to
+    # text: it fails these plainly (1.6 and more). To PDF a note costs five times as much (the notes
+    # area): that check guards layout's costs, which are larger a step.
     "notes-pdf": ("notes", "pdf", 500),
-    "notes-rtf": ("notes", "rtf", 3000),
-    "notes-docx": ("notes", "docx", 3000),
+    "notes-txt": ("notes", "txt", 3000),
+    "notes-rtf": ("notes", "rtf", 4000),
+    "notes-docx": ("notes", "docx", 4000),
     "comments-docx": ("comments", "docx", 3000),
     "comments-txt": ("comments", "txt", 2000),
     "bookmarks-txt": ("bookmarks", "txt", 1000),
     "bookmarks-docx": ("bookmarks", "docx", 1000),
     "links-docx": ("links", "docx", 1000),
-    "links-pdf": ("links", "pdf", 600),
+    # Twenty links a paragraph: the work of a link without a paragraph's own (a paragraph's
+    # layout and painting is most of a link's work when each stands alone, which hid the search of
+    # the relationships for each link: 1.2 at 600).
+    "links-pdf": ("links-dense", "pdf", 1000),
     "pictures-docx": ("pictures", "docx", 1500),
     "pictures-pdf": ("pictures", "pdf", 150),
     # One page each, under one header: each page's header is found.
@@ -99,10 +107,65 @@ CONVERTS = {
     "style-chains-docx": ("style-chains", "docx", 1000),
     "list-items-pdf": ("list-items", "pdf", 500),
     "list-items-docx": ("list-items", "docx", 1000),
-    "tab-stops-pdf": ("tab-stops", "pdf", 2000),
+    # One paragraph of N stops: each stop is read and put in its place, each tab finds its stop
+    # (a re-sort for each stop added cost the cube of the stops of one paragraph).
+    "tab-stops-pdf": ("tab-stops-one", "pdf", 1000),
     "tab-stops-rtf-txt": ("tab-stops-rtf", "txt", 100),
     "field-pieces-txt": ("field-pieces", "txt", 500),
     "field-pieces-docx": ("field-pieces", "docx", 500),
+    # The package's parts and content types: each override listed is found by its name (a search
+    # of the list for each was some 20 instructions a step, 75 s for 80,000 entries).
+    "content-types-txt": ("content-types", "txt", 500),
+    "content-types-docx": ("content-types", "docx", 500),
+    # A header and a footer part of its own for each one-page section: each part's relationship and
+    # content type is found, read and written.
+    "section-parts-txt": ("section-parts", "txt", 200),
+    "section-parts-docx": ("section-parts", "docx", 200),
+    "section-parts-pdf": ("section-parts", "pdf", 100),
+    # One thread of comments each answering the one before: each answer finds its parent (the
+    # save's search for it, some 2 instructions a step, is a quarter of a comment's work at 4,000).
+    "comment-replies-txt": ("comment-replies", "txt", 2000),
+    "comment-replies-docx": ("comment-replies", "docx", 4000),
+    "comment-replies-pdf": ("comment-replies", "pdf", 300),
+    # Each count of the readers through a save as text too: a reader's search of the items before
+    # each (some 10 instructions a step) is a fifth or more of an item's work there at these sizes,
+    # where a PDF's layout and painting (100,000 to 250,000 instructions an item) would hide it; the
+    # PDF and DOCX checks guard layout's, painting's and the save's costs.
+    "endnotes-txt": ("endnotes", "txt", 3000),
+    "text-boxes-txt": ("text-boxes", "txt", 1500),
+    "content-controls-txt": ("content-controls", "txt", 1500),
+    "equations-txt": ("equations", "txt", 1500),
+    "kept-items-txt": ("kept-items", "txt", 1500),
+    "table-rows-html-txt": ("table-rows-html", "txt", 1500),
+    "table-rows-rtf-txt": ("table-rows-rtf", "txt", 1500),
+    "paragraphs-odt-txt": ("paragraphs-odt", "txt", 3000),
+    "paragraph-runs-odt-txt": ("paragraph-runs-odt", "txt", 3000),
+    "table-rows-odt-txt": ("table-rows-odt", "txt", 1500),
+    # Under the reader's bound of a thousand sections at 4N.
+    "sections-odt-txt": ("sections-odt", "txt", 240),
+    "notes-odt-txt": ("notes-odt", "txt", 1500),
+    "notes-txt": ("notes", "txt", 3000),
+    "endnotes-pdf": ("endnotes", "pdf", 300),
+    "endnotes-docx": ("endnotes", "docx", 500),
+    "text-boxes-pdf": ("text-boxes", "pdf", 300),
+    "text-boxes-docx": ("text-boxes", "docx", 500),
+    "content-controls-pdf": ("content-controls", "pdf", 500),
+    "content-controls-docx": ("content-controls", "docx", 500),
+    "equations-pdf": ("equations", "pdf", 300),
+    "equations-docx": ("equations", "docx", 500),
+    # Rows and cells of properties the model does not hold, kept as read and written back.
+    "kept-items-docx": ("kept-items", "docx", 500),
+    "kept-items-pdf": ("kept-items", "pdf", 300),
+    "table-rows-html-pdf": ("table-rows-html", "pdf", 300),
+    "table-rows-rtf-pdf": ("table-rows-rtf", "pdf", 300),
+    "table-rows-rtf-docx": ("table-rows-rtf", "docx", 400),
+    "paragraphs-odt-pdf": ("paragraphs-odt", "pdf", 1000),
+    "paragraphs-odt-docx": ("paragraphs-odt", "docx", 1000),
+    "paragraph-runs-odt-pdf": ("paragraph-runs-odt", "pdf", 1000),
+    "table-rows-odt-pdf": ("table-rows-odt", "pdf", 300),
+    "sections-odt-pdf": ("sections-odt", "pdf", 200),
+    "notes-odt-pdf": ("notes-odt", "pdf", 300),
+    "notes-odt-docx": ("notes-odt", "docx", 1000),
 }
 # name: (program, case, N, kind of Bench/growth_files.py whose file of size N the case takes, or
 # None where the case takes N itself).
@@ -118,6 +181,8 @@ CASES = {
     # paragraph is matched against the rules whose ancestor it has, not against every rule.
     "css-descendant-rules": ("bench_html_combinator_growth", "ManyRulesSideBySide", 500, None),
     "rtf-style-names": ("bench_rtf_style_growth", "StyleNames", 500, None),
+    # A list report's run over N records in memory: a paragraph of fields for each record.
+    "report-records": ("bench_report_run", "ListRecords", 1500, None),
 }
 # Checks of paths still known to cost the square of their count, with the reason. Each is run and
 # printed; it fails only when it keeps its limit (then it belongs off this list).
@@ -222,7 +287,7 @@ def convert(quorvel, source, out, env):
 def check_convert(build, name):
     kind, ext, n = CONVERTS[name]
     quorvel = program(build, "quorvel")
-    suffix = {"paragraphs-html": ".html", "paragraphs-rtf": ".rtf", "tab-stops-rtf": ".rtf"}.get(kind, ".docx")
+    suffix = "." + kind.rsplit("-", 1)[1] if kind.rsplit("-", 1)[-1] in ("html", "rtf", "odt") else ".docx"
     with tempfile.TemporaryDirectory(prefix="growth-files-") as work:
         env = fonts_known(quorvel, work)
         out = os.path.join(work, "out." + ext)

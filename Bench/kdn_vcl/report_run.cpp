@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include "../CountedWork.h"
 #include "../OutsidePeers.h"
 #include "component/QuorvelCore.h"
 #include "component_pdf/KDNExportPDF.h"
@@ -184,6 +186,35 @@ void BM_ListToPdfBesideLibreOffice(benchmark::State &AState) {
 }
 BENCHMARK(BM_ListToPdfBesideLibreOffice)->Iterations(1)->Unit(benchmark::kSecond);
 
+// A list report's run over ARecords records in memory, made ready for the growth checks' count
+// (the records and the template made before it).
+struct TPreparedReport {
+  TComponent Owner{nullptr};
+  TKDNReport *Report = nullptr;
+};
+
+kdn::bench::TPrepared ListRun(int64_t ARecords) {
+  auto prepared = std::make_shared<TPreparedReport>();
+  auto *ds = KDNOwned<TClientDataSet>(&prepared->Owner);
+  FillClient(ds, static_cast<Integer>(ARecords));
+  prepared->Report = KDNOwned<TKDNReport>(&prepared->Owner);
+  prepared->Report->SetDataSet(ds);
+  ListTemplate(prepared->Report);
+  prepared->Report->CreateTemplate();
+  return [prepared] {
+    prepared->Report->CreateReport();
+    benchmark::DoNotOptimize(prepared->Report->DOCX()->Editor()->Paras()->Count());
+  };
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  const int counted = kdn::bench::RunCounted(argc, argv, {{"ListRecords", ListRun}});
+  if (counted >= 0) return counted;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -528,3 +528,48 @@ TEST(ImageCodecs, LargePictureHeadersWithoutTheirDataAreRefused) {
     EXPECT_EQ(outcome.rfind("Invalid PNG picture: ", 0), 0u) << outcome;
   }
 }
+
+// Whether a JPEG decodes is told without its pixels where that is certain (a PDF takes the bytes
+// as they are): sound pictures of one scan and of several, grey, colour and CMYK, are sure; what
+// is not sure is left to decoding. It is never sure of bytes that decoding refuses: every cut and
+// every single-byte damage of the fixtures that it calls sure decodes.
+TEST(ImageCodecs, JpegDecodesIsSureOnlyOfWhatDecodes) {
+  auto sure = [](const TBytes &b) { return KDNJpegDecodes(b.data(), b.size()); };
+  for (const char *file : {"baseline.jpg", "progressive.jpg", "gray.jpg", "cmyk.jpg"}) {
+    SCOPED_TRACE(file);
+    const TBytes whole = Fixture(file);
+    EXPECT_TRUE(sure(whole));
+    // Without its end marker it still decodes, but whether its data runs to its end is not told.
+    ASSERT_GE(whole.size(), 2u);
+    ASSERT_EQ(whole[whole.size() - 2], 0xFF);
+    ASSERT_EQ(whole[whole.size() - 1], 0xD9);
+    const TBytes open(whole.begin(), whole.end() - 2);
+    EXPECT_FALSE(sure(open));
+    for (size_t keep = 0; keep < whole.size(); keep += (keep < 64 ? 1 : 97)) {
+      const TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+      if (sure(cut)) EXPECT_EQ(Outcome(KDNDecodeJPEG, cut), "ok") << "cut at " << keep;
+    }
+    for (size_t i = 0; i < whole.size(); i += (i < 700 ? 1 : 13))
+      for (uint8_t v : {uint8_t(0x00), uint8_t(0xFF), uint8_t(whole[i] ^ 0x80), uint8_t(0xD9)}) {
+        TBytes b = whole;
+        b[i] = v;
+        if (sure(b)) EXPECT_EQ(Outcome(KDNDecodeJPEG, b), "ok") << "byte " << i << " as " << int(v);
+      }
+  }
+  // Made here: one scan and several, grey and colour.
+  for (bool progressive : {false, true})
+    for (bool colour : {false, true}) EXPECT_TRUE(sure(HalvesJpeg(64, 48, 20, progressive, colour)));
+  // A header of 61,695 x 4,095 pixels without tables over no data; a scan followed by another
+  // marker before its end (left to decoding); no bytes.
+  const std::string liar(
+      "\xFF\xD8\xFF\xC0\x00\x0B\x08\x0F\xFF\xF0\xFF\x01\x01\x11\x00"
+      "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\xFF\xD9",
+      36);
+  EXPECT_FALSE(sure(TBytes(liar.begin(), liar.end())));
+  TBytes marked = Fixture("baseline.jpg");
+  marked.insert(marked.end() - 2, {0xFF, 0xFE, 0x00, 0x04, 'h', 'i'});
+  EXPECT_FALSE(sure(marked));
+  EXPECT_EQ(Outcome(KDNDecodeJPEG, marked), "ok");
+  EXPECT_FALSE(sure(TBytes()));
+}

@@ -7,6 +7,7 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNSafeFile.h"
+#include "gdi/KDNImageCodecs.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaintDoc.h"
@@ -83,9 +84,14 @@ void TKDNPdfExport::SavePictures(TKDNPictures *APictures) {
       // A JPEG goes in with its own bytes, and only when they decode: one the pictures leave out
       // (damaged, cut short, or too large to draw) is left out here too, and counted so that the
       // export says so, as a render does; a reader would show it as a broken image or not at all.
-      TKDNBitmap *pixels = bmp->Bitmap();
-      const bool decodes = pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0;
-      if (!held) bmp->FreePixels();
+      // Whether they decode is told from their header and coded data where that is certain (the
+      // PDF needs no pixel of them); else they are decoded to know.
+      bool decodes = !held && KDNJpegDecodes(orig->Memory(), static_cast<size_t>(orig->Size()));
+      if (!decodes) {
+        TKDNBitmap *pixels = bmp->Bitmap();
+        decodes = pixels && pixels->PixWidth() > 0 && pixels->PixHeight() > 0;
+        if (!held) bmp->FreePixels();
+      }
       if (!decodes) continue;
       const Int64 at = orig->Position();
       try {

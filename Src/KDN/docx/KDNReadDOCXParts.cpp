@@ -399,16 +399,17 @@ TKDNComment *TKDNReadDOCX::AppendComment(TKDNLogPara *APara, TCommentData &AData
 }
 
 void TKDNReadDOCX::LinkCommentThreads() {
-  // Only comments still in the store: one whose place was read over since is gone.
+  // Only comments still in the store: one whose place was read over since is gone (the store
+  // leaves it out). A thread that turns back on itself is left open where it would close.
   TKDNComments *store = FDoc->Comments();
   if (!store) return;
-  auto alive = [store](const TCommentData &AData) { return AData.Made && store->IndexOf(AData.Made) >= 0; };
+  std::vector<std::pair<TKDNComment *, TKDNComment *>> links;
   for (auto &[id, data] : FCommentData) {
-    if (!data.Parent || !alive(data)) continue;
+    if (!data.Parent || !data.Made) continue;
     auto parent = FCommentData.find(*data.Parent);
-    // A thread that turns back on itself is left open where it would close.
-    if (parent != FCommentData.end() && alive(parent->second)) data.Made->SetParent(parent->second.Made);
+    if (parent != FCommentData.end() && parent->second.Made) links.emplace_back(data.Made, parent->second.Made);
   }
+  store->LinkThreads(links);
 }
 
 }  // namespace kdn

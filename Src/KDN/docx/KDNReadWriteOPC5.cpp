@@ -298,25 +298,31 @@ void TOPCItem::WriteChilds() {
 // ---- TOPC_ContentTypes
 
 void TOPC_ContentTypes::AddDefault(const String &AExtension, const String &AContentType) {
-  if (FindDefault(AExtension) < 0) Add(std::make_unique<TOPC_ContentTypeDefault>(AExtension, AContentType));
+  if (FDefaults.try_emplace(AExtension, Count()).second)
+    Add(std::make_unique<TOPC_ContentTypeDefault>(AExtension, AContentType));
 }
 
 void TOPC_ContentTypes::AddOverride(const String &APartName, const String &AContentType) {
   String name = APartName;
   if (!name.empty() && name.front() != u'/') name.insert(0, 1, u'/');
-  if (FindOverride(name) < 0) Add(std::make_unique<TOPC_ContentTypeOverride>(name, AContentType));
+  if (FOverrides.try_emplace(name, Count()).second)
+    Add(std::make_unique<TOPC_ContentTypeOverride>(name, AContentType));
 }
 
 int TOPC_ContentTypes::FindDefault(const String &AExtension) const {
-  for (int i = 0; i < Count(); ++i)
-    if (auto *d = dynamic_cast<TOPC_ContentTypeDefault *>(Items(i)); d && d->FExtension == AExtension) return i;
-  return -1;
+  auto it = FDefaults.find(AExtension);
+  return it == FDefaults.end() ? -1 : it->second;
 }
 
 int TOPC_ContentTypes::FindOverride(const String &APartName) const {
-  for (int i = 0; i < Count(); ++i)
-    if (auto *o = dynamic_cast<TOPC_ContentTypeOverride *>(Items(i)); o && o->FPartName == APartName) return i;
-  return -1;
+  auto it = FOverrides.find(APartName);
+  return it == FOverrides.end() ? -1 : it->second;
+}
+
+void TOPC_ContentTypes::Clear() {
+  TKDNObjectList<TOPC_ContentType>::Clear();
+  FDefaults.clear();
+  FOverrides.clear();
 }
 
 void TOPC_ContentTypes::SetDefaultDOCX() {

@@ -121,16 +121,27 @@ class TOPC_ContentTypeOverride : public TOPC_ContentType {
   String FPartName;
 };
 
-// Default and Override entries in one list, in the order added.
-class TOPC_ContentTypes : public TKDNObjectList<TOPC_ContentType> {
+// Default and Override entries in one list, in the order added (the order written). Each kind is
+// found through an index by its key, so that a package of many parts does not search them all for
+// each one; the list changes only through these functions, which keep the indexes.
+class TOPC_ContentTypes : private TKDNObjectList<TOPC_ContentType> {
  public:
+  using TKDNObjectList<TOPC_ContentType>::Count;
+  using TKDNObjectList<TOPC_ContentType>::Items;
+  using TKDNObjectList<TOPC_ContentType>::begin;
+  using TKDNObjectList<TOPC_ContentType>::end;
   void AddDefault(const String &AExtension, const String &AContentType);
   void AddOverride(const String &APartName, const String &AContentType);
   int FindDefault(const String &AExtension) const;
   int FindOverride(const String &APartName) const;
   TOPC_ContentType *GetItems(int Index) const { return Items(Index); }
+  void Clear();
   void SetDefaultDOCX();
   void SetDefaultXLSX();
+
+ private:
+  std::unordered_map<String, int> FDefaults;   // extension: its entry
+  std::unordered_map<String, int> FOverrides;  // part name: its entry
 };
 
 class TOPCContainer : public TObject {

@@ -980,9 +980,12 @@ void TKDNWriteDOCX::DoComments() {
     p->FParaId = states[i].ParaId;
     p->FTextId = 0x77777777;
     states[i].Done = comment->Done();
+    // A written comment's scratch number is its place in FComments (a parent not written keeps
+    // an older one, which names another comment or none).
     if (TKDNComment *parent = comment->Parent()) {
-      auto at = std::find(FComments.begin(), FComments.end(), parent);
-      if (at != FComments.end()) states[i].Parent = static_cast<int>(at - FComments.begin());
+      Integer at = parent->TempId();
+      if (at >= 0 && static_cast<size_t>(at) < FComments.size() && FComments[static_cast<size_t>(at)] == parent)
+        states[i].Parent = static_cast<int>(at);
     }
   }
   part.Done();

@@ -45,6 +45,7 @@ class TKDNFontCacheData : public TObject {
   // The advance of a character of any code, as a fraction of the em.
   double UCCharWidth(char32_t AChar);
 
+  // The advances of the first 256 codes; -1 for a code the face lacks until text asks for it.
   std::array<float, 256> FCharWidths{};
   TKDNTextmetrics FTM;
   double FBrkCharExtra = 0;
@@ -62,6 +63,7 @@ class TKDNFontCacheData : public TObject {
     uint32_t Glyph = 0;
     TKDNFontFace *Face = nullptr;
     bool Draw = true;  // control characters advance without a glyph
+    bool Known = false;  // resolved: a code's face is found when text first asks for the code
   };
   using TPage = std::array<TGlyph, 256>;
   // A glyph of ordered or shaped text: advance and offset as em fractions.
@@ -74,8 +76,15 @@ class TKDNFontCacheData : public TObject {
   // The glyphs of text that needs ordering or shaping, in the order shown.
   std::vector<TShaped> Shape(const String &AText, bool ARightToLeft);
   const TGlyph &Lookup(char32_t ACode);
-  TGlyph Resolve(char32_t ACode) const;
-  // Pages of 256 codes, filled on first use; page 0 at creation.
+  // Without AFallback, a code the face lacks is answered unknown (its fallback face is not sought).
+  TGlyph Resolve(char32_t ACode, bool AFallback) const;
+  // FCharWidths' entry, measured in its fallback face at first use where the face lacks the code.
+  float Width256(Char ACode) {
+    float w = FCharWidths[ACode];
+    if (w < 0) w = FCharWidths[ACode] = Lookup(ACode).Width;
+    return w;
+  }
+  // Pages of 256 codes, made on first use, each code resolved on first use.
   std::vector<std::unique_ptr<TPage>> FPages;
   bool FMapSymbols = false;
 };

@@ -21,8 +21,9 @@ bool IsLowSurrogate(Char c) {
 
 }  // namespace
 
-TKDNFontCacheData::TGlyph TKDNFontCacheData::Resolve(char32_t ACode) const {
+TKDNFontCacheData::TGlyph TKDNFontCacheData::Resolve(char32_t ACode, bool AFallback) const {
   TGlyph r;
+  r.Known = true;
   TKDNFontFace *face = FFace;
   if (!face) return r;
   char32_t code = ACode;
@@ -50,6 +51,7 @@ TKDNFontCacheData::TGlyph TKDNFontCacheData::Resolve(char32_t ACode) const {
     // Controls show nothing but keep the width the face gives them.
     r.Draw = false;
   } else if (!r.Glyph) {
+    if (!AFallback) return TGlyph();
     TKDNFontFace *fallback = KDNFontFallback(face, code);
     if (const uint32_t g = fallback ? KDNFontGlyph(fallback, code) : 0) {
       r.Face = fallback;
@@ -65,12 +67,13 @@ const TKDNFontCacheData::TGlyph &TKDNFontCacheData::Lookup(char32_t ACode) {
   if (ACode > kMaxCode) ACode = 0xFFFD;
   const size_t page = ACode >> 8;
   if (page >= FPages.size()) FPages.resize(page + 1);
-  if (!FPages[page]) {
-    FPages[page] = std::make_unique<TPage>();
-    TPage &p = *FPages[page];
-    for (char32_t i = 0; i < 256; ++i) p[i] = Resolve((static_cast<char32_t>(page) << 8) | i);
+  if (!FPages[page]) FPages[page] = std::make_unique<TPage>();
+  TGlyph &g = (*FPages[page])[ACode & 0xFF];
+  if (!g.Known) {
+    g = Resolve(ACode, true);
+    g.Known = true;
   }
-  return (*FPages[page])[ACode & 0xFF];
+  return g;
 }
 
 void TKDNFontCacheData::AddFont(TKDNCanvasLinux *ADC, Integer, TKDNFontFace *AFontHandle, const String &AFamily) {
@@ -86,7 +89,18 @@ void TKDNFontCacheData::AddFont(TKDNCanvasLinux *ADC, Integer, TKDNFontFace *AFo
   if (!KDNFontOutlineMetrics(FFace, m)) return;
   FEmSquare = m.EmSquare > 0 ? m.EmSquare : 2048;
   const double em = FEmSquare;
-  for (char32_t i = 0; i < 256; ++i) FCharWidths[i] = Lookup(i).Width;
+  // The face's own advances; a code it lacks (the C1 controls, most often) takes its fallback
+  // face's when text first asks for it: a fallback face is a search of the system's fonts.
+  FPages.push_back(std::make_unique<TPage>());
+  for (char32_t i = 0; i < 256; ++i) {
+    TGlyph g = Resolve(i, false);
+    if (!g.Known) {
+      FCharWidths[i] = -1;
+      continue;
+    }
+    (*FPages[0])[i] = g;
+    FCharWidths[i] = g.Width;
+  }
   FTM.UnderscoreSize = m.UnderscoreSize / em;
   FTM.UnderscorePosition = m.UnderscorePosition / em;
   FTM.SubscriptSize = m.SubscriptSizeY / em;
@@ -111,7 +125,7 @@ double TKDNFontCacheData::UCCharWidth(char32_t AChar) {
 }
 
 double TKDNFontCacheData::CharWidth(double APixelSize, Char AChar) {
-  if (AChar < 256) return FCharWidths[AChar] * APixelSize;
+  if (AChar < 256) return Width256(AChar) * APixelSize;
   if (IsLowSurrogate(AChar)) return 0;
   return Lookup(AChar).Width * APixelSize;
 }
@@ -169,7 +183,7 @@ double TKDNFontCacheData::TextWidth(double APixelSize, const String &AText) {
   for (size_t i = 0; i < n; ++i) {
     const Char c = AText[i];
     if (c < 256) {
-      em += FCharWidths[c];
+      em += Width256(c);
     } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(AText[i + 1])) {
       em += Lookup(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (AText[i + 1] - 0xDC00)).Width;
       ++i;

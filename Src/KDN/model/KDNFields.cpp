@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "rtl/DateUtils.h"
 #include "rtl/Exception.h"
@@ -448,6 +450,44 @@ void TKDNComments::Release() {
     c->FOwner = nullptr;
   }
   FItems.clear();
+}
+
+void TKDNComments::LinkThreads(const std::vector<std::pair<TKDNComment *, TKDNComment *>> &ALinks) {
+  std::unordered_set<const TKDNComment *> listed(FItems.begin(), FItems.end());
+  // Each comment met: the one above it in a union of threads, to its root (itself at a root).
+  std::unordered_map<const TKDNComment *, const TKDNComment *> up;
+  auto root = [&up](const TKDNComment *AComment) {
+    // A comment not met yet joins through its thread as linked before (each comment on the way
+    // is met once).
+    const TKDNComment *c = AComment;
+    while (!up.count(c)) {
+      up[c] = c->FParent ? c->FParent : c;
+      if (!c->FParent) break;
+      c = c->FParent;
+    }
+    const TKDNComment *r = AComment;
+    while (up[r] != r) r = up[r];
+    for (const TKDNComment *c2 = AComment; c2 != r;) {
+      const TKDNComment *next = up[c2];
+      up[c2] = r;
+      c2 = next;
+    }
+    return r;
+  };
+  for (const auto &[comment, parent] : ALinks) {
+    if (!comment || !parent || !listed.count(comment) || !listed.count(parent)) continue;
+    if (comment->FParent) {
+      // A comment answering another already: moved as SetParent moves it.
+      if (comment->SetParent(parent)) up.clear();
+      continue;
+    }
+    const TKDNComment *a = root(comment), *b = root(parent);
+    // The comment heads its thread: the link closes a loop when the parent is in that thread.
+    if (a == b) continue;
+    up[a] = b;
+    comment->FParent = parent;
+    parent->FReplies.push_back(comment);
+  }
 }
 
 int TKDNComments::IndexOf(const TKDNComment *AComment) const {

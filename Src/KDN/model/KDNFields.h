@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/KDNUtils.h"
@@ -473,6 +474,11 @@ class TKDNComments : public TObject {
   // Before a document's paragraphs are freed together: every comment listed forgets the store and
   // its answer links in one pass, so that freeing them searches no list.
   void Release();
+  // Gives each comment its parent (comment, parent) in the order listed, each as SetParent does
+  // (a link that would close a loop is refused), of comments still listed here only. Whether a
+  // link closes a loop is answered by the threads' roots as they are joined, not by a walk up
+  // each thread: the cost grows with the comments and links, not with their product.
+  void LinkThreads(const std::vector<std::pair<TKDNComment *, TKDNComment *>> &ALinks);
   int Count() const { return static_cast<int>(FItems.size()); }
   int IndexOf(const TKDNComment *AComment) const;
   TKDNComment *GetItems(int Index) const;

@@ -78,6 +78,11 @@ TKDNRasterImage KDNDecodeBMP(const uint8_t *AData, size_t ASize);
 TKDNRasterImage KDNDecodeDIB(const uint8_t *AInfo, size_t AInfoSize, const uint8_t *ABits, size_t ABitsSize);
 TKDNRasterImage KDNDecodePNG(const uint8_t *AData, size_t ASize);
 TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize);
+// Whether KDNDecodeJPEG is sure to decode the bytes, told without decoding their pixels: the header,
+// the limits and the tables it would refuse, and a single scan's coded data running to the end
+// marker (a picture of several scans is read through its scans). False where that is not certain:
+// then decoding decides.
+bool KDNJpegDecodes(const uint8_t *AData, size_t ASize);
 TKDNRasterImage KDNDecodeGIF(const uint8_t *AData, size_t ASize);
 TKDNRasterImage KDNDecodeTIFF(const uint8_t *AData, size_t ASize);
 

@@ -77,22 +77,14 @@ int64_t CoefficientBytes(JDIMENSION AWidth, JDIMENSION AHeight, int AComponents,
 
 }  // namespace
 
-TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
-  TKDNRasterImage img;
-  std::vector<uint8_t> row;
-  jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  jpeg_progress_mgr progress;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err.Pub);
-  err.Pub.error_exit = OnError;
-  err.Pub.emit_message = OnMessage;
-  err.Message[0] = 0;
-  progress.progress_monitor = OnProgress;
-  if (setjmp(err.Jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    throw Exception(std::string("Invalid JPEG picture: ") + err.Message);
-  }
+namespace {
+
+// Reads the header of the bytes and sets the decoding up as KDNDecodeJPEG decodes (its scale,
+// its colours), refusing what it refuses before any pixel: a size beyond the limits, or the
+// coefficients of a picture of several scans beyond theirs (counted in the memory budget). Errors
+// jump to ERR's point; no C++ object lives here.
+void StartDecoding(jpeg_decompress_struct &cinfo, ErrorManager &err, jpeg_progress_mgr &progress,
+                   const uint8_t *AData, size_t ASize) {
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
   if (ASize == 0) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
@@ -131,6 +123,70 @@ TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+}
+
+void StartErrors(jpeg_decompress_struct &cinfo, ErrorManager &err, jpeg_progress_mgr &progress) {
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.Pub);
+  err.Pub.error_exit = OnError;
+  err.Pub.emit_message = OnMessage;
+  err.Message[0] = 0;
+  progress.progress_monitor = OnProgress;
+}
+
+}  // namespace
+
+bool KDNJpegDecodes(const uint8_t *AData, size_t ASize) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  jpeg_progress_mgr progress;
+  StartErrors(cinfo, err, progress);
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  StartDecoding(cinfo, err, progress, AData, ASize);
+  // Sets the tables up as the pixels would be read (each scan's Huffman and quantisation tables,
+  // the colour conversion); a picture of several scans is read through its last scan here, all
+  // but its pixels.
+  jpeg_start_decompress(&cinfo);
+  bool sure = jpeg_has_multiple_scans(&cinfo);
+  if (!sure) {
+    // One scan: its coded data runs to the end marker, with only stuffed bytes and restart
+    // markers on the way, so the rows read will not run out of data (a picture cut short is
+    // refused). Anything else between is left to the decoding itself.
+    const uint8_t *p = cinfo.src->next_input_byte;
+    const uint8_t *const end = p + cinfo.src->bytes_in_buffer;
+    while ((p = static_cast<const uint8_t *>(std::memchr(p, 0xFF, static_cast<size_t>(end - p)))) && end - p > 1) {
+      const uint8_t m = p[1];
+      if (m == 0xFF) {
+        ++p;
+      } else if (m == 0x00 || (m >= 0xD0 && m <= 0xD7)) {
+        p += 2;
+      } else {
+        sure = m == 0xD9;
+        break;
+      }
+    }
+  }
+  jpeg_abort_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return sure;
+}
+
+TKDNRasterImage KDNDecodeJPEG(const uint8_t *AData, size_t ASize) {
+  TKDNRasterImage img;
+  std::vector<uint8_t> row;
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  jpeg_progress_mgr progress;
+  StartErrors(cinfo, err, progress);
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    throw Exception(std::string("Invalid JPEG picture: ") + err.Message);
+  }
+  StartDecoding(cinfo, err, progress, AData, ASize);
+  const bool cmyk = cinfo.out_color_space == JCS_CMYK;
   jpeg_start_decompress(&cinfo);
   img.Resize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
   if (cinfo.density_unit == 1) {

@@ -165,6 +165,36 @@ TEST(OPC, ContentTypeOverridesAreKeptOnce) {
   EXPECT_EQ(ct.Count(), 2 + 8);
 }
 
+// Many entries: each is found by its key at its place in the list, which keeps the order added
+// (the order written); an entry listed again keeps its first content type; a list emptied forgets
+// its keys.
+TEST(OPC, ContentTypesAreFoundAtTheirPlaceInTheOrderAdded) {
+  TOPC_ContentTypes ct;
+  for (int i = 0; i < 3000; ++i) {
+    ct.AddOverride(u"/word/part" + IntToStr(i) + u".xml", u"type" + IntToStr(i));
+    if (i % 100 == 0) ct.AddDefault(u"ext" + IntToStr(i), u"default" + IntToStr(i));
+    ct.AddOverride(u"word/part" + IntToStr(i / 2) + u".xml", u"again");
+  }
+  ASSERT_EQ(ct.Count(), 3000 + 30);
+  int place = 0;
+  for (int i = 0; i < 3000; ++i) {
+    EXPECT_EQ(ct.FindOverride(u"/word/part" + IntToStr(i) + u".xml"), place) << i;
+    EXPECT_EQ(ct.GetItems(place)->ContentType(), u"type" + IntToStr(i)) << i;
+    ++place;
+    if (i % 100 == 0) EXPECT_EQ(ct.FindDefault(u"ext" + IntToStr(i)), place++) << i;
+  }
+  EXPECT_EQ(ct.FindOverride(u"word/part1.xml"), -1);
+  EXPECT_EQ(ct.FindDefault(u"part1.xml"), -1);
+  ct.Clear();
+  EXPECT_EQ(ct.Count(), 0);
+  EXPECT_EQ(ct.FindOverride(u"/word/part0.xml"), -1);
+  EXPECT_EQ(ct.FindDefault(u"ext0"), -1);
+  ct.AddDefault(u"ext0", u"d");
+  ct.AddOverride(u"/word/part0.xml", u"o");
+  EXPECT_EQ(ct.FindDefault(u"ext0"), 0);
+  EXPECT_EQ(ct.FindOverride(u"/word/part0.xml"), 1);
+}
+
 TEST(OPC, WrittenPackageReadsBack) {
   TMemoryStream out;
   {

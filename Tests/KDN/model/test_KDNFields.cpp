@@ -585,6 +585,60 @@ TEST(KDNComments, CommentsOutliveTheirStore) {
   EXPECT_EQ(a->Owner(), nullptr);
 }
 
+// Threads linked together as a reader links them: each in the order given, a link that would
+// close a loop refused where it would close (as SetParent refuses it), a comment not listed left
+// alone, a comment already answering another moved.
+TEST(KDNComments, LinkThreadsLinksInOrderAndRefusesLoops) {
+  std::vector<std::unique_ptr<TKDNComment>> c;
+  TKDNComments store;
+  for (int i = 0; i < 7; ++i) {
+    c.push_back(std::make_unique<TKDNComment>(Sel()));
+    if (i < 6) store.Add(c.back().get());
+  }
+  TKDNComment *const outside = c[6].get();
+  // 1 answers 0 and 2 answers 1 already: 0 answering 2 closes the loop 0-2-1-0.
+  ASSERT_TRUE(c[1]->SetParent(c[0].get()));
+  const std::vector<std::pair<TKDNComment *, TKDNComment *>> links = {
+      {c[2].get(), c[1].get()}, {c[0].get(), c[2].get()},  // loop through a link made before
+      {c[4].get(), c[3].get()}, {c[5].get(), c[4].get()}, {c[3].get(), c[5].get()},  // loop among these
+      {c[5].get(), outside},    {outside, c[0].get()},  // not listed
+      {c[4].get(), c[2].get()},  // moved: 4 answered 3
+      {c[2].get(), c[2].get()},  // itself
+  };
+  store.LinkThreads(links);
+  const int want[] = {-1, 0, 1, -1, 2, 4};  // each one's parent, -1 none
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(c[i]->Parent(), want[i] < 0 ? nullptr : c[static_cast<size_t>(want[i])].get()) << i;
+  EXPECT_EQ(outside->Parent(), nullptr);
+  // The same links given one at a time by SetParent end the same.
+  std::vector<std::unique_ptr<TKDNComment>> d;
+  for (int i = 0; i < 6; ++i) d.push_back(std::make_unique<TKDNComment>(Sel()));
+  ASSERT_TRUE(d[1]->SetParent(d[0].get()));
+  const auto twin = [&](const TKDNComment *x) -> TKDNComment * {
+    for (size_t i = 0; i < 6; ++i)
+      if (c[i].get() == x) return d[i].get();
+    return nullptr;
+  };
+  for (const auto &[a, b] : links)
+    if (twin(a) && twin(b)) twin(a)->SetParent(twin(b));
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(d[i]->Parent(), want[i] < 0 ? nullptr : d[static_cast<size_t>(want[i])].get()) << i;
+  // A long thread linked from its end up is linked whole.
+  std::vector<std::unique_ptr<TKDNComment>> chain;
+  TKDNComments long_store;
+  std::vector<std::pair<TKDNComment *, TKDNComment *>> up;
+  for (int i = 0; i < 1000; ++i) {
+    chain.push_back(std::make_unique<TKDNComment>(Sel()));
+    long_store.Add(chain.back().get());
+  }
+  for (size_t i = chain.size() - 1; i > 0; --i) up.emplace_back(chain[i].get(), chain[i - 1].get());
+  up.emplace_back(chain[0].get(), chain.back().get());  // closes the loop: refused
+  long_store.LinkThreads(up);
+  EXPECT_EQ(chain[0]->Parent(), nullptr);
+  for (size_t i = 1; i < chain.size(); ++i) ASSERT_EQ(chain[i]->Parent(), chain[i - 1].get()) << i;
+  long_store.Release();
+}
+
 TEST(KDNPermissions, PermissionsLeaveTheStoreWhenFreed) {
   TKDNPermissions store;
   std::unique_ptr<TKDNPermission> p1(store.Add(u"1", Sel()));
