@@ -616,7 +616,7 @@ void TKDNGDIPDF::DrawTextPath(double AX, double AY, double AWidth, double AHeigh
   FCanvas->GSave();
   FCanvas->ConcatToCTM(1, 0, 0, 1, AX + AWidth / 2, MapY(AY + AHeight / 2));
   FCanvas->ConcatToCTM(c, s, -s, c, 0, 0);
-  FCanvas->ConcatToCTM(fit.ScaleX, 0, 0, fit.ScaleY, -AWidth / 2, AHeight / 2 - fit.Baseline);
+  FCanvas->ConcatToCTM(fit.ScaleX, 0, 0, fit.ScaleY, fit.Left - AWidth / 2, AHeight / 2 - fit.Baseline);
   SetFontColor(fit.Color);
   const double wordSpace = FBreakExtra;
   if (wordSpace != 0) FCanvas->SetWordSpace(0);

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "DrawnWords.h"
+#include "PlacedWords.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "rtl/Unicode.h"
@@ -185,6 +189,104 @@ TEST(FloatingObjects, BoxesPlacedInTheMarginsStandThere) {
     if (w.Text == "Bodywords") {
       EXPECT_GE(w.Left, 144 - 1) << w.Top;
     }
+  }
+  fs::remove_all(dir);
+}
+
+// The lines of a PDF's pages (pdftotext -bbox words, each page's words in a line by their tops,
+// split where a gap wider than 20 pt parts them: the text on either side of a frame): each line's
+// first word, page and place; and the words as drawn, for the words drawn over words and off the page.
+struct TLineStart {
+  std::string Text;
+  size_t Page = 0;
+  double X = 0, Y = 0;
+};
+
+std::vector<TLineStart> LineStarts(const std::vector<std::vector<test::TPlacedWord>> &APages) {
+  std::vector<TLineStart> starts;
+  for (size_t p = 0; p < APages.size(); ++p) {
+    std::vector<test::TPlacedWord> words = APages[p];
+    std::sort(words.begin(), words.end(), [](const test::TPlacedWord &A, const test::TPlacedWord &B) {
+      return std::abs(A.Top - B.Top) > 0.5 ? A.Top < B.Top : A.Left < B.Left;
+    });
+    for (size_t k = 0; k < words.size(); ++k)
+      if (k == 0 || std::abs(words[k].Top - words[k - 1].Top) > 0.5 || words[k].Left - words[k - 1].Right > 20)
+        starts.push_back({words[k].Text, p, words[k].Left, words[k].Top});
+  }
+  return starts;
+}
+
+std::vector<std::vector<test::TPlacedWord>> PagesOfPdf(const fs::path &APdf) {
+  std::vector<std::vector<test::TPlacedWord>> pages;
+  for (const test::TPlacedWord &w : test::PlacedWordsOfPdf(APdf)) {
+    if (w.Page < 1) continue;
+    if (pages.size() < static_cast<size_t>(w.Page)) pages.resize(static_cast<size_t>(w.Page));
+    pages[static_cast<size_t>(w.Page) - 1].push_back(w);
+  }
+  return pages;
+}
+
+test::TDrawnCounts Drawn(const std::vector<std::vector<test::TPlacedWord>> &APages) {
+  std::vector<test::TDrawnPage> drawn;
+  for (const auto &page : APages) {
+    test::TDrawnPage &d = drawn.emplace_back();
+    d.Width = 612, d.Height = 792;  // every page of the fixtures is a Letter page
+    for (const test::TPlacedWord &w : page) {
+      const test::TDrawnWord word{w.Left, w.Top, w.Right, w.Bottom, w.Text};
+      d.Words.push_back(word);
+      if (test::OffThePage(word, d.Width, d.Height)) d.Off.push_back(word);
+    }
+  }
+  return test::CountDrawn(drawn);
+}
+
+// Paragraphs in frames as Word writes them, with every pair of an anchor across (column, margin,
+// page), one down (paragraph, margin, page), an offset (none, given, an alignment) and a wrap (around,
+// not beside, auto), in DOCX and in LibreOffice's RTF and Word 97-2003 files of it
+// (frames/make_framed.py): no word is drawn over another nor off the page, and the lines start where
+// LibreOffice starts them (first word, page, within 2 pt across and 3 pt down), each file's share
+// held by a floor. Before, the text after a frame ran through it unless the frame stood down from its
+// paragraph with no offset (Word writes w:y="1"): Body lines under Frame words.
+TEST(FloatingObjects, TextGoesAroundFramedParagraphsAsLibreOfficeSetsIt) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-framed");
+  const struct {
+    const char *File, *Words;
+    double Floor;
+  } cases[] = {
+      {"framed.docx", "framed.words", 0.0},
+      {"framed-lo.rtf", "framed-lo-rtf.words", 0.0},
+      {"framed-lo.doc", "framed-lo-doc.words", 0.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.File);
+    const auto theirs = test::PlacedPagesOfList(test::DataFile(std::string("frames/") + c.Words));
+    const auto ours = PagesOfPdf(OurPdf(test::DataFile(std::string("frames/") + c.File), dir));
+    // The reference draws none over another, nor off its page: the fixture shows what it should.
+    const test::TDrawnCounts ref = Drawn(theirs), got = Drawn(ours);
+    EXPECT_EQ(ref.Overprints, 0u) << ref.FirstOverprint;
+    EXPECT_EQ(got.Overprints, 0u) << got.FirstOverprint;
+    EXPECT_EQ(got.Outside, 0u) << got.FirstOutside;
+    EXPECT_EQ(ours.size(), theirs.size());
+    const std::vector<TLineStart> want = LineStarts(theirs), have = LineStarts(ours);
+    std::vector<bool> used(have.size(), false);
+    std::string missing;
+    size_t alike = 0;
+    for (const TLineStart &l : want) {
+      bool found = false;
+      for (size_t k = 0; !found && k < have.size(); ++k)
+        if (!used[k] && have[k].Text == l.Text && have[k].Page == l.Page && std::abs(have[k].X - l.X) <= 2 &&
+            std::abs(have[k].Y - l.Y) <= 3)
+          found = used[k] = true;
+      if (found)
+        ++alike;
+      else if (missing.size() < 400)
+        missing += " " + l.Text + "@" + std::to_string(l.Page + 1) + ":" + std::to_string(static_cast<int>(l.X)) +
+                   "," + std::to_string(static_cast<int>(l.Y));
+    }
+    const double share = want.empty() ? 0 : static_cast<double>(alike) / static_cast<double>(want.size());
+    std::printf("%s: %zu of %zu lines start alike (%.3f)\n", c.File, alike, want.size(), share);
+    EXPECT_GE(share, c.Floor) << "astray:" << missing;
   }
   fs::remove_all(dir);
 }

@@ -592,7 +592,7 @@ void TKDNGDIWin::DrawTextPath(double ALeft, double ATop, double AWidth, double A
   cairo_save(cr);
   cairo_translate(cr, ALeft + AWidth / 2, ATop + AHeight / 2);
   cairo_rotate(cr, -AShape->FAngle);
-  cairo_translate(cr, -AWidth / 2, fit.Baseline - AHeight / 2);
+  cairo_translate(cr, fit.Left - AWidth / 2, fit.Baseline - AHeight / 2);
   cairo_scale(cr, fit.ScaleX, fit.ScaleY);
   // Its own text call: the text stands where the matrix puts it, not at the coordinates it is given.
   TKDNGDIWin::TextOutF(0, 0, AShape->FTextPath);
