@@ -25,7 +25,6 @@ namespace kdn {
 
 namespace {
 
-constexpr double KDN_MIN_ROW_WIDTH = 20;  // reference pixels
 constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
 constexpr int KDN_MAX_STYLE_DEPTH = 64;  // a based-on chain no longer than this (and no loop)
 

@@ -72,6 +72,8 @@ double KDNLayoutRound(double APixels, double APPI);
 double KDNLayoutCeil(double APixels, double APPI);
 // AReferencePixels reference pixels in pixels of a device of APPI pixels per inch.
 double KDNLayoutPixels(double AReferencePixels, double APPI);
+// The narrowest row text is set in beside a box (reference pixels).
+inline constexpr double KDN_MIN_ROW_WIDTH = 20;
 // What a row or page may overflow by and still hold what it is given, in pixels of APPI.
 double KDNLayoutSlack(double APPI);
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a

@@ -767,12 +767,22 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
         ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
       }
     }
-    // Boxes placed from the page found beside its rows, on the side of the column with more room.
+    // Boxes placed from the page found beside its rows, on the side of the column with more room;
+    // a frame's with text on both its sides where each holds a narrow row.
     if (auto at = FBoxesIn.find(para); at != FBoxesIn.end())
       for (const TBesideBox &b : at->second) {
         const double columnPx = ppx * column;
         const double t = std::max(0.0, b.Top), h = b.Top + b.Height;
         if (h <= 0) continue;
+        const double leftEnd = b.Left - b.GapLeft, rightStart = b.Left + b.Width + b.GapRight;
+        const double least = KDNLayoutPixels(KDN_MIN_ROW_WIDTH, FGDI->PixelsPerInchX());
+        if (b.BothSides && bh <= 0 && leftEnd >= least && columnPx - rightStart >= least) {
+          bEnd = leftEnd;
+          bStart = rightStart;
+          bTop = t;
+          bh = h;
+          continue;
+        }
         if (b.Left + b.Width / 2 <= columnPx / 2) {
           wl = std::max(wl, b.Left + b.Width + b.GapRight);
           hl = std::max(hl, h);
@@ -1015,7 +1025,7 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
         frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? FGDI->PtToPixXF(std::max(0, frame->FHSpace) / 20.0) : 0;
     const double vspace =
         frame->FVSpace != TKDNParaFrame::KDN_FRAME_UNSET ? FGDI->PtToPixYF(std::max(0, frame->FVSpace) / 20.0) : 0;
-    TBesideBox placedBox{x, box.Width, y - vspace, box.Height + 2 * vspace, hspace, hspace};
+    TBesideBox placedBox{x, box.Width, y - vspace, box.Height + 2 * vspace, hspace, hspace, true};
     if (!LetsTextBeside(frame)) {
       placedBox.Left = 0;
       placedBox.Width = FGDI->PtToPixXF(column);
@@ -1031,9 +1041,13 @@ bool TKDNPaginatorDoc::SameFrame(const TKDNParaFrame *A, const TKDNParaFrame *B)
 }
 
 bool TKDNPaginatorDoc::LetsTextBeside(const TKDNParaFrame *AFrame) {
-  // The file's values: auto, not beside, around, tight, through, none (no text beside it either).
-  constexpr Integer kNotBeside = 1, kNone = 5;
-  return AFrame->FWrap != kNotBeside && AFrame->FWrap != kNone;
+  // The file's values: auto, not beside, around, tight, through, none. The reference sets text
+  // beside a frame that wraps around, tightly or through it, and only above and below one whose
+  // wrap is left to the application (auto) or none; a dropped capital always has its paragraph
+  // beside it.
+  constexpr Integer kAround = 2, kTight = 3, kThrough = 4;
+  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return true;
+  return AFrame->FWrap == kAround || AFrame->FWrap == kTight || AFrame->FWrap == kThrough;
 }
 
 bool TKDNPaginatorDoc::FramePlacedFromPage(const TKDNParaFrame *AFrame, const TKDNLogParas *AParas) const {
@@ -1405,8 +1419,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
     auto *table = static_cast<TKDNTable *>(AParas->Items(i));
     if (table->Count() > 0) y += KeptRowsHeight(table, 0);
   } else if (TKDNLogPara *next = FirstParaOf(AParas->Items(i)); next && next->Rows()->Count() > 0) {
-    TKDNPhyRow *row = next->Rows()->Items(0);
-    y += row->FAscent + row->FDescent;
+    y += RowRoom(next->Rows()->Items(0), next->Rows()->ParaData());
   }
   const double body = BodyHeight(APage);
   // A chain taller than a whole page is not moved: it could not be kept on any page.
@@ -1423,7 +1436,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     TKDNPhyRow *row = rows->Items(i);
     std::vector<TKDNFootnoteItem *> notes;
     const double notesH = main && row->Flags().Contains(aprfHasFootnote) ? NotesHeightOf(APara, row, notes) : 0;
-    const double rowH = row->FAscent + row->FDescent;
+    const double rowH = RowRoom(row, pd);
     // A page break in the row before ends the page wherever it stood in the paragraph.
     bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
     if (!breakPage && APage->Rows()->Count() > 0 && !FHangs) {
@@ -1454,6 +1467,14 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
   if (rows->Count() > 0) AY += ParaSpacing(APara, AY);
   rows->SetHeight(started ? AY : AY - y0);
   return started;
+}
+
+double TKDNPaginatorDoc::RowRoom(const TKDNPhyRow *ARow, const TKDNParaData *AParaData) const {
+  // A line of an exact height takes that height, however high its letters reach: the reference
+  // sets a large heading of an exact line at a page's foot where its letters alone would not fit.
+  if (AParaData && AParaData->FLineSpacingType == aplstExactly && AParaData->FLineSpacing > 0)
+    return KDNRowAdvance(ARow, AParaData, FGDI);
+  return ARow->FAscent + ARow->FDescent;
 }
 
 double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {

@@ -31,6 +31,7 @@ class TKDNPhyRow;
 class TKDNSEP;
 class TKDNIntegerList;
 class TKDNParaFrame;
+class TKDNParaData;
 
 enum TKDNNumberingStyleType : uint8_t;
 
@@ -88,6 +89,9 @@ class TKDNPaginatorDoc : public TObject {
   bool DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX);
   bool DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, double &AY, double &AX);
   double ParaSpacing(TKDNLogPara *APara, double AY);
+  // The room a row needs at a page's foot (pixels): its letters', or the height of a line of an
+  // exact height.
+  double RowRoom(const TKDNPhyRow *ARow, const TKDNParaData *AParaData) const;
   void DoFootnotesHeight(TKDNFootnotesView *AList);
   void DoHeadersFooters(double AWidth, double AY, double AX);
   // Sets the paragraph's list label from the counts of its list.
@@ -170,6 +174,8 @@ class TKDNPaginatorDoc : public TObject {
   // keeps from the text at its left and right (pixels).
   struct TBesideBox {
     double Left = 0, Width = 0, Top = 0, Height = 0, GapLeft = 0, GapRight = 0;
+    // The text may stand on both its sides (a frame's; a floating table's text takes the wider).
+    bool BothSides = false;
   };
   // Such boxes placed from the page or its margins, found on a first layout beside the rows of a
   // paragraph of the main body, used on a second; and those placed on the pages of this layout

@@ -634,5 +634,27 @@ TEST(PagesAsLibreOffice, PageNumbersShowTheirSectionsFormatAndStart) {
   }
 }
 
+// A heading of letters higher than its line of an exact height (20 pt bold on 18 pt) stands at the
+// foot of a page where its line fits, as LibreOffice sets it (heading_exact.docx; before: its letters'
+// height was the room it asked for, and it went to the next page). Every word on LibreOffice's page.
+TEST(PagesAsLibreOffice, ALineOfAnExactHeightTakesThatRoomAtAPagesFoot) {
+  const auto ref = test::PlacedPagesOfList(test::DataFile("pages3/heading_exact.words"));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("pages3/heading_exact.docx").string()));
+  TKDNGDIWin gdi;
+  ASSERT_EQ(KDNPaginateForPaint(&doc, &gdi), static_cast<Integer>(ref.size()));
+  std::map<std::string, int> ours;
+  for (int p = 0; p < doc.Pages()->Count(); ++p) {
+    TKDNPhyRowsList *rows = doc.Pages()->Items(p)->Rows();
+    for (int r = 0; r < rows->Count(); ++r) ours.emplace(U8(rows->Items(r)->PlainText()), p);
+  }
+  for (size_t p = 0; p < ref.size(); ++p)
+    for (const TRefWord &w : ref[p]) {
+      ASSERT_TRUE(ours.count(w.Text)) << w.Text;
+      EXPECT_EQ(ours[w.Text], static_cast<int>(p)) << w.Text;
+    }
+}
+
 }  // namespace
 }  // namespace kdn

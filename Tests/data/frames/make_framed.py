@@ -13,8 +13,13 @@ own attributes, the document element declaring Word's namespaces and mc:Ignorabl
 (an orthogonal array of nine rows over the four); frames 144 pt wide (w:w="2880") but for cases 3
 and 6, which give no width.
 
+framed.rtf: the same nine pages as RTF files give them (\\pard with \\absw, \\phcol, \\phmrg, \\phpg,
+\\pvpara, \\pvmrg, \\pvpg, \\posx, \\posy, \\posxr, \\posyc, \\wraparound with \\dxfrtext180,
+\\nowrap, or no wrap given).
+
 With --reference also LibreOffice's RTF and Word 97-2003 files of it (framed-lo.rtf, framed-lo.doc)
-and the words of LibreOffice's PDF of each (framed.words, framed-lo-rtf.words, framed-lo-doc.words:
+(which set the frames as text boxes) and the words of LibreOffice's PDF of each (framed.words,
+framed-rtf.words, framed-lo-rtf.words, framed-lo-doc.words:
 "page N" lines, then "X0 Y0 X1 Y1 WORD").
 """
 import os
@@ -112,8 +117,30 @@ def framed():
     write_package(os.path.join(HERE, 'framed.docx'), parts)
 
 
+def framed_rtf():
+    text = ('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\paperw12240\\paperh15840'
+            '\\margl1440\\margr1440\\margt1440\\margb1440\n')
+    for case, (across, down, offset, wrap) in enumerate(CASES):
+        n = case + 1
+        frame = ('\\absw2880' if case not in (2, 5) else '') + ('\\phcol', '\\phmrg', '\\phpg')[across]
+        frame += ('\\pvpara', '\\pvmrg', '\\pvpg')[down]
+        if offset == 1:
+            frame += '\\posx%d\\posy%d' % (2880 if across != 2 else 4320, 1 if down == 0 else 2880)
+        elif offset == 2:
+            frame += '\\posxr' + ('\\posy1' if down == 0 else '\\posyc')
+        frame += ('\\wraparound\\dxfrtext180', '\\nowrap', '')[wrap]
+        text += '\\pard\\plain%s\\f0\\fs24 Case%d starts here.\\par\n' % ('\\pagebb' if case else '', n)
+        text += '\\pard\\plain%s\\f0\\fs24 Frame%d words stand apart in it.\\par\n' % (frame, n)
+        for k in range(3):
+            words = ' '.join(WORDS[(i + 7 * k) % len(WORDS)] for i in range(70))
+            text += '\\pard\\plain\\f0\\fs24 Body%d%s %s\\par\n' % (n, 'abc'[k], words)
+    with open(os.path.join(HERE, 'framed.rtf'), 'w', newline='') as f:
+        f.write(text + '}\n')
+
+
 def main():
     framed()
+    framed_rtf()
     if '--reference' in sys.argv:
         docx = os.path.join(HERE, 'framed.docx')
         with LibreOffice() as lo:
@@ -121,6 +148,7 @@ def main():
                 made = lo.convert(docx, ext if ext == 'rtf' else 'doc:MS Word 97')
                 shutil.copyfile(made, os.path.join(HERE, f'framed-lo.{ext}'))
         write_pdf_words(docx, os.path.join(HERE, 'framed.words'))
+        write_pdf_words(os.path.join(HERE, 'framed.rtf'), os.path.join(HERE, 'framed-rtf.words'))
         for ext in ('rtf', 'doc'):
             write_pdf_words(os.path.join(HERE, f'framed-lo.{ext}'), os.path.join(HERE, f'framed-lo-{ext}.words'))
 

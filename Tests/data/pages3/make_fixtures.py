@@ -20,6 +20,10 @@ stop in the first two rows, a left one in the last two; the first and third rows
 height ("Other", "Lefty" in their second cells), the second and fourth exactly 14.2 pt high
 ("Exact", "Lexact"); then "Closing".
 
+heading_exact.docx: 45 paragraphs "FootN" of exactly 14 pt (630 pt of the body's 648), then a heading
+"Heading" of 20 pt bold letters on a line of exactly 18 pt (its letters some 22 pt high), then
+"AfterN": LibreOffice sets the heading at the foot of page 1, its line's 18 pt fitting.
+
 With --reference also the words of LibreOffice's PDF of each (NAME.words, NAME-rtf.words for the RTF
 file: "page N" lines, then "X0 Y0 X1 Y1 WORD").
 """
@@ -110,13 +114,23 @@ def leaders_past():
     package(os.path.join(HERE, 'leaders_past.docx'), body)
 
 
+def heading_exact():
+    exact = '<w:spacing w:line="280" w:lineRule="exact"/>'
+    body = (''.join(para(f'Foot{n}', exact) for n in range(1, 46)) +
+            '<w:p><w:pPr><w:spacing w:before="0" w:after="0" w:line="360" w:lineRule="exact"/></w:pPr><w:r><w:rPr>'
+            '<w:b/><w:sz w:val="40"/></w:rPr><w:t>Heading</w:t></w:r></w:p>' +
+            ''.join(para(f'After{n}') for n in range(1, 4)) + f'<w:sectPr>{PAGE}</w:sectPr>')
+    package(os.path.join(HERE, 'heading_exact.docx'), body)
+
+
 def main():
     docx()
+    heading_exact()
     rtf()
     row_jc()
     leaders_past()
     if '--reference' in sys.argv:
-        for name in ('pagenums.docx', 'pagenums.rtf', 'row_jc.docx', 'leaders_past.docx'):
+        for name in ('pagenums.docx', 'pagenums.rtf', 'row_jc.docx', 'leaders_past.docx', 'heading_exact.docx'):
             stem, ext = os.path.splitext(name)
             words = stem + ('' if ext == '.docx' else '-' + ext[1:]) + '.words'
             write_pdf_words(os.path.join(HERE, name), os.path.join(HERE, words))
