@@ -304,6 +304,53 @@ TEST(FloatingObjects, TextGoesAroundFramedParagraphsAsLibreOfficeSetsIt) {
   fs::remove_all(dir);
 }
 
+// A shape filled at half opacity lets the paper show through as LibreOffice draws it: pink where it
+// covers paper (255, 127, 127 in LibreOffice's PDF), the words under it still read (seethrough.docx
+// of frames/make_framed.py; before: the PDF filled it opaque red, 255 0 0).
+TEST(FloatingObjects, ASeeThroughFillLetsWhatIsUnderItShow) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-seethrough");
+  const fs::path pdf = OurPdf(test::DataFile("frames/seethrough.docx"), dir);
+  unsigned r = 0, g = 0, b = 0;
+  ASSERT_EQ(std::sscanf(PixelAt(pdf, 72 + 120, 72 + 28).c_str(), "%u %u %u", &r, &g, &b), 3);
+  EXPECT_EQ(r, 255u);
+  EXPECT_NEAR(g, 127, 3);
+  EXPECT_NEAR(b, 127, 3);
+  EXPECT_NE(FindWord(PdfWords(pdf), "Underword"), nullptr);
+  fs::remove_all(dir);
+}
+
+// A Word watermark's text keeps its letters' shape in a box of another shape, as LibreOffice draws it:
+// across the box's width, as high against that as the text's line is against its length, centred
+// down the box (watermark_tall.docx: "DRAFT CONTRACT" in a box 100 x 500 pt; LibreOffice's ink from 256
+// to 355 across and 390 to 401 down). Before, the letters were stretched down the whole box, some 13
+// times higher than wide, over the page's text.
+TEST(FloatingObjects, AWatermarksLettersKeepTheirShape) {
+  KDN_REQUIRE_TOOL(HavePdfTools(), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-frames-watermark");
+  const fs::path pdf = OurPdf(test::DataFile("frames/watermark_tall.docx"), dir);
+  const std::string pgm = test::CommandOutput("pdftoppm -r 72 -gray -f 1 -l 1 '" + pdf.string() + "'");
+  int width = 0, height = 0, depth = 0, used = 0;
+  ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &depth, &used), 3);
+  const size_t start = static_cast<size_t>(used) + 1;
+  ASSERT_GE(pgm.size(), start + static_cast<size_t>(width) * static_cast<size_t>(height));
+  // The ink below the body's line and above the foot of the margins.
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 150; y < height - 100; ++y)
+    for (int x = 0; x < width; ++x)
+      if (static_cast<unsigned char>(pgm[start + static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                         static_cast<size_t>(x)]) < 250) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left) << "no watermark drawn";
+  EXPECT_NEAR(left, 256, 3);
+  EXPECT_NEAR(right, 355, 3);
+  EXPECT_NEAR(top, 390, 4);
+  EXPECT_NEAR(bottom, 401, 4);
+  fs::remove_all(dir);
+}
+
 }  // namespace floating
 }  // namespace
 }  // namespace kdn

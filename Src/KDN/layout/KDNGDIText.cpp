@@ -853,6 +853,16 @@ void TKDNTextPrint::PaintMisspelled(double Y, double X2, double X1) {
                            static_cast<Integer>(RoundHalfAway(Y - FGDI->TM().UnderscorePosition)), h);
 }
 
+Cardinal KDNOverPaper(Cardinal AColor, double AAlpha) {
+  const double alpha = std::clamp(AAlpha, 0.0, 1.0);
+  Cardinal color = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double part = ((AColor >> shift) & 0xFF) * alpha + 255 * (1 - alpha);
+    color |= static_cast<Cardinal>(RoundHalfAway(part)) << shift;
+  }
+  return color;
+}
+
 bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, double AHeight, TKDNTextPathFit &AFit) {
   if (!AGDI || !AShape || AShape->FTextPath.empty() || AWidth <= 0 || AHeight <= 0) return false;
   const String &text = AShape->FTextPath;
@@ -873,13 +883,7 @@ bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, doub
   font.FName = u"Liberation Sans";
   font.FSize = KDNTextPathSize;
   // The fill colour over the page's white, as far as the fill is opaque.
-  const Cardinal fill = AShape->FFilled ? AShape->FFillColor & 0xFFFFFF : 0;
-  const double alpha = std::clamp(AShape->FFillAlpha, 0.0, 1.0);
-  Cardinal color = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const double part = ((fill >> shift) & 0xFF) * alpha + 255 * (1 - alpha);
-    color |= static_cast<Cardinal>(RoundHalfAway(part)) << shift;
-  }
+  const Cardinal color = KDNOverPaper(AShape->FFilled ? AShape->FFillColor : 0, AShape->FFillAlpha);
   font.FColor = color;
   AGDI->SetFont(&font);
   AGDI->SetFontColor(color);

@@ -40,6 +40,9 @@ struct TKDNTextPathFit {
   double ScaleX = 1, ScaleY = 1, Baseline = 0, Left = 0;
   Cardinal Color = 0;
 };
+// AColor at opacity AAlpha (0 to 1) over the page's white: what a device without see-through
+// fills paints for it.
+Cardinal KDNOverPaper(Cardinal AColor, double AAlpha);
 // The reference size (points) a text path is set in before it is scaled.
 inline constexpr double KDNTextPathSize = 100;
 // Sets the device's font for AShape's text path and says how it fills the box AWidth x AHeight

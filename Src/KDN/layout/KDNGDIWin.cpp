@@ -676,7 +676,10 @@ void TKDNGDIWin::DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
     }
     case agtRectangle: {
       auto *rect = static_cast<TKDNGraphicRectangle *>(AGraphic);
-      if (rect->FFilled) {
+      // A see-through fill lets what is under it show.
+      if (rect->FFilled && rect->FFillAlpha < 1) {
+        FGDIP->RectAlpha(left, top, width, height, std::max(0.0, rect->FFillAlpha), rect->FFillColor);
+      } else if (rect->FFilled) {
         SetPaintColor(rect->FFillColor);
         RectangleF(left, top, left + width, top + height);
       }

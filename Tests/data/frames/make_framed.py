@@ -17,6 +17,15 @@ framed.rtf: the same nine pages as RTF files give them (\\pard with \\absw, \\ph
 \\pvpara, \\pvmrg, \\pvpg, \\posx, \\posy, \\posxr, \\posyc, \\wraparound with \\dxfrtext180,
 \\nowrap, or no wrap given).
 
+seethrough.docx: "Underword" and more words, and over them a rectangle 144 x 36 pt at the column's top
+left, in front of the text, filled red at 50 % opacity (a:alpha 50000) with no line: the page shows
+pink (255, 128, 128) where it covers only paper, and the words under it.
+
+watermark_tall.docx: "Body text here." and in the header a Word watermark ("DRAFT CONTRACT", silver at 50 %
+opacity) in a box 100 pt wide and 500 pt high centred on the margins: LibreOffice keeps the letters'
+shape, the text 100 pt wide and some 11 pt high in the middle of the box (ink from 256 to 355 across,
+390 to 401 down), not stretched down the box.
+
 With --reference also LibreOffice's RTF and Word 97-2003 files of it (framed-lo.rtf, framed-lo.doc)
 (which set the frames as text boxes) and the words of LibreOffice's PDF of each (framed.words,
 framed-rtf.words, framed-lo-rtf.words, framed-lo-doc.words:
@@ -138,8 +147,68 @@ def framed_rtf():
         f.write(text + '}\n')
 
 
+def seethrough():
+    shape = ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" '
+             'relativeHeight="251659264" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+             '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset>'
+             '</wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>'
+             f'<wp:extent cx="{144 * 12700}" cy="{36 * 12700}"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/>'
+             '<wp:docPr id="1" name="Rectangle 1"/><wp:cNvGraphicFramePr/><a:graphic '
+             'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:graphicData '
+             'uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr/><wps:spPr>'
+             f'<a:xfrm><a:off x="0" y="0"/><a:ext cx="{144 * 12700}" cy="{36 * 12700}"/></a:xfrm>'
+             '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="FF0000"><a:alpha val="50000"/>'
+             '</a:srgbClr></a:solidFill><a:ln><a:noFill/></a:ln></wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData>'
+             '</a:graphic></wp:anchor></w:drawing></w:r>')
+    body = ('<w:p><w:r><w:t xml:space="preserve">Underword stands under the box. </w:t></w:r>' + shape + '</w:p>')
+    parts = first_parts()
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
+        '</Types>', '<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
+        'officedocument.wordprocessingml.styles+xml"/></Types>')
+    parts['word/_rels/document.xml.rels'] = (
+        f'{XML}<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" '
+        'Target="styles.xml"/></Relationships>')
+    parts['word/styles.xml'] = styles()
+    parts['word/document.xml'] = (f'{XML}<w:document {WORD_NS}><w:body>{body}'
+                                  f'<w:sectPr>{PAGE}</w:sectPr></w:body></w:document>')
+    write_package(os.path.join(HERE, 'seethrough.docx'), parts)
+
+
+def watermark_tall():
+    header = (f'{XML}<w:hdr {WORD_NS}><w:p><w:pPr><w:pStyle w:val="Header"/></w:pPr><w:r><w:pict>'
+              '<v:shapetype id="_x0000_t136" coordsize="21600,21600" o:spt="136" adj="10800" '
+              'path="m@7,l@8,m@5,21600l@6,21600e"><v:path textpathok="t" o:connecttype="custom"/>'
+              '<v:textpath on="t" fitshape="t"/></v:shapetype>'
+              '<v:shape id="PowerPlusWaterMarkObject1" o:spid="_x0000_s2049" type="#_x0000_t136" '
+              'style="position:absolute;margin-left:0;margin-top:0;width:100pt;height:500pt;z-index:-251657216;'
+              'mso-position-horizontal:center;mso-position-horizontal-relative:margin;mso-position-vertical:center;'
+              'mso-position-vertical-relative:margin" o:allowincell="f" fillcolor="silver" stroked="f">'
+              '<v:fill opacity=".5"/><v:textpath style="font-family:&quot;Liberation Sans&quot;;font-size:1pt" '
+              'string="DRAFT CONTRACT"/><w10:wrap anchorx="margin" anchory="margin"/></v:shape></w:pict></w:r></w:p>'
+              '</w:hdr>')
+    parts = first_parts()
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
+        '</Types>', '<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-'
+        'officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/header1.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/></Types>')
+    parts['word/_rels/document.xml.rels'] = (
+        f'{XML}<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" '
+        'Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+        'relationships/header" Target="header1.xml"/></Relationships>')
+    parts['word/styles.xml'] = styles()
+    parts['word/header1.xml'] = header
+    parts['word/document.xml'] = (f'{XML}<w:document {WORD_NS}><w:body><w:p><w:r><w:t>Body text here.</w:t></w:r>'
+                                  '</w:p><w:sectPr><w:headerReference w:type="default" r:id="rId2"/>'
+                                  f'{PAGE}</w:sectPr></w:body></w:document>')
+    write_package(os.path.join(HERE, 'watermark_tall.docx'), parts)
+
+
 def main():
     framed()
+    watermark_tall()
+    seethrough()
     framed_rtf()
     if '--reference' in sys.argv:
         docx = os.path.join(HERE, 'framed.docx')
