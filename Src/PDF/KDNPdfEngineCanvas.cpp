@@ -604,7 +604,7 @@ bool TPdfCanvas::SetFillAlpha(double AAlpha) {
   TPdfWrite *w = W();
   auto *res = FPage ? FPage->PdfDictionaryByName("Resources") : nullptr;
   if (!w || !res || !FDoc || FDoc->PDFA1()) return false;
-  const int percent = static_cast<int>(std::lround(std::clamp(AAlpha, 0.0, 1.0) * 100));
+  const int percent = static_cast<int>(RoundHalfAway(std::clamp(AAlpha, 0.0, 1.0) * 100));
   const std::string name = "ca" + std::to_string(percent);
   TPdfDictionary *states = res->PdfDictionaryByName("ExtGState");
   if (!states) states = res->AddItem("ExtGState", std::make_unique<TPdfDictionary>(res->ObjectMgr()));
