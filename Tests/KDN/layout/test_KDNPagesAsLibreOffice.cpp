@@ -17,6 +17,7 @@
 #include "PlacedWords.h"
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
+#include "doc/KDNReadDOC.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -595,12 +596,15 @@ TEST(PagesAsLibreOffice, ALeaderToAStopPastItsCellStaysOnItsLine) {
 
 // A section's page-number format and restart show in the PAGE fields of its footer as LibreOffice
 // shows them: lower-case roman from 3, decimals from 1 again, upper-case letters going on with the
-// count (Tests/data/pagenums; the RTF file's first section from 1). Before, every footer showed the
+// count (Tests/data/pages3: DOCX, RTF, and LibreOffice's Word 97-2003 file of the DOCX file; the RTF
+// file's first section from 1). Before, every footer showed the
 // page's index from 1 ("1, 2, 3, ..." where the file says "iii, iv, 1, 2, C, D").
 TEST(PagesAsLibreOffice, PageNumbersShowTheirSectionsFormatAndStart) {
-  for (const std::string name : {"pagenums.docx", "pagenums.rtf"}) {
+  for (const std::string name : {"pagenums.docx", "pagenums.rtf", "pagenums.doc"}) {
     SCOPED_TRACE(name);
-    const std::string words = name == "pagenums.docx" ? "pagenums.words" : "pagenums-rtf.words";
+    const std::string words = name == "pagenums.docx"  ? "pagenums.words"
+                              : name == "pagenums.rtf" ? "pagenums-rtf.words"
+                                                       : "pagenums-doc.words";
     const auto ref = test::PlacedPagesOfList(test::DataFile("pages3/" + words));
     std::vector<std::string> want;  // the word after "Page" on each page
     for (const auto &page : ref)
@@ -612,6 +616,8 @@ TEST(PagesAsLibreOffice, PageNumbersShowTheirSectionsFormatAndStart) {
     const String file = UTF8ToString(test::DataFile("pages3/" + name).string());
     if (name.ends_with(".rtf"))
       TKDNReadRTF(&doc).LoadFromFile(file);
+    else if (name.ends_with(".doc"))
+      TKDNReadDOC(&doc).LoadFromFile(file);
     else
       TKDNReadDOCX(&doc).LoadFromFile(file);
     TTextsGDI gdi;

@@ -24,6 +24,9 @@ heading_exact.docx: 45 paragraphs "FootN" of exactly 14 pt (630 pt of the body's
 "Heading" of 20 pt bold letters on a line of exactly 18 pt (its letters some 22 pt high), then
 "AfterN": LibreOffice sets the heading at the foot of page 1, its line's 18 pt fitting.
 
+With --doc also LibreOffice's Word 97-2003 file of pagenums.docx (pagenums.doc), which numbers its sections
+by the section properties of that format.
+
 With --reference also the words of LibreOffice's PDF of each (NAME.words, NAME-rtf.words for the RTF
 file: "page N" lines, then "X0 Y0 X1 Y1 WORD").
 """
@@ -33,7 +36,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from docx_fixture import OD, PAGE  # noqa: E402
-from letter_fixture import NS, package, write_pdf_words  # noqa: E402
+from letter_fixture import NS, as_doc, package, write_pdf_words  # noqa: E402
 
 SECTIONS = [('lowerRoman', 3), ('decimal', 1), ('upperLetter', None)]
 
@@ -129,8 +132,11 @@ def main():
     rtf()
     row_jc()
     leaders_past()
+    if '--doc' in sys.argv:
+        as_doc(os.path.join(HERE, 'pagenums.docx'), os.path.join(HERE, 'pagenums.doc'))
     if '--reference' in sys.argv:
-        for name in ('pagenums.docx', 'pagenums.rtf', 'row_jc.docx', 'leaders_past.docx', 'heading_exact.docx'):
+        for name in ('pagenums.docx', 'pagenums.rtf', 'pagenums.doc', 'row_jc.docx', 'leaders_past.docx',
+                     'heading_exact.docx'):
             stem, ext = os.path.splitext(name)
             words = stem + ('' if ext == '.docx' else '-' + ext[1:]) + '.words'
             write_pdf_words(os.path.join(HERE, name), os.path.join(HERE, words))
