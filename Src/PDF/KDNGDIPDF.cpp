@@ -556,9 +556,14 @@ void TKDNGDIPDF::DrawObject(const double AX, const double AY, TKDNGraphicObj *AG
       break;
     case agtRectangle: {
       auto *r = static_cast<TKDNGraphicRectangle *>(AGraphic);
-      // A rectangle without a fill colour is only outlined (RectangleF paints nothing for it).
-      SetPaintColor(r->FFillColor);
+      // A rectangle without a fill colour is only outlined (RectangleF paints nothing for it). A
+      // see-through fill lets what is under it show; where the file may hold no transparency its
+      // colour is that over the page's white.
+      const bool partly = r->FFilled && r->FFillAlpha < 1 && (r->FFillColor & 0xFF000000) == 0;
+      const bool seeThrough = partly && FCanvas->SetFillAlpha(r->FFillAlpha);
+      SetPaintColor(partly && !seeThrough ? KDNOverPaper(r->FFillColor, r->FFillAlpha) : r->FFillColor);
       RectangleF(gx, gy, gx + gw, gy + gh);
+      if (seeThrough) FCanvas->SetFillAlpha(1);
       if (r->FStroked) {
         SetPaintColor(r->FStrokeColor);
         SetPenWidth(static_cast<Integer>(RoundHalfAway(PtToPixXF(r->FStrokeWeight))));
@@ -616,7 +621,7 @@ void TKDNGDIPDF::DrawTextPath(double AX, double AY, double AWidth, double AHeigh
   FCanvas->GSave();
   FCanvas->ConcatToCTM(1, 0, 0, 1, AX + AWidth / 2, MapY(AY + AHeight / 2));
   FCanvas->ConcatToCTM(c, s, -s, c, 0, 0);
-  FCanvas->ConcatToCTM(fit.ScaleX, 0, 0, fit.ScaleY, -AWidth / 2, AHeight / 2 - fit.Baseline);
+  FCanvas->ConcatToCTM(fit.ScaleX, 0, 0, fit.ScaleY, fit.Left - AWidth / 2, AHeight / 2 - fit.Baseline);
   SetFontColor(fit.Color);
   const double wordSpace = FBreakExtra;
   if (wordSpace != 0) FCanvas->SetWordSpace(0);
@@ -629,17 +634,25 @@ void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, dou
                            bool AOutline) {
   if (!AGraphic || !AGraphic->ShapeType()) return;
   TKDNShapeType *type = AGraphic->ShapeType();
+  // The shape's own flags decide as on the screen: a text box without a fill of its own is
+  // see-through, one without a border has none.
+  bool fill = !AOutline && AGraphic->FFilled, stroke = AOutline || AGraphic->FStroked;
+  // A see-through fill lets what is under it show, as on the screen; a file that may hold no
+  // transparency gets its colour over the page's white instead.
+  const double alpha = std::clamp(AGraphic->FFillAlpha, 0.0, 1.0);
+  bool seeThrough = false;
   if (!AOutline) {
     SetPenColor(AGraphic->FStrokeColor);
     SetPenWidthF(AGraphic->FStrokeWeight * PixelsPerInchX() / 72);
     SetBrushColor(AGraphic->FFillColor & 0xFFFFFF);
   }
-  // The shape's own flags decide as on the screen: a text box without a fill of its own is
-  // see-through, one without a border has none.
-  bool fill = !AOutline && AGraphic->FFilled, stroke = AOutline || AGraphic->FStroked;
   type->Calc(AGraphic->Adjust());
   TKDNGrShapePath *path = type->Path();
   if (!path || type->CoordsWidth() == 0 || type->CoordsHeight() == 0) return;
+  if (fill && alpha < 1) {
+    seeThrough = FCanvas->SetFillAlpha(alpha);
+    if (!seeThrough) SetBrushColor(KDNOverPaper(AGraphic->FFillColor & 0xFFFFFF, alpha));
+  }
   double kx = AGraphic->FWidth * PixelsPerInchX() / 72 / (type->CoordsWidth() * AXScale);
   double ky = AGraphic->FHeight * PixelsPerInchY() / 72 / (type->CoordsHeight() * AYScale);
   auto value = [&](const TKDNGrShapePathCoordItem &AItem) -> double {
@@ -710,6 +723,7 @@ void TKDNGDIPDF::DrawShape(const double AX, const double AY, double AXScale, dou
         break;
     }
   }
+  if (seeThrough) FCanvas->SetFillAlpha(1);
   SetPenWidth(1);
 }
 

@@ -855,6 +855,9 @@ class TPdfCanvas : public TObject {
 
   void BeginMarkedContent(TPdfDictionary *Group = nullptr);
   void EndMarkedContent();
+  // How opaque fills are from here on (0 to 1), by a graphics state of the page's resources; false
+  // where the file may hold no transparency (PDF/A-1) or there is no page, nothing set.
+  bool SetFillAlpha(double AAlpha);
 
   // ---- Logical coordinates of a metafile replay, mapped to page points
   double ViewOffsetX(double x) const;

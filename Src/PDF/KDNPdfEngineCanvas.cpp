@@ -1,4 +1,5 @@
 // Pages and the page canvas: content-stream operators, text and composite drawings.
+#include <algorithm>
 #include <cmath>
 
 #include "PDF/KDNPdfEngine.h"
@@ -597,6 +598,23 @@ void TPdfCanvas::BeginMarkedContent(TPdfDictionary *Group) {
   } else {
     w->Add("/OC BMC\n");
   }
+}
+
+bool TPdfCanvas::SetFillAlpha(double AAlpha) {
+  TPdfWrite *w = W();
+  auto *res = FPage ? FPage->PdfDictionaryByName("Resources") : nullptr;
+  if (!w || !res || !FDoc || FDoc->PDFA1()) return false;
+  const int percent = static_cast<int>(RoundHalfAway(std::clamp(AAlpha, 0.0, 1.0) * 100));
+  const std::string name = "ca" + std::to_string(percent);
+  TPdfDictionary *states = res->PdfDictionaryByName("ExtGState");
+  if (!states) states = res->AddItem("ExtGState", std::make_unique<TPdfDictionary>(res->ObjectMgr()));
+  if (!states->ValueByName(name)) {
+    auto *state = states->AddItem(name, std::make_unique<TPdfDictionary>(res->ObjectMgr()));
+    state->AddItem("Type", "ExtGState");
+    state->AddItem("ca", std::make_unique<TPdfReal>(percent / 100.0));
+  }
+  w->Add("/").Add(name).Add(" gs\n");
+  return true;
 }
 
 void TPdfCanvas::EndMarkedContent() {

@@ -218,5 +218,27 @@ TEST_F(PdfCanvasTest, NewDocUnbindsTheCanvas) {
   ExpectValidPdf(f);
 }
 
+// A see-through fill's opacity is a graphics state of the page's resources, one a degree of opacity
+// (two fills of the same name one state), set by "gs"; a PDF/A-1 file, which may hold no
+// transparency, gets none, and the caller paints the colour over white instead.
+TEST_F(PdfCanvasTest, AFillsOpacityIsAGraphicsStateOfThePage) {
+  EXPECT_TRUE(C->SetFillAlpha(0.5));
+  EXPECT_TRUE(C->SetFillAlpha(0.5));
+  EXPECT_TRUE(C->SetFillAlpha(1));
+  const std::string contents = Take();
+  EXPECT_EQ(contents, "/ca50 gs\n/ca50 gs\n/ca100 gs\n");
+  TPdfDictionary *states = Doc->RawPages()[0]->PdfDictionaryByName("Resources")->PdfDictionaryByName("ExtGState");
+  ASSERT_NE(states, nullptr);
+  auto *half = dynamic_cast<TPdfDictionary *>(states->ValueByName("ca50"));
+  ASSERT_NE(half, nullptr);
+  auto *ca = dynamic_cast<TPdfReal *>(half->ValueByName("ca"));
+  ASSERT_NE(ca, nullptr);
+  EXPECT_DOUBLE_EQ(ca->Value(), 0.5);
+  TPdfDocument archive(false, 0, true);
+  archive.AddPage();
+  EXPECT_FALSE(archive.Canvas()->SetFillAlpha(0.5));
+  EXPECT_EQ(pdftest::TakeContents(*archive.Canvas()), "");
+}
+
 }  // namespace
 }  // namespace kdn

@@ -10,6 +10,7 @@
 #include "layout/KDNGDIAbstract.h"
 #include "layout/KDNLogPhyPosition.h"
 #include "layout/KDNPaginate.h"
+#include "layout/KDNPaginateDoc.h"
 #include "layout/KDNSelections.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
@@ -130,7 +131,7 @@ String TKDNTextPrint::RunText(TKDNCharRun *ARun, Integer AFrom, Integer ATo) {
     if (f && (f->Type_() == asftPage || f->Type_() == asftNumpages) && FPage && FPage->Pages()) {
       // Pages of a header or footer show the number of the main page they are painted on.
       TKDNPhyPage *page = FPage->Pages()->OwnerPage() ? FPage->Pages()->OwnerPage() : FPage;
-      if (f->Type_() == asftPage) return IntToStr(page->Index() + 1);
+      if (f->Type_() == asftPage) return KDNPageNumberText(page);
       return page->Pages() ? IntToStr(page->Pages()->Count()) : String(u"1");
     }
   }
@@ -746,12 +747,14 @@ void TKDNTextPrint::DoTab(TKDNLogPara *APara, TKDNCharRunTab *ATab, double Y, do
   double pos = 0;
   const bool first = APara->Rows()->Count() > 0 && APara->Rows()->GetItems(0) == FRow;
   TKDNTabStop *stop = APara->MapTab(std::max(0.0, p), pos, first);
-  pos = KDNAlignedTabStop(stop, pos, FRow->PagWidth());
+  const bool inCell = APara->Paras() && APara->Paras()->Cell();
+  const TKDNTabStopAlignment align = KDNTabStopAlign(stop, pos, FRow->PagWidth(), inCell);
+  pos = KDNAlignedTabStop(stop, pos, FRow->PagWidth(), inCell);
   double target = FRow->X() + pos;
   if (stop) {
-    if (stop->FAlignment == atsaRight || stop->FAlignment == atsaDecimal)
+    if (align == atsaRight || align == atsaDecimal)
       target -= ATab->PixelWidth();
-    else if (stop->FAlignment == atsaCenter)
+    else if (align == atsaCenter)
       target -= ATab->PixelWidth() / 2;
   }
   // The stop and the pen as distances from the row's start: the row begins at its indent. Text that
@@ -850,6 +853,16 @@ void TKDNTextPrint::PaintMisspelled(double Y, double X2, double X1) {
                            static_cast<Integer>(RoundHalfAway(Y - FGDI->TM().UnderscorePosition)), h);
 }
 
+Cardinal KDNOverPaper(Cardinal AColor, double AAlpha) {
+  const double alpha = std::clamp(AAlpha, 0.0, 1.0);
+  Cardinal color = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double part = ((AColor >> shift) & 0xFF) * alpha + 255 * (1 - alpha);
+    color |= static_cast<Cardinal>(RoundHalfAway(part)) << shift;
+  }
+  return color;
+}
+
 bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, double AHeight, TKDNTextPathFit &AFit) {
   if (!AGDI || !AShape || AShape->FTextPath.empty() || AWidth <= 0 || AHeight <= 0) return false;
   const String &text = AShape->FTextPath;
@@ -870,23 +883,32 @@ bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, doub
   font.FName = u"Liberation Sans";
   font.FSize = KDNTextPathSize;
   // The fill colour over the page's white, as far as the fill is opaque.
-  const Cardinal fill = AShape->FFilled ? AShape->FFillColor & 0xFFFFFF : 0;
-  const double alpha = std::clamp(AShape->FFillAlpha, 0.0, 1.0);
-  Cardinal color = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const double part = ((fill >> shift) & 0xFF) * alpha + 255 * (1 - alpha);
-    color |= static_cast<Cardinal>(RoundHalfAway(part)) << shift;
-  }
+  const Cardinal color = KDNOverPaper(AShape->FFilled ? AShape->FFillColor : 0, AShape->FFillAlpha);
   font.FColor = color;
   AGDI->SetFont(&font);
   AGDI->SetFontColor(color);
+  AGDI->GetTextMetric();
   const double width = AGDI->TextWidthF(text);
   const double em = KDNTextPathSize * AGDI->PixelsPerInchY() / 72.0;
   if (width <= 0 || em <= 0) return false;
   AFit.ScaleY = AHeight / ((top + bottom) * em);
   AFit.ScaleX = AWidth / width;
   AFit.Baseline = top * em * AFit.ScaleY;
+  AFit.Left = 0;
   AFit.Color = color;
+  // A watermark's box may be of any shape (a file's may be far higher than its text is long): its
+  // letters are not stretched to it but stand as the reference sets them.
+  if (const double line = AGDI->TM().Ascent + AGDI->TM().Descent; AShape->FIsWatermark && line > 0) {
+    double inkWidth = AWidth, inkHeight = AWidth * line / width;
+    if (inkHeight > AHeight) {
+      inkWidth = AHeight * width / line;
+      inkHeight = AHeight;
+    }
+    AFit.ScaleX = inkWidth / width;
+    AFit.ScaleY = inkHeight / ((top + bottom) * em);
+    AFit.Left = (AWidth - inkWidth) / 2;
+    AFit.Baseline = (AHeight - inkHeight) / 2 + top * em * AFit.ScaleY;
+  }
   return true;
 }
 

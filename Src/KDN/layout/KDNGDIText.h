@@ -35,16 +35,22 @@ enum TKDNChpUnderline : uint8_t;
 
 // How the text of a text-path shape stands in its box, in the device's units: set in the device's
 // font at the reference size, then scaled by ScaleX across and ScaleY down, its baseline Baseline
-// below the box's top, from the box's left.
+// below the box's top, from Left right of the box's left.
 struct TKDNTextPathFit {
-  double ScaleX = 1, ScaleY = 1, Baseline = 0;
+  double ScaleX = 1, ScaleY = 1, Baseline = 0, Left = 0;
   Cardinal Color = 0;
 };
+// AColor at opacity AAlpha (0 to 1) over the page's white: what a device without see-through
+// fills paints for it.
+Cardinal KDNOverPaper(Cardinal AColor, double AAlpha);
 // The reference size (points) a text path is set in before it is scaled.
 inline constexpr double KDNTextPathSize = 100;
 // Sets the device's font for AShape's text path and says how it fills the box AWidth x AHeight
 // (device units): the letters' ink reaches from the box's top to its bottom and the text from its
-// left to its right, as a plain text path stretches its text. Empty text: false.
+// left to its right, as a plain text path stretches its text. A watermark's text keeps its letters'
+// shape whatever the box's: its ink is as high against its width as the text's line is against
+// its advance, across the box and centred down it (within the box: centred across it when the box
+// is lower than that). Empty text: false.
 bool KDNFitTextPath(TKDNGDI *AGDI, TKDNGraphicShape *AShape, double AWidth, double AHeight, TKDNTextPathFit &AFit);
 
 // The geometry of one underline that spans several runs: the lowest position and the largest

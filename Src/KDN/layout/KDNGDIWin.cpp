@@ -592,7 +592,7 @@ void TKDNGDIWin::DrawTextPath(double ALeft, double ATop, double AWidth, double A
   cairo_save(cr);
   cairo_translate(cr, ALeft + AWidth / 2, ATop + AHeight / 2);
   cairo_rotate(cr, -AShape->FAngle);
-  cairo_translate(cr, -AWidth / 2, fit.Baseline - AHeight / 2);
+  cairo_translate(cr, fit.Left - AWidth / 2, fit.Baseline - AHeight / 2);
   cairo_scale(cr, fit.ScaleX, fit.ScaleY);
   // Its own text call: the text stands where the matrix puts it, not at the coordinates it is given.
   TKDNGDIWin::TextOutF(0, 0, AShape->FTextPath);
@@ -676,7 +676,10 @@ void TKDNGDIWin::DrawObject(Integer X, Integer Y, TKDNGraphicObj *AGraphic) {
     }
     case agtRectangle: {
       auto *rect = static_cast<TKDNGraphicRectangle *>(AGraphic);
-      if (rect->FFilled) {
+      // A see-through fill lets what is under it show.
+      if (rect->FFilled && rect->FFillAlpha < 1) {
+        FGDIP->RectAlpha(left, top, width, height, std::max(0.0, rect->FFillAlpha), rect->FFillColor);
+      } else if (rect->FFilled) {
         SetPaintColor(rect->FFillColor);
         RectangleF(left, top, left + width, top + height);
       }

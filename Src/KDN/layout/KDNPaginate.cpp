@@ -25,7 +25,6 @@ namespace kdn {
 
 namespace {
 
-constexpr double KDN_MIN_ROW_WIDTH = 20;  // reference pixels
 constexpr Integer KDN_ENDLESS_HEIGHT = 2147483647;
 constexpr int KDN_MAX_STYLE_DEPTH = 64;  // a based-on chain no longer than this (and no loop)
 
@@ -104,9 +103,20 @@ double KDNFormFieldRoom(TKDNGDI *AGDI, TKDNComplexField *AField) {
   return RoundHalfAway(AGDI->TextWidthF(AField->GetPlainText())) + 0.8 * (tm.Ascent + tm.Descent);
 }
 
-double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth) {
-  if (AStop && (AStop->FAlignment == atsaRight || AStop->FAlignment == atsaDecimal)) return std::min(APos, ARowWidth);
+double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth, bool AInCell) {
+  if (AStop && (KDNTabStopAlign(AStop, APos, ARowWidth, AInCell) == atsaRight || AStop->FAlignment == atsaDecimal))
+    return std::min(APos, ARowWidth);
   return APos;
+}
+
+TKDNTabStopAlignment KDNTabStopAlign(const TKDNTabStop *AStop, double APos, double ARowWidth, bool AInCell) {
+  if (!AStop) return atsaLeft;
+  // Only a stop of the paragraph's own or its style's: the default stops and the hanging indent's
+  // belong to no list.
+  if ((AStop->FAlignment == atsaLeft || AStop->FAlignment == atsaCenter) && AInCell && AStop->FParent &&
+      APos > ARowWidth)
+    return atsaRight;
+  return AStop->FAlignment;
 }
 
 double KDNLayoutRound(double APixels, double APPI) {
@@ -601,13 +611,15 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, std::u16string_view &ASource, Inte
       const double from = rowStart ? 0 : FRowWidth;
       double pos = from;
       FTabStop = FPara ? FPara->MapTab(from, pos, FOnFirstRow && !rowStart) : nullptr;
-      pos = KDNAlignedTabStop(FTabStop, pos, PaginateWidth());
+      const bool inCell = FPara && FPara->Paras() && FPara->Paras()->Cell();
+      FTabAlign = KDNTabStopAlign(FTabStop, pos, PaginateWidth(), inCell);
+      pos = KDNAlignedTabStop(FTabStop, pos, PaginateWidth(), inCell);
       FTabFrom = from;
       FTabAt = pos;
       FTabTotal = 0;
       // The advance is the tab's width, counted against the room as a word's is (a right stop's
       // text is aligned back on it instead).
-      if (!FTabStop || FTabStop->FAlignment != atsaRight) w = std::max(0.0, pos - from);
+      if (!FTabStop || FTabAlign != atsaRight) w = std::max(0.0, pos - from);
       // A tab that does not fit goes to the next row, where it reaches that row's first stop.
       if (!rowStart && FPara) {
         double next = 0;
@@ -708,7 +720,7 @@ bool TKDNWordData::NextWord(TKDNCharRun *&CR, std::u16string_view &ASource, Inte
   FTrailingSpaceCount = static_cast<Integer>(t - q);
   if (FTrailingSpaceCount > 0) FTrailingSpaceWidth = BlankWidth(Source.substr(q, t - q));
   FWidthAfterTab += FLeadingSpaceWidth + FTrailingSpaceWidth;
-  const TKDNTabStopAlignment align = FTabStop ? FTabStop->FAlignment : atsaLeft;
+  const TKDNTabStopAlignment align = FTabStop ? FTabAlign : atsaLeft;
   if (type != acrtTab && (align == atsaCenter || align == atsaRight || align == atsaDecimal)) {
     // Text after a centre, right or decimal stop is aligned on the stop, but never moves back over
     // the text before the tab: the row then ends where the text does, as the row painter draws it.
@@ -905,7 +917,7 @@ void TKDNRowPaginateStack::EndRow(bool AWrapped) {
   if (FHasFootnote) FRow->FFlags.Include(aprfHasFootnote);
   // A paragraph's last row and a row ended by a line break keep their natural spacing, and so does
   // a row whose text ends aligned on a centre, right or decimal stop.
-  const bool aligned = FTabStop && FTabStop->FAlignment != atsaLeft;
+  const bool aligned = FTabStop && FTabAlign != atsaLeft;
   if (FCollectBreakChars && AWrapped && !aligned)
     FRow->CollectBreakChars(static_cast<float>(PaginateWidth()), FRowSpaces - FLastTrailingCount);
   // Left of a graphic with text on both sides, the next row goes on on this line, right of it.

@@ -29,6 +29,7 @@ class TKDNPAP;
 class TKDNPAPX;
 class TKDNPhyRow;
 class TKDNTabStop;
+enum TKDNTabStopAlignment : uint8_t;
 class TKDNParaData;
 class TKDNNumbering;
 class TKDNGraphicObj;
@@ -46,8 +47,15 @@ double KDNLineSpacingFactor(const TKDNParaData *AParaData);
 // height times the spacing multiple, or the fixed spacing in points (exactly, at least).
 double KDNRowAdvance(const TKDNPhyRow *ARow, const TKDNParaData *AParaData, TKDNGDI *AGDI);
 // Where text after a tab to AStop at APos aligns on a row ARowWidth wide: a right or decimal stop
-// beyond the row's end (a style's stop past a wider margin) aligns it at the row's end.
-double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth);
+// beyond the row's end (a style's stop past a wider margin) aligns it at the row's end, as does a
+// stop that KDNTabStopAlign sets at the right. AInCell: the row is a table cell's.
+double KDNAlignedTabStop(const TKDNTabStop *AStop, double APos, double ARowWidth, bool AInCell = false);
+// How text after a tab to AStop at APos aligns on a row ARowWidth wide: as the stop says, but in a
+// table cell a left or centred stop of the paragraph's own beyond the cell's end sets it at the right
+// of the row, as a right stop there does (the tab, its leader running to the row's end, stays on the
+// row's line, as the reference keeps it: a fee list's leaders to a stop past their column); a default
+// stop there starts the next row.
+TKDNTabStopAlignment KDNTabStopAlign(const TKDNTabStop *AStop, double APos, double ARowWidth, bool AInCell);
 // The room a form field takes on its row (pixels, in AGDI's font and its metrics): a drop-down its
 // shown entry and its arrow's box beside it, a check box five spaces; -1 for any other field.
 // Layout and painting both take it at the field's first marker; the result text that follows
@@ -64,6 +72,8 @@ double KDNLayoutRound(double APixels, double APPI);
 double KDNLayoutCeil(double APixels, double APPI);
 // AReferencePixels reference pixels in pixels of a device of APPI pixels per inch.
 double KDNLayoutPixels(double AReferencePixels, double APPI);
+// The narrowest row text is set in beside a box (reference pixels).
+inline constexpr double KDN_MIN_ROW_WIDTH = 20;
 // What a row or page may overflow by and still hold what it is given, in pixels of APPI.
 double KDNLayoutSlack(double APPI);
 // How far below the row's top its baseline lies, in pixels: the ascent, except that a line of a
@@ -256,6 +266,8 @@ class TKDNWordData : public TObject {
   bool FCollectBreakChars = false;
   TKDNWordDataNewCharRunEvent FNewCharRunEvent;
   TKDNTabStop *FTabStop = nullptr;
+  // How the text after the row's last tab aligns (KDNTabStopAlign; left without a stop).
+  TKDNTabStopAlignment FTabAlign{};
   // For the row's last tab: where the text before it ended, where its stop stands, and the width of
   // everything placed after it.
   double FTabFrom = 0, FTabAt = 0, FTabTotal = 0;

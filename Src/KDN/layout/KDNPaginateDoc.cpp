@@ -13,12 +13,14 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNGraphics.h"
+#include "model/KDNKeptValue.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "model/KDNPhyRow.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn {
 
@@ -107,6 +109,39 @@ void FindSectionHdrFtrs(TKDNLogDocEditor *ADoc) {
 // ---------------------------------------------------------------------------------------------
 // Numbers as text
 // ---------------------------------------------------------------------------------------------
+
+String KDNPageNumberText(const TKDNPhyPage *APage) {
+  const TKDNPhyPages *pages = APage->Pages();
+  Integer number = 1;
+  std::string format;
+  const TKDNSEP *before = nullptr;
+  const Integer last = pages ? std::min(APage->Index(), pages->Count() - 1) : -1;
+  for (Integer p = 0; p <= last; ++p) {
+    const TKDNSEP *sep = pages->GetItems(p)->SEP();
+    if (p > 0 && sep == before) {
+      ++number;
+      continue;
+    }
+    // A section's first page: its start, or the count going on.
+    const std::string xml = sep ? sep->FKeptXml : std::string();
+    const std::string start = KDNKeptValue(xml, "pgNumType", "w:start");
+    if (!start.empty())
+      number = StrToIntDef(UTF8ToString(start), 1);
+    else if (p > 0)
+      ++number;
+    format = KDNKeptValue(xml, "pgNumType", "w:fmt");
+    before = sep;
+  }
+  if (last < 0) number = APage->Index() + 1;
+  if (number > 0 && (format == "lowerRoman" || format == "upperRoman")) {
+    const String roman = IntToRoman(number);
+    return format == "lowerRoman" ? LowerCase(roman) : UpperCase(roman);
+  }
+  if (number > 0 && format == "lowerLetter") return KDNNumberToLetters(number);
+  if (number > 0 && format == "upperLetter") return UpperCase(KDNNumberToLetters(number));
+  if (format == "numberInDash") return u"- " + IntToStr(number) + u" -";
+  return IntToStr(number);
+}
 
 String KDNNumberToLetters(Integer AValue) {
   if (AValue <= 0) return String();
@@ -391,6 +426,7 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
       TKDNPhyRow *row = rows->Items(r);
       auto *owner = dynamic_cast<TKDNLogPara *>(row->FPara);
       if (!owner || owner->Paras() != paras) continue;  // a table's cell
+      if (FFrames.contains(owner)) continue;            // a frame's own, standing apart
       TKDNPhyRows *ownRows = owner->Rows();
       const double rowTop = row->FY - KDNRowBaseline(row, ownRows->ParaData(), FGDI);
       const double advance = KDNRowAdvance(row, ownRows->ParaData(), FGDI);
@@ -437,7 +473,7 @@ bool TKDNPaginatorDoc::FindPlacedBeside(TKDNLogDocEditor *ADoc) {
         FPlacedIn[owner].emplace_back(gr, below / ppy * 72);
     }
   }
-  // Floating tables placed from the page likewise.
+  // Floating tables and frames placed from the page likewise.
   for (const auto &[page, box] : FPlacedBoxes)
     if (const auto [owner, below] = besideRow(page, box.Top); owner) {
       TBesideBox placed = box;
@@ -560,15 +596,19 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
   // The text after a box set beside it in the text goes around it, on the side of the column with
   // more room, from ATop below the next paragraph's top (pixels); the side it took.
   const auto besideText = [&](const TBesideBox &ABox, double AColumn) {
+    // A box above the paragraph's top holds the side from there; boxes one under the other (the
+    // paragraphs of one frame) hold it from the highest.
+    const double top = std::max(0.0, ABox.Top);
+    if (ABox.Top + ABox.Height <= 0) return ABox.Left + ABox.Width / 2 > AColumn / 2;
     if (ABox.Left + ABox.Width / 2 <= AColumn / 2) {
+      carrySL = carryHL > 0 ? std::min(carrySL, top) : top;
       carryWL = std::max(carryHL > 0 ? carryWL : 0.0, ABox.Left + ABox.Width + ABox.GapRight);
       carryHL = std::max(carryHL, ABox.Top + ABox.Height);
-      carrySL = ABox.Top;
       return false;
     }
+    carrySR = carryHR > 0 ? std::min(carrySR, top) : top;
     carryWR = std::max(carryHR > 0 ? carryWR : 0.0, AColumn - ABox.Left + ABox.GapLeft);
     carryHR = std::max(carryHR, ABox.Top + ABox.Height);
-    carrySR = ABox.Top;
     return true;
   };
   // A dropped capital waiting for the paragraph it drops into: only that paragraph goes around it,
@@ -582,6 +622,10 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
     int Side = -1;
   } drop;
   bool again = false;  // the paragraph is broken again, without the capital that it was too short for
+  // The frame of the paragraph before when it had one, and where the next paragraph of that frame
+  // stands in it below the top of the text after it (pixels).
+  const TKDNParaFrame *lastFrame = nullptr;
+  double frameBelow = 0;
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
@@ -606,6 +650,7 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
       }
       carryHL = carryHR = carryBH = 0;  // a table stands below them
       drop.Side = -1;
+      lastFrame = nullptr;
       continue;
     }
     auto *para = static_cast<TKDNLogPara *>(item);
@@ -644,25 +689,32 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
           (frame->FHRule == 1 || (frame->FHRule == 2 && FGDI->PtToPixYF(frame->FH / 20.0) > box.Height)))
         box.Height = FGDI->PtToPixYF(frame->FH / 20.0);
       FFrames[para] = box;
-      // The text after it goes around a frame set beside it in the text, on the side of the column
-      // with more room. Frames placed from the page or its margins, and frames with no text beside
-      // them, leave the text as it is.
+      // The text after a frame set in the text goes around it, on the side of the column with more
+      // room, from where its offset puts it below that text's top (the paragraphs of one frame one
+      // under the other). Frames of the body placed from the page or its margins are found beside
+      // the rows they stand by once the pages are laid out (PlaceFrame); frames with no text beside
+      // them push the text below them there.
       const double hspace =
           frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? ppx * std::max(0, frame->FHSpace) / 20.0 : 0;
-      constexpr Integer kNotBeside = 1, kNone = 5, kText = 0, kInMargin = 2;
+      constexpr Integer kInMargin = 2;
+      const bool chained = SameFrame(lastFrame, frame);
+      if (!chained) frameBelow = frame->FY != TKDNParaFrame::KDN_FRAME_UNSET ? FGDI->PtToPixYF(frame->FY / 20.0) : 0;
+      lastFrame = frame;
       // A capital dropped into the margin leaves the text as it is.
-      const bool beside = frame->FWrap != kNotBeside && frame->FWrap != kNone && frame->FVAnchor == kText &&
-                          frame->FY == TKDNParaFrame::KDN_FRAME_UNSET && frame->FDropCap != kInMargin;
+      const bool beside = LetsTextBeside(frame) && !FramePlacedFromPage(frame, AParas) && frame->FDropCap != kInMargin;
       const TDrop before{para, carryWL, carryHL, carrySL, carryWR, carryHR, carrySR, box.Height, kNoSide};
       const bool right =
-          beside && besideText({FrameLeft(frame, box.Width, column, nullptr), box.Width, 0, box.Height, hspace, hspace},
+          beside && besideText({FrameLeft(frame, box.Width, column, nullptr), box.Width, frameBelow, box.Height,
+                                hspace, hspace},
                                ppx * column);
+      frameBelow += box.Height;
       if (frame->FDropCap == 1 || frame->FDropCap == 2) {
         drop = before;
         drop.Side = !beside ? kNoSide : right ? 1 : 0;
       }
       continue;
     }
+    lastFrame = nullptr;
     TKDNNumbering *numb = para->PAPX() ? para->PAPX()->GetStyledNumbering() : nullptr;
     // A list goes on counting after paragraphs of other kinds, as the word processor that wrote
     // the file numbers it; a list started anew is a new list (the editor's commands make one).
@@ -715,12 +767,22 @@ void TKDNPaginatorDoc::DoPaginate(TKDNLogParas *AParas, double AWidth) {
         ownTopR = ownTopR < 0 ? t : std::min(ownTopR, t);
       }
     }
-    // Boxes placed from the page found beside its rows, on the side of the column with more room.
+    // Boxes placed from the page found beside its rows, on the side of the column with more room;
+    // a frame's with text on both its sides where each holds a narrow row.
     if (auto at = FBoxesIn.find(para); at != FBoxesIn.end())
       for (const TBesideBox &b : at->second) {
         const double columnPx = ppx * column;
         const double t = std::max(0.0, b.Top), h = b.Top + b.Height;
         if (h <= 0) continue;
+        const double leftEnd = b.Left - b.GapLeft, rightStart = b.Left + b.Width + b.GapRight;
+        const double least = KDNLayoutPixels(KDN_MIN_ROW_WIDTH, FGDI->PixelsPerInchX());
+        if (b.BothSides && bh <= 0 && leftEnd >= least && columnPx - rightStart >= least) {
+          bEnd = leftEnd;
+          bStart = rightStart;
+          bTop = t;
+          bh = h;
+          continue;
+        }
         if (b.Left + b.Width / 2 <= columnPx / 2) {
           wl = std::max(wl, b.Left + b.Width + b.GapRight);
           hl = std::max(hl, h);
@@ -871,7 +933,15 @@ double TKDNPaginatorDoc::TableShift(TKDNTable *ATable, double AAreaWidth, const 
     return edge + margin;
   }
   // A table centred or set at the right stands so by its widest row; its indent counts for nothing.
-  switch (tapx->GetAlignment()) {
+  // A table left as it is stands where its first row's own alignment puts it (a package's row may
+  // align itself), as the reference sets it.
+  TKDNPapTextAlign align = tapx->GetAlignment();
+  if (align == kdptaLeft && ATable->Count() > 0) {
+    const std::string own = KDNKeptValue(ATable->GetRows(0)->FKeptXml, "jc", "w:val");
+    if (own == "center") align = kdptaCenter;
+    if (own == "right" || own == "end") align = kdptaRight;
+  }
+  switch (align) {
     case kdptaCenter:
       return (AAreaWidth - width) / 2 + margin;
     case kdptaRight:
@@ -921,14 +991,9 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
   const TKDNSEP *sep = !body ? nullptr : APage->SEP() ? APage->SEP() : FMainDoc->SEP();
   const double column =
       AParas->Cell() ? AParas->Cell()->TextWidth() : SectionWidth(AParas, AIndex, FDoc->Pages()->GetPaginateWidth());
-  constexpr Integer kNotBeside = 1, kNone = 5, kInMargin = 2;
+  constexpr Integer kInMargin = 2;
   double x = 0, y = AY;
-  // Paragraphs one after the other with the same frame share it, one under the other.
-  const auto same = [](const TKDNParaFrame *A, const TKDNParaFrame *B) {
-    return A && B && A->FW == B->FW && A->FX == B->FX && A->FY == B->FY && A->FXAlign == B->FXAlign &&
-           A->FYAlign == B->FYAlign && A->FHAnchor == B->FHAnchor && A->FVAnchor == B->FVAnchor;
-  };
-  if (same(FLastFrame, frame)) {
+  if (SameFrame(FLastFrame, frame)) {
     x = FLastFrameX;
     y = FLastFrameBottom;
   } else {
@@ -950,9 +1015,45 @@ void TKDNPaginatorDoc::PlaceFrame(TKDNPhyPage *APage, TKDNLogParas *AParas, int 
   FLastFrame = frame;
   FLastFrameX = x;
   FLastFrameBottom = y + box.Height;
-  // A frame that lets no text beside it, set in the text, pushes the text below it.
-  if ((frame->FWrap == kNotBeside || frame->FWrap == kNone) && frame->FVAnchor == 0)
-    AY = std::max(AY, FLastFrameBottom);
+  // A frame that lets no text beside it, set in the text, pushes the text below it. One of the body
+  // placed from the page or its margins holds the text off its place on the page: the rows it is
+  // found beside go around it (across the whole column where it lets no text beside it).
+  const bool placed = FramePlacedFromPage(frame, AParas);
+  if (!LetsTextBeside(frame) && !placed) AY = std::max(AY, FLastFrameBottom);
+  if (placed && frame->FDropCap != kInMargin) {
+    const double hspace =
+        frame->FHSpace != TKDNParaFrame::KDN_FRAME_UNSET ? FGDI->PtToPixXF(std::max(0, frame->FHSpace) / 20.0) : 0;
+    const double vspace =
+        frame->FVSpace != TKDNParaFrame::KDN_FRAME_UNSET ? FGDI->PtToPixYF(std::max(0, frame->FVSpace) / 20.0) : 0;
+    TBesideBox placedBox{x, box.Width, y - vspace, box.Height + 2 * vspace, hspace, hspace, true};
+    if (!LetsTextBeside(frame)) {
+      placedBox.Left = 0;
+      placedBox.Width = FGDI->PtToPixXF(column);
+      placedBox.GapLeft = placedBox.GapRight = 0;
+    }
+    FPlacedBoxes.emplace_back(APage, placedBox);
+  }
+}
+
+bool TKDNPaginatorDoc::SameFrame(const TKDNParaFrame *A, const TKDNParaFrame *B) {
+  return A && B && A->FW == B->FW && A->FX == B->FX && A->FY == B->FY && A->FXAlign == B->FXAlign &&
+         A->FYAlign == B->FYAlign && A->FHAnchor == B->FHAnchor && A->FVAnchor == B->FVAnchor;
+}
+
+bool TKDNPaginatorDoc::LetsTextBeside(const TKDNParaFrame *AFrame) {
+  // The file's values: auto, not beside, around, tight, through, none. The reference sets text
+  // beside a frame that wraps around, tightly or through it, and only above and below one whose
+  // wrap is left to the application (auto) or none; a dropped capital always has its paragraph
+  // beside it.
+  constexpr Integer kAround = 2, kTight = 3, kThrough = 4;
+  if (AFrame->FDropCap == 1 || AFrame->FDropCap == 2) return true;
+  return AFrame->FWrap == kAround || AFrame->FWrap == kTight || AFrame->FWrap == kThrough;
+}
+
+bool TKDNPaginatorDoc::FramePlacedFromPage(const TKDNParaFrame *AFrame, const TKDNLogParas *AParas) const {
+  constexpr Integer kMargin = 1, kPage = 2;
+  return (AFrame->FVAnchor == kMargin || AFrame->FVAnchor == kPage) && FDoc == FMainDoc &&
+         FDoc->Type_() == aldtMain && AParas == FDoc->Paras() && !FSectionOf.empty();
 }
 
 bool TKDNPaginatorDoc::FloatsInBody(const TKDNTable *ATable, const TKDNLogParas *AParas) const {
@@ -1318,8 +1419,7 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
     auto *table = static_cast<TKDNTable *>(AParas->Items(i));
     if (table->Count() > 0) y += KeptRowsHeight(table, 0);
   } else if (TKDNLogPara *next = FirstParaOf(AParas->Items(i)); next && next->Rows()->Count() > 0) {
-    TKDNPhyRow *row = next->Rows()->Items(0);
-    y += row->FAscent + row->FDescent;
+    y += RowRoom(next->Rows()->Items(0), next->Rows()->ParaData());
   }
   const double body = BodyHeight(APage);
   // A chain taller than a whole page is not moved: it could not be kept on any page.
@@ -1336,7 +1436,7 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     TKDNPhyRow *row = rows->Items(i);
     std::vector<TKDNFootnoteItem *> notes;
     const double notesH = main && row->Flags().Contains(aprfHasFootnote) ? NotesHeightOf(APara, row, notes) : 0;
-    const double rowH = row->FAscent + row->FDescent;
+    const double rowH = RowRoom(row, pd);
     // A page break in the row before ends the page wherever it stood in the paragraph.
     bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
     if (!breakPage && APage->Rows()->Count() > 0 && !FHangs) {
@@ -1367,6 +1467,14 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
   if (rows->Count() > 0) AY += ParaSpacing(APara, AY);
   rows->SetHeight(started ? AY : AY - y0);
   return started;
+}
+
+double TKDNPaginatorDoc::RowRoom(const TKDNPhyRow *ARow, const TKDNParaData *AParaData) const {
+  // A line of an exact height takes that height, however high its letters reach: the reference
+  // sets a large heading of an exact line at a page's foot where its letters alone would not fit.
+  if (AParaData && AParaData->FLineSpacingType == aplstExactly && AParaData->FLineSpacing > 0)
+    return KDNRowAdvance(ARow, AParaData, FGDI);
+  return ARow->FAscent + ARow->FDescent;
 }
 
 double TKDNPaginatorDoc::ParaSpacing(TKDNLogPara *APara, double AY) {

@@ -31,6 +31,7 @@ class TKDNPhyRow;
 class TKDNSEP;
 class TKDNIntegerList;
 class TKDNParaFrame;
+class TKDNParaData;
 
 enum TKDNNumberingStyleType : uint8_t;
 
@@ -56,6 +57,11 @@ class TKDNPaginatorImpl : public TKDNPaginator {
 
 // The text of a list number in a letter style: a..z, then aa, bb, ... zz, aaa, ...; empty for 0.
 String KDNNumberToLetters(Integer AValue);
+
+// The number page APage shows (a PAGE field's text): counted on from the page before, or from the
+// start its section gives on the first page of that section, in the format its section gives
+// (decimal, roman, letters; a package's pgNumType, which every reader keeps with the section).
+String KDNPageNumberText(const TKDNPhyPage *APage);
 
 // The header (AFooter: the footer) of the main document's page APage, once the page is begun: the
 // first-page one on the first page of a section that asks for a title page (and on the document's
@@ -83,6 +89,9 @@ class TKDNPaginatorDoc : public TObject {
   bool DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX);
   bool DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, double &AY, double &AX);
   double ParaSpacing(TKDNLogPara *APara, double AY);
+  // The room a row needs at a page's foot (pixels): its letters', or the height of a line of an
+  // exact height.
+  double RowRoom(const TKDNPhyRow *ARow, const TKDNParaData *AParaData) const;
   void DoFootnotesHeight(TKDNFootnotesView *AList);
   void DoHeadersFooters(double AWidth, double AY, double AX);
   // Sets the paragraph's list label from the counts of its list.
@@ -160,11 +169,13 @@ class TKDNPaginatorDoc : public TObject {
   std::map<const TKDNLogPara *, std::vector<std::pair<const TKDNGraphicObj *, double>>> FPlacedIn;
   // The second layout is under way.
   bool FPlacing = false;
-  // A box the text goes around that is no graphic (a floating table), across its column from the
+  // A box the text goes around that is no graphic (a floating table, a frame), across its column from the
   // column's left edge, and down from the top of the paragraph it stands beside, with the room it
   // keeps from the text at its left and right (pixels).
   struct TBesideBox {
     double Left = 0, Width = 0, Top = 0, Height = 0, GapLeft = 0, GapRight = 0;
+    // The text may stand on both its sides (a frame's; a floating table's text takes the wider).
+    bool BothSides = false;
   };
   // Such boxes placed from the page or its margins, found on a first layout beside the rows of a
   // paragraph of the main body, used on a second; and those placed on the pages of this layout
@@ -200,6 +211,13 @@ class TKDNPaginatorDoc : public TObject {
   // Whether a paragraph's frame places it apart from the text (else the frame is kept only to be
   // saved).
   static bool SetApart(const TKDNParaFrame *AFrame);
+  // Whether two paragraphs one after the other share a frame (one stands under the other in it).
+  static bool SameFrame(const TKDNParaFrame *A, const TKDNParaFrame *B);
+  // Whether a frame lets text beside it (else only above and below it).
+  static bool LetsTextBeside(const TKDNParaFrame *AFrame);
+  // Whether a framed paragraph of AParas stands where the page puts it: placed down from the page or
+  // its margins, in the main body (elsewhere frames stand down from the text).
+  bool FramePlacedFromPage(const TKDNParaFrame *AFrame, const TKDNLogParas *AParas) const;
   // Where a frame's box stands across its column (pixels from its left edge), ASEP the section of
   // the page (nil: the column is all there is).
   double FrameLeft(const TKDNParaFrame *AFrame, double AWidth, double AColumn, const TKDNSEP *ASEP) const;

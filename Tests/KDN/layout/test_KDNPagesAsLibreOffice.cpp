@@ -17,9 +17,11 @@
 #include "PlacedWords.h"
 #include "TestSupport.h"
 #include "TreeTestDoc.h"
+#include "doc/KDNReadDOC.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
+#include "formats/KDNReadRTF.h"
 #include "layout/KDNGDIRecorder.h"
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
@@ -496,6 +498,168 @@ TEST(PagesAsLibreOffice, AFloatingTableHigherThanAPageGoesOnOverThePages) {
     EXPECT_LE((rows->Items(0)->FY + rows->Items(0)->FDescent) / ppy, body + 0.5);
   }
   EXPECT_GE(pages.size(), 2u);
+}
+
+// The device the page pictures paint with, keeping the texts it is handed and where (points: the
+// left and right ends of the text set from the left, its baseline).
+class TTextsGDI : public TKDNGDIWin {
+ public:
+  struct TText {
+    std::string Text;
+    double X0, X1, Y;
+  };
+  std::vector<std::string> Texts;
+  std::vector<TText> Placed;
+  void TextOutF(double AX, double AY, const String &AText) override {
+    Texts.push_back(U8(AText));
+    const double pt = 72.0 / PixelsPerInchX(), x = (AX + RowCRWidths()) * pt;
+    Placed.push_back({U8(AText), x, x + TextWidthF(AText) * pt, AY * 72.0 / PixelsPerInchY()});
+    TKDNGDIWin::TextOutF(AX, AY, AText);
+  }
+};
+
+// The texts painted on the first page of a fixture of Tests/data/pages3.
+std::vector<TTextsGDI::TText> FirstPageTexts(const std::string &AName) {
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("pages3/" + AName).string()));
+  TTextsGDI gdi;
+  if (KDNPaginateForPaint(&doc, &gdi) < 1) return {};
+  Integer w = 0, h = 0;
+  KDNPagePixelSize(&doc, &gdi, 0, w, h);
+  gdi.SetSize(w, h);
+  KDNPaintPage(&doc, &gdi, 0);
+  return gdi.Placed;
+}
+
+const TTextsGDI::TText *FindText(const std::vector<TTextsGDI::TText> &ATexts, const std::string &AText, int ANth = 0) {
+  for (const TTextsGDI::TText &t : ATexts)
+    if (t.Text == AText && ANth-- == 0) return &t;
+  return nullptr;
+}
+
+// A table with no alignment of its own whose row aligns itself (w:trPr/w:jc) stands where the row
+// says, centred or at the right, as LibreOffice sets it (row_jc.docx; before: at the left margin, its
+// first cell's text at 77.5 where LibreOffice's starts at 211.5).
+TEST(PagesAsLibreOffice, ARowsOwnAlignmentPlacesItsTable) {
+  const auto ref = test::PlacedPagesOfList(test::DataFile("pages3/row_jc.words"));
+  ASSERT_FALSE(ref.empty());
+  const auto texts = FirstPageTexts("row_jc.docx");
+  for (const test::TPlacedWord &w : ref[0]) {
+    SCOPED_TRACE(w.Text);
+    const TTextsGDI::TText *t = FindText(texts, w.Text);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->X0, w.Left, 2);
+  }
+}
+
+// A tab stop past its cell's end (an outside fee list's kind), right or left: the tab stays on the
+// line of the text before it, its dot leader running up to the text after it, which stands at the
+// cell's end, in rows of the text's height and of an exact height alike, and no row grows a line: the
+// rows stand where LibreOffice sets them (leaders_past.docx; before: a left stop's dots went to a
+// line of their own and its row grew a line, an exact row showing none). LibreOffice runs the dots on
+// past the cell to the stop and shows nothing of the text after it (the "5"), which we keep.
+TEST(PagesAsLibreOffice, ALeaderToAStopPastItsCellStaysOnItsLine) {
+  const auto ref = test::PlacedPagesOfList(test::DataFile("pages3/leaders_past.words"));
+  ASSERT_FALSE(ref.empty());
+  const auto texts = FirstPageTexts("leaders_past.docx");
+  const TTextsGDI::TText *first = FindText(texts, "Other");
+  ASSERT_NE(first, nullptr);
+  // LibreOffice's tops of the second cell's word of each row.
+  const struct {
+    const char *Word;
+    double Top;
+  } rows[] = {{"Other", 72.3}, {"Exact", 86.6}, {"Lefty", 100.8}, {"Lexact", 115.1}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.Word);
+    const TTextsGDI::TText *t = FindText(texts, r.Word);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->Y - first->Y, r.Top - 72.3, 1.5);
+    double dotsEnd = 0;
+    const TTextsGDI::TText *five = nullptr;
+    for (const TTextsGDI::TText &d : texts) {
+      if (std::abs(d.Y - t->Y) >= 1) continue;
+      if (d.Text.find("....") != std::string::npos) dotsEnd = std::max(dotsEnd, d.X1);
+      if (d.Text == "5") five = &d;
+    }
+    ASSERT_NE(five, nullptr);
+    // Within the first cell (its text ends 5.4 pt of cell margin and as much of the next one's before
+    // the second cell's word), the dots up to it.
+    EXPECT_LE(five->X1, t->X0 - 2 * 5.4 + 0.5);
+    EXPECT_LE(dotsEnd, five->X0 + 0.5);
+    EXPECT_GE(dotsEnd, five->X0 - 4);
+  }
+  const TTextsGDI::TText *closing = FindText(texts, "Closing");
+  ASSERT_NE(closing, nullptr);
+  EXPECT_NEAR(closing->Y - first->Y, 129.3 - 72.3, 1.5);
+}
+
+// A section's page-number format and restart show in the PAGE fields of its footer as LibreOffice
+// shows them: lower-case roman from 3, decimals from 1 again, upper-case letters going on with the
+// count (Tests/data/pages3: DOCX, RTF, and LibreOffice's Word 97-2003 file of the DOCX file; the RTF
+// file's first section from 1). Before, every footer showed the
+// page's index from 1 ("1, 2, 3, ..." where the file says "iii, iv, 1, 2, C, D").
+TEST(PagesAsLibreOffice, PageNumbersShowTheirSectionsFormatAndStart) {
+  for (const std::string name : {"pagenums.docx", "pagenums.rtf", "pagenums.doc"}) {
+    SCOPED_TRACE(name);
+    const std::string words = name == "pagenums.docx"  ? "pagenums.words"
+                              : name == "pagenums.rtf" ? "pagenums-rtf.words"
+                                                       : "pagenums-doc.words";
+    const auto ref = test::PlacedPagesOfList(test::DataFile("pages3/" + words));
+    std::vector<std::string> want;  // the word after "Page" on each page
+    for (const auto &page : ref)
+      for (size_t k = 0; k + 1 < page.size(); ++k)
+        if (page[k].Text == "Page") want.push_back(page[k + 1].Text);
+    ASSERT_EQ(want.size(), ref.size());
+    TKDNErrorManager errors;
+    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+    const String file = UTF8ToString(test::DataFile("pages3/" + name).string());
+    if (name.ends_with(".rtf"))
+      TKDNReadRTF(&doc).LoadFromFile(file);
+    else if (name.ends_with(".doc"))
+      TKDNReadDOC(&doc).LoadFromFile(file);
+    else
+      TKDNReadDOCX(&doc).LoadFromFile(file);
+    TTextsGDI gdi;
+    const Integer count = KDNPaginateForPaint(&doc, &gdi);
+    ASSERT_EQ(count, static_cast<Integer>(ref.size()));
+    std::vector<std::string> shown;
+    for (Integer p = 0; p < count; ++p) {
+      Integer w = 0, h = 0;
+      KDNPagePixelSize(&doc, &gdi, p, w, h);
+      gdi.SetSize(w, h);
+      gdi.Texts.clear();
+      KDNPaintPage(&doc, &gdi, p);
+      // The footer's field is painted as a run of its own after "Page ".
+      std::string number;
+      for (size_t k = 0; k + 1 < gdi.Texts.size(); ++k)
+        if (gdi.Texts[k].rfind("Page", 0) == 0) number = gdi.Texts[k].size() > 5 ? gdi.Texts[k].substr(5) : gdi.Texts[k + 1];
+      shown.push_back(number);
+    }
+    EXPECT_EQ(shown, want);
+  }
+}
+
+// A heading of letters higher than its line of an exact height (20 pt bold on 18 pt) stands at the
+// foot of a page where its line fits, as LibreOffice sets it (heading_exact.docx; before: its letters'
+// height was the room it asked for, and it went to the next page). Every word on LibreOffice's page.
+TEST(PagesAsLibreOffice, ALineOfAnExactHeightTakesThatRoomAtAPagesFoot) {
+  const auto ref = test::PlacedPagesOfList(test::DataFile("pages3/heading_exact.words"));
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(test::DataFile("pages3/heading_exact.docx").string()));
+  TKDNGDIWin gdi;
+  ASSERT_EQ(KDNPaginateForPaint(&doc, &gdi), static_cast<Integer>(ref.size()));
+  std::map<std::string, int> ours;
+  for (int p = 0; p < doc.Pages()->Count(); ++p) {
+    TKDNPhyRowsList *rows = doc.Pages()->Items(p)->Rows();
+    for (int r = 0; r < rows->Count(); ++r) ours.emplace(U8(rows->Items(r)->PlainText()), p);
+  }
+  for (size_t p = 0; p < ref.size(); ++p)
+    for (const TRefWord &w : ref[p]) {
+      ASSERT_TRUE(ours.count(w.Text)) << w.Text;
+      EXPECT_EQ(ours[w.Text], static_cast<int>(p)) << w.Text;
+    }
 }
 
 }  // namespace

@@ -574,7 +574,9 @@ TEST_F(DocTest, TablesStandWhereTheirAlignmentPutsThem) {
 // while the frame goes down, or below it when the frame lets nothing beside it (before: the framed
 // paragraph was set full width in the text, pushing the text down).
 TEST_F(DocTest, TextGoesAroundAFrameSetInIt) {
-  constexpr Integer kNotBeside = 1;
+  // The file's wraps: around (text beside it), not beside; a wrap left to the application (auto)
+  // lets nothing beside it, as the reference sets it (Tests/data/frames/framed.docx).
+  constexpr Integer kNotBeside = 1, kAround = 2;
   for (const bool beside : {true, false}) {
     SCOPED_TRACE(beside);
     Doc.Paras()->Clear();
@@ -582,7 +584,7 @@ TEST_F(DocTest, TextGoesAroundAFrameSetInIt) {
     TKDNLogPara *framed = Para(u"boxed");
     TKDNParaFrame *frame = framed->AddFrame();
     frame->FW = 2000;  // 100 pt, 133 pixels
-    if (!beside) frame->FWrap = kNotBeside;
+    frame->FWrap = beside ? kAround : kNotBeside;
     TKDNLogPara *after = Para(u"after");
     Run();
     ASSERT_EQ(framed->Rows()->Count(), 1);
