@@ -374,6 +374,9 @@ class TKDNPhyPage : public TObject {
   TKDNPhyPages *FPages = nullptr;
   std::unique_ptr<TKDNPhyRowsList> FRows;
   TKDNSEP *FSEP = nullptr;  // not owned
+  // The section the page begins in had begun on an earlier page (a section that follows another on
+  // the same page, a continuous one): the page is not that section's first page.
+  bool FSectionGoesOn = false;
   std::unique_ptr<TKDNLogPhyPosition> FFirstPos;
   std::unique_ptr<TKDNLogPhyPosition> FLastPos;
   std::unique_ptr<TKDNHitAreas> FHitAreas;

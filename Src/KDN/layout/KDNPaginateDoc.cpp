@@ -157,8 +157,9 @@ TKDNLogDocEditor *KDNPageHeaderFooter(TKDNLogDocEditor *ADoc, Integer APage, boo
   // What each section shows is found for all sections at once, the first time a pagination asks.
   if (!pages->FHdrFtrFound) FindSectionHdrFtrs(ADoc);
   const bool title = sep && sep->FTitlePg;
-  // A section's first page is where its section comes in (each page holds its section's record).
-  bool first = title && (APage == 0 || pages->Items(APage - 1)->SEP() != sep);
+  // A section's first page is where its section comes in (each page holds the record of the section
+  // it begins in): not a page whose section began on the page before, after another section.
+  bool first = title && (APage == 0 || (pages->Items(APage - 1)->SEP() != sep && !pages->Items(APage)->FSectionGoesOn));
   // A document whose sections say nothing of title pages shows a first-page header it has.
   if (APage == 0 && !title && set->First()) {
     first = (!ADoc->SEP() || !ADoc->SEP()->FTitlePg) && !ADoc->Paras()->SectionsAskForTitlePages();
@@ -324,6 +325,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   // must outlive theirs.
   std::vector<TKDNSEP *> outerSections = std::move(FSectionOf);
   TKDNSEP *outerPageSEP = FPageSEP;
+  TKDNSEP *outerLastPlacedSEP = FLastPlacedSEP;
   FDoc = ADoc;
   Clear();
   FPaginator->ClearFieldData();
@@ -370,6 +372,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   // item belongs to, from the end (a section closes at the paragraph that holds it).
   FSectionOf.clear();
   FPageSEP = nullptr;
+  FLastPlacedSEP = nullptr;
   if (ADoc == FMainDoc && ADoc->Type_() == aldtMain && !web) {
     FSectionOf.resize(static_cast<size_t>(paras->Count()));
     TKDNSEP *section = ADoc->SEP();
@@ -397,6 +400,7 @@ void TKDNPaginatorDoc::Paginate(TKDNLogDocEditor *ADoc, double AWidth, double &A
   if (endless && FArea) FArea->SetCY2(areaBottom);
   FSectionOf = std::move(outerSections);
   FPageSEP = outerPageSEP;
+  FLastPlacedSEP = outerLastPlacedSEP;
   ++FPaginateCount;
   FDoc = outerDoc;
   // Once the pages show where objects placed from the page stand, the rows beside them are broken
@@ -487,6 +491,7 @@ TKDNPhyPage *TKDNPaginatorDoc::AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APar
   TKDNPhyPage *page = ADoc->Pages()->BeginPage(ADoc == FMainDoc && FPageSEP ? FPageSEP : ADoc->SEP(), APara);
   // Room for notes (and their separator) only on a page that shows some.
   page->FFNotesHeight = 0;
+  page->FSectionGoesOn = ADoc == FMainDoc && FLastPlacedSEP && FLastPlacedSEP == page->SEP();
   if (ADoc == FMainDoc) {
     // One reference pixel below a header's (above a footer's) overflow. Which header a page shows
     // depends on its section, not only on its index: the page keeps that one's extent in each slot.
@@ -1344,6 +1349,8 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       NewPage(APage, static_cast<TKDNLogPara *>(item), AY);
       started = true;
     }
+    // From here on the item stands on the page: a page begun now goes on with its section.
+    if (sections && i < static_cast<int>(FSectionOf.size())) FLastPlacedSEP = FSectionOf[static_cast<size_t>(i)];
     if (item->Type_() == alptTable) {
       auto *table = static_cast<TKDNTable *>(item);
       const TKDNSEP *sep =

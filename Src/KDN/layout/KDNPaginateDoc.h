@@ -157,6 +157,8 @@ class TKDNPaginatorDoc : public TObject {
   // each page takes its own section's size and margins. Empty while other documents are laid out.
   std::vector<TKDNSEP *> FSectionOf;
   TKDNSEP *FPageSEP = nullptr;
+  // The section of the last item of the body placed on the pages so far.
+  TKDNSEP *FLastPlacedSEP = nullptr;
   // The sections' own headers and footers (those the document's do not hold), laid out before the
   // body's pages, and how far each runs beyond its area (pixels).
   std::unordered_map<const TKDNLogDocEditor *, double> FOwnHdrFtrOverflow;

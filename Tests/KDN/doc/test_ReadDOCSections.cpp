@@ -109,9 +109,11 @@ TEST(ReadDOCSections, EachSectionKeepsItsOwnHeadersAndFooters) {
 // Before, the pages of every section after the first showed the first section's header and footer
 // ("HeadOne", "FootOne" on the second section's page where LibreOffice prints "HeadTwo",
 // "FootTwo"; a title page's "FirstFootTwo" was printed nowhere).
+// A section that follows another on the same page (continuous) shows its first-page header nowhere
+// after it (before: on the page after the one it began on, as if it began there).
 TEST(ReadDOCSections, EachSectionsPagesShowItsOwnHeadersAndFooters) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
-  for (const char *name : {"two", "three", "marked", "title", "titles"}) {
+  for (const char *name : {"two", "three", "marked", "title", "titles", "form"}) {
     SCOPED_TRACE(name);
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
