@@ -143,9 +143,10 @@ size_t RtfStart(std::string_view AData) {
   return at != std::string_view::npos && AData.substr(at).starts_with("{\\rtf") ? at : std::string_view::npos;
 }
 
-// The reader's refusal: the numbered sentence callers match, then why in words.
+// The reader's refusal: the sentence callers match, then why in words; the code stays with the
+// exception for callers, out of the text users read.
 EKDNReadRTF RtfError(int ACode) {
-  const char16_t *why = u"";
+  const char16_t *why = u"the input cannot be read";
   switch (ACode) {
     case ecStackUnderflow:
       why = u"a group closes that was not open";
@@ -180,7 +181,7 @@ EKDNReadRTF RtfError(int ACode) {
     default:
       break;
   }
-  return EKDNReadRTF(Format(u"Error while reading RTF document (%d): %s", {ACode, String(why)}), ACode);
+  return EKDNReadRTF(u"Error while reading RTF document: " + String(why), ACode);
 }
 
 }  // namespace
