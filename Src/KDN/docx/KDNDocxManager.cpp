@@ -61,6 +61,8 @@ bool IsOn(const TXsbDOMNode *ANode, const char *AAttribute = "w:val", bool AAbse
 }
 
 TKDNDOPProtectionEditing EditingOf(const std::string &AEdit, TKDNDOPProtectionEditing ACurrent) {
+  // No editing restriction named (formatting restricted alone): the editing stays free.
+  if (AEdit.empty()) return adpeNone;
   if (AEdit == "none") return ACurrent;
   if (AEdit == "comments") return adpeComments;
   if (AEdit == "forms") return adpeForms;
