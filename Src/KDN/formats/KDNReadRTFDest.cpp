@@ -432,6 +432,8 @@ void TRtfDestField::EndForm() {
     shown += run->RawText();
     if (!chpx) chpx = run->CHPX();
   }
+  // A field without a shown text (a check box) looks as its code does, as word processors draw it.
+  if (!chpx && FInstrProps) chpx = FInstrProps.get();
   if (!chpx) chpx = FReader->RunProps();
   const TRtfFormData data = FForm ? *FForm : TRtfFormData();
   const String &name = data.Texts[0];
@@ -541,7 +543,21 @@ void TRtfDestField::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
     if (FPlace == fpValue && FParentDest) FParentDest->ParseChar(ARIS, AByte);
     return;
   }
-  if (!FInstrDone) TRtfDestination::ParseChar(ARIS, AByte);
+  if (!FInstrDone) {
+    NoteInstrProps(AByte == ' ' || AByte == '\t');
+    TRtfDestination::ParseChar(ARIS, AByte);
+  }
+}
+
+void TRtfDestField::NoteInstrProps(bool ABlank) {
+  if (FInstrSeen || ABlank || FType != idestFieldInstr) return;
+  FInstrSeen = true;
+  const TKDNCHPX *props = FInstrLetters ? FInstrLetters.get() : FReader->RunProps();
+  if (props && props->Count() > 0) {
+    FInstrProps = FReader->NewCHPX();
+    FInstrProps->Assign(props, nullptr);
+  }
+  FInstrLetters.reset();
 }
 
 void TRtfDestField::ParseUnicode(Char AChar) {
@@ -550,6 +566,7 @@ void TRtfDestField::ParseUnicode(Char AChar) {
     return;
   }
   if (!FInstrDone) {
+    NoteInstrProps(AChar == u' ' || AChar == u'\t');
     TextRoom();
     FText.push_back(AChar);
   }
@@ -577,6 +594,13 @@ void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     return;
   }
   if (AProp == ipropDataField) FInstrDone = true;
+  if (FType == idestFieldInstr && !FInstrSeen && !FInstrDone) {
+    if (!FInstrLetters) {
+      FInstrLetters = FReader->NewCHPX();
+      if (const TKDNCHPX *props = FReader->RunProps()) FInstrLetters->Assign(props, nullptr);
+    }
+    FReader->ApplyCharKeyword(FInstrLetters.get(), AProp, AValue);
+  }
 }
 
 namespace {

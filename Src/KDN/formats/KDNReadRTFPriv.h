@@ -272,6 +272,14 @@ class TRtfDestField : public TRtfDestination {
   // where its result starts.
   int FFormKind = -1;
   std::unique_ptr<TRtfFormData> FForm;
+  // The letters of the instruction's first word (a form field's looks where its result gives none:
+  // a check box is as large as its field's code).
+  std::unique_ptr<TKDNCHPX> FInstrProps;
+  bool FInstrSeen = false;
+  // The letters the instruction's words give until its first word (its groups' keywords reach the
+  // field, not the document's letters).
+  std::unique_ptr<TKDNCHPX> FInstrLetters;
+  void NoteInstrProps(bool ABlank);
   TKDNLogPara *FResultPara = nullptr;
   int FResultFirst = 0;
 

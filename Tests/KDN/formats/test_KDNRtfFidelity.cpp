@@ -318,8 +318,11 @@ TEST(RtfFidelityPeer, PagesAreLibreOfficesForASectionEndAtTheEndFramesAroundAPag
   const TCase cases[] = {
       // Before: a fourth, blank page for the section that the closing \sect began.
       {"pages_sect_end", "page 1: Page one\npage 2: Page two\npage 3: Page three\n"},
-      // Before: both frames on page 1.
+      // Both frames on page 1 was what a round of the layout drew.
       {"pages_frames", "page 1: Body First frame one\npage 2: Body Body Second frame three two\n"},
+      // A section that begins on a page shows its own header from the next page on, as the section
+      // in force there (RTF's rule, which LibreOffice follows too).
+      {"sbknone_header", "page 1: HeadOne Section Section one two words words\npage 2: HeadTwo More words\n"},
   };
   for (const TCase &c : cases) {
     const std::string name = c.Name;
@@ -342,6 +345,34 @@ TEST(RtfFidelityPeer, PagesAreLibreOfficesForASectionEndAtTheEndFramesAroundAPag
     EXPECT_EQ(PdfPageWords(dir / (name + "_read.pdf")), c.Pages) << "our pages of the fixture";
     EXPECT_EQ(PdfPageWords(dir / (name + "_again.pdf")), c.Pages) << "our pages of our save read back";
   }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Where AWord begins across the page (points), -1 where the PDF has no such word.
+double WordX(const fs::path &APdf, const std::string &AWord) {
+  const std::string xml = test::CommandOutput("pdftotext -bbox '" + APdf.string() + "' - 2>/dev/null");
+  static const std::regex word("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
+    if ((*it)[2].str() == AWord) return std::stod((*it)[1].str());
+  return -1;
+}
+
+TEST(RtfFidelityPeer, ACheckBoxIsAsLargeAsItsCode) {
+  // Before, a check box took the letters around its field (12 points), not those of its code (20
+  // points): drawn small, its label 8 points left of where LibreOffice sets it.
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  const fs::path dir = test::FreshTestFolder("quorvel-rtf-fidelity-checkbox");
+  fs::copy_file(Fixture("checkbox_large.rtf"), dir / "checkbox_large.rtf");
+  Doc doc;
+  Load(&doc.Editor, "checkbox_large.rtf");
+  KDNExportPDFToFile(&doc.Editor, UTF8ToString((dir / "ours.pdf").string()), TKDNPdfExportOptions());
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --convert-to pdf --outdir lo checkbox_large.rtf >/dev/null 2>&1");
+  const double theirs = WordX(dir / "lo" / "checkbox_large.pdf", "Label");
+  ASSERT_GT(theirs, 0) << "LibreOffice made no PDF";
+  EXPECT_NEAR(WordX(dir / "ours.pdf", "Label"), theirs, 3.0);
   if (!HasFailure()) fs::remove_all(dir);
 }
 

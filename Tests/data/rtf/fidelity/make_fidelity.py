@@ -31,8 +31,9 @@ pages_columns.rtf    a section of two columns whose words a \\column divides, th
 sbknone_header.rtf   a section with a header of its own ("HeadOne"), then a section that starts on the
                      same page (\\sbknone) with a header of its own ("HeadTwo") and goes on to a
                      second page (\\page): its header heads the page it begins, page 2.
-checkbox_large.rtf   a check box form field in a 20-point run (\\fs40) whose field says 10 points
-                     (\\ffhps20), then its label.
+checkbox_large.rtf   a check box form field whose code is in 20-point letters (\\fs40 in the
+                     instruction's group, as word processors write it) in a paragraph of 12 points,
+                     its field saying 10 points (\\ffhps20), then its label in 20 points.
 """
 import os
 import sys
@@ -133,9 +134,8 @@ def main():
           r"\sect\sectd\sbknone{\header \pard HeadTwo\par}\pard Section two words\par" "\n"
           r"\pard\page More words\par")
     write("checkbox_large.rtf",
-          r"\pard {\fs40 {\field{\*\fldinst {FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffhps20\ffdefres0"
-          r"{\*\ffname Check1}}}}}{\fldrslt }}} {\fs40 Label}\par")
-
+          r"\pard\plain\fs24 {\field\flddirty{\*\fldinst {\fs40 FORMCHECKBOX }{\fs40 {\*\formfield{\fftype1\ffres25"
+          r"\fftypetxt0\ffhps20{\*\ffname Check1}\ffdefres0}}}}{\fldrslt }}{\fs40 Label}\par")
 
 if __name__ == "__main__":
     main()
