@@ -513,6 +513,7 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   if (const TKDNCHPX *chpx = kind == acrtText ? run->CHPX() : nullptr;
       chpx && chpx->Find(kdciKeptXml) >= 0 && chpx->GetAsString(kdciKeptXml).find(u"<!--ruby--><") != String::npos)
     ++FRubyLost;
+  if (kind == acrtSimpleField) return DoSimpleField(APara, AIndex);
   if (kind == acrtFldChar || kind == acrtInstrText ||
       (kind == acrtLinked && static_cast<TKDNCharRunLinked *>(run)->LinkedType() == acrltComplexField)) {
     DoFieldMark(run);
