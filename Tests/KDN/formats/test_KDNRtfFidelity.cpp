@@ -38,6 +38,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -267,6 +268,20 @@ TEST(RtfFidelity, PageColourHyphenationNoteRestartsTooltipsAndEmphasisMarksGoThr
              "page FFFF99, hyphenated, footnotes restart 2, endnotes restart 1\nlink Example tip Go to the example\n"
              "Dotted em dot\nCommas em comma",
              Settings, false);
+}
+
+TEST(RtfFidelity, AnRtfSaveSaysItWritesRubyAsItsBaseTextOnly) {
+  // Ruby read from a package keeps its guide for a DOCX save; RTF gets the base text, and the save
+  // says the guides are lost (before it said nothing).
+  Doc doc;
+  TKDNReadDOCX(&doc.Editor).LoadFromFile(UTF8ToString(test::DataFile("docx-kept/ruby-chunks.docx").string()));
+  doc.Errors.Clear();
+  test::RtfSaved(&doc.Editor);
+  TStringList warnings;
+  doc.Errors.GetWarnings(warnings);
+  std::string all;
+  for (int i = 0; i < warnings.Count(); ++i) all += U8(warnings.Strings(i)) + "\n";
+  EXPECT_NE(all.find("ruby lost: 2 phonetic guides"), std::string::npos) << all;
 }
 
 // ---------------------------------------------------------------------------------------------
