@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> KBroken = {
     // cut off: the document's group is never closed
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
-     "Error while reading RTF document (3): the file ends inside an open group"},
+     "Error while reading RTF document: the file ends inside an open group"},
     // not RTF: the bytes do not begin with "{\rtf" (a stray character before it; a bare word)
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf",
-     "Error while reading RTF document (2): the file does not begin with {\\rtf"},
+     "Error while reading RTF document: the file does not begin with {\\rtf"},
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf",
-     "Error while reading RTF document (2): the file does not begin with {\\rtf"},
+     "Error while reading RTF document: the file does not begin with {\\rtf"},
 };
 
 TEST(RtfPages, EveryFileBecomesAPdfOfLibreOfficesPageCount) {

@@ -15,7 +15,7 @@ namespace kdn {
 namespace {
 
 // The core hands over an editor it has cleared; the reader fills the whole document. Its
-// messages ("Error while reading RTF document (N)") name no file: a load by name adds it.
+// messages ("Error while reading RTF document") name no file: a load by name adds it.
 void ReadRTF(TKDNLogDocEditor *AEditor, TStream *AStream, const String &AFileName) {
   TKDNReadRTF reader(AEditor);
   try {

@@ -61,7 +61,9 @@ bool IsOn(const TXsbDOMNode *ANode, const char *AAttribute = "w:val", bool AAbse
 }
 
 TKDNDOPProtectionEditing EditingOf(const std::string &AEdit, TKDNDOPProtectionEditing ACurrent) {
-  if (AEdit == "none") return ACurrent;
+  // No editing restriction named (formatting restricted alone) is none: the editing stays as free
+  // as it was.
+  if (AEdit.empty() || AEdit == "none") return ACurrent;
   if (AEdit == "comments") return adpeComments;
   if (AEdit == "forms") return adpeForms;
   if (AEdit == "trackedChanges" || AEdit == "trackChanges") return adpeTrackChanges;

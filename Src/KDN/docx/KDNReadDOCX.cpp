@@ -266,6 +266,21 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
   } else if (ABlock->FBookmarkStart) {
     TCT_Bookmark *b = ABlock->FBookmarkStart.get();
     if (Has(b->FId) && !IsEditPosition(*b)) FPendingBookmarks.emplace_back(b->FId, UTF8ToString(b->FName));
+  } else if (ABlock->FPermStart) {
+    FPendingPermissions.push_back(ABlock->FPermStart.get());
+  } else if (ABlock->FPermEnd) {
+    // Ends after the last paragraph read; one begun between paragraphs and ended before any
+    // paragraph took it is none.
+    const std::string &id = ABlock->FPermEnd->FId;
+    std::erase_if(FPendingPermissions, [&id](const wml::TCT_PermStart *AStart) { return AStart->FId == id; });
+    if (auto it = FOpenPermissions.find(id); it != FOpenPermissions.end()) {
+      for (int i = AParas->Count() - 1; i >= 0; --i)
+        if (auto *para = dynamic_cast<TKDNLogPara *>(AParas->GetItems(i))) {
+          para->EndPermission(it->second);
+          break;
+        }
+      FOpenPermissions.erase(it);
+    }
   } else if (ABlock->FBookmarkEnd && Has(ABlock->FBookmarkEnd->FId)) {
     // Ends after the last paragraph read; one ended before any paragraph took it becomes a point
     // at the start of the next paragraph.
@@ -289,6 +304,11 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
     pending.swap(FPendingBookmarks);
     for (auto &[id, name] : pending)
       if (TKDNBookmark *bm = APara->AppendBookmark(name); bm && Has(id)) FOpenBookmarks[id] = bm;
+  }
+  if (!FPendingPermissions.empty()) {
+    std::vector<const wml::TCT_PermStart *> pending;
+    pending.swap(FPendingPermissions);
+    for (const wml::TCT_PermStart *start : pending) StartPermission(APara, *start);
   }
   if (AP->FEG_PContents) DoPContents(AP->FEG_PContents.get(), APara, nullptr, nullptr);
   if (AP->FPPr) {
@@ -387,6 +407,13 @@ bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
       APara->EndBookmark(it->second);
       FOpenBookmarks.erase(it);
     }
+  } else if (AItem->FPermStart) {
+    StartPermission(APara, *AItem->FPermStart);
+  } else if (AItem->FPermEnd) {
+    if (auto it = FOpenPermissions.find(AItem->FPermEnd->FId); it != FOpenPermissions.end()) {
+      APara->EndPermission(it->second);
+      FOpenPermissions.erase(it);
+    }
   } else if (AItem->FCommentRangeStart) {
     int32_t id = AItem->FCommentRangeStart->FId;
     auto data = FCommentData.find(id);
@@ -401,6 +428,20 @@ bool TKDNReadDOCX::DoMarkup(TEG_PContent *AItem, TKDNLogPara *APara) {
     return false;
   }
   return true;
+}
+
+void TKDNReadDOCX::StartPermission(TKDNLogPara *APara, const wml::TCT_PermStart &AStart) {
+  // A range is the document's, wherever its paragraph stands; one id begun again is one range.
+  if (!FDoc->Permissions() || FOpenPermissions.contains(AStart.FId)) return;
+  TKDNPermission *perm = APara->AppendPermission(FDoc->Permissions(), UTF8ToString(AStart.FId));
+  if (!perm) return;
+  if (AStart.FEdGrp <= wml::stegCurrent) perm->SetEditGroup(static_cast<TKDNPermEditGrp>(AStart.FEdGrp));
+  perm->SetEditBy(UTF8ToString(AStart.FEd));
+  if (Has(AStart.FColFirst) && Has(AStart.FColLast)) {
+    perm->SetFirstCol(AStart.FColFirst);
+    perm->SetLastCol(AStart.FColLast);
+  }
+  FOpenPermissions[AStart.FId] = perm;
 }
 
 namespace {

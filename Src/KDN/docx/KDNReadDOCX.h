@@ -41,6 +41,7 @@ class TKDNTableCellProps;
 class TKDNDocPropBorder;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNPermission;
 class TKDNPicture;
 class TKDNParaStyle;
 class TKDNCharStyle;
@@ -73,6 +74,7 @@ class TCT_HdrFtr;
 class TCT_Body;
 class TCT_Tbl;
 class TCT_P;
+class TCT_PermStart;
 class TCT_Styles;
 class TCT_FtnEdn;
 class TCT_TblPrBase;
@@ -370,6 +372,11 @@ class TKDNReadDOCX : public TObject {
   std::map<int32_t, TKDNComment *> FOpenComments;
   // Bookmarks begun between paragraphs, started in the next paragraph read.
   std::vector<std::pair<int32_t, String>> FPendingBookmarks;
+  // Editing permission ranges begun and not yet ended, by their id; those begun between
+  // paragraphs are started in the next paragraph read.
+  std::map<std::string, TKDNPermission *> FOpenPermissions;
+  std::vector<const wml::TCT_PermStart *> FPendingPermissions;
+  void StartPermission(TKDNLogPara *APara, const wml::TCT_PermStart &AStart);
   // The paragraph read last when it was a list item spaced automatically after, with its list:
   // automatic spacing falls away between items of one list.
   TKDNLogPara *FAutoSpacedItem = nullptr;

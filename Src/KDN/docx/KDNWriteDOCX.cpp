@@ -1518,8 +1518,14 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           if (pos == acrlpFirst) {
             TCT_PermStart *start = contents->Add()->Create_PermStart();
             start->FId = U8(perm->Id());
-            start->FEdGrp = static_cast<TST_EdGrp>(perm->EditGroup());
+            // A range for a user names no group.
+            if (perm->EditGroup() != apegNone || perm->EditBy().empty())
+              start->FEdGrp = static_cast<TST_EdGrp>(perm->EditGroup());
             if (!perm->EditBy().empty()) start->FEd = U8(perm->EditBy());
+            if (perm->FirstCol() >= 0 && perm->LastCol() >= 0) {
+              start->FColFirst = perm->FirstCol();
+              start->FColLast = perm->LastCol();
+            }
           } else if (pos == acrlpLast) {
             contents->Add()->Create_PermEnd()->FId = U8(perm->Id());
           }

@@ -143,9 +143,10 @@ size_t RtfStart(std::string_view AData) {
   return at != std::string_view::npos && AData.substr(at).starts_with("{\\rtf") ? at : std::string_view::npos;
 }
 
-// The reader's refusal: the numbered sentence callers match, then why in words.
+// The reader's refusal: the sentence callers match, then why in words; the code stays with the
+// exception for callers, out of the text users read.
 EKDNReadRTF RtfError(int ACode) {
-  const char16_t *why = u"";
+  const char16_t *why = u"the input cannot be read";
   switch (ACode) {
     case ecStackUnderflow:
       why = u"a group closes that was not open";
@@ -180,7 +181,7 @@ EKDNReadRTF RtfError(int ACode) {
     default:
       break;
   }
-  return EKDNReadRTF(Format(u"Error while reading RTF document (%d): %s", {ACode, String(why)}), ACode);
+  return EKDNReadRTF(u"Error while reading RTF document: " + String(why), ACode);
 }
 
 }  // namespace
@@ -222,6 +223,7 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
   // before the load takes the text read, and the file's own protection is enforced after it.
   TKDNDOPProtection *protection = whole && FDoc->DOP() ? FDoc->DOP()->FProtection.get() : nullptr;
   TKDNDOPProtectionEditing protect = adpeNone;
+  bool formatting = false, formattingEnforced = false;
   try {
     if (whole) FDoc->Clear();
     if (protection) protection->FEnforcement = false;
@@ -232,6 +234,8 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
       code = reader.Parse(data);
       reader.Finish();
       protect = reader.Protection();
+      formatting = reader.FormattingLocked();
+      formattingEnforced = reader.FormattingLockEnforced();
     }
     if (code) throw RtfError(code);
     paras->CombineCharRuns();
@@ -240,9 +244,10 @@ void TKDNReadRTF::LoadFromStream(TStream *AStream, TKDNLogParas *AParas, bool) {
     throw;
   }
   end();
-  if (protection && protect != adpeNone) {
+  if (protection && (protect != adpeNone || formatting)) {
     protection->Protect(protect);
-    protection->FEnforcement = true;
+    protection->FFormatting = formatting;
+    protection->FEnforcement = protect != adpeNone || formattingEnforced;
   }
 }
 
@@ -299,7 +304,10 @@ void TRtfReader::Finish() {
   // that its mark in the text refers to a note.
   if (FNoteToStart || FMarkNote) GetPara();
   // The document's section is the last one.
-  if (SectionsApply()) CompleteSection();
+  if (SectionsApply()) {
+    DropEmptyLastSection();
+    CompleteSection();
+  }
   DropUnannotated();
   WarnAtEnd();
 }
@@ -650,6 +658,7 @@ int TRtfReader::PushState() {
   item.ListGiven = FListGiven;
   item.CodeFont = FCodeFont;
   item.CharClass = FCharClass;
+  item.Frame = FFrame ? std::make_unique<TKDNParaFrame>(*FFrame) : nullptr;
   item.Rev = FRev;
   item.Dest = nullptr;
   item.OwnedDest.reset();
@@ -692,6 +701,7 @@ int TRtfReader::PopState() {
   FLs = item.Ls;
   FIlvl = item.Ilvl;
   FListGiven = item.ListGiven;
+  FFrame = std::move(item.Frame);
   // The copy left out the empty entry of a \ls0.
   if ((FListGiven & 1) && FLs == 0) UpdateListNumbering();
   FCodeFont = item.CodeFont;
@@ -949,7 +959,20 @@ void TRtfReader::BeginStory(TRtfDestStory *ADest) {
   }
 }
 
+void TRtfReader::DropEmptyLastSection() {
+  // A file that ends in a section end (\sect) with nothing after it, no text, setup or header:
+  // the section it ended is the last one, as other readers take it, not one more of an empty page.
+  if (!FSectionEnded || FSectionSaid != FSectionSaidAtEnd || FS.CurrPara || FStoryDepth > 0 || !FS.Paras ||
+      FS.Paras->Count() == 0)
+    return;
+  auto *last = dynamic_cast<TKDNLogPara *>(FS.Paras->GetItems(FS.Paras->Count() - 1));
+  if (!last || !last->SEP()) return;
+  std::unique_ptr<TKDNSEP> own(last->ExtractSEP());
+  FSectionEnded = false;
+}
+
 TKDNLogDocEditor *TRtfReader::SectionStory(bool AHeader, TKDNSEPHdrFtrType AType) {
+  ++FSectionSaid;
   // The story is made as the document's header or footer of its kind would be, then taken from
   // the set that made it.
   TKDNHeadersFooters set(FDoc, AHeader ? aldtHeader : aldtFooter);
@@ -997,6 +1020,7 @@ void TRtfReader::ForgetStory(const TKDNLogParas *AStory) {
   auto in = [&gone](const TKDNLogParas *AList) { return std::find(gone.begin(), gone.end(), AList) != gone.end(); };
   std::erase_if(FBookmarks, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
   std::erase_if(FComments, [&in](const auto &AEntry) { return in(AEntry.second.Story); });
+  std::erase_if(FOpenPermissions, [&in](const auto &AEntry) { return in(AEntry.Story); });
   std::erase_if(FUnannotated, [&in](const auto &AEntry) { return in(AEntry.Story); });
   if (in(FLastComment.Story)) FLastComment = {};
 }
@@ -1102,6 +1126,8 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
     SetTOSDest(p, std::move(d));
     return 0;
   }
+  // The shape of the page's background gives only its fill, which the background takes.
+  if (ADest == idestShpInst && dynamic_cast<TRtfDestBackground *>(FCurrDest)) return 0;
   // Within a destination that is no document text, nothing that makes runs opens.
   if (FCurrDest && !FCurrDest->HasDocText()) switch (ADest) {
       case idestField:
@@ -1254,6 +1280,23 @@ int TRtfReader::ChangeDest(TRtfIDEST ADest) {
     case idestShpPict:
     case idestNestTableProps:
       break;
+    case idestBackground: {
+      // The document's own, once; in a story or a destination it is none.
+      if (FDepth == 0 || FStoryDepth > 0 || (FCurrDest && !FCurrDest->HasDocText())) {
+        FRDS = rdsSkip;
+        break;
+      }
+      auto d = std::make_unique<TRtfDestBackground>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
+    case idestProtUserTbl: {
+      auto d = std::make_unique<TRtfDestProtUsers>(this, ADest);
+      TRtfDestination *p = d.get();
+      SetTOSDest(p, std::move(d));
+      break;
+    }
     case idestRevTbl: {
       auto d = std::make_unique<TRtfDestRevTbl>(this, ADest);
       TRtfDestination *p = d.get();

@@ -10,8 +10,8 @@ namespace kdn {
 
 class TRtfReader;
 
-// Raised for input that cannot be read; the message names the reason's code, then the reason:
-// "Error while reading RTF document (N): ...".
+// Raised for input that cannot be read; the message gives the reason in words, the code is Code():
+// "Error while reading RTF document: ...".
 class EKDNReadRTF : public Exception {
  public:
   EKDNReadRTF(const String &AMessage, int ACode) : Exception(AMessage), FCode(ACode) {}

@@ -432,6 +432,8 @@ void TRtfDestField::EndForm() {
     shown += run->RawText();
     if (!chpx) chpx = run->CHPX();
   }
+  // A field without a shown text (a check box) looks as its code does, as word processors draw it.
+  if (!chpx && FInstrProps) chpx = FInstrProps.get();
   if (!chpx) chpx = FReader->RunProps();
   const TRtfFormData data = FForm ? *FForm : TRtfFormData();
   const String &name = data.Texts[0];
@@ -541,7 +543,21 @@ void TRtfDestField::ParseChar(TRtfRIS ARIS, uint8_t AByte) {
     if (FPlace == fpValue && FParentDest) FParentDest->ParseChar(ARIS, AByte);
     return;
   }
-  if (!FInstrDone) TRtfDestination::ParseChar(ARIS, AByte);
+  if (!FInstrDone) {
+    NoteInstrProps(AByte == ' ' || AByte == '\t');
+    TRtfDestination::ParseChar(ARIS, AByte);
+  }
+}
+
+void TRtfDestField::NoteInstrProps(bool ABlank) {
+  if (FInstrSeen || ABlank || FType != idestFieldInstr) return;
+  FInstrSeen = true;
+  const TKDNCHPX *props = FInstrLetters ? FInstrLetters.get() : FReader->RunProps();
+  if (props && props->Count() > 0) {
+    FInstrProps = FReader->NewCHPX();
+    FInstrProps->Assign(props, nullptr);
+  }
+  FInstrLetters.reset();
 }
 
 void TRtfDestField::ParseUnicode(Char AChar) {
@@ -550,6 +566,7 @@ void TRtfDestField::ParseUnicode(Char AChar) {
     return;
   }
   if (!FInstrDone) {
+    NoteInstrProps(AChar == u' ' || AChar == u'\t');
     TextRoom();
     FText.push_back(AChar);
   }
@@ -577,6 +594,13 @@ void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     return;
   }
   if (AProp == ipropDataField) FInstrDone = true;
+  if (FType == idestFieldInstr && !FInstrSeen && !FInstrDone) {
+    if (!FInstrLetters) {
+      FInstrLetters = FReader->NewCHPX();
+      if (const TKDNCHPX *props = FReader->RunProps()) FInstrLetters->Assign(props, nullptr);
+    }
+    FReader->ApplyCharKeyword(FInstrLetters.get(), AProp, AValue);
+  }
 }
 
 namespace {
@@ -585,7 +609,30 @@ bool IsBlank(Char c) {
   return c == u' ' || c == u'\t' || c == 0xA0;
 }
 
-// The words of an instruction; a quoted word keeps its blanks and loses its quotes.
+// AText as an XML attribute's value (UTF-8), its markup characters escaped.
+std::string XmlAttr(const String &AText) {
+  std::string out;
+  for (char c : StringToUTF8(AText)) switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  return out;
+}
+
+// The words of an instruction; a quoted word keeps its blanks and loses its quotes (a quote in it
+// is written \").
 struct TInstrWord {
   String Text;
   bool Quoted;
@@ -601,8 +648,12 @@ std::vector<TInstrWord> InstructionWords(const String &AInstr) {
     const Char q = AInstr[i];
     if (q == u'"' || q == 0x201C || q == 0x201D) {
       size_t j = i + 1;
-      while (j < n && AInstr[j] != u'"' && AInstr[j] != 0x201C && AInstr[j] != 0x201D) ++j;
-      words.push_back({AInstr.substr(i + 1, j - i - 1), true});
+      String text;
+      for (; j < n && AInstr[j] != u'"' && AInstr[j] != 0x201C && AInstr[j] != 0x201D; ++j) {
+        if (AInstr[j] == u'\\' && j + 1 < n && AInstr[j + 1] == u'"') ++j;
+        text += AInstr[j];
+      }
+      words.push_back({std::move(text), true});
       i = j + 1;
     } else {
       size_t j = i;
@@ -640,7 +691,7 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
   if (name == u"HYPERLINK" && words.size() > 1) {
     // The target is the first argument that is no switch nor a switch's value; a link with only a
     // location (\l) goes to that bookmark.
-    String address, location;
+    String address, location, tooltip, frame;
     for (size_t i = 1; i < words.size(); ++i) {
       const TInstrWord &w = words[i];
       if (!w.Quoted && w.Text.size() >= 2 && w.Text[0] == u'\\') {
@@ -648,6 +699,8 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
         const bool takesValue = sw == u'l' || sw == u'o' || sw == u't';
         if (takesValue && i + 1 < words.size()) {
           if (sw == u'l') location = words[i + 1].Text;
+          if (sw == u'o') tooltip = words[i + 1].Text;
+          if (sw == u't') frame = words[i + 1].Text;
           ++i;
         }
         continue;
@@ -658,6 +711,12 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
     if (bookmark) address = location;
     if (!address.empty()) {
       state.Hyperlink = FReader->Doc()->Hyperlinks()->Add(address, bookmark ? ahtBookmark : ahtURL);
+      // The tooltip and the frame the link opens in are kept as a package's link element gives
+      // them, where every writer finds them.
+      std::string kept;
+      if (!tooltip.empty()) kept += " w:tooltip=\"" + XmlAttr(tooltip) + "\"";
+      if (!frame.empty()) kept += " w:tgtFrame=\"" + XmlAttr(frame) + "\"";
+      if (!kept.empty()) state.Hyperlink->FKeptXml = "<w:hyperlink" + kept + "/>";
       state.RunType = acrtHyperlink;
       state.Field = nullptr;
       state.FieldOwner = nullptr;
@@ -716,6 +775,17 @@ void TRtfDestBookmark::EndDest() {
   const String name = Trim(FText);
   if (name.empty()) return;
   const String key = LowerCase(name);
+  // Another word processor writes an editing permission range as a bookmark of this name
+  // ("permission-for-group:ID:GROUP", "permission-for-user:ID:USER"): it is that range.
+  for (const std::u16string_view prefix : {std::u16string_view(u"permission-for-group:"), std::u16string_view(u"permission-for-user:")})
+    if (key.starts_with(prefix)) {
+      const size_t colon = name.find(u':', prefix.size());
+      if (FType == idestBkmkStart)
+        FReader->OpenPermission(key, colon == String::npos ? String() : name.substr(colon + 1));
+      else
+        FReader->ClosePermission(key);
+      return;
+    }
   if (FType == idestBkmkStart) {
     TKDNBookmark *bm = FReader->GetPara()->AppendBookmark(name);
     if (!bm) return;
@@ -735,6 +805,94 @@ void TRtfDestBookmark::EndDest() {
       para->Runs()->GetItems(para->Runs()->Count() - 1) == sel->FirstRun())
     return;
   para->EndBookmark(bm);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing permission ranges
+// ---------------------------------------------------------------------------------------------
+
+void TRtfDestBackground::ApplyKeyword(TRtfIPROP AProp, int32_t) {
+  if (AProp != ipropShpName && AProp != ipropShpValue) return;
+  FPart = AProp == ipropShpName ? fpName : fpValue;
+  FPartLevel = FGroupLevel;
+  FText.clear();
+}
+
+void TRtfDestBackground::EndGroup() {
+  if (FPart != fpNone && FGroupLevel == FPartLevel) {
+    if (FPart == fpName) FName = Trim(FText);
+    if (FPart == fpValue && FName == u"fillColor") FFill = Trim(FText);
+    FPart = fpNone;
+    FText.clear();
+  }
+  TRtfDestination::EndGroup();
+}
+
+void TRtfDestBackground::EndDest() {
+  TRtfDestination::EndDest();
+  // The fill as shapes give colours, red in the low byte.
+  TKDNDOP *dop = FReader->Doc()->DOP();
+  if (!dop || !FReader->WholeDocument() || FFill.empty()) return;
+  int64_t value = 0;
+  for (Char c : FFill) {
+    if (c < u'0' || c > u'9' || value > 0xFFFFFF) return;
+    value = value * 10 + (c - u'0');
+  }
+  if (value > 0xFFFFFF) return;
+  const uint32_t bgr = static_cast<uint32_t>(value);
+  dop->FColor = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  dop->FPageColor = true;
+}
+
+void TRtfDestProtUsers::BeginDest() {
+  TRtfDestination::BeginDest();
+  FReader->FProtUsers.clear();
+}
+
+void TRtfDestProtUsers::EndComposedValue() {
+  if (FReader->FProtUsers.size() < 10000) FReader->FProtUsers.push_back(Trim(FText));
+  FText.clear();
+}
+
+void TRtfDestProtUsers::EndGroup() {
+  // An entry in a group of its own needs no ';'.
+  if (!Trim(FText).empty()) EndComposedValue();
+  TRtfDestination::EndGroup();
+}
+
+void TRtfReader::StartPermission(int32_t AUser) {
+  const String who = AUser >= 0 && static_cast<size_t>(AUser) < FProtUsers.size() ? FProtUsers[AUser] : String();
+  OpenPermission(u"#" + IntToStr(AUser), who);
+}
+
+void TRtfReader::EndPermission(int32_t AUser) {
+  ClosePermission(u"#" + IntToStr(AUser));
+}
+
+void TRtfReader::OpenPermission(const String &AKey, const String &AWho) {
+  if (!FDoc->Permissions() || FOpenPermissions.size() >= 10000) return;
+  TKDNPermission *perm = GetPara()->AppendPermission(FDoc->Permissions(), IntToStr(++FPermissionCount));
+  if (!perm) return;
+  // A group by its name; anyone else is a user. A range that names nobody is everyone's.
+  static constexpr std::pair<const char16_t *, TKDNPermEditGrp> groups[] = {
+      {u"everyone", apegEveryone}, {u"administrators", apegAdministrators}, {u"contributors", apegContributors},
+      {u"editors", apegEditors},   {u"owners", apegOwners},                 {u"current", apegCurrent}};
+  const String lower = LowerCase(Trim(AWho));
+  perm->SetEditGroup(lower.empty() ? apegEveryone : apegNone);
+  for (const auto &[name, group] : groups)
+    if (lower == name) perm->SetEditGroup(group);
+  if (perm->EditGroup() == apegNone) perm->SetEditBy(Trim(AWho));
+  FOpenPermissions.push_back({AKey, perm, FS.Paras});
+}
+
+void TRtfReader::ClosePermission(const String &AKey) {
+  for (auto it = FOpenPermissions.rbegin(); it != FOpenPermissions.rend(); ++it)
+    if (it->Key == AKey) {
+      TKDNPermission *perm = it->Item;
+      FOpenPermissions.erase(std::next(it).base());
+      GetPara()->EndPermission(perm);
+      return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,7 +78,11 @@ enum TRtfIDEST : uint8_t {
   // The look text and paragraphs had before a tracked formatting change ({\*\oldcprops},
   // {\*\oldpprops}).
   idestOldCProps,
-  idestOldPProps
+  idestOldPProps,
+  // \protusertbl: the users and groups that editing permission ranges name.
+  idestProtUserTbl,
+  // \background: the page's colour, a shape's fill.
+  idestBackground
 };
 
 // The effects a property word names.
@@ -364,6 +368,22 @@ enum TRtfIPROP : uint16_t {
   // with headers and footers of their own (\facingp).
   ipropTrackChanges,
   ipropProtection,
+  // Formatting restricted to the allowed styles (\stylelock), and that restriction in force
+  // (\stylelockenforced); an editing permission range's start and end (\protstartN, \protendN:
+  // N is the entry of \protusertbl that may edit it).
+  ipropStyleLock,
+  // Automatic hyphenation (\hyphauto); where footnote numbers start again (\ftnrstcont 0,
+  // \ftnrestart 1: each section, \ftnrstpg 2: each page) and endnote numbers (\aftnrstcont 0,
+  // \aftnrestart 1).
+  ipropHyphAuto,
+  // An emphasis mark over or under the letters (\accnone 0, \accdot 1, \acccomma 2,
+  // \acccircle 3, \accunderdot 4).
+  ipropEmphasis,
+  ipropFtnRestart,
+  ipropAftnRestart,
+  ipropStyleLockEnforced,
+  ipropProtStart,
+  ipropProtEnd,
   ipropMirrorMargins,
   ipropFacingPages,
   // A row kept on one page (\trkeep); a cell's text direction (\cltxlrtb 0, \cltxtbrl 1,

@@ -34,6 +34,7 @@ class TKDNComplexField;
 class TKDNCharRunLinked;
 class TKDNComment;
 class TKDNBookmark;
+class TKDNPermission;
 class TKDNStyle;
 class TKDNPicture;
 class TKDNFootnoteItem;
@@ -271,6 +272,14 @@ class TRtfDestField : public TRtfDestination {
   // where its result starts.
   int FFormKind = -1;
   std::unique_ptr<TRtfFormData> FForm;
+  // The letters of the instruction's first word (a form field's looks where its result gives none:
+  // a check box is as large as its field's code).
+  std::unique_ptr<TKDNCHPX> FInstrProps;
+  bool FInstrSeen = false;
+  // The letters the instruction's words give until its first word (its groups' keywords reach the
+  // field, not the document's letters).
+  std::unique_ptr<TKDNCHPX> FInstrLetters;
+  void NoteInstrProps(bool ABlank);
   TKDNLogPara *FResultPara = nullptr;
   int FResultFirst = 0;
 
@@ -396,6 +405,29 @@ class TRtfDestRevTbl : public TRtfDestination {
   using TRtfDestination::TRtfDestination;
   void BeginDest() override;
   void EndComposedValue() override;
+};
+
+// \background: the page's colour, the fill colour of the shape it holds; nothing of it is text.
+class TRtfDestBackground : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+  void EndGroup() override;
+  void EndDest() override;
+
+  enum { fpNone, fpName, fpValue } FPart = fpNone;
+  int FPartLevel = 0;
+  String FName, FFill;
+};
+
+// \protusertbl: the users and groups that editing permission ranges name, each entry ended by ';'
+// or by its group.
+class TRtfDestProtUsers : public TRtfDestination {
+ public:
+  using TRtfDestination::TRtfDestination;
+  void BeginDest() override;
+  void EndComposedValue() override;
+  void EndGroup() override;
 };
 
 // \pn: the older numbering of the paragraphs that follow; nothing inside reaches the text.
@@ -668,6 +700,9 @@ struct TRtfStackItem {
   int32_t Ls = 0, Ilvl = 0;
   int ListGiven = 0;
   int32_t CodeFont = -1, CharClass = 0;
+  // The frame words given since \pard when the group opened: like the paragraph's other
+  // properties, a frame a group gives ends with it.
+  std::unique_ptr<TKDNParaFrame> Frame;
   TRtfRevision Rev;
   TRtfDestination *Dest = nullptr;             // the destination the group opened
   std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
@@ -692,6 +727,7 @@ class TRtfReader {
 
   // ---- used by the destinations
   TKDNLogDocEditor *Doc() const { return FDoc; }
+  bool WholeDocument() const { return FWholeDocument; }
   // The document's code page (\ansicpg, else the system's).
   Cardinal AnsiCodePage() const { return FAnsiCodePage; }
   // The default font's number (\deff); -1 when none was given.
@@ -729,6 +765,18 @@ class TRtfReader {
   void WarnBounded(const char16_t *AWord, int32_t AValue, int32_t ABound);
   void WarnAtEnd();
   TKDNDOPProtectionEditing Protection() const { return FProtection; }
+  // Formatting restricted to the allowed styles (\stylelock), and whether in force.
+  bool FormattingLocked() const { return FFormatLock; }
+  bool FormattingLockEnforced() const { return FFormatLockEnforced; }
+  // Editing permission ranges (\protstartN ... \protendN): N is the entry of \protusertbl that
+  // may edit the range, everyone where the table has no such entry.
+  std::vector<String> FProtUsers;
+  void StartPermission(int32_t AUser);
+  void EndPermission(int32_t AUser);
+  // A range begun under AKey that AWho may edit (a user, or a group by its name); ended by the
+  // same key, the last begun.
+  void OpenPermission(const String &AKey, const String &AWho);
+  void ClosePermission(const String &AKey);
   bool ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValue);
   std::unique_ptr<TKDNCHPX> NewCHPX() const;
   std::unique_ptr<TKDNPAPX> NewPAPX() const;
@@ -815,10 +863,23 @@ class TRtfReader {
   // The document's protection (\readprot, \annotprot, \formprot, \revprot), enforced once the load
   // has read the text.
   TKDNDOPProtectionEditing FProtection = adpeNone;
+  bool FFormatLock = false, FFormatLockEnforced = false;
+  // The permission ranges begun and not yet ended, by the user entry that began them.
+  struct TRtfOpenPermission {
+    String Key;
+    TKDNPermission *Item = nullptr;
+    TKDNLogParas *Story = nullptr;
+  };
+  std::vector<TRtfOpenPermission> FOpenPermissions;
+  Integer FPermissionCount = 0;
   // A section of the body has ended (\sect): the headers and footers read from then on are the
   // section's own, not the document's. FSectionHdrFtrs: those the section being read names, with
   // those it goes on with from the sections before it.
   bool FSectionEnded = false;
+  // Section words and headers or footers read (FSectionSaid), and their count at the last section
+  // end: a section end that nothing follows, at the end of the input, begins no section.
+  int FSectionSaid = 0, FSectionSaidAtEnd = -1;
+  void DropEmptyLastSection();
   std::vector<TKDNSEPHdrFtr> FSectionHdrFtrs;
   int TranslateKeyword(std::string_view AWord, int32_t AParam, bool AHasParam);
   // Reads the equations of a math group (\mmath) to the group's end.

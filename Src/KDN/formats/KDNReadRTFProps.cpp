@@ -58,6 +58,22 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropUlNone:
       ACHP->SetUnderline(kdcuNone);
       return true;
+    case ipropEmphasis: {
+      // The model keeps an emphasis mark as a package's run gives it (w:em), where every writer
+      // finds it.
+      String kept = ACHP->Find(kdciKeptXml) >= 0 ? ACHP->GetAsString(kdciKeptXml) : String();
+      if (const size_t at = kept.find(u"<w:em "); at != String::npos) {
+        const size_t end = kept.find(u"/>", at);
+        kept.erase(at, end == String::npos ? String::npos : end + 2 - at);
+      }
+      static constexpr const char16_t *marks[] = {u"dot", u"comma", u"circle", u"underDot"};
+      if (AValue >= 1 && AValue <= 4) kept += String(u"<w:em w:val=\"") + marks[AValue - 1] + u"\"/>";
+      if (kept.empty())
+        ACHP->Remove(kdciKeptXml);
+      else
+        ACHP->SetAsString(kdciKeptXml, kept);
+      return true;
+    }
     case ipropULType:
       if (AValue >= 1 && AValue <= 16) ACHP->SetUnderline(static_cast<TKDNChpUnderline>(AValue + 1));
       return true;
@@ -427,9 +443,11 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
   TrackCodePage(AProp, AValue);
   if (ApplyParaKeyword(FPAP.get(), AProp, AValue)) return 0;
   if (ApplyCharKeyword(FCHP.get(), AProp, AValue)) return 0;
-  if (ApplyBorderKeyword(AProp, AValue) || ApplyTabKeyword(AProp, AValue) || ApplyPageKeyword(AProp, AValue) ||
-      ApplyTextKeyword(AProp, AValue))
+  if (ApplyPageKeyword(AProp, AValue)) {
+    if (AProp != ipropSect) ++FSectionSaid;
     return 0;
+  }
+  if (ApplyBorderKeyword(AProp, AValue) || ApplyTabKeyword(AProp, AValue) || ApplyTextKeyword(AProp, AValue)) return 0;
   int error = 0;
   if (ApplyTableKeyword(AProp, AValue, error)) return error;
   DoFrame(AProp, AValue);
@@ -890,6 +908,7 @@ void TRtfReader::EndSection() {
   std::unique_ptr<TKDNSEP> own = FDoc->SEP()->Clone();
   own->FMasterSEP = FDoc->SEP();
   para->AddSEP(FDoc->SEP(), own.release(), astUndefined);
+  FSectionSaidAtEnd = FSectionSaid;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1054,6 +1073,26 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
         static constexpr TKDNDOPProtectionEditing kinds[] = {adpeReadOnly, adpeComments, adpeForms, adpeTrackChanges};
         FProtection = kinds[AValue - 1];
       }
+      return true;
+    case ipropHyphAuto:
+      if (FWholeDocument && FDoc->DOP()) FDoc->DOP()->FAutoHyphenation = AValue != 0;
+      return true;
+    case ipropFtnRestart:
+    case ipropAftnRestart:
+      if (FWholeDocument && FDoc->DOP() && AValue >= 0 && AValue <= (AProp == ipropFtnRestart ? 2 : 1))
+        FDoc->DOP()->FNoteRestart[AProp == ipropFtnRestart ? 0 : 1] = static_cast<TKDNDOP::TNoteRestart>(AValue);
+      return true;
+    case ipropStyleLock:
+      if (FWholeDocument) FFormatLock = AValue != 0;
+      return true;
+    case ipropStyleLockEnforced:
+      if (FWholeDocument) FFormatLockEnforced = AValue != 0;
+      return true;
+    case ipropProtStart:
+      StartPermission(AValue);
+      return true;
+    case ipropProtEnd:
+      EndPermission(AValue);
       return true;
     case ipropMirrorMargins:
       if (FWholeDocument && FDoc->DOP()) FDoc->DOP()->FMirrorMargins = AValue != 0;
@@ -1396,7 +1435,8 @@ void TRtfReader::AddTable(TKDNLogParas *AList) {
   } else {
     table = list->AddTable();
   }
-  table->TAPX()->SetDefaultBorders();
+  // No borders of the table's own: a row's cells name theirs (\clbrdrX), and a table whose cells
+  // name none has none, as other readers show it and as the RTF writer writes a borderless one.
   FS.Table = table;
   FS.Row = table->Rows()->Add();
   FS.Cell = FS.Row->Add();

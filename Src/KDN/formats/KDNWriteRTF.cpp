@@ -94,10 +94,15 @@ void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) 
   FStream = AStream;
   FOut.clear();
   FOut.reserve(RtfFlushSize * 2);
-  FDrawingsAsPictures = FDrawingsLeftOut = 0;
+  FDrawingsAsPictures = FDrawingsLeftOut = FRubyLost = 0;
   if (!ASelection) {
     DoMainDocument(FDoc->Paras());
     KDNWarnDrawingsLost(FDoc->Errors(), FDrawingsAsPictures, FDrawingsLeftOut, u"the file");
+    if (FRubyLost > 0 && FDoc->Errors())
+      FDoc->Errors()->Warning(u"ruby lost: " + KDNCounted(FRubyLost, u"phonetic guide", u"phonetic guides") +
+                                  u" of the document written to the file as the base text only, without the guide "
+                                  u"above it",
+                              3601);
   } else {
     // The copy is detached: it refers to the document's stores and styles but is in no container.
     auto paras = std::make_unique<TKDNLogParas>(nullptr, FDoc->ParaManager());
@@ -152,6 +157,8 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   if (main && !FSelection) DoInfo();
   if (FHasNumbering) DoNumberings();
   if (!FRevAuthors.empty()) DoRevTable();
+  if (main && !FSelection) DoProtUsers();
+  if (main && !FSelection) DoPageColor();
   // A copied selection is only the selected text: the headers, footers and sections stay behind.
   if (main && !FSelection) {
     CollectSections(AParas);
@@ -161,6 +168,18 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   }
   DoParas(AParas, 0);
   WEndGroup();
+}
+
+void TKDNWriteRTF::DoPageColor() {
+  // The page's colour is the fill of a background shape, shown (\viewbksp1), red in the fill's low
+  // byte.
+  const TKDNDOP *dop = FDoc->DOP();
+  if (!dop || (!dop->FPageColor && dop->FColor == 0xFFFFFF) || dop->FColor > 0xFFFFFF) return;
+  const uint32_t c = dop->FColor;
+  WStr("\\viewbksp1{\\*\\background{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpfhdr0"
+       "\\shpbxmargin\\shpbymargin\\shpwr0\\shpwrk0\\shpfblwtxt1\\shpz0{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv ");
+  WStr(std::to_string(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)).c_str());
+  WStr("}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn fBackground}{\\sv 1}}}}}");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,6 +401,17 @@ void TKDNWriteRTF::DoHeader() {
       static constexpr const char *words[] = {nullptr, "\\readprot", "\\annotprot", "\\formprot", "\\revprot"};
       if (p->FEditing < std::size(words) && words[p->FEditing]) WStr(words[p->FEditing]);
     }
+    // Formatting restricted to the allowed styles, with or without editing restricted.
+    if (const TKDNDOPProtection *p = dop->FProtection.get(); p && p->FFormatting) {
+      WStr("\\stylelock");
+      if (p->FEnforcement) WStr("\\stylelockenforced");
+    }
+    // Automatic hyphenation, and where note numbers start again.
+    if (dop->FAutoHyphenation) WStr("\\hyphauto1");
+    static constexpr const char *footnotes[] = {nullptr, "\\ftnrestart", "\\ftnrstpg"};
+    if (dop->FNoteRestart[0] < std::size(footnotes) && footnotes[dop->FNoteRestart[0]])
+      WStr(footnotes[dop->FNoteRestart[0]]);
+    if (dop->FNoteRestart[1] == TKDNDOP::anrEachSection) WStr("\\aftnrestart");
   }
   if (FDoc->Revision() && FDoc->Revision()->TrackChanges() && !FSelection) WStr("\\revisions");
   // The first page's own headers and footers are shown (sections written one by one say it again).

@@ -23,6 +23,7 @@ class TKDNTable;
 class TKDNTableRow;
 class TKDNTableCell;
 class TKDNCharRun;
+class TKDNPermission;
 class TKDNCHPX;
 class TKDNPAPX;
 class TKDNSEP;
@@ -155,6 +156,13 @@ class TKDNWriteRTF : public TObject {
   // The mark that ends APara, with its tracked insertion or deletion.
   void WParOf(const TKDNLogPara *APara);
   void DoRevTable();
+  // The users and groups that editing permission ranges name (\protusertbl), each range's entry
+  // by its name (a group's, lower case, or a user's).
+  void DoProtUsers();
+  // The page's colour (\background), when the document gives one.
+  void DoPageColor();
+  static String PermissionUser(const TKDNPermission *APermission);
+  int ProtUserRef(const TKDNPermission *APermission) const;
   // A run's tracked formatting change: by whom, when, and its look before it; a paragraph's.
   void DoFormatRevision(TKDNLogPara *APara, const TKDNCharRun *ARun);
   void DoParaFormatRevision(TKDNLogPara *APara);
@@ -280,6 +288,8 @@ class TKDNWriteRTF : public TObject {
   // Charts, diagrams and embedded objects not written as themselves: as their pictures, or left
   // out for want of one (a save says so).
   Integer FDrawingsAsPictures = 0;
+  // Ruby written as its base text, without the guide above it.
+  Integer FRubyLost = 0;
   Integer FDrawingsLeftOut = 0;
   // The top-level table being written holds tables: its paragraphs name their level.
   bool FNestedTable = false;
@@ -296,6 +306,7 @@ class TKDNWriteRTF : public TObject {
   bool FSubSuper = false;
   // The authors of tracked changes (\revtbl, after its first entry "Unknown").
   std::vector<String> FRevAuthors;
+  std::vector<String> FProtUsers;
   std::unordered_map<String, int> FRevAuthorIndex;
   // The fields whose groups are open, innermost last: the first marker of a complex field (nil
   // for one of field characters), and whether its instruction is still being written.

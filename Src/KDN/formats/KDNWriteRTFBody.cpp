@@ -132,9 +132,29 @@ int64_t SwapRB(uint32_t AColor) {
   return static_cast<int64_t>(((AColor & 0xFF) << 16) | (AColor & 0xFF00) | ((AColor >> 16) & 0xFF));
 }
 
+String XmlText(std::string_view AText);
+String HyperlinkAddress(const TKDNHyperlink *ALink);
+
 // A hyperlink's field instruction: the address in quotes (a quote in it URL-encoded, so that it
-// cannot end the argument), a bookmark as a local link.
+// cannot end the argument), a bookmark as a local link; the tooltip it keeps (\o) and the frame it
+// opens in (\t), their quotes escaped.
 String HyperlinkInstr(const TKDNHyperlink *ALink) {
+  String more;
+  if (ALink)
+    for (const auto &[attr, sw] : {std::pair<const char *, const char16_t *>{"w:tooltip", u" \\o \""},
+                                   std::pair<const char *, const char16_t *>{"w:tgtFrame", u" \\t \""}})
+      if (const std::string kept = KDNKeptValue(ALink->FKeptXml, "hyperlink", attr); !kept.empty()) {
+        more += sw;
+        for (Char c : XmlText(kept)) {
+          if (c == u'"') more += u'\\';
+          more += c;
+        }
+        more += u'"';
+      }
+  return HyperlinkAddress(ALink) + more;
+}
+
+String HyperlinkAddress(const TKDNHyperlink *ALink) {
   String address = ALink ? ALink->Address() : String();
   String quoted;
   for (Char c : address) {
@@ -180,6 +200,18 @@ void TKDNWriteRTF::DoParas(TKDNLogParas *AParas, int ADepth) {
     TKDNLogParaItem *item = AParas->Items(i);
     if (item->Type_() == alptTable) {
       CloseFields(fields);
+      // Rows that follow rows are one table to a reader: a table right after another is parted
+      // from it by an empty paragraph of the least height.
+      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) {
+        const int savedDepth = FParaDepth;
+        FParaDepth = ADepth;
+        WStr("\\pard");
+        WTableLevel();
+        WPlain();
+        WStr("\\fs2\\sl-20\\slmult0");
+        WPar();
+        FParaDepth = savedDepth;
+      }
       DoTable(static_cast<TKDNTable *>(item), ADepth + 1);
       continue;
     }
@@ -476,6 +508,11 @@ void TKDNWriteRTF::DoBorder(const char *AName, const TKDNDocPropBorder *ABorder)
 int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
   TKDNCharRun *run = APara->Items(AIndex);
   const TKDNCharRunType kind = run->Type_();
+  // Ruby read from a package keeps its guide with its base text's first run: RTF gets the base
+  // text only, and the save says so.
+  if (const TKDNCHPX *chpx = kind == acrtText ? run->CHPX() : nullptr;
+      chpx && chpx->Find(kdciKeptXml) >= 0 && chpx->GetAsString(kdciKeptXml).find(u"<!--ruby--><") != String::npos)
+    ++FRubyLost;
   if (kind == acrtSimpleField) return DoSimpleField(APara, AIndex);
   if (kind == acrtFldChar || kind == acrtInstrText ||
       (kind == acrtLinked && static_cast<TKDNCharRunLinked *>(run)->LinkedType() == acrltComplexField)) {
@@ -539,6 +576,16 @@ int TKDNWriteRTF::DoCharRun(TKDNLogPara *APara, int AIndex) {
     case acrtLinked: {
       auto *marker = static_cast<TKDNCharRunLinked *>(run);
       if (marker->LinkedType() == acrltComment) DoComment(marker);
+      if (marker->LinkedType() == acrltPermission) {
+        // An editing permission range, from its first marker to its last (one never ended is
+        // none), by the entry of the user who may edit it.
+        const TKDNPermission *perm = marker->GetFirst()->AsPermission();
+        const int user = perm ? ProtUserRef(perm) : -1;
+        const TKDNCharRunLinkedPos pos = marker->Position();
+        if (user >= 0 && pos == acrlpFirst) WProp("protstart", user);
+        if (user >= 0 && pos == acrlpLast) WProp("protend", user);
+        break;
+      }
       if (marker->LinkedType() != acrltBookmark) break;
       const TKDNBookmark *bookmark = marker->GetFirst()->AsBookmark();
       if (!bookmark) break;
@@ -606,6 +653,14 @@ void TKDNWriteRTF::DoCHPX(TKDNLogPara *APara, const TKDNCharRun *ARun) {
   // A reader gives the run its paragraph style's letters: what the run does not show says "off".
   DoFontData(font, ARun->CHPX() ? ARun->CHPX()->GetStyle() : nullptr, ParaStyleFont(WrittenParaStyle(APara)),
              RightToLeftText(ARun->RawText()));
+  // An emphasis mark a package gave the run (kept with it as its element).
+  if (const TKDNCHPX *chpx = ARun->CHPX(); chpx && chpx->Find(kdciKeptXml) >= 0) {
+    const std::string em = KDNKeptValue(StringToUTF8(chpx->GetAsString(kdciKeptXml)), "em", "w:val");
+    static constexpr std::pair<std::string_view, const char *> marks[] = {
+        {"dot", "\\accdot"}, {"comma", "\\acccomma"}, {"circle", "\\acccircle"}, {"underDot", "\\accunderdot"}};
+    for (const auto &[value, word] : marks)
+      if (em == value) WStr(word);
+  }
   DoRevision(ARun);
   DoFormatRevision(APara, ARun);
 }
@@ -655,6 +710,36 @@ void TKDNWriteRTF::WParOf(const TKDNLogPara *APara) {
   WBeginGroup();
   DoRevision(mark);
   WPar();
+  WEndGroup();
+}
+
+String TKDNWriteRTF::PermissionUser(const TKDNPermission *APermission) {
+  static constexpr const char16_t *groups[] = {u"",       u"everyone", u"administrators", u"contributors",
+                                               u"editors", u"owners",   u"current"};
+  const TKDNPermEditGrp group = APermission->EditGroup();
+  if (group != apegNone && group < std::size(groups)) return groups[group];
+  return APermission->EditBy().empty() ? String(u"everyone") : APermission->EditBy();
+}
+
+int TKDNWriteRTF::ProtUserRef(const TKDNPermission *APermission) const {
+  const auto at = std::find(FProtUsers.begin(), FProtUsers.end(), PermissionUser(APermission));
+  return at == FProtUsers.end() ? -1 : static_cast<int>(at - FProtUsers.begin());
+}
+
+void TKDNWriteRTF::DoProtUsers() {
+  TKDNPermissions *perms = FDoc->Permissions();
+  if (!perms) return;
+  for (int i = 0; i < perms->Count(); ++i) {
+    const String who = PermissionUser(perms->Items(i));
+    if (std::find(FProtUsers.begin(), FProtUsers.end(), who) == FProtUsers.end()) FProtUsers.push_back(who);
+  }
+  if (FProtUsers.empty()) return;
+  WStr("{\\*\\protusertbl ");
+  for (const String &who : FProtUsers) {
+    WChar('{');
+    WStrUC(who);
+    WStr(";}");
+  }
   WEndGroup();
 }
 
@@ -1393,11 +1478,13 @@ void TKDNWriteRTF::DoCellBorder(TKDNTable *ATable, TKDNTableCell *ACell, int ASi
       case 3:
         border = own ? own->Bottom() : nullptr;
         break;
+      // A cell's right side between cells and its bottom between rows: its own border there
+      // first (as read from RTF and DOC), else its inside line.
       case 4:
-        border = props->FBorderInsideV.get();
+        border = own && own->Right() && own->Right()->FStyle != stbNil ? own->Right() : props->FBorderInsideV.get();
         break;
       default:
-        border = props->FBorderInsideH.get();
+        border = own && own->Bottom() && own->Bottom()->FStyle != stbNil ? own->Bottom() : props->FBorderInsideH.get();
         break;
     }
   }

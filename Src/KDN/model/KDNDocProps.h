@@ -1449,6 +1449,14 @@ class TKDNDOP {
   bool FCollapseAllParaSpacing = false;
   // Left and right margins are inside and outside ones, mirrored on facing pages.
   bool FMirrorMargins = false;
+  // The document is hyphenated automatically (a setting the layout does not apply; saves keep it).
+  bool FAutoHyphenation = false;
+  // Where the numbers of footnotes [0] and endnotes [1] start again: at no point, at each section,
+  // on each page (footnotes only).
+  enum TNoteRestart : uint8_t { anrContinuous, anrEachSection, anrEachPage };
+  TNoteRestart FNoteRestart[2] = {anrContinuous, anrContinuous};
+  // The page colour (FColor) was given by the document rather than left white.
+  bool FPageColor = false;
 
   TKDNDOP();
   ~TKDNDOP();

@@ -319,6 +319,7 @@ void TKDNDOPProtection::Clear() {
   FCryptSpinCount = 0;
   FHash.clear();
   FSalt.clear();
+  FFormatting = false;
 }
 
 void TKDNDOPProtection::Protect(TKDNDOPProtectionEditing AEditing) {
@@ -371,6 +372,9 @@ void TKDNDOP::Clear() {
   FCollapseParaSpacing = false;
   FCollapseAllParaSpacing = false;
   FMirrorMargins = false;
+  FAutoHyphenation = false;
+  FNoteRestart[0] = FNoteRestart[1] = anrContinuous;
+  FPageColor = false;
 }
 
 void TKDNDOP::SetTabWidth(double AValue) {

@@ -1033,6 +1033,19 @@ TKDNComment *TKDNLogPara::AppendComment(TKDNCHPX *ACHPX, const String &AAuthor, 
   return comment;
 }
 
+TKDNPermission *TKDNLogPara::AppendPermission(TKDNPermissions *AStore, const String &AId) {
+  if (!AStore) return nullptr;
+  auto sel = NewSelection(this);
+  TKDNFieldSelectionImpl *s = sel.get();
+  TKDNPermission *perm = AStore->Add(AId, std::move(sel));
+  TKDNCharRunLinked *cr = FCharRuns->AddLinked(nullptr, perm, acrltPermission);
+  DoInheritCHPX(cr);
+  s->SetFirstRun(cr);
+  s->SetLastRun(cr);
+  Changed();
+  return perm;
+}
+
 TKDNComment *TKDNLogPara::AppendComment(const String &AAuthor, const String &AText) {
   return AppendComment(nullptr, AAuthor, AText);
 }
@@ -1063,6 +1076,10 @@ void EndRangeIn(TKDNLogPara *APara, TKDNFieldSelection *ASelection) {
 
 void TKDNLogPara::EndComment(TKDNComment *AComment) {
   if (AComment) EndRangeIn(this, AComment->Selection());
+}
+
+void TKDNLogPara::EndPermission(TKDNPermission *APermission) {
+  if (APermission) EndRangeIn(this, APermission->Selection());
 }
 
 TKDNBookmark *TKDNLogPara::NewBookmark(const String &AName) {

@@ -35,6 +35,8 @@ class TKDNPicture;
 class TKDNHyperlink;
 class TKDNBookmark;
 class TKDNComment;
+class TKDNPermission;
+class TKDNPermissions;
 class TKDNComplexField;
 class TKDNRevisionData;
 class TKDNNumbering;
@@ -173,6 +175,9 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNComment *AppendComment(const String &AAuthor, const String &AText);
   TKDNComment *AppendComment(TKDNCHPX *ACHPX, const String &AAuthor, TStringList *AStrings);
   TKDNComment *AppendComment(const String &AAuthor, TStringList *AStrings);
+  // An editing permission range with that id begun at the paragraph's end, listed in AStore; its
+  // marker owns it. EndPermission ends it (also in a later paragraph).
+  TKDNPermission *AppendPermission(TKDNPermissions *AStore, const String &AId);
   TKDNComplexField *AppendFormFieldCheckBox(TKDNCHPX *ACHPX, const String &AName, bool ADefault);
   TKDNComplexField *AppendFormFieldCheckBox(const String &AName, bool ADefault);
   TKDNComplexField *AppendFormFieldComboBox(TKDNCHPX *ACHPX, const String &AName, TStringList *AValues,
@@ -271,6 +276,7 @@ class TKDNLogPara : public TKDNLogParaItem {
   // --- end markers of ranges that span paragraphs
   void EndBookmark(TKDNBookmark *ABookmark);
   void EndComment(TKDNComment *AComment);
+  void EndPermission(TKDNPermission *APermission);
 
   // --- event handlers wired into the run list
   void DirtyCharRun(TObject *Sender);

@@ -46,7 +46,7 @@ TEST(RoutesRTF, TheCoreLoadsRtfByItsType) {
   TMemoryStream bad;
   Put(bad, R"({\rtf1 open)");
   EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&bad, aftRTF); }),
-            "Error while reading RTF document (3): the file ends inside an open group");
+            "Error while reading RTF document: the file ends inside an open group");
 }
 
 TEST(RoutesRTF, TheEditorAppendsRichText) {

@@ -398,8 +398,8 @@ TEST_F(CoreTest, FailuresOfALoadOrSaveByNameNameTheFile) {
       {"plain.docx", "not a package", "The file is not a DOCX package (no zip archive): "},
       {"locked.docx", std::string(locked.begin(), locked.end()), "The document is encrypted with a password: "},
       {"bad-hex.rtf", "{\\rtf1 \\'zz}",
-       "Error while reading RTF document (4): a character after \\' is not a hex digit: "},
-      {"open.rtf", "{\\rtf1 x", "Error while reading RTF document (3): the file ends inside an open group: "},
+       "Error while reading RTF document: a character after \\' is not a hex digit: "},
+      {"open.rtf", "{\\rtf1 x", "Error while reading RTF document: the file ends inside an open group: "},
   };
   for (const auto &l : loads) {
     SCOPED_TRACE(l.Name);
@@ -421,7 +421,7 @@ TEST_F(CoreTest, FailuresOfALoadOrSaveByNameNameTheFile) {
   EXPECT_EQ(test::ThrownMessage([&] { core.SaveToStream(&m, aftDOC); }), "Do not know how to write this file.");
   TStringStream rtf{RawByteString("{\\rtf1 x")};
   EXPECT_EQ(test::ThrownMessage([&] { core.LoadFromStream(&rtf, aftRTF); }),
-            "Error while reading RTF document (3): the file ends inside an open group");
+            "Error while reading RTF document: the file ends inside an open group");
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST(DocxManager, SettingsOnLoad) {
       {"<w:trackRevisions w:val=\"off\"/><w:evenAndOddHeaders/>", false, 36, adpeComments, false},
       {"<w:trackRevisions w:val=\"true\"/><w:evenAndOddHeaders w:val=\"1\"/>", true, 36, adpeComments, false},
       // A tab stop of 0 is ignored: the stops are half an inch apart.
-      {"<w:defaultTabStop w:val=\"0\"/><w:documentProtection/>", false, 36, adpeReadOnly, true},
+      // No w:edit restricts no editing (before, it was read-only).
+      {"<w:defaultTabStop w:val=\"0\"/><w:documentProtection/>", false, 36, adpeComments, true},
       {"<w:documentProtection w:edit=\"none\"/>", false, 36, adpeComments, true},
       {"<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>", false, 36, adpeForms, true},
   };

@@ -220,18 +220,18 @@ TEST_F(RtfRead, ErrorsStopTheLoadWithTheirCode) {
   };
   // The numbered sentence, then why in words.
   const Case cases[] = {
-      {R"({\rtf1 x)", "Error while reading RTF document (3): the file ends inside an open group"},
-      {R"({\rtf1 \'zz})", R"(Error while reading RTF document (4): a character after \' is not a hex digit)"},
-      {"{\\rtf1 x\\", "Error while reading RTF document (7): the file ends inside a control word"},
-      {"{\\rtf1 \\b-", "Error while reading RTF document (7): the file ends inside a control word"},
+      {R"({\rtf1 x)", "Error while reading RTF document: the file ends inside an open group"},
+      {R"({\rtf1 \'zz})", R"(Error while reading RTF document: a character after \' is not a hex digit)"},
+      {"{\\rtf1 x\\", "Error while reading RTF document: the file ends inside a control word"},
+      {"{\\rtf1 \\b-", "Error while reading RTF document: the file ends inside a control word"},
       {R"({\rtf1 \intbl\itap65 x\cell})",
-       "Error while reading RTF document (8): groups or tables are nested deeper than the reader accepts"},
-      {"x{\\rtf1}", R"(Error while reading RTF document (2): the file does not begin with {\rtf)"},
+       "Error while reading RTF document: groups or tables are nested deeper than the reader accepts"},
+      {"x{\\rtf1}", R"(Error while reading RTF document: the file does not begin with {\rtf)"},
       // Binary data that counts more bytes than follow, in a picture and in the text.
       {R"({\rtf1 {\pict\pngblip\bin100 ab}})",
-       R"(Error while reading RTF document (10): a block of binary data (\bin) runs past the end of the file)"},
+       R"(Error while reading RTF document: a block of binary data (\bin) runs past the end of the file)"},
       {R"({\rtf1 x\bin50 abc})",
-       R"(Error while reading RTF document (10): a block of binary data (\bin) runs past the end of the file)"},
+       R"(Error while reading RTF document: a block of binary data (\bin) runs past the end of the file)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -291,7 +291,7 @@ TEST_F(RtfRead, InputThatIsNotRtfIsRefused) {
   for (const std::string &in : refused) {
     SCOPED_TRACE(in);
     Load("{\\rtf1 kept}");
-    EXPECT_EQ(LoadError(in), "Error while reading RTF document (2): the file does not begin with {\\rtf");
+    EXPECT_EQ(LoadError(in), "Error while reading RTF document: the file does not begin with {\\rtf");
     EXPECT_EQ(Body(), "kept");
     // Appended or pasted, the list is left alone too.
     TMemoryStream s;
@@ -406,7 +406,7 @@ TEST_F(RtfRead, MillionsOfOpenGroupsEndWithAClearError) {
   std::string rtf = "{\\rtf1 ";
   rtf.append(2'000'000, '{');
   EXPECT_EQ(LoadError(rtf),
-            "Error while reading RTF document (8): groups or tables are nested deeper than the reader accepts");
+            "Error while reading RTF document: groups or tables are nested deeper than the reader accepts");
   std::string deep = "{\\rtf1 ";
   for (int i = 0; i < TKDNReadRTF::MaxGroupDepth - 1; ++i) deep += '{';
   deep += 'x';
@@ -1477,7 +1477,7 @@ TEST_F(RtfRead, AHeaderOrFooterStartingWithATableKeepsItFirst) {
 
 TEST_F(RtfRead, ANoteCutOffByTheEndOfTheInputStillHasItsParagraph) {
   EXPECT_EQ(LoadError(R"({\rtf1 text{\footnote)"),
-            "Error while reading RTF document (3): the file ends inside an open group");
+            "Error while reading RTF document: the file ends inside an open group");
   ASSERT_EQ(Doc->FootnotesList()->Count(), 1);
   EXPECT_NE(Doc->FootnotesList()->GetItems(0)->FNotePara(), nullptr);
   EXPECT_EQ(test::DumpParas(Doc->Footnotes()->Paras()).find("<fn>") != std::string::npos, true);

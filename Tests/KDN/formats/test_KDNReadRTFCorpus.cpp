@@ -33,12 +33,12 @@ using test::U8;
 const std::map<std::string, std::string> KBroken = {
     // cut off: the document's group is never closed
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf",
-     "Error while reading RTF document (3): the file ends inside an open group"},
+     "Error while reading RTF document: the file ends inside an open group"},
     // they do not start as RTF (LibreOffice opens them as plain text)
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf",  // a '/' before the document's group
-     "Error while reading RTF document (2): the file does not begin with {\\rtf"},
+     "Error while reading RTF document: the file does not begin with {\\rtf"},
     {"rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf",  // one control word, no group
-     "Error while reading RTF document (2): the file does not begin with {\\rtf"},
+     "Error while reading RTF document: the file does not begin with {\\rtf"},
 };
 
 // The words one side has more of than the other, a few of each, for the report.

@@ -148,14 +148,16 @@ TEST(RtfWriteSections, ASectionThatGoesOnRepeatsNothing) {
 }
 
 // A text that ends with a section (after its last \\sect only the last section's setup and
-// headers) keeps that last section: an empty paragraph on a page of its own, with its header.
+// headers) keeps that last section: an empty paragraph on a page of its own, with its header. A
+// section end that nothing follows begins no section (LibreOffice shows one page for it, where a
+// blank second page was shown before).
 TEST(RtfWriteSections, ALastSectionWithoutTextKeepsItsPage) {
   const struct {
     const char *Rtf;
     std::vector<std::pair<std::string, std::string>> Pages;
   } cases[] = {
       {"{\\rtf1 One\\par\\sect\\sectd{\\header\\pard HeadTwo\\par}\\pard\\plain }", {{"", ""}, {"HeadTwo", ""}}},
-      {"{\\rtf1{\\footer\\pard FootOne\\par}One\\sect}", {{"", "FootOne"}, {"", "FootOne"}}},
+      {"{\\rtf1{\\footer\\pard FootOne\\par}One\\sect}", {{"", "FootOne"}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Rtf);
@@ -165,7 +167,7 @@ TEST(RtfWriteSections, ALastSectionWithoutTextKeepsItsPage) {
     rtf.WriteBuffer(c.Rtf, static_cast<Int64>(std::strlen(c.Rtf)));
     rtf.SetPosition(0);
     TKDNReadRTF(&doc).LoadFromStream(&rtf, false);
-    ASSERT_EQ(doc.Paras()->Count(), 2);
+    ASSERT_EQ(doc.Paras()->Count(), static_cast<int>(c.Pages.size()));
     EXPECT_EQ(OurPageStories(doc), c.Pages);
   }
 }
