@@ -1433,6 +1433,11 @@ bool TKDNPaginatorDoc::KeptChainFits(TKDNPhyPage *APage, TKDNLogParas *AParas, i
   return y <= body + Slack() || y - AY > body;
 }
 
+bool TKDNPaginatorDoc::ColumnBreakInColumns(const TKDNPhyRow *ARow) const {
+  const auto *br = dynamic_cast<const TKDNCharRunBreak *>(ARow->CR2());
+  return br && br->BreakType() == acrbtColumn && FPageSEP && FPageSEP->FCols && FPageSEP->FCols->Count() > 1;
+}
+
 bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX) {
   const double y0 = AY;
   bool started = false;
@@ -1444,8 +1449,11 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     std::vector<TKDNFootnoteItem *> notes;
     const double notesH = main && row->Flags().Contains(aprfHasFootnote) ? NotesHeightOf(APara, row, notes) : 0;
     const double rowH = RowRoom(row, pd);
-    // A page break in the row before ends the page wherever it stood in the paragraph.
-    bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain;
+    // A page break in the row before ends the page wherever it stood in the paragraph; a column
+    // break only where the section has one column (a section of columns is laid out as one, where
+    // it ends the line only).
+    bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain &&
+                     !ColumnBreakInColumns(rows->Items(i - 1));
     if (!breakPage && APage->Rows()->Count() > 0 && !FHangs) {
       double extraNotes = 0;
       if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? SeparatorHeight() : 0);

@@ -86,6 +86,8 @@ class TKDNPaginatorDoc : public TObject {
   TKDNPhyPage *AddPage(TKDNLogDocEditor *ADoc, TKDNLogPara *APara);
   void DoPaginate(TKDNLogParas *AParas, double AWidth);
   bool DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, double &AY, double &AX);
+  // Whether the row ends in a column break of a section of several columns.
+  bool ColumnBreakInColumns(const TKDNPhyRow *ARow) const;
   bool DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX);
   bool DoTableHeight(TKDNPhyPage *&APage, TKDNTable *ATable, double &AY, double &AX);
   double ParaSpacing(TKDNLogPara *APara, double AY);

@@ -335,6 +335,9 @@ TEST(RtfFidelityPeer, PagesAreLibreOfficesForASectionEndAtTheEndFramesAroundAPag
       {"pages_sect_end", "page 1: Page one\npage 2: Page two\npage 3: Page three\n"},
       // Both frames on page 1 was what a round of the layout drew.
       {"pages_frames", "page 1: Body First frame one\npage 2: Body Body Second frame three two\n"},
+      // Before: the column break of a section of two columns began a page (its columns are laid out as
+      // one, where the break ends the line only).
+      {"pages_columns", "page 1: Left More Right column column words words words\n"},
       // A section that begins on a page shows its own header from the next page on, as the section
       // in force there (RTF's rule, which LibreOffice follows too).
       {"sbknone_header", "page 1: HeadOne Section Section one two words words\npage 2: HeadTwo More words\n"},
