@@ -2,6 +2,7 @@
 // inserting and deleting text, runs, breaks, markers and form fields.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -478,9 +479,20 @@ TEST(LogPara, EveryTextPositionIsCheckedAlike) {
       {"AsPlainTextRight", [](TKDNLogPara *p, Integer c) { p->AsPlainTextRight(c); }},
       {"BeginFindText", [](TKDNLogPara *p, Integer c) { p->BeginFindText(u"b", c, {}); }},
       {"FindNextFootnoteRef", [](TKDNLogPara *p, Integer c) { p->FindNextFootnoteRef(c, false); }},
+      // The queries too: an answer for a place that is not there would pass for one.
+      {"GetChar", [](TKDNLogPara *p, Integer c) { p->GetChar(c); }},
+      {"CharAtPos", [](TKDNLogPara *p, Integer c) { p->CharAtPos(c); }},
+      {"CHPXAtPos", [](TKDNLogPara *p, Integer c) { p->CHPXAtPos(c); }},
+      {"CharTypeAtPos", [](TKDNLogPara *p, Integer c) { p->CharTypeAtPos(c); }},
+      {"WordAtPos", [](TKDNLogPara *p, Integer c) {
+         Integer a = 0, b = 0;
+         p->WordAtPos(c, a, b);
+       }},
+      {"FindNextWord", [](TKDNLogPara *p, Integer c) { p->FindNextWord(c); }},
+      {"FindPrevWord", [](TKDNLogPara *p, Integer c) { p->FindPrevWord(c); }},
   };
   for (const auto &c : cases) {
-    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}, Integer{1000000000}}) {
+    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}, Integer{1000000000}, Integer{INT_MIN}}) {
       ParaTestDoc t;
       TKDNLogPara *p = t.Add({u"abc"});
       try {

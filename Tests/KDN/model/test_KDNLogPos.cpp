@@ -1,6 +1,8 @@
 // Logical positions: setting, ordering across nested tables, queries and moves.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 #include <string>
 #include <tuple>
@@ -181,6 +183,25 @@ TEST(LogPos, SetCharPosRefusesPositionsBelowOne) {
   } catch (const Exception &e) {
     EXPECT_EQ(e.Message(), u"Invalid char pos");
   }
+}
+
+// In a paragraph a position is one of its text's (1 .. Len() + 1): past it, below 1 or at
+// INT_MIN it is refused and the position stays; a query then answers for a place that is there.
+TEST(LogPos, SetCharPosInAParagraphKeepsWithinItsText) {
+  Tree t;
+  TKDNLogPara *p = t.Para(&t.Body, "p", u"hello");
+  TKDNLogPos pos;
+  pos.Assign(p, 2);
+  for (Integer bad : {Integer{7}, Integer{1000000000}, Integer{0}, Integer{-1}, Integer{INT_MIN}}) {
+    EXPECT_THROW(pos.SetCharPos(bad), Exception) << bad;
+    EXPECT_THROW(pos.Assign(p, bad), Exception) << bad;
+    EXPECT_EQ(t.Where(pos), "p@2") << bad;
+  }
+  EXPECT_EQ(pos.GetCharAtPos(), u'e');
+  pos.SetCharPos(6);
+  EXPECT_EQ(pos.CharPos(), 6);
+  pos.SetCharPos(KDN_PARA_APPEND_POS);
+  EXPECT_EQ(pos.CharPos(), 6);
 }
 
 TEST(LogPos, CharPosDecStopsAtOne) {
