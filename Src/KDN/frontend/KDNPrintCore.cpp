@@ -236,7 +236,13 @@ void TKDNPrintCore::Print() {
     throw;
   }
   FDevice->EndPrint();
-  printer->EndDoc();
+  // The job's files are put in place here; a printer that cannot ends its job itself.
+  try {
+    printer->EndDoc();
+  } catch (...) {
+    FDocument->SetDirty(true);
+    throw;
+  }
   FDocument->SetDirty(true);
 }
 

@@ -579,8 +579,10 @@ TKDNCharRun *TKDNLogPos::GetCharRun() {
   return FPara == nullptr ? nullptr : FPara->Runs()->FindAbsolute(FCharPos, false);
 }
 
+// A position set from outside is one of its paragraph's; one a move left past the text (the
+// pilcrow) holds no character, as CharType says.
 Char TKDNLogPos::GetCharAtPos() {
-  return FPara == nullptr ? Char(0) : FPara->GetChar(FCharPos);
+  return Valid() ? FPara->GetChar(FCharPos) : Char(0);
 }
 
 TKDNCharType TKDNLogPos::CharType() {

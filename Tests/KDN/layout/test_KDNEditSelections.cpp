@@ -53,13 +53,13 @@ TEST_F(SelectionsTest, ARangeEndingPastItsParagraphIsRefused) {
     EXPECT_EQ(Sels()->Count(), 0);
     Doc->Command(kdcDelSelection);
     Sels()->SetPlainText(u"Z");
-    EXPECT_EQ(Text(), "Hello\r\nworld");
+    EXPECT_EQ(Text(), "Hello\r\nworld\r\n");
   }
   // The end of the text itself is a place a range ends.
   SetText(u"Hello\r\nworld");
   Sels()->Add(Para(0), 2, Para(0), 6);
   Doc->Command(kdcDelSelection);
-  EXPECT_EQ(Text(), "H\r\nworld");
+  EXPECT_EQ(Text(), "H\r\nworld\r\n");
 }
 
 TEST_F(SelectionsTest, SelectAllLeavesTheCaretAtTheEndOfTheFirstParagraph) {

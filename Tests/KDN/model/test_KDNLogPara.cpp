@@ -43,7 +43,8 @@ TEST(LogPara, Positions) {
   EXPECT_EQ(p->Len(), 5);
   EXPECT_EQ(p->GetChar(3), u'\t');
   EXPECT_EQ(p->GetChar(4), u'c');
-  EXPECT_EQ(p->GetChar(9), 0);
+  EXPECT_EQ(p->GetChar(6), 0);  // the end holds no character
+  EXPECT_THROW(p->GetChar(9), Exception);
   EXPECT_EQ(p->CharAtPos(5), u'd');
   EXPECT_EQ(p->CharAtPos(6), 13);
   EXPECT_FALSE(p->Empty());

@@ -53,6 +53,14 @@ struct Tree {
     p.Assign(Named.at(AName), ACP);
     return p;
   }
+  // A position past the paragraph's text (the pilcrow, or one its text shrank from under), which
+  // no position given from outside is: reached by the unchecked move.
+  TKDNLogPos Past(const std::string &AName, Integer ACP) {
+    TKDNLogPos p;
+    p.Assign(Named.at(AName));
+    p.MoveRelative(ACP - 1);
+    return p;
+  }
   // The paragraph's name, "-" for an unassigned position.
   std::string NameOf(const TKDNLogPos &APos) const {
     if (APos.Para() == nullptr) return "-";
@@ -270,7 +278,7 @@ TEST(LogPos, SetWithinLimits) {
   pos.MoveRelative(-5);
   pos.SetWithinLimits();
   EXPECT_EQ(t.Where(pos), "p0@1");
-  pos.Assign(t["p1"], 50);
+  pos = t.Past("p1", 50);
   pos.SetWithinLimits();
   EXPECT_EQ(t.Where(pos), "p1@3");
   // The container's last paragraph lies in a cell (index 0 in its own list), after p1: p1 stays.
@@ -304,7 +312,7 @@ TEST(LogPos, PlaceInParagraph) {
       {7, false, false, false, false, true, actInvalid, 0},
   };
   for (const auto &c : cases) {
-    TKDNLogPos p = t.At("p", c.Pos);
+    TKDNLogPos p = c.Valid ? t.At("p", c.Pos) : t.Past("p", c.Pos);
     SCOPED_TRACE(c.Pos);
     EXPECT_EQ(p.Valid(), c.Valid);
     EXPECT_EQ(p.CPIsAtBOP(), c.BOP);
@@ -471,7 +479,7 @@ TEST(LogPosCompare, InvalidPositionsAreNeverEqualOrOrdered) {
   Tree t;
   t.Para(&t.Body, "p", u"ab");
   TKDNLogPos valid = t.At("p", 2), none;
-  TKDNLogPos pilcrow = t.At("p", 4);
+  TKDNLogPos pilcrow = t.Past("p", 4);
   for (TKDNLogPos *other : {&none, &pilcrow}) {
     EXPECT_FALSE(valid.Equal(other));
     EXPECT_FALSE(valid.Less(other));

@@ -53,7 +53,7 @@ TEST(LogSelection, TextAndShape) {
       {0, 4, 1, 1, "\r\n", true, false, false, true, -3},
       {0, 2, 2, 1, "bc\r\ndefg\r\n", true, false, false, true, -1},
       {1, 2, 0, 1, "", false, false, false, true, -1},  // reversed
-      {0, 1, 0, 9, "", false, false, false, false, 0},  // last beyond the end
+      // A last position beyond the end is refused (LogSelections.EndsOutsideTheParagraphAreRefused).
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.p1 << ":" << c.cp1 << "-" << c.p2 << ":" << c.cp2);
