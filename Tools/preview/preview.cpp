@@ -4,6 +4,7 @@
 //
 //   quorvel-preview DOCUMENT [FILE.pdf | PAGE.png]
 //   quorvel-preview --version
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +93,10 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
+  // A print past the process's file size limit fails with the system's reason instead of ending
+  // the window; a stop during a print removes what it made, as the command-line program does.
+  std::signal(SIGXFSZ, SIG_IGN);
+  KDNRemoveCreatedOnSignals();
   // The document is read before the window is asked for: a file that cannot be read is said so
   // with or without a display.
   KDNVclStartup();

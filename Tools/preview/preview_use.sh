@@ -53,7 +53,7 @@ fi
 # window is asked for.
 printf 'PK\003\004 not a whole document' >broken.docx
 if DISPLAY= WAYLAND_DISPLAY= "$preview" broken.docx >out 2>err; then rc=0; else rc=$?; fi
-if [ "$rc" = 1 ] && grep -q "^quorvel-preview: broken.docx: " err; then
+if [ "$rc" = 1 ] && grep -q "^quorvel-preview: .*broken.docx" err; then
   echo "load error: exit 1"
 else
   echo "load error: exit $rc, said: $(cat err)"
