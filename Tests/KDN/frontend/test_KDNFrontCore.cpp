@@ -345,7 +345,9 @@ TEST_F(FrontCoreTest, APagePictureLinkedToTheDocumentIsRefused) {
     EXPECT_NE(said.find("the output is the input file"), std::string::npos) << said;
     EXPECT_FALSE(G_KDNPrinter->Printing());
     EXPECT_EQ(test::ReadFileBytes(own), "the document's bytes");
-    if (std::string(link) == "pp-2.png") EXPECT_FALSE(std::filesystem::exists(dir / "pp-1.png"));
+    if (std::string(link) == "pp-2.png") {
+      EXPECT_FALSE(std::filesystem::exists(dir / "pp-1.png"));
+    }
   }
 }
 
