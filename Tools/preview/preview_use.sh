@@ -34,6 +34,31 @@ case_ page-picture-is-the-document "the output is the input" q-2.png q.png
 case_ page-picture-through-a-path "the output is the input" ./q-2.png ../$(basename "$dir")/q.png
 case_ unknown-option "unknown option --zoom" --zoom self.docx
 cmp -s other.docx kept.docx || { echo "other.docx changed"; status=1; }
+# The usage names the program as it is called, not by the path it was found at.
+DISPLAY= WAYLAND_DISPLAY= "$preview" --zoom self.docx >out 2>err
+if grep -q "^usage: quorvel-preview DOCUMENT" err && ! grep -q "/" err; then
+  echo "usage by name: yes"
+else
+  echo "usage by name: said: $(cat err)"
+  status=1
+fi
+# The version, as the command-line program gives its own.
+if DISPLAY= WAYLAND_DISPLAY= "$preview" --version >out 2>err && grep -q "^quorvel-preview [0-9]" out; then
+  echo "version: exit 0"
+else
+  echo "version: said: $(cat out err)"
+  status=1
+fi
+# A document that cannot be read is said so by the program's name and the file's, before any
+# window is asked for.
+printf 'PK\003\004 not a whole document' >broken.docx
+if DISPLAY= WAYLAND_DISPLAY= "$preview" broken.docx >out 2>err; then rc=0; else rc=$?; fi
+if [ "$rc" = 1 ] && grep -q "^quorvel-preview: .*broken.docx" err; then
+  echo "load error: exit 1"
+else
+  echo "load error: exit $rc, said: $(cat err)"
+  status=1
+fi
 # Help is no file name: said on the standard output, exit 0, no window.
 if DISPLAY= WAYLAND_DISPLAY= "$preview" --help >out 2>err && grep -q "^usage:" out; then
   echo "help: exit 0"

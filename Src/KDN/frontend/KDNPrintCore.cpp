@@ -164,8 +164,11 @@ void TKDNPrintCore::Print() {
     const bool pictures = sheets && printer->OutputFile().empty();
     KDNRefusePrintOver(props->FFilename, pictures ? sheets->FileName() : printer->OutputFile(), pictures);
   }
+  // The file printer checks each file it writes too: a page picture's name may be a link to the
+  // document whatever it looks like.
+  if (sheets) sheets->SetDocumentFile(FDocument->DocumentProps() ? FDocument->DocumentProps()->FFilename : String());
   // A sheet of a file is the page's own size: the first one the first section's, before the
-  // layout (the job's first sheet exists before it).
+  // layout (the job's first sheet exists before it), until the layout tells the range's first.
   if (TKDNSEP *sep = KDNFirstSEP(FDocument); sheets && sep) {
     const double ppi = sheets->PixelsPerInch();
     sheets->SetPageWidth(std::max<Integer>(1, static_cast<Integer>(std::ceil(sep->GetPageWidth() * ppi / 72))));
@@ -188,16 +191,22 @@ void TKDNPrintCore::Print() {
       TKDNPhyPage *page = pages->GetItems(i);
       Integer w = 0, h = 0;
       KDNPagePixelSize(FDocument, FDevice, i, w, h);
-      if (i > first) {
-        if (sheets) {
-          sheets->SetPageWidth(std::max<Integer>(1, w));
-          sheets->SetPageHeight(std::max<Integer>(1, h));
-        }
-        void *was = printer->Handle();
-        printer->NewPage(pages->GetItems(i - 1));
-        // A sheet of another size is a new picture to draw on.
-        if (printer->Handle() != was) FDevice->BeginPrint(printer->Handle());
+      void *was = printer->Handle();
+      // Each sheet of a file is its page's size and lies as the page does: the next one's size is
+      // set before it starts, and the first sheet, started at the first section's size before the
+      // layout, starts afresh where the range begins on a page of another size.
+      const bool resize = sheets && (sheets->PageWidth() != std::max<Integer>(1, w) ||
+                                     sheets->PageHeight() != std::max<Integer>(1, h));
+      if (sheets) {
+        sheets->SetPageWidth(std::max<Integer>(1, w));
+        sheets->SetPageHeight(std::max<Integer>(1, h));
       }
+      if (i > first)
+        printer->NewPage(pages->GetItems(i - 1));
+      else if (resize)
+        sheets->RestartPage();
+      // A sheet of another size is a new picture to draw on.
+      if (printer->Handle() != was) FDevice->BeginPrint(printer->Handle());
       _NextSheet(i, w, h, FDevice);
       auto *ctx = static_cast<cairo_t *>(printer->Handle());
       if (ctx) {
@@ -227,7 +236,13 @@ void TKDNPrintCore::Print() {
     throw;
   }
   FDevice->EndPrint();
-  printer->EndDoc();
+  // The job's files are put in place here; a printer that cannot ends its job itself.
+  try {
+    printer->EndDoc();
+  } catch (...) {
+    FDocument->SetDirty(true);
+    throw;
+  }
   FDocument->SetDirty(true);
 }
 

@@ -65,6 +65,7 @@ void TKDNLogPhyPosition::AssignRow(TKDNLogPara *APara, Integer ARowIndex) {
 }
 
 void TKDNLogPhyPosition::AssignRow(TKDNLogPara *APara, Integer ARowIndex, Integer ACharPos) {
+  ACharPos = CheckedPos(APara, ACharPos);  // a refused position leaves this one as it was
   FPara = APara;
   FRowIndex = ARowIndex;
   SetCharPos(ACharPos);

@@ -358,18 +358,21 @@ String TKDNLogPara::AsPlainTextRight(Integer ACharPos) {
 }
 
 Char TKDNLogPara::GetChar(Integer P) {
+  P = CheckedTextPos(P);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(P, true);
   if (!cr || P < cr->StartPos() || P > cr->GetLastPos()) return 0;
   return cr->CPGetChar(P);
 }
 
 Char TKDNLogPara::CharAtPos(Integer CP) {
+  CP = CheckedTextPos(CP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
   if (cr && CP < EndOfParaPos() && CP >= cr->StartPos() && CP <= cr->GetLastPos()) return cr->CPGetChar(CP);
   return 13;
 }
 
 TKDNCHPX *TKDNLogPara::CHPXAtPos(Integer CP) {
+  CP = CheckedTextPos(CP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
   return cr ? cr->CHPX() : nullptr;
 }

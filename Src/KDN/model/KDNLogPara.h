@@ -87,6 +87,10 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *CRLast() const;
   TKDNCHPX *LastCHPX() const;
   Integer EndOfParaPos() override;
+  // Every 1-based position the paragraph's functions and a position in it (TKDNLogPos, so every
+  // selection) take is checked here: the position it stands for (KDN_PARA_APPEND_POS: the end),
+  // or "Invalid char pos" when outside 1 .. Len() + 1.
+  Integer CheckedTextPos(Integer ACP);
   Integer Len();
   Integer TextLength();
   String GetText();
@@ -359,9 +363,6 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *FindRun(Integer ACP, bool AExact) const;
   bool IsAtom(TKDNCharRun *ACR) const;
   Integer InsertIndexFor(Integer ACP, TKDNCharRun *&AAtom);
-  // Every 1-based position the paragraph's functions take is checked here: the position it
-  // stands for (KDN_PARA_APPEND_POS: the end), or "Invalid char pos" when outside 1 .. Len() + 1.
-  Integer CheckedTextPos(Integer ACP);
   // A range from AFirst up to, not including, ALast: both checked, AFirst not after ALast.
   void CheckedTextRange(Integer AFirst, Integer ALast);
   TKDNCharRun *InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,

@@ -427,6 +427,7 @@ void TKDNLogPara::SetupParaData(TKDNParaData *AParaData) {
 // ---------------------------------------------------------------------------------------------
 
 TKDNCharType TKDNLogPara::CharTypeAtPos(Integer CP) {
+  CP = CheckedTextPos(CP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
   if (!cr || CP >= EndOfParaPos() || CP < cr->StartPos() || CP > cr->GetLastPos()) return actInvalid;
   const Char c = cr->CPGetChar(CP);
@@ -471,6 +472,7 @@ bool TKDNLogPara::FindFirstCharOfCharType(TKDNCharType ACharType, Integer &AChar
 }
 
 bool TKDNLogPara::FindNextWord(Integer &CP) {
+  CP = CheckedTextPos(CP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
   const Integer eop = EndOfParaPos();
   if (!cr || CP >= eop) return false;
@@ -487,6 +489,7 @@ bool TKDNLogPara::FindNextWord(Integer &CP) {
 }
 
 bool TKDNLogPara::FindPrevWord(Integer &CP) {
+  CP = CheckedTextPos(CP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
   if (!cr || CP <= 1) return false;
   if (cr->IsAtom() && CP < EndOfParaPos()) {
@@ -502,6 +505,7 @@ bool TKDNLogPara::FindPrevWord(Integer &CP) {
 }
 
 bool TKDNLogPara::WordAtPos(Integer CP, Integer &P1, Integer &P2, TKDNCharRun *&CR1, TKDNCharRun *&CR2) {
+  CP = CheckedTextPos(CP);
   TKDNCharRun *cr = FCharRuns->FindAbsolute(CP, true);
   if (!cr) return false;
   P1 = CP;

@@ -71,8 +71,15 @@ TKDNCHP *MasterCHPOf(TKDNLogPara *APara) {
 // ---------------------------------------------------------------- virtual operations
 
 void TKDNLogPos::SetCharPos(Integer ACP) {
+  FCharPos = CheckedPos(FPara, ACP);
+}
+
+// A position given from outside: within the paragraph's text, by the paragraph's own check (a
+// position past it made a selection that deleted the whole paragraph).
+Integer TKDNLogPos::CheckedPos(TKDNLogPara *APara, Integer ACP) {
+  if (APara) return APara->CheckedTextPos(ACP);
   if (ACP < 1) throw Exception(u"Invalid char pos");
-  FCharPos = ACP;
+  return ACP;
 }
 
 Integer TKDNLogPos::EndOfParaPos() {
@@ -445,8 +452,10 @@ void TKDNLogPos::Assign(TKDNLogPara *APara) {
 
 void TKDNLogPos::Assign(TKDNLogPara *APara, Integer ACP) {
   if (APara != nullptr && APara->Type_() == alptTable) throw Exception(u"Invalid para type");
+  // Checked first: a refused position leaves this one as it was.
+  const Integer cp = CheckedPos(APara, ACP);
   FPara = APara;
-  SetCharPos(ACP);
+  SetCharPos(cp);
 }
 
 void TKDNLogPos::Assign(TKDNLogParaItem *AItem, Integer ACP) {
@@ -455,8 +464,10 @@ void TKDNLogPos::Assign(TKDNLogParaItem *AItem, Integer ACP) {
     SetCharPos(1);
     return;
   }
-  FPara = static_cast<TKDNLogPara *>(AItem);
-  SetCharPos(ACP);
+  auto *para = static_cast<TKDNLogPara *>(AItem);
+  const Integer cp = CheckedPos(para, ACP);
+  FPara = para;
+  SetCharPos(cp);
 }
 
 void TKDNLogPos::Assign(TKDNTableCell *ACell) {
@@ -568,8 +579,10 @@ TKDNCharRun *TKDNLogPos::GetCharRun() {
   return FPara == nullptr ? nullptr : FPara->Runs()->FindAbsolute(FCharPos, false);
 }
 
+// A position set from outside is one of its paragraph's; one a move left past the text (the
+// pilcrow) holds no character, as CharType says.
 Char TKDNLogPos::GetCharAtPos() {
-  return FPara == nullptr ? Char(0) : FPara->GetChar(FCharPos);
+  return Valid() ? FPara->GetChar(FCharPos) : Char(0);
 }
 
 TKDNCharType TKDNLogPos::CharType() {

@@ -63,7 +63,8 @@ class TKDNLogPos : public TObject {
   TKDNHyperlink *Hyperlink() { return GetHyperlink(); }
 
   // --- virtual operations, in slot order
-  // Raises "Invalid char pos" below 1.
+  // Raises "Invalid char pos" outside the paragraph's text (1 .. Len() + 1, KDN_PARA_APPEND_POS
+  // standing for the end), or below 1 without a paragraph.
   virtual void SetCharPos(Integer ACP);
   virtual Integer EndOfParaPos();
   // Adds AOffset to the character position without checks.
@@ -156,6 +157,8 @@ class TKDNLogPos : public TObject {
   bool MoveCharRunPrev(TKDNCharRun *&ACR);
 
  protected:
+  // ACP as a position in APara (its paragraph's check), or raising "Invalid char pos".
+  static Integer CheckedPos(TKDNLogPara *APara, Integer ACP);
   Integer FCharPos = 1;
   TKDNLogPara *FPara = nullptr;  // not owned
   bool FParaChanged = true;

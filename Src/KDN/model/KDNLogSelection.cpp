@@ -670,6 +670,10 @@ TKDNLogSelection *TKDNLogSelections::Add(TKDNLogPara *APara1, TKDNLogPara *APara
 
 TKDNLogSelection *TKDNLogSelections::Add(TKDNLogPara *APara1, Integer ACharPos1, TKDNLogPara *APara2,
                                          Integer ACharPos2) {
+  // Both ends are checked before the selection is listed: a refused end leaves no selection.
+  TKDNLogPos first, last;
+  first.Assign(APara1, ACharPos1);
+  last.Assign(APara2, ACharPos2);
   TKDNLogSelection *s = Add();
   s->FirstPos()->Assign(APara1, ACharPos1);
   s->LastPos()->Assign(APara2, ACharPos2);

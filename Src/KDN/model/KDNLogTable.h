@@ -445,7 +445,8 @@ class TKDNTable : public TKDNLogParaItem {
   TKDNTableRow *Insert(Integer AIndex);
   TKDNTableRow *AddRow(Integer ACols);
   // ARows rows of ACols cells as wide as the table, within the memory budget (ReserveCells); a
-  // table that would pass it keeps the rows it had.
+  // table that would pass it keeps the rows it had. Raises, adding nothing, for columns outside 1
+  // to 63, fewer than no rows, or more rows than make 32,767 in all.
   void AddRows(Integer ACols, Integer ARows);
   TKDNTableRow *Append();
   // Asks the memory budget for a table of ACols x ARows empty cells (under a budget of its own

@@ -9,6 +9,7 @@
 #include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 
@@ -67,9 +68,13 @@ TKDNTableRow *TKDNTable::AddRow(Integer ACols) {
 }
 
 void TKDNTable::AddRows(Integer ACols, Integer ARows) {
-  ARows = std::clamp(ARows, 0, KDN_TABLE_MAX_ROWS);
+  // A table has 1 to 63 columns and up to 32,767 rows: a call past them is refused whole rather
+  // than made smaller unseen.
+  if (ARows < 0 || ARows > KDN_TABLE_MAX_ROWS - Count() || (ARows > 0 && (ACols < 1 || ACols > KDN_TABLE_MAX_COLS)))
+    throw Exception(u"Cannot add " + IntToStr(ARows) + u" rows of " + IntToStr(ACols) + u" columns to a table of " +
+                    IntToStr(Count()) + u" rows: a table has 1 to " + IntToStr(KDN_TABLE_MAX_COLS) +
+                    u" columns and up to " + IntToStr(KDN_TABLE_MAX_ROWS) + u" rows");
   if (ARows == 0) return;
-  ACols = BoundCols(ACols);
   // The table's width is measured once: each row added is as wide as it, so it stays the same.
   const double width = PixWidth();
   const TKDNLoadBudget budget;

@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "foundation/KDNErrors.h"
+#include "gdi/KDNImageCodecs.h"
 #include "frontend/KDNPreviewCore.h"
 #include "frontend/KDNPrintCore.h"
 #include "frontend/KDNUiBindings.h"
@@ -217,6 +221,134 @@ TEST_F(FrontCoreTest, AMirrorPassesItsValuesOnAndHearsTheBar) {
   mirror.reset();
   bar.Move(30);
   EXPECT_EQ(changes, 3);
+}
+
+// A portrait Letter page, then a landscape one: two sections.
+struct TwoSizes {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
+  TwoSizes() {
+    TKDNLogParas *paras = Editor.Paras();
+    paras->SetPlainText(u"portrait page");
+    paras->AppendPara(u"landscape page");
+    Editor.SEP()->FPageWidth = 792;
+    Editor.SEP()->FPageHeight = 612;
+    TKDNSEP *first = paras->GetParas(0)->AddSEP(Editor.SEP(), nullptr, astNextPage);
+    first->FPageWidth = 612;
+    first->FPageHeight = 792;
+    Editor.SetDirty(true);
+  }
+};
+
+// Prints ADoc's pages AFirst to ALast (from 1; 0 for all) into page pictures DIR/pp-N.png.
+void PrintPictures(TKDNLogDocEditor &ADoc, const std::filesystem::path &ADir, Integer AFirst = 0, Integer ALast = 0) {
+  auto file = std::make_unique<TKDNPrinterFile>();
+  file->SetFileName(UTF8ToString((ADir / "pp.png").string()));
+  Printer()->SetBackEnd(std::move(file));
+  TKDNGDIWin gdi;
+  Printing print(&gdi);
+  print.SetDocument(&ADoc);
+  print.SetFirstPage(AFirst);
+  print.SetLastPage(ALast);
+  print.Print();
+}
+
+// The picture's size, and whether the page's text left ink at its top left while its bottom
+// right corner (within the margins) is paper: a picture encoded at another page's size is
+// sheared, cut or filled with what lies past the page's memory.
+struct Picture {
+  int Width = 0, Height = 0;
+  bool Ink = false, CornerBlank = true;
+};
+Picture Look(const std::filesystem::path &APng) {
+  const std::string bytes = test::ReadFileBytes(APng);
+  const TKDNRasterImage img = KDNDecodePNG(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  Picture p{img.Width, img.Height};
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x) {
+      const bool paper = img.At(x, y) == 0xFFFFFFFFu;
+      if (!paper && x < img.Width / 2 && y < img.Height / 4) p.Ink = true;
+      if (!paper && x >= img.Width - 48 && y >= img.Height - 48) p.CornerBlank = false;
+    }
+  return p;
+}
+
+// Pages of two sizes printed into page pictures: each picture is its own page's size, with the
+// page's text and nothing else (the sanitizer build reports a read past a page's memory).
+TEST_F(FrontCoreTest, PagesOfTwoSizesPrintIntoPicturesOfTheirOwnSizes) {
+  const std::filesystem::path dir = test::FreshTestFolder("print-two-sizes");
+  TwoSizes doc;
+  PrintPictures(doc.Editor, dir);
+  ASSERT_EQ(doc.Editor.Pages()->Count(), 2);
+  const struct {
+    const char *Name;
+    int Width, Height;
+  } pages[] = {{"pp-1.png", 816, 1056}, {"pp-2.png", 1056, 816}};
+  for (const auto &page : pages) {
+    SCOPED_TRACE(page.Name);
+    const Picture p = Look(dir / page.Name);
+    EXPECT_EQ(p.Width, page.Width);
+    EXPECT_EQ(p.Height, page.Height);
+    EXPECT_TRUE(p.Ink);
+    EXPECT_TRUE(p.CornerBlank);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "pp-3.png"));
+}
+
+// A range that starts on a page of another size than the first section's: its first sheet is
+// that page's size and lies as it does, as every later one does.
+TEST_F(FrontCoreTest, ARangeStartingOnALaterSectionPrintsOnASheetOfItsSize) {
+  const std::filesystem::path dir = test::FreshTestFolder("print-later-range");
+  TwoSizes doc;
+  PrintPictures(doc.Editor, dir, 2, 2);
+  const Picture p = Look(dir / "pp-1.png");
+  EXPECT_EQ(p.Width, 1056);
+  EXPECT_EQ(p.Height, 816);
+  EXPECT_TRUE(p.Ink);
+  EXPECT_FALSE(std::filesystem::exists(dir / "pp-2.png"));
+  // Into a PDF file alike: one landscape page.
+  auto file = std::make_unique<TKDNPrinterFile>();
+  file->SetFileName(UTF8ToString((dir / "range.pdf").string()));
+  Printer()->SetBackEnd(std::move(file));
+  TKDNGDIWin gdi;
+  Printing print(&gdi);
+  print.SetDocument(&doc.Editor);
+  print.SetFirstPage(2);
+  print.SetLastPage(2);
+  print.Print();
+  const std::string pdf = test::ReadFileBytes(dir / "range.pdf");
+  std::vector<std::string> boxes;
+  const std::regex box(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])");
+  for (std::sregex_iterator i(pdf.begin(), pdf.end(), box), e; i != e; ++i)
+    boxes.push_back((*i)[1].str() + "x" + (*i)[2].str());
+  EXPECT_EQ(boxes, std::vector<std::string>{"792x612"});
+}
+
+// A page picture's name that links to the document (a symbolic link to it named like a later
+// page, a hard link) is refused however the name looks: the document keeps its bytes and no
+// picture of the job is put in place.
+TEST_F(FrontCoreTest, APagePictureLinkedToTheDocumentIsRefused) {
+  const std::filesystem::path dir = test::FreshTestFolder("print-picture-link");
+  const std::filesystem::path own = dir / "a.docx";
+  std::ofstream(own, std::ios::binary) << "the document's bytes";
+  for (const char *link : {"pp-2.png", "pp-1.png"}) {
+    SCOPED_TRACE(link);
+    std::filesystem::remove(dir / "pp-1.png");
+    std::filesystem::remove(dir / "pp-2.png");
+    if (std::string(link) == "pp-2.png")
+      std::filesystem::create_symlink(own, dir / link);
+    else
+      std::filesystem::create_hard_link(own, dir / link);
+    TwoSizes doc;
+    doc.Editor.DocumentProps()->FFilename = UTF8ToString(own.string());
+    const std::string said = test::ThrownMessage([&] { PrintPictures(doc.Editor, dir); });
+    EXPECT_NE(said.find("the output is the input file"), std::string::npos) << said;
+    EXPECT_FALSE(G_KDNPrinter->Printing());
+    EXPECT_EQ(test::ReadFileBytes(own), "the document's bytes");
+    if (std::string(link) == "pp-2.png") {
+      EXPECT_FALSE(std::filesystem::exists(dir / "pp-1.png"));
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // selection ends in cells the merge takes away, and where there is nothing to merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "KDNEditTestSupport.h"
 #include "TestSupport.h"
 #include "layout/KDNCommands.h"
@@ -25,9 +27,11 @@ struct CmdTableMergeTest : test::EditFixture {
     Doc->CaretPos()->Reset(t->GetRows(0)->Cells(0)->Paras()->First());
     return t;
   }
+  // At APos in the cell's first paragraph, or at its end when it is shorter (an emptied cell).
   void InCell(TKDNTable *t, Integer ACol, Integer ARow, Integer APos = 1) {
+    TKDNLogPara *para = t->GetRows(ARow)->Cells(ACol)->Paras()->First();
     TKDNLogPos p;
-    p.Assign(t->GetRows(ARow)->Cells(ACol)->Paras()->First(), APos);
+    p.Assign(para, std::min<Integer>(APos, para->Len() + 1));
     Doc->CaretPos()->MoveToPos(&p);
   }
   // Selects from cell (AC1, AR1) to cell (AC2, AR2).

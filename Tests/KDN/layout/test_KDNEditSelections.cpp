@@ -7,6 +7,7 @@
 #include "model/KDNDocProps.h"
 #include "model/KDNFields.h"
 #include "model/KDNLogSelection.h"
+#include "rtl/Exception.h"
 
 namespace kdn {
 namespace {
@@ -36,6 +37,29 @@ TEST_F(SelectionsTest, AnchorAndCaretMakeOneOrderedSelection) {
   Sels()->DropAnchor();
   Sels()->Update();
   EXPECT_EQ(Sels()->Count(), 0);
+}
+
+// The editor's own selections take positions of their paragraphs' text only: a range ending past
+// "Hello" (Len() 5, end 6) is refused and listed nowhere, so that deleting the selection, as the
+// command does, or typing over it leaves the paragraph as it was.
+TEST_F(SelectionsTest, ARangeEndingPastItsParagraphIsRefused) {
+  const struct {
+    Integer cp1, cp2;
+  } refused[] = {{2, 7}, {6, 7}, {1, 1000000}, {0, 3}, {-1, 3}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(testing::Message() << c.cp1 << "-" << c.cp2);
+    SetText(u"Hello\r\nworld");
+    EXPECT_THROW(Sels()->Add(Para(0), c.cp1, Para(0), c.cp2), Exception);
+    EXPECT_EQ(Sels()->Count(), 0);
+    Doc->Command(kdcDelSelection);
+    Sels()->SetPlainText(u"Z");
+    EXPECT_EQ(Text(), "Hello\r\nworld\r\n");
+  }
+  // The end of the text itself is a place a range ends.
+  SetText(u"Hello\r\nworld");
+  Sels()->Add(Para(0), 2, Para(0), 6);
+  Doc->Command(kdcDelSelection);
+  EXPECT_EQ(Text(), "H\r\nworld\r\n");
 }
 
 TEST_F(SelectionsTest, SelectAllLeavesTheCaretAtTheEndOfTheFirstParagraph) {

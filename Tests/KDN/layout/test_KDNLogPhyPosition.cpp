@@ -101,7 +101,7 @@ TEST_F(RowsTest, RowGeometry) {
 
 TEST_F(RowsTest, RowQueriesBeyondTheParagraphRaise) {
   TKDNLogPhyPosition p = At(P3, 1);
-  p.SetCharPos(5);
+  p.TKDNLogPos::MoveRelative(4);  // to 5, past the text: only the unchecked move goes there
   try {
     p.RowIndex();
     FAIL();
@@ -222,7 +222,8 @@ TEST_F(RowsTest, ResetOnlyWithoutAParagraph) {
   p.Reset(P1);
   EXPECT_EQ(p.Para(), P2);
   EXPECT_EQ(p.CharPos(), 4);
-  p.SetCharPos(40);
+  EXPECT_THROW(p.SetCharPos(40), Exception);  // past the text
+  p.TKDNLogPos::MoveRelative(36);             // to 40: a position the text shrank from under
   p.MakeValid();
   EXPECT_EQ(p.CharPos(), 16);
 }

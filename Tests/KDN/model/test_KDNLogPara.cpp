@@ -2,6 +2,7 @@
 // inserting and deleting text, runs, breaks, markers and form fields.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -42,7 +43,8 @@ TEST(LogPara, Positions) {
   EXPECT_EQ(p->Len(), 5);
   EXPECT_EQ(p->GetChar(3), u'\t');
   EXPECT_EQ(p->GetChar(4), u'c');
-  EXPECT_EQ(p->GetChar(9), 0);
+  EXPECT_EQ(p->GetChar(6), 0);  // the end holds no character
+  EXPECT_THROW(p->GetChar(9), Exception);
   EXPECT_EQ(p->CharAtPos(5), u'd');
   EXPECT_EQ(p->CharAtPos(6), 13);
   EXPECT_FALSE(p->Empty());
@@ -478,9 +480,20 @@ TEST(LogPara, EveryTextPositionIsCheckedAlike) {
       {"AsPlainTextRight", [](TKDNLogPara *p, Integer c) { p->AsPlainTextRight(c); }},
       {"BeginFindText", [](TKDNLogPara *p, Integer c) { p->BeginFindText(u"b", c, {}); }},
       {"FindNextFootnoteRef", [](TKDNLogPara *p, Integer c) { p->FindNextFootnoteRef(c, false); }},
+      // The queries too: an answer for a place that is not there would pass for one.
+      {"GetChar", [](TKDNLogPara *p, Integer c) { p->GetChar(c); }},
+      {"CharAtPos", [](TKDNLogPara *p, Integer c) { p->CharAtPos(c); }},
+      {"CHPXAtPos", [](TKDNLogPara *p, Integer c) { p->CHPXAtPos(c); }},
+      {"CharTypeAtPos", [](TKDNLogPara *p, Integer c) { p->CharTypeAtPos(c); }},
+      {"WordAtPos", [](TKDNLogPara *p, Integer c) {
+         Integer a = 0, b = 0;
+         p->WordAtPos(c, a, b);
+       }},
+      {"FindNextWord", [](TKDNLogPara *p, Integer c) { p->FindNextWord(c); }},
+      {"FindPrevWord", [](TKDNLogPara *p, Integer c) { p->FindPrevWord(c); }},
   };
   for (const auto &c : cases) {
-    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}, Integer{1000000000}}) {
+    for (Integer bad : {Integer{0}, Integer{-1}, Integer{5}, Integer{1000000000}, Integer{INT_MIN}}) {
       ParaTestDoc t;
       TKDNLogPara *p = t.Add({u"abc"});
       try {

@@ -265,9 +265,11 @@ TEST(LogParaFormat, CharTypeAtPos) {
   const std::vector<std::pair<Integer, TKDNCharType>> cases = {
       {1, actNotPunctuation}, {2, actWhitespace}, {3, actPunctuation},
       {4, actPunctuation},  // a hyphen is punctuation before it is a breaking character
-      {5, actWhitespace},     {6, actInvalid},    {0, actInvalid},
+      {5, actWhitespace},     {6, actInvalid},
   };
   for (auto [cp, type] : cases) EXPECT_EQ(p->CharTypeAtPos(cp), type) << cp;
+  // A place that is not there is refused, not answered for.
+  for (Integer cp : {0, 7, -1}) EXPECT_THROW(p->CharTypeAtPos(cp), Exception) << cp;
 }
 
 TEST(LogParaFormat, WordSteps) {

@@ -1,6 +1,8 @@
 // Logical positions: setting, ordering across nested tables, queries and moves.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 #include <string>
 #include <tuple>
@@ -49,6 +51,14 @@ struct Tree {
   TKDNLogPos At(const std::string &AName, Integer ACP = 1) {
     TKDNLogPos p;
     p.Assign(Named.at(AName), ACP);
+    return p;
+  }
+  // A position past the paragraph's text (the pilcrow, or one its text shrank from under), which
+  // no position given from outside is: reached by the unchecked move.
+  TKDNLogPos Past(const std::string &AName, Integer ACP) {
+    TKDNLogPos p;
+    p.Assign(Named.at(AName));
+    p.MoveRelative(ACP - 1);
     return p;
   }
   // The paragraph's name, "-" for an unassigned position.
@@ -183,6 +193,25 @@ TEST(LogPos, SetCharPosRefusesPositionsBelowOne) {
   }
 }
 
+// In a paragraph a position is one of its text's (1 .. Len() + 1): past it, below 1 or at
+// INT_MIN it is refused and the position stays; a query then answers for a place that is there.
+TEST(LogPos, SetCharPosInAParagraphKeepsWithinItsText) {
+  Tree t;
+  TKDNLogPara *p = t.Para(&t.Body, "p", u"hello");
+  TKDNLogPos pos;
+  pos.Assign(p, 2);
+  for (Integer bad : {Integer{7}, Integer{1000000000}, Integer{0}, Integer{-1}, Integer{INT_MIN}}) {
+    EXPECT_THROW(pos.SetCharPos(bad), Exception) << bad;
+    EXPECT_THROW(pos.Assign(p, bad), Exception) << bad;
+    EXPECT_EQ(t.Where(pos), "p@2") << bad;
+  }
+  EXPECT_EQ(pos.GetCharAtPos(), u'e');
+  pos.SetCharPos(6);
+  EXPECT_EQ(pos.CharPos(), 6);
+  pos.SetCharPos(KDN_PARA_APPEND_POS);
+  EXPECT_EQ(pos.CharPos(), 6);
+}
+
 TEST(LogPos, CharPosDecStopsAtOne) {
   const struct { Integer Pos, Expected; } cases[] = {{5, 4}, {2, 1}, {1, 1}, {0, 0}};
   for (const auto &c : cases) {
@@ -249,7 +278,7 @@ TEST(LogPos, SetWithinLimits) {
   pos.MoveRelative(-5);
   pos.SetWithinLimits();
   EXPECT_EQ(t.Where(pos), "p0@1");
-  pos.Assign(t["p1"], 50);
+  pos = t.Past("p1", 50);
   pos.SetWithinLimits();
   EXPECT_EQ(t.Where(pos), "p1@3");
   // The container's last paragraph lies in a cell (index 0 in its own list), after p1: p1 stays.
@@ -283,7 +312,7 @@ TEST(LogPos, PlaceInParagraph) {
       {7, false, false, false, false, true, actInvalid, 0},
   };
   for (const auto &c : cases) {
-    TKDNLogPos p = t.At("p", c.Pos);
+    TKDNLogPos p = c.Valid ? t.At("p", c.Pos) : t.Past("p", c.Pos);
     SCOPED_TRACE(c.Pos);
     EXPECT_EQ(p.Valid(), c.Valid);
     EXPECT_EQ(p.CPIsAtBOP(), c.BOP);
@@ -450,7 +479,7 @@ TEST(LogPosCompare, InvalidPositionsAreNeverEqualOrOrdered) {
   Tree t;
   t.Para(&t.Body, "p", u"ab");
   TKDNLogPos valid = t.At("p", 2), none;
-  TKDNLogPos pilcrow = t.At("p", 4);
+  TKDNLogPos pilcrow = t.Past("p", 4);
   for (TKDNLogPos *other : {&none, &pilcrow}) {
     EXPECT_FALSE(valid.Equal(other));
     EXPECT_FALSE(valid.Less(other));

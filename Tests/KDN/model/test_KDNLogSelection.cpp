@@ -2,10 +2,14 @@
 // hyperlinks, words and cells.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "foundation/KDNFramework.h"
 #include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNLogPos.h"
 #include "model/KDNLogSelection.h"
+#include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 #include "test_KDNRevisionTree.h"
 #include "system/KDNPlatformWin.h"
@@ -49,7 +53,7 @@ TEST(LogSelection, TextAndShape) {
       {0, 4, 1, 1, "\r\n", true, false, false, true, -3},
       {0, 2, 2, 1, "bc\r\ndefg\r\n", true, false, false, true, -1},
       {1, 2, 0, 1, "", false, false, false, true, -1},  // reversed
-      {0, 1, 0, 9, "", false, false, false, false, 0},  // last beyond the end
+      // A last position beyond the end is refused (LogSelections.EndsOutsideTheParagraphAreRefused).
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.p1 << ":" << c.cp1 << "-" << c.p2 << ":" << c.cp2);
@@ -187,10 +191,47 @@ TEST(LogSelection, Delete) {
 TEST(LogSelection, DeleteAParagraphMarkAlone) {
   SelDoc d({u"abc", u"defg"});
   TKDNLogSelection *s = d.Sel(0, 4, 0, 4);
-  s->LastPos()->SetCharPos(5);  // the pilcrow
+  // The pilcrow: a step past the end, which no position given from outside reaches.
+  ASSERT_TRUE(s->LastPos()->MoveCharNext());
+  ASSERT_EQ(s->LastPos()->CharPos(), 5);
   ASSERT_FALSE(s->Valid());
   s->Delete(nullptr);
   EXPECT_EQ(U8(d.Text()), "defg");
+}
+
+// A selection's ends are positions in their paragraphs' text (1 .. Len() + 1) or refused, with
+// "Invalid char pos" and no selection listed: an end past the text made a selection whose Delete
+// removed the whole paragraph and whose SetPlainText lost the new text.
+TEST(LogSelections, EndsOutsideTheParagraphAreRefused) {
+  const struct {
+    Integer cp1, cp2;
+  } refused[] = {{6, 7}, {2, 7}, {1, 1000000000}, {0, 3}, {-1, 3}, {INT_MIN, 3}, {2, INT_MIN}, {7, 7}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(testing::Message() << c.cp1 << "-" << c.cp2);
+    SelDoc d({u"Hello", u"next"});
+    try {
+      d.Sels.Add(d.P(0), c.cp1, d.P(0), c.cp2);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), u"Invalid char pos");
+    }
+    EXPECT_EQ(d.Sels.Count(), 0);
+    d.Sels.Delete(nullptr);
+    d.Sels.SetPlainText(u"Z");
+    EXPECT_EQ(U8(d.Text()), "Hello|next");
+  }
+  // The end of the text is a position; the end marker stands for it.
+  SelDoc d({u"Hello", u"next"});
+  d.Sels.Add(d.P(0), 6, d.P(0), 6);
+  TKDNLogSelection *s = d.Sels.Add(d.P(0), 2, d.P(0), KDN_PARA_APPEND_POS);
+  EXPECT_EQ(s->LastPos()->CharPos(), 6);
+  s->SetPlainText(u"Z");
+  EXPECT_EQ(U8(d.Text()), "HZ|next");
+  // An end moved past the text later is refused too, and stays where it was.
+  EXPECT_THROW(s->LastPos()->SetCharPos(4), Exception);
+  EXPECT_EQ(s->LastPos()->CharPos(), 3);
+  EXPECT_THROW(s->LastPos()->Assign(d.P(1), 6), Exception);
+  EXPECT_EQ(s->LastPos()->Para(), d.P(0));
 }
 
 TEST(LogSelection, DeleteOverCellsEmptiesThem) {

@@ -2,6 +2,7 @@
 // blocks.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -72,12 +73,29 @@ TEST(KDNLogTableEdit, AddRowsAndSetDimension) {
     Integer cols, rows;
     int count;
   };
-  const Case cases[] = {{3, 2, 2}, {2, 0, 0}, {2, -1, 0}};
+  const Case cases[] = {{3, 2, 2}, {2, 0, 0}, {0, 0, 0}, {63, 1, 1}};
   for (const Case &k : cases) {
     TKDNTable *t = d.Body.AddTable();
     t->AddRows(k.cols, k.rows);
     EXPECT_EQ(t->Count(), k.count) << k.rows;
   }
+  // What a table cannot hold is refused whole, never made smaller unseen: columns outside 1 to
+  // 63, fewer than no rows, more rows than make 32,767 in all (with the table's own).
+  const struct {
+    Integer had, cols, rows;
+  } refused[] = {{0, 100, 40000}, {0, 64, 1},    {0, 0, 1},      {0, -1, 1},     {0, 2, -1},
+                 {0, 2, 32768},   {0, 2, 1 << 30}, {3, 2, 32765}, {0, INT_MIN, 1}, {0, 2, INT_MIN}};
+  for (const auto &k : refused) {
+    SCOPED_TRACE(std::to_string(k.cols) + " x " + std::to_string(k.rows));
+    TKDNTable *t = d.Body.AddTable();
+    if (k.had) t->AddRows(2, k.had);
+    EXPECT_THROW(t->AddRows(k.cols, k.rows), Exception);
+    EXPECT_EQ(t->Count(), k.had);
+  }
+  TKDNTable *full = d.Body.AddTable();
+  full->AddRows(1, 32766);
+  full->AddRows(1, 1);
+  EXPECT_EQ(full->Count(), 32767);
   TKDNTable *t = d.Body.AddTable();
   t->SetDimension(2, 3);
   ASSERT_EQ(t->Count(), 3);
@@ -112,7 +130,7 @@ TEST(KDNLogTableEdit, AddRowsShareTheTableWidthAndAskTheBudget) {
   KDNSetMemoryBudget(int64_t{8} << 20);
   TKDNTable *t = d.Body.AddTable();
   t->AddRows(2, 3);
-  EXPECT_THROW(t->AddRows(63, 100000), EKDNMemoryBudget);
+  EXPECT_THROW(t->AddRows(63, 30000), EKDNMemoryBudget);
   EXPECT_EQ(t->Count(), 3);
   KDNSetMemoryBudget(0);
 }
