@@ -1522,6 +1522,11 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
     const bool complex = IsOn(ARPr->FRtl) || IsOn(ARPr->FCs);
     const std::string &latin = !f->FHAnsi.empty() ? f->FHAnsi : f->FAscii;
     const std::string &name = !latin.empty() || !complex ? latin : f->FCs;
+    // The East-Asian and complex-script faces the list names are kept for their scripts' text (a
+    // complex-script face that is the Latin one is no face of its own: a save writes the Latin face
+    // for it where the run names none).
+    if (!f->FEastAsia.empty()) ACHPX->SetEastAsia(UTF8ToString(f->FEastAsia));
+    if (!f->FCs.empty() && f->FCs != latin) ACHPX->SetFontCs(UTF8ToString(f->FCs));
     if (!name.empty()) {
       ACHPX->SetFontName(UTF8ToString(name));
     } else {

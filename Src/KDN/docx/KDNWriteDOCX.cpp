@@ -390,13 +390,20 @@ void DoCHPX(TKDNCHPX *ACHPX, TRPr *ARPr) {
       case kdciBorder:
         if (TKDNDocPropBorder *border = ACHPX->GetBorder()) DoBorder(border, ARPr->Create_Bdr());
         break;
-      case kdciFontName: {
+      case kdciFontName:
+      case kdciEastAsia:
+      case kdciFontCs: {
         // The run's font stands for the scripts the list does not name itself: falling back to the
-        // document's fonts would write the run in another font than it has.
-        TCT_Fonts *fonts = ARPr->Create_RFonts();
-        fonts->FCs = U8(ACHPX->GetFontName());
-        fonts->FAscii = ACHPX->Find(kdciAscii) >= 0 ? U8(ACHPX->GetAscii()) : fonts->FCs;
-        fonts->FHAnsi = ACHPX->Find(kdcihAnsi) >= 0 ? U8(ACHPX->GethAnsi()) : fonts->FCs;
+        // document's fonts would write the run in another font than it has. The East-Asian and
+        // complex-script faces the list names are its own.
+        TCT_Fonts *fonts = ARPr->FRFonts ? ARPr->FRFonts.get() : ARPr->Create_RFonts();
+        if (ACHPX->Find(kdciFontName) >= 0) {
+          const std::string latin = U8(ACHPX->GetFontName());
+          fonts->FCs = latin;
+          fonts->FAscii = ACHPX->Find(kdciAscii) >= 0 ? U8(ACHPX->GetAscii()) : latin;
+          fonts->FHAnsi = ACHPX->Find(kdcihAnsi) >= 0 ? U8(ACHPX->GethAnsi()) : latin;
+        }
+        if (ACHPX->Find(kdciFontCs) >= 0) fonts->FCs = U8(ACHPX->GetFontCs());
         if (ACHPX->Find(kdciEastAsia) >= 0) fonts->FEastAsia = U8(ACHPX->GetEastAsia());
         break;
       }
@@ -618,8 +625,9 @@ void TKDNWriteDOCX::DoStyles() {
   TCT_Fonts *fonts = model->FDefaultFontUnnamed && !chp->F_HasDefaultFont ? nullptr : rpr->Create_RFonts();
   if (!fonts) {
   } else if (chp->F_HasDefaultFont) {
-    fonts->FAscii = fonts->FHAnsi = fonts->FCs = U8(chp->FFontName);
-    fonts->FEastAsia = "Lucida Sans Unicode";
+    fonts->FAscii = fonts->FHAnsi = U8(chp->FFontName);
+    fonts->FCs = U8(chp->FFontCs.empty() ? chp->FFontName : chp->FFontCs);
+    fonts->FEastAsia = chp->FEastAsia.empty() ? std::string("Lucida Sans Unicode") : U8(chp->FEastAsia);
   } else if (!model->FMinorFont.empty() && model->FMinorFont != DocxTemplateMinorFont) {
     // The package gets the library's own theme: a document whose theme has another body font names
     // that font, so that its text keeps it (before: it turned into the theme's after a save).

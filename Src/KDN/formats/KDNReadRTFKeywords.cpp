@@ -34,8 +34,8 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     P("rtf", ipropNil),
     // The direction of a run: its characters are again of the low class (\af is then the
     // complex-script font, not the one that decodes bytes).
-    P("rtlch", ipropCharClass),
-    P("ltrch", ipropCharClass),
+    PD("rtlch", ipropCharClass, 3),
+    PD("ltrch", ipropCharClass, 4),
     P("ansicpg", ipropAnsiCpg),
     P("plain", ipropPlain),
     PD("b", ipropBold, 1),

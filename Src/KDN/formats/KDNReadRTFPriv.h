@@ -759,6 +759,8 @@ class TRtfReader {
   std::vector<String> FRevAuthors;  // \revtbl
   Integer FRevisionId = 0;
   bool ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValue);
+  // A font the text of another script is set in: the East-Asian face, or the complex-script one.
+  void ApplyScriptFont(TKDNCHPX *ACHP, int32_t AFont, bool AComplex);
   // Counts a size beyond what a page holds that was bounded (AWord the control word, AValue as
   // written, ABound what it became); the load says so once for each word, and what it did not keep
   // (embedded objects), when it ends (WarnAtEnd).
@@ -978,7 +980,7 @@ class TRtfReader {
   Cardinal FAnsiCodePage = 0;  // \ansicpg, else the system's
   int32_t FDefFont = -1;       // \deff
   int32_t FCodeFont = -1;      // the font whose character set decodes text bytes
-  int32_t FCharClass = 0;      // 0 \loch, 1 \hich, 2 \dbch
+  int32_t FCharClass = 0;      // 0 \loch, 1 \hich, 2 \dbch; 3 \rtlch, 4 \ltrch (low, as \loch)
   TRtfRevision FRev;
   // Sections. The document's section is the one being read; a \sect gives a copy of it to the
   // paragraph it ends. \sectd starts a section from the document's page (\paperw, \margl ...).

@@ -125,6 +125,14 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
       return true;
     case ipropFontNum:
       ACHP->SetFontName(FFontTable->GetFont(AValue));
+      // The font of double-byte text is the East-Asian face too.
+      if (FCharClass == 2) ApplyScriptFont(ACHP, AValue, false);
+      return true;
+    case ipropAssocFont:
+      // The associated font of double-byte text is the East-Asian face; after \rtlch, the face of
+      // right-to-left and complex-script text. Of the single-byte classes it is the Latin face the
+      // run names anyway.
+      if (FCharClass == 2 || FCharClass == 3) ApplyScriptFont(ACHP, AValue, FCharClass == 3);
       return true;
     case ipropHidden:
       ACHP->SetHidden(AValue != 0);
@@ -454,6 +462,15 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
   return 0;
 }
 
+void TRtfReader::ApplyScriptFont(TKDNCHPX *ACHP, int32_t AFont, bool AComplex) {
+  const String name = FFontTable->GetFont(AFont);
+  if (name.empty()) return;
+  if (AComplex)
+    ACHP->SetFontCs(name);
+  else
+    ACHP->SetEastAsia(name);
+}
+
 bool TRtfReader::ApplyUnicodeKeyword(TRtfIPROP AProp, int32_t AValue) {
   if (AProp == ipropUnicodeSkip) {
     FUc = std::clamp(AValue, 0, 16);
@@ -488,7 +505,7 @@ void TRtfReader::TrackCodePage(TRtfIPROP AProp, int32_t AValue) {
       break;
     case ipropAssocFont:
       // The associated font decodes the high-ANSI and double-byte characters that follow.
-      if (FCharClass != 0) FCodeFont = AValue;
+      if (FCharClass == 1 || FCharClass == 2) FCodeFont = AValue;
       break;
     case ipropCharClass:
       FCharClass = AValue;

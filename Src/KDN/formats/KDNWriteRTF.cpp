@@ -119,6 +119,8 @@ void TKDNWriteRTF::DoMainDocument(TKDNLogParas *AParas) {
   // The list labels as the layout shows them, also for a document never laid out.
   TKDNListLabels(FDoc, FDoc).NumberAll(FDoc->Paras());
   AddFont(FDoc->GetMasterCHP()->FFontName);
+  AddFont(FDoc->GetMasterCHP()->FFontCs);
+  AddFont(FDoc->GetMasterCHP()->FEastAsia);
   // The tables always describe the whole document, so that a pasted part keeps its fonts.
   CollectParas(FDoc->Paras());
   const bool main = FDoc->Type_() == aldtMain;
@@ -206,6 +208,8 @@ void TKDNWriteRTF::CollectBorder(const TKDNDocPropBorder *ABorder) {
 void TKDNWriteRTF::CollectCHPX(const TKDNCHPX *ACHPX) {
   if (!ACHPX) return;
   if (ACHPX->Assigned(kdciFontName)) AddFont(ACHPX->GetFontName());
+  if (ACHPX->Assigned(kdciFontCs)) AddFont(ACHPX->GetFontCs());
+  if (ACHPX->Assigned(kdciEastAsia)) AddFont(ACHPX->GetEastAsia());
   AddColor(ACHPX->GetColor());
   if (ACHPX->Assigned(kdciUnderlineColor) && ACHPX->GetUnderlineColor() != KDN_NO_COLOR)
     AddColor(ACHPX->GetUnderlineColor());
@@ -252,6 +256,8 @@ void TKDNWriteRTF::CollectPara(TKDNLogPara *APara) {
     TRtfFont font;
     font.Setup(FDoc, papx, run);
     AddFont(font.FName);
+    if (const String *cs = font.NameCs()) AddFont(*cs);
+    if (const String *eastAsia = font.NameEastAsia()) AddFont(*eastAsia);
     AddColor(font.FColor);
     if (font.FUnderline != kdcuNone && font.FULColor != KDN_NO_COLOR) AddColor(font.FULColor);
     if (font.FHighlightColor != KDN_NO_COLOR) AddColor(font.FHighlightColor);

@@ -792,6 +792,7 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
   // Right-to-left and complex-script text's own bold, italic and size come after \rtlch, the
   // others' after \ltrch: a reader that is not told whose they are gives them to any text.
   WStr("\\rtlch");
+  if (const String *cs = AFont.NameCs(); cs && FontRef(*cs) >= 0) WProp("af", FontRef(*cs));
   if (AFont.BoldCs())
     WStr("\\ab");
   else if (off(base.BoldCs()))
@@ -869,6 +870,13 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\up0");
   // Half points: 10.5 pt stays 10.5 pt.
   WProp("fs", Round(AFont.UnreducedSize() * 2));
+  // The East-Asian face as double-byte text's font, before the Latin one: \f after \loch sets the
+  // font that decodes the bytes that follow again.
+  if (const String *eastAsia = AFont.NameEastAsia(); eastAsia && FontRef(*eastAsia) >= 0) {
+    WStr("\\dbch");
+    WProp("af", FontRef(*eastAsia));
+    WStr("\\loch");
+  }
   WProp("f", FontRef(AFont.FName));
   // A run of right-to-left text is marked so last, as its text is.
   if (ARightToLeft) WStr("\\rtlch");

@@ -262,11 +262,14 @@ void TKDNCharRun::SetupFontData(TKDNFontDataDoc *AFontData, const TKDNPAPX *APAP
     AFontData->ApplyScript(FText);
     return;
   }
-  if (ALook == arslReadAndKeep || FComplexText < 0) FComplexText = AFontData->ComplexScript(FText) ? 1 : 0;
-  // A kept answer is given as a letter that holds a complex script, or as no text at all: the same
-  // answer the run's text gives, without reading it.
+  if (ALook == arslReadAndKeep || FComplexText < 0) FComplexText = AFontData->TextScript(FText);
+  // A kept answer is given as a letter of the script the text holds, or as no text at all: the
+  // same answer the run's text gives, without reading it.
   static constexpr Char kComplexLetter[] = u"\u05D0";
-  AFontData->ApplyScript(FComplexText ? StringView(kComplexLetter, 1) : StringView());
+  static constexpr Char kEastAsianLetter[] = u"\u4E00";
+  AFontData->ApplyScript(FComplexText == 1   ? StringView(kComplexLetter, 1)
+                         : FComplexText == 2 ? StringView(kEastAsianLetter, 1)
+                                             : StringView());
 }
 
 void TKDNCharRun::AddRevision(std::unique_ptr<TKDNRevisionData> ARevision) {

@@ -221,8 +221,8 @@ class TKDNCharRun : public TKDNIndexObject {
   void CopyBaseTo(TKDNCharRun *ADest) const;
   TKDNRootData *RootData() const;
 
-  // Whether the text holds a complex script, as its last layout read it: -1 unknown (not laid out,
-  // or changed since).
+  // Which script the text holds (TKDNFontDataDoc::TextScript), as its last layout read it: -1
+  // unknown (not laid out, or changed since).
   mutable int8_t FComplexText = -1;
 
  private:

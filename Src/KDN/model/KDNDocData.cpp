@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "gdi/KDNFontsLinux.h"
 #include "gdi/KDNTextShaping.h"
 #include "model/KDNDocProps.h"
 #include "rtl/SysUtils.h"
@@ -181,6 +182,14 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   // A full record is taken as it is: its size is not reduced.
   FUnreducedSize = 0.0;
   FRTL = ACHP->FRTL;
+  if (ACHP->FFontCs.empty())
+    FNameCs.reset();
+  else
+    FNameCs = ACHP->FFontCs;
+  if (ACHP->FEastAsia.empty())
+    FNameEastAsia.reset();
+  else
+    FNameEastAsia = ACHP->FEastAsia;
   if (ACHP->FComplexOwn) {
     FSizeCs = ACHP->FSizeCs;
     FBoldCs = ACHP->FBoldCs;
@@ -298,6 +307,12 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
       case kdciFontName:
         FName = p->Str;
         break;
+      case kdciFontCs:
+        FNameCs = p->Str.Get();
+        break;
+      case kdciEastAsia:
+        FNameEastAsia = p->Str.Get();
+        break;
       default:
         break;
     }
@@ -371,9 +386,60 @@ bool TKDNFontDataDoc::ComplexScript(StringView AText) const {
   return false;
 }
 
+namespace {
+
+// Letters and marks of the East-Asian scripts: CJK ideographs, kana, Hangul, Bopomofo, the CJK
+// symbols and punctuation, and full-width forms.
+bool EastAsianLetter(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Text of East-Asian letters, with spaces, digits and punctuation between them: such a run is set
+// in the East-Asian face its records name. A Latin letter, or a letter of any other script, keeps
+// the run in the Latin face (the face that shapes every other character it holds).
+bool EastAsianText(StringView AText) {
+  bool found = false;
+  const size_t n = AText.size();
+  for (size_t i = 0; i < n; ++i) {
+    char32_t c = AText[i];
+    if (c < 0x80) {
+      if ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') return false;
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && AText[i + 1] >= 0xDC00 && AText[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (AText[++i] - 0xDC00);
+    if (EastAsianLetter(c)) {
+      found = true;
+      continue;
+    }
+    // Latin-1 and general punctuation stand between East-Asian letters as between any others.
+    if ((c >= 0xA0 && c <= 0xBF) || (c >= 0x2000 && c <= 0x206F)) continue;
+    return false;
+  }
+  return found;
+}
+
+// A face named for a script is taken only where it is installed (itself, or the family that
+// stands for it): a face the machine does not have would be replaced by an unrelated default,
+// where the Latin face the run also names is the closer stand-in.
+bool FaceInstalled(const String &AName) {
+  const TKDNFontFace *face = KDNResolveFont(AName, false, false);
+  return face && SameText(face->Family, KDNFontAlias(AName));
+}
+
+}  // namespace
+
+int8_t TKDNFontDataDoc::TextScript(StringView AText) const {
+  if (ComplexScript(AText)) return 1;
+  return EastAsianText(AText) ? 2 : 0;
+}
+
 // Whether setting the text in the complex-script values would change anything: where it would
 // not (none given, or the plain ones given again), the text need not be looked at.
 bool TKDNFontDataDoc::ScriptChanges() const {
+  if (FNameCs && *FNameCs != FName) return true;
   if (FBoldCs && *FBoldCs != FBold) return true;
   if (FItalicCs && *FItalicCs != FItalic) return true;
   if (!FSizeCs) return false;
@@ -385,7 +451,12 @@ bool TKDNFontDataDoc::ScriptChanges() const {
 // Asked for each run of every row measured and painted: a run whose values would not change is
 // left at once, however long its text.
 void TKDNFontDataDoc::ApplyScript(StringView AText) {
-  if (!ScriptChanges() || !ComplexScript(AText)) return;
+  if (!ScriptChanges() || !ComplexScript(AText)) {
+    if (FNameEastAsia && *FNameEastAsia != FName && EastAsianText(AText) && FaceInstalled(*FNameEastAsia))
+      FName = *FNameEastAsia;
+    return;
+  }
+  if (FNameCs && FaceInstalled(*FNameCs)) FName = *FNameCs;
   if (FBoldCs) FBold = *FBoldCs;
   if (FItalicCs) FItalic = *FItalicCs;
   if (FSizeCs) {

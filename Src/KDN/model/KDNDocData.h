@@ -224,10 +224,17 @@ class TKDNFontDataDoc : public TKDNFontData {
   void ApplyScript(StringView AText);
   // Whether text of these records is set in the complex-script values.
   bool ComplexScript(StringView AText) const;
+  // What a run's text asks of ApplyScript, to be kept with the run and given back as a letter of
+  // its kind: 1 complex script, 2 East-Asian letters only (with spaces, digits and punctuation),
+  // else 0.
+  int8_t TextScript(StringView AText) const;
   // The complex-script size (before a sub- or superscript's reduction), bold and italic the
   // records applied give, the Latin ones where none does.
   double SizeCs() const { return FSizeCs ? *FSizeCs : FUnreducedSize > 0 ? FUnreducedSize : FSize; }
   bool BoldCs() const { return FBoldCs.value_or(FBold); }
+  // The faces named for complex-script and East-Asian text, nullptr where none is.
+  const String *NameCs() const { return FNameCs ? &*FNameCs : nullptr; }
+  const String *NameEastAsia() const { return FNameEastAsia ? &*FNameEastAsia : nullptr; }
   bool ItalicCs() const { return FItalicCs.value_or(FItalic); }
 
  private:
@@ -244,6 +251,9 @@ class TKDNFontDataDoc : public TKDNFontData {
   bool FRTL = false;
   std::optional<double> FSizeCs;
   std::optional<bool> FBoldCs, FItalicCs;
+  // The faces the records name for complex-script and East-Asian text; none named: the Latin
+  // face stands.
+  std::optional<String> FNameCs, FNameEastAsia;
 };
 
 // The resolved measures of a paragraph kept by its layout rows.

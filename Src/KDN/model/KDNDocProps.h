@@ -497,7 +497,10 @@ enum TKDNChpId : uint8_t {
   // which word processors keep apart from the Latin ones.
   kdciBoldCs,
   kdciItalicCs,
-  kdciSizeCs
+  kdciSizeCs,
+  // The face of right-to-left and complex-script text, which word processors name apart from the
+  // Latin one.
+  kdciFontCs
 };
 
 // Where a run's kept XML (kdciKeptXml) holds an equation, the equation's markup follows this mark
@@ -573,6 +576,8 @@ class TKDNCHP {
   String FEastAsia;
   String FAscii;
   String FhAnsi;
+  // The complex-script face; empty: the Latin face stands for it.
+  String FFontCs;
   double FSize = 10.0;
   bool FItalic = false;
   bool FBold = false;
@@ -664,6 +669,8 @@ class TKDNCHPX : public TKDNPropList {
   String GetEastAsia() const;
   String GetAscii() const;
   String GethAnsi() const;
+  // The complex-script face: the list's own, else its style's, else the master's (empty: none).
+  String GetFontCs() const;
 
   void SetBold(bool AValue);
   void SetItalic(bool AValue);
@@ -695,6 +702,7 @@ class TKDNCHPX : public TKDNPropList {
   void SetEastAsia(const String &AValue);
   void SetAscii(const String &AValue);
   void SethAnsi(const String &AValue);
+  void SetFontCs(const String &AValue);
   void SetStyle(TKDNCharStyle *AStyle);
 
   TKDNDocPropBorder *AddBorder();

@@ -44,7 +44,7 @@ TKDNPropIdType ChpxVarType(TKDNChpId AId) {
   if (AId == kdciStyle) return kdcitObject;
   if (AId == kdciBorder || AId == kdciRevision) return kdcitOwnedObject;
   if (AId >= kdciFontName && AId <= kdcihAnsi) return kdcitString;
-  if (AId == kdciKeptXml || AId == kdciContentControl) return kdcitString;
+  if (AId == kdciKeptXml || AId == kdciContentControl || AId == kdciFontCs) return kdcitString;
   return kdcitUnknown;
 }
 
@@ -143,6 +143,7 @@ void TKDNCHP::Clear() {
   FFillColor = KDN_NO_COLOR;
   FHighlightColor = ahcNone;
   FFontName = u"Arial";
+  FFontCs.clear();
   FSize = 10.0;
   FItalic = FBold = FStrikeTrough = FDoubleStrike = false;
   FPosition = 0.0;
@@ -166,6 +167,7 @@ void TKDNCHP::Assign(const TKDNCHP *ACHP) {
   FEastAsia = ACHP->FEastAsia;
   FAscii = ACHP->FAscii;
   FhAnsi = ACHP->FhAnsi;
+  FFontCs = ACHP->FFontCs;
   FSize = ACHP->FSize;
   FItalic = ACHP->FItalic;
   FBold = ACHP->FBold;
@@ -239,6 +241,9 @@ void TKDNCHP::Merge(const TKDNCHPX *ACHPX) {
       case kdciEastAsia:
         FEastAsia = p->Str;
         break;
+      case kdciFontCs:
+        FFontCs = p->Str;
+        break;
       default:
         break;
     }
@@ -266,7 +271,7 @@ TKDNCHPX::~TKDNCHPX() {
 
 namespace {
 TKDNPropIdType ChpKind(int AId) {
-  return AId < 0 || AId > kdciSizeCs ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
+  return AId < 0 || AId > kdciFontCs ? kdcitUnknown : ChpxVarType(static_cast<TKDNChpId>(AId));
 }
 }  // namespace
 
@@ -429,6 +434,12 @@ String TKDNCHPX::GethAnsi() const {
   String v;
   return GetValue(kdcihAnsi, v) ? v : FCHP->FhAnsi;
 }
+String TKDNCHPX::GetFontCs() const {
+  String v;
+  if (GetValue(kdciFontCs, v)) return v;
+  if (const TKDNCharStyle *s = GetStyle(); s && s->FCHPX && s->FCHPX->GetValue(kdciFontCs, v)) return v;
+  return FCHP->FFontCs;
+}
 
 void TKDNCHPX::SetBold(bool AValue) {
   SetAsBoolean(kdciBold, AValue);
@@ -521,6 +532,9 @@ void TKDNCHPX::SetAscii(const String &AValue) {
 }
 void TKDNCHPX::SethAnsi(const String &AValue) {
   SetAsString(kdcihAnsi, AValue);
+}
+void TKDNCHPX::SetFontCs(const String &AValue) {
+  SetAsString(kdciFontCs, AValue);
 }
 
 void TKDNCHPX::SetStyle(TKDNCharStyle *AStyle) {
@@ -754,6 +768,9 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           break;
         case kdciEastAsia:
           line = u"EastAsia: " + p->Str.Get();
+          break;
+        case kdciFontCs:
+          line = u"FontCs: " + p->Str.Get();
           break;
         case kdciDoubleStrike:
           line = u"DoubleStrike: " + BoolText(p->ValBool());
