@@ -57,6 +57,8 @@ class TPeakMeasure {
 
 // The code of a child that grew past its limit.
 constexpr int kChildRunaway = 97;
+// A limit for children whose budget is a few dozen megabytes: one grown past it has run away.
+constexpr int64_t kRunawayLimit = int64_t{1} << 30;
 
 struct TChildOutcome {
   // The work's result, or 99 when it raised, or 100 plus the signal that ended the child, or

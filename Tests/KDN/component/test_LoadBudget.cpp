@@ -209,7 +209,7 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
           return static_cast<int>(kOtherError);
         }
         return static_cast<int>(kLoaded);
-      });
+      }, test::kRunawayLimit);
     };
     const test::TChildOutcome whole = load(int64_t{1} << 40);
     ASSERT_EQ(whole.Code, kLoaded);
@@ -320,7 +320,7 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
           return static_cast<int>(kOther);
         }
         return static_cast<int>(kSaved);
-      });
+      }, test::kRunawayLimit);
       EXPECT_TRUE(outcome.Code == kSaved || outcome.Code == kOver) << "the conversion ended with " << outcome.Code;
       EXPECT_GT(outcome.Peak, 0);
       // The budget looks at the process between steps: a step's few megabytes may pass it (a tenth
