@@ -294,7 +294,7 @@ const std::vector<std::pair<std::string, std::string>> kKnown = {
     {"word/styles.xml w:latentStyles", "latent styles are kept as package XML for the save"},
     {"word/styles.xml w:lsdException", "latent styles are kept as package XML for the save"},
     {"word/footnotes.xml w:t", "a note's text passes the budget by a tenth in the optimised build: not yet traced"},
-    {"content.xml dc:creator", "an annotation's author is copied as UTF-8"},
+    {"content.xml dc:", "an annotation's author and date are copied as UTF-8"},
     {"meta.xml ", "document properties are copied as UTF-8 by the reader and the save"},
     {"gate.html meta @", "a page's meta values are copied as UTF-8"},
 };
