@@ -328,7 +328,9 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
   auto finishOldest = [&] {
     const TRunning r = running.front();
     running.erase(running.begin());
-    const test::TChildOutcome outcome = test::FinishChild(r.Child);
+    test::TChildOutcome outcome = test::FinishChild(r.Child);
+    // A child whose measure did not come back is converted again, alone.
+    if (outcome.Peak < 0 && outcome.Code < test::kChildRunaway) outcome = test::FinishChild(StartConversion(r.File));
     const TSlot &slot = slots[r.Slot];
     const std::string value = parts[slot.Part].second.substr(slot.At, slot.Len);
     const bool ended = outcome.Code == kDone || outcome.Code == kOverBudget || outcome.Code == kOtherError;
