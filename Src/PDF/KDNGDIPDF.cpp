@@ -99,7 +99,7 @@ void TKDNGDIPDF::SetFontLF(TKDNFontData *AData) {
       r.Replaced != replaced || r.KindOwner != AData->FKindOwner) {
     r = TResolvedFont{true, AData->FName, AData->FBold, AData->FItalic, replaced, AData->FKindOwner, {}, {}, nullptr};
     r.SymbolFamily = KDNIsSymbolFontFamily(AData->FName) ? AData->FName : String();
-    String family = r.SymbolFamily.empty() ? AData->FName.substr(0, 31) : String(u"DejaVu Sans");
+    String family = r.SymbolFamily.empty() ? AData->FName.Get().substr(0, 31) : String(u"DejaVu Sans");
     // The face the screen and the printer show for the name, also for a family that is not
     // installed: the pages then break alike on every output. A symbol family's codes are shown as
     // the characters they stand for, in that face too where it is not a symbol font itself (whose

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "layout/KDNGDIAbstract.h"
+#include "model/KDNPropText.h"
 
 namespace kdn {
 
@@ -123,7 +124,7 @@ class TKDNGDIPDF : public TKDNGDI {
   // do): the symbol family, the family shown and its measured entry (nil until asked for).
   struct TResolvedFont {
     bool Valid = false;
-    String Name;
+    TKDNPropText Name;  // shared with the font record: compared at once
     bool Bold = false, Italic = false, Replaced = false;
     const void *KindOwner = nullptr;
     String SymbolFamily;

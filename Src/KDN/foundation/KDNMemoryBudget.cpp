@@ -61,12 +61,29 @@ void KDNSetMemoryBudget(int64_t ABytes) {
   G_Set = ABytes > 0 ? ABytes : 0;
 }
 
+namespace {
+
+void Hold(bool AActive) {
+  budget_detail::G_Active = AActive;
+  rtl_detail::G_BlockWatch = AActive;
+  rtl_detail::G_BlockBytes = 0;
+}
+
+void LookAtStrings(size_t ABytes) {
+  KDNBudgetReserve(static_cast<int64_t>(ABytes));
+}
+
+}  // namespace
+
 TKDNLoadBudget::TKDNLoadBudget(const String &AName) {
   if (G_Depth++ > 0) return;
   G_Name = AName;
   G_Start = ResidentBytes();
   budget_detail::G_Ticks = 0;
-  budget_detail::G_Active = G_Start > 0;  // where the size cannot be read, nothing is held
+  // Every string's blocks are counted while the budget holds (rtl/Types.h), so that a string a
+  // file brings and each copy made of it are seen however they are made.
+  rtl_detail::G_BlockLook = &LookAtStrings;
+  Hold(G_Start > 0);  // where the size cannot be read, nothing is held
 }
 
 bool KDNBudgetHeld() {
@@ -75,7 +92,7 @@ bool KDNBudgetHeld() {
 
 TKDNLoadBudget::~TKDNLoadBudget() {
   if (--G_Depth > 0) return;
-  budget_detail::G_Active = false;
+  Hold(false);
   G_Name.clear();
 }
 
@@ -86,7 +103,7 @@ void CheckGrowth(int64_t AMore) {
   if (ResidentBytes() - G_Start + AMore <= budget) return;
   // Raised once: what is freed while the load unwinds, and anything it makes on the way, must not
   // raise again.
-  budget_detail::G_Active = false;
+  Hold(false);
   String text = u"The document needs more memory than the limit of " + SizeText(budget) + u" allows";
   throw EKDNMemoryBudget(G_Name.empty() ? text + u"." : text + u": " + G_Name);
 }

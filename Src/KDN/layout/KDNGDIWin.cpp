@@ -254,9 +254,6 @@ void TKDNGDIWin::BeginRow() {
 
 void TKDNGDIWin::SetFont(TKDNFontData *AData) {
   if (!AData) return;
-  String key = AData->FName;
-  if (AData->FBold) key += u"Bold";
-  if (AData->FItalic) key += u"Italic";
   FSubSuperOffs = AData->FSubSuperOffs != 0 ? PtToPixYF(AData->FSubSuperOffs) : 0.0;
   FDC->FStrikeOut = AData->FStrikeOut;
   FDC->FDoubleStrike = AData->FDoubleStrike;
@@ -264,8 +261,18 @@ void TKDNGDIWin::SetFont(TKDNFontData *AData) {
   FSmallCaps = AData->ShowsSmallCaps();
   // The exact size, not whole points: what is measured is what is drawn.
   FCurrPixSize = PixelsPerInchY() * AData->FSize / 72.0;
+  TLastFont &last = FLastFont;
+  if (last.Font && last.Name == AData->FName && last.Bold == AData->FBold && last.Italic == AData->FItalic &&
+      last.Owner == AData->FKindOwner) {
+    FCurrFont = last.Font;
+    return;
+  }
+  String key = AData->FName;
+  if (AData->FBold) key += u"Bold";
+  if (AData->FItalic) key += u"Italic";
   TKDNFontFace *face = KDNResolveFont(AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner);
   FCurrFont = FFontCache->UpdateFont(FDC.get(), PixelsPerInchY(), face, key, AData->FName);
+  last = {AData->FName, AData->FBold, AData->FItalic, AData->FKindOwner, FCurrFont};
 }
 
 void TKDNGDIWin::DoSetFont(const String &AName, double ASize, Cardinal AColor) {

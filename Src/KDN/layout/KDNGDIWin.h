@@ -11,6 +11,7 @@
 
 #include "gdi/KDNCanvasLinux.h"
 #include "layout/KDNGDIAbstract.h"
+#include "model/KDNPropText.h"
 
 namespace kdn {
 
@@ -269,6 +270,14 @@ class TKDNGDIWin : public TKDNGDI {
   std::unique_ptr<TKDNGDIPlusWin> FGDIP;
   std::unique_ptr<TKDNFontCache> FFontCache;
   TKDNFontCacheData *FCurrFont = nullptr;
+  // The last font record's name (shared with the record, so compared at once), style and owner,
+  // and the font they came to: run after run of one font resolves its name once, however long.
+  struct TLastFont {
+    TKDNPropText Name;
+    bool Bold = false, Italic = false;
+    const void *Owner = nullptr;
+    TKDNFontCacheData *Font = nullptr;
+  } FLastFont;
   double FCurrPixSize = 16;
   double FSubSuperOffs = 0;
   bool FStrikeOut = false;

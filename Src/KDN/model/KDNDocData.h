@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/KDNModelStore.h"
+#include "model/KDNPropText.h"
 #include "rtl/Types.h"
 
 namespace kdn {
@@ -112,7 +113,8 @@ std::vector<TKDNCapsPart> KDNSmallCapsParts(const String &AText);
 // The resolved font of a run as layout and the graphics device use it.
 class TKDNFontData : public TObject {
  public:
-  String FName;
+  // Shared with the character record it comes from: a run's font record does not copy the name.
+  TKDNPropText FName;
   double FSize = 12.0;
   Integer FRotation = 0;
   bool FBold = false;

@@ -38,10 +38,8 @@ void WriteSlot(uint64_t &ASlot, T AValue) {
 TKDNPropText &TKDNPropText::operator=(const String &AValue) {
   if (AValue.empty())
     FText.reset();
-  else if (FText)
-    *FText = AValue;
-  else
-    FText = std::make_unique<String>(AValue);
+  else if (!FText || *FText != AValue)
+    FText = std::make_shared<const String>(AValue);
   return *this;
 }
 

@@ -12,6 +12,7 @@
 
 #include "foundation/KDNDefs.h"
 #include "model/KDNModelStore.h"
+#include "model/KDNPropText.h"
 #include "rtl/ObjectList.h"
 #include "rtl/Types.h"
 
@@ -317,29 +318,6 @@ enum TKDNPropIdType : uint8_t {
 
 // One property. Number, Boolean and reference values share one slot, so a value written under
 // one kind reads back through another as its bytes (an integer 1 reads as Boolean true).
-// The characters of a string value, held apart so that the records of the other kinds (nearly all
-// of them) stay small.
-class TKDNPropText {
- public:
-  TKDNPropText() = default;
-  TKDNPropText(const TKDNPropText &ASource) { *this = ASource.Get(); }
-  TKDNPropText(TKDNPropText &&) = default;
-  TKDNPropText &operator=(const TKDNPropText &ASource) {
-    if (this != &ASource) *this = ASource.Get();
-    return *this;
-  }
-  TKDNPropText &operator=(TKDNPropText &&) = default;
-  TKDNPropText &operator=(const String &AValue);
-
-  const String &Get() const { return FText ? *FText : kNone; }
-  operator const String &() const { return Get(); }
-  operator StringView() const { return Get(); }
-  bool operator==(const TKDNPropText &AOther) const { return Get() == AOther.Get(); }
-
- private:
-  static inline const String kNone;
-  std::unique_ptr<String> FText;
-};
 
 struct TKDNPropItem {
   int32_t Id = 0;
@@ -572,7 +550,8 @@ class TKDNCHP {
   TKDNHighlighColor FHighlightColor = ahcNone;
   uint32_t FColorHLinkHoover = 0;
   uint32_t FColorHLinkVisited = 0;
-  String FFontName;
+  // Shared with the lists and the layout's font records that take it: one copy however many runs.
+  TKDNPropText FFontName;
   String FEastAsia;
   String FAscii;
   String FhAnsi;
@@ -665,7 +644,8 @@ class TKDNCHPX : public TKDNPropList {
   TKDNCharStyle *GetStyle() const;
   TKDNDocPropBorder *GetBorder() const;
   TKDNRevisionDataCHPX *GetRevision() const;
-  String GetFontName() const;
+  // The name as the list, its style or the master record holds it (not copied).
+  const String &GetFontName() const;
   String GetEastAsia() const;
   String GetAscii() const;
   String GethAnsi() const;

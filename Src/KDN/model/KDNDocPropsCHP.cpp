@@ -414,11 +414,11 @@ TKDNRevisionDataCHPX *TKDNCHPX::GetRevision() const {
   const TKDNPropItem *p = GetAsProp(kdciRevision);
   return p ? dynamic_cast<TKDNRevisionDataCHPX *>(p->ValOwnedObj()) : nullptr;
 }
-String TKDNCHPX::GetFontName() const {
-  String v;
-  if (GetValue(kdciFontName, v)) return v;
-  if (const TKDNCharStyle *s = GetStyle(); s && s->FCHPX && s->FCHPX->GetValue(kdciFontName, v)) return v;
-  return FCHP->FFontName;
+const String &TKDNCHPX::GetFontName() const {
+  if (const TKDNPropItem *p = GetAsProp(kdciFontName)) return p->Str.Get();
+  if (const TKDNCharStyle *s = GetStyle(); s && s->FCHPX)
+    if (const TKDNPropItem *p = s->FCHPX->GetAsProp(kdciFontName)) return p->Str.Get();
+  return FCHP->FFontName.Get();
 }
 String TKDNCHPX::GetEastAsia() const {
   String v;

@@ -5,7 +5,6 @@
 
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNHTMLUtils.h"
-#include "foundation/KDNMemoryBudget.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -293,10 +292,8 @@ void TKDNLogPara::AppendFileText(String &AText) {
     // A line or page break gives CR LF.
     length += GivesFileText(cr->Type_()) ? static_cast<size_t>(cr->Len()) : cr->Type_() == acrtBreak ? 2 : 1;
   }
-  if (length > AText.capacity()) {
-    KDNBudgetReserveLarge(static_cast<int64_t>(length * sizeof(Char)));
-    AText.reserve(length);
-  }
+  // The text's block is counted against the load's budget as it is taken, as every string's is.
+  if (length > AText.capacity()) AText.reserve(length);
   AText += label;
   for (int i = 0; i < FCharRuns->Count(); ++i) {
     TKDNCharRun *cr = FCharRuns->GetItems(i);

@@ -171,8 +171,17 @@ String KDNFontAlias(StringView AName) {
   return name;
 }
 
+namespace {
+// No installed family has a name near this long: a longer name from a file is known by its first
+// characters, so that resolving it (for each run that uses it) costs the same however long it is.
+constexpr size_t kLongestFamily = 255;
+StringView FamilyPart(StringView AName) {
+  return AName.substr(0, kLongestFamily + 1);
+}
+}  // namespace
+
 void KDNSetFontKind(const void *AOwner, StringView AName, TKDNFontKind AKind) {
-  const String name = FoldCase(Trim(AName));
+  const String name = FoldCase(Trim(FamilyPart(AName)));
   if (!AOwner || name.empty()) return;
   auto &kinds = Store().Kinds;
   if (AKind == afkAny)
@@ -187,8 +196,9 @@ void KDNForgetFontKinds(const void *AOwner) {
     it = kinds.erase(it);
 }
 
-TKDNFontFace *KDNResolveFont(StringView AName, bool ABold, bool AItalic, const void *AOwner) {
+TKDNFontFace *KDNResolveFont(StringView AWholeName, bool ABold, bool AItalic, const void *AOwner) {
   TFaceStore &store = Store();
+  const StringView AName = FamilyPart(AWholeName);
   const String folded = FoldCase(Trim(AName));
   TKDNFontKind kind = afkAny;
   if (AOwner)

@@ -5,13 +5,13 @@
 // plain text. The budget is small and the documents a few times larger, so that a load the budget
 // does not hold ends within seconds (and fails) instead of filling the machine.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,16 +154,29 @@ TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
     SCOPED_TRACE(c.Name);
     const fs::path file = Dir / "bomb";
     std::ofstream(file, std::ios::binary) << c.Bytes;
-    TKDNErrorManager errors;
-    auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
-    const String name = UTF8ToString(file.string());
-    const std::string message = test::ThrownMessage([&] { c.Load(doc.get(), name); });
-    EXPECT_EQ(message, kOverBudget + (c.NamesFile ? ": " + file.string() : "."));
-    // The budget of one load does not stay with the next.
-    doc->Clear();
-    std::ofstream(file, std::ios::binary) << "{\\rtf1 fine}";
-    TKDNReadRTF(doc.get()).LoadFromFile(name);
-    EXPECT_EQ(doc->GetPlainText(), u"fine");
+    // In a child, where the load takes its memory afresh (in this process it may take again what an
+    // earlier test freed, without growing), and ends itself once it runs away.
+    enum { kRefused = 1, kOtherMessage = 2, kNextLoadFails = 3 };
+    const std::string expected = kOverBudget + (c.NamesFile ? ": " + file.string() : ".");
+    const int code = test::InChildMeasured(
+                         [&](test::TPeakMeasure &) {
+                           TKDNErrorManager errors;
+                           auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+                           const String name = UTF8ToString(file.string());
+                           const std::string message = test::ThrownMessage([&] { c.Load(doc.get(), name); });
+                           if (message != expected) {
+                             std::cerr << "the load ended with " << message << "\n";
+                             return int(kOtherMessage);
+                           }
+                           // The budget of one load does not stay with the next.
+                           doc->Clear();
+                           std::ofstream(file, std::ios::binary) << "{\\rtf1 fine}";
+                           TKDNReadRTF(doc.get()).LoadFromFile(name);
+                           return doc->GetPlainText() == u"fine" ? int(kRefused) : int(kNextLoadFails);
+                         },
+                         test::kRunawayLimit)
+                         .Code;
+    EXPECT_EQ(code, kRefused);
   }
 }
 
@@ -209,7 +222,7 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
           return static_cast<int>(kOtherError);
         }
         return static_cast<int>(kLoaded);
-      });
+      }, test::kRunawayLimit);
     };
     const test::TChildOutcome whole = load(int64_t{1} << 40);
     ASSERT_EQ(whole.Code, kLoaded);
@@ -237,22 +250,20 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
   std::ofstream(in, std::ios::binary) << DocxOf("<w:p><w:r><w:t xml:space=\"preserve\">" +
                                                 std::string(static_cast<size_t>(kBlanks), ' ') + "</w:t></w:r></w:p>");
   const String inName = UTF8ToString(in.string()), outName = UTF8ToString(out.string());
-  // What the loaded document holds.
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  ASSERT_EQ(test::InChild([&] {
-              KDNSetMemoryBudget(int64_t{1} << 40);
-              TQuorvelCore core;
-              const int64_t before = test::ResidentBytes();
-              core.LoadFromFile(inName);
-              const int64_t held = test::ResidentBytes() - before;
-              return ::write(pipeEnds[1], &held, sizeof held) == sizeof held ? 0 : 1;
-            }),
-            0);
-  int64_t held = 0;
-  ASSERT_EQ(::read(pipeEnds[0], &held, sizeof held), static_cast<ssize_t>(sizeof held));
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
+  // What the load takes at its highest (every copy of the text it makes on the way counts against
+  // the budget, not only what the document holds at the end).
+  const test::TChildOutcome load = test::InChildMeasured(
+      [&](test::TPeakMeasure &AMeasure) {
+        KDNSetMemoryBudget(int64_t{1} << 40);
+        TQuorvelCore core;
+        AMeasure.Start();
+        core.LoadFromFile(inName);
+        return 0;
+      },
+      test::kRunawayLimit);
+  ASSERT_EQ(load.Code, 0);
+  const int64_t held = load.Peak;
+  ASSERT_GT(held, 0);
   enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
   auto convert = [&](int64_t ABudget, bool AConversion) {
     return test::InChild([&] {
@@ -273,8 +284,8 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
       return static_cast<int>(kSaved);
     });
   };
-  // Budgets from what the document holds and a third of what its text saved takes, to that and
-  // two thirds of it: a load that fits leaves too little for the save.
+  // Budgets from what the load takes and a third of what its text saved takes, to that and two
+  // thirds of it: a load that fits leaves too little for the save.
   int loaded = 0;
   for (int quarters = 4; quarters <= 8; ++quarters) {
     const int64_t budget = held + kBlanks * quarters / 4;
@@ -320,7 +331,7 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
           return static_cast<int>(kOther);
         }
         return static_cast<int>(kSaved);
-      });
+      }, test::kRunawayLimit);
       EXPECT_TRUE(outcome.Code == kSaved || outcome.Code == kOver) << "the conversion ended with " << outcome.Code;
       EXPECT_GT(outcome.Peak, 0);
       // The budget looks at the process between steps: a step's few megabytes may pass it (a tenth

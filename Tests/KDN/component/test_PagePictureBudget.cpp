@@ -92,7 +92,7 @@ TEST(PagePictureBudget, APageIsDrawnOnceWithinTheBudgetOrEndsWithItsError) {
         const bool sized = PngSize(png, w, h) && w == static_cast<uint32_t>(c.WidthIn * c.Dpi) &&
                            h == static_cast<uint32_t>(c.HeightIn * c.Dpi);
         return static_cast<int>(sized ? kDrawn : kWrongPicture);
-      });
+      }, test::kRunawayLimit);
       EXPECT_EQ(outcome.Code, c.Fits ? kDrawn : kOverBudget);
       EXPECT_GT(outcome.Peak, 0);
       EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the picture took " << (outcome.Peak >> 20) << " MB";
@@ -123,7 +123,7 @@ test::TChildOutcome DrawFirstPage(const fs::path &AFile, int ADpi) {
       return static_cast<int>(kOtherError);
     }
     return static_cast<int>(kDrawn);
-  });
+  }, test::kRunawayLimit);
 }
 
 std::string Hex(const std::string &ABytes) {

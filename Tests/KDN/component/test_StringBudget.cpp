@@ -85,7 +85,7 @@ test::TChildOutcome Convert(const fs::path &AFile, const fs::path &AOut, int64_t
     } catch (...) {
       return static_cast<int>(kOtherError);
     }
-  });
+  }, test::kRunawayLimit);
 }
 
 struct TCase {

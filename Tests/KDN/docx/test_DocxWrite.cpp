@@ -212,7 +212,7 @@ TEST_F(DocxWrite, AFileSaveIsWholeOrRefusedNamingTheFile) {
   const std::string path = dir + "/a.docx";
   { std::ofstream(path) << "old contents"; }
   // Text that does not pack small, so the package is larger than the limit below.
-  std::u16string text;
+  kdn::String text;
   for (uint32_t x = 1; text.size() < 40000;) {
     x = x * 1103515245 + 12345;
     text.push_back(static_cast<char16_t>(u'a' + (x >> 16) % 26));

@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 
 // Words: blank-separated pieces without the punctuation around them, lower-cased; pieces of
 // punctuation alone (list marks, table rules) are no words.
-std::map<std::u16string, int> Words(const String &AText) {
-  std::map<std::u16string, int> words;
-  std::u16string w;
+std::map<kdn::String, int> Words(const String &AText) {
+  std::map<kdn::String, int> words;
+  kdn::String w;
   auto flush = [&] {
     size_t b = 0, e = w.size();
     // Bullets are list marks of either side, not words.

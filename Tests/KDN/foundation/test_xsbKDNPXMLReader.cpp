@@ -326,7 +326,7 @@ TEST(XmlReader, DeclaredEncodings) {
 }
 
 TEST(XmlReader, Utf16InputIsConverted) {
-  std::u16string text = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u20AC\">\u00E9</r>";
+  kdn::String text = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u20AC\">\u00E9</r>";
   std::string le, be;
   for (char16_t c : text) {
     le.push_back(static_cast<char>(c & 0xFF));

@@ -80,7 +80,7 @@ TOutcome Convert(const fs::path &AFile, const fs::path &APdf) {
     } catch (...) {
       return int(kOtherError);
     }
-  });
+  }, test::kRunawayLimit);
   return {child.Code == 99 ? int(kOtherError) : child.Code, child.Peak};
 }
 

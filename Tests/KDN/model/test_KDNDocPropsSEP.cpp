@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ChildPeak.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Exception.h"
@@ -105,12 +106,29 @@ TEST(SEP, AddColsSharesTheClientWidth) {
 
 // More columns than the memory budget holds are refused before any is made, and the section
 // keeps the columns it had; a count the budget holds is taken.
+// The refused counts are asked in a child that ends itself once it has run away: a count the
+// budget does not hold fails the test at once, in every build, instead of filling the machine.
 TEST(SEP, AddColsAsksTheMemoryBudget) {
+  enum { kRefused = 1, kRefusedChanged = 2, kTaken = 3 };
+  for (int count : {100000000, 2000000000}) {
+    const test::TChildOutcome outcome = test::InChildMeasured(
+        [&](test::TPeakMeasure &) {
+          Doc child;
+          KDNSetMemoryBudget(int64_t{8} << 20);
+          child.master.AddCols(2, 36.0);
+          try {
+            child.master.AddCols(count, 1.0);
+          } catch (const EKDNMemoryBudget &) {
+            return child.master.FCols->Count() == 2 ? int(kRefused) : int(kRefusedChanged);
+          }
+          return int(kTaken);
+        },
+        test::kRunawayLimit);
+    EXPECT_EQ(outcome.Code, kRefused) << count;
+  }
   Doc d;
   KDNSetMemoryBudget(int64_t{8} << 20);
   d.master.AddCols(2, 36.0);
-  for (int count : {100000000, 2000000000}) EXPECT_THROW(d.master.AddCols(count, 1.0), EKDNMemoryBudget) << count;
-  EXPECT_EQ(d.master.FCols->Count(), 2);
   d.master.AddCols(1000, 0.1);
   EXPECT_EQ(d.master.FCols->Count(), 1000);
   KDNSetMemoryBudget(0);

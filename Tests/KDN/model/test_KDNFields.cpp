@@ -143,17 +143,17 @@ TEST(KDNFormulaField, CompiledCodeIsDroppedWithANewFormula) {
   EXPECT_EQ(f.Formula(), u"=2+2");
 }
 
-std::vector<std::u16string> ParamList(const TKDNSimpleField &AField) {
-  std::vector<std::u16string> r;
+std::vector<kdn::String> ParamList(const TKDNSimpleField &AField) {
+  std::vector<kdn::String> r;
   for (const auto &p : *AField.Params()) r.push_back(p->Param() + u"=" + p->Value());
   return r;
 }
 
 TEST(KDNSimpleField, SwitchesAreParsedAndANewInstructionReplacesThem) {
   TKDNSimpleField f(u"DATE \\@ \"dd.MM.yyyy\" \\h extra \\* Upper", asftDate);
-  EXPECT_EQ(ParamList(f), (std::vector<std::u16string>{u"@=dd.MM.yyyy", u"=extra", u"*=Upper"}));
+  EXPECT_EQ(ParamList(f), (std::vector<kdn::String>{u"@=dd.MM.yyyy", u"=extra", u"*=Upper"}));
   f.SetInstrText(u"PAGE \\* Roman");
-  EXPECT_EQ(ParamList(f), (std::vector<std::u16string>{u"*=Roman"}));
+  EXPECT_EQ(ParamList(f), (std::vector<kdn::String>{u"*=Roman"}));
   EXPECT_EQ(f.InstrText(), u"PAGE \\* Roman");
   f.SetInstrText(u"PAGE");
   EXPECT_TRUE(ParamList(f).empty());

@@ -811,7 +811,7 @@ TEST(LogPosMove, RunWalksCrossParagraphsWithRuns) {
   RunPara(t, "p2", {{u"c"}});
   TKDNLogPos p = t.At("p0");
   TKDNCharRun *cr = t["p0"]->CRFirst();
-  std::u16string seen;
+  kdn::String seen;
   do seen += cr->GetText();
   while (p.MoveCharRunNext(cr));
   EXPECT_EQ(seen, u"abc");

@@ -64,7 +64,7 @@ void Text(TKDNLogDocEditor *ADoc) {
   p = ADoc->Paras()->AppendPara();
   p->AppendPlainText(u"tab\there, bell\a, ?\?=, \u00e9\u65e5\U0001F600 and a lone \xD800 half");
   p->AppendBreak(acrbtLineBreak);
-  p->AppendPlainText(std::u16string(300, u'x'));
+  p->AppendPlainText(kdn::String(300, u'x'));
   p = ADoc->Paras()->AppendPara();
   TKDNPAPX *x = p->AddPAPX();
   x->SetAlignment(kdptaCenter);
