@@ -31,6 +31,7 @@ bool IsAscii(std::string_view AText) {
 }  // namespace
 
 void TKDNReadDOCX::DoTheme() {
+  FDoc->Styles()->FKeptTheme = FManager->FThemeXml;
   const TDocxManager::TThemeFonts *theme = FManager->ThemeFonts();
   if (!theme) return;
   if (theme->Major) FDoc->Styles()->FMajorFont = UTF8ToString(*theme->Major);
@@ -141,6 +142,8 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StylesOf(s->FLink->FVal).Para;
       if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StylesOf(s->FNext->FVal).Para;
     }
+    // What the model does not hold goes back out with the style as the file gave it.
+    style->FKeptXml = DocxKeptXml(s);
   }
 }
 
@@ -245,6 +248,8 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
       ALevel->AddPicture(bullet->second);
   if (ALvl->FRPr) DoCHPX(ALvl->FRPr.get(), ALevel->FCHPX.get());
   if (ALvl->FPPr) DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
+  // What the model does not hold goes back out with the level as the file gave it.
+  ALevel->FKeptXml = DocxKeptXml(const_cast<TCT_Lvl *>(ALvl));
 }
 
 void TKDNReadDOCX::DoNumbering() {

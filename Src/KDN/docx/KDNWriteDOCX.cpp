@@ -252,6 +252,7 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
       FManager->FEvenHeaders = evenOwn(static_cast<TKDNLogPara *>(item)->SEP());
   FManager->FEvenHeaders = FManager->FEvenHeaders || evenOwn(FDoc->SEP());
   FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
+  FManager->FThemeXml = FDoc->Styles() ? FDoc->Styles()->FKeptTheme : std::string();
   // The document's properties are written back; only the time of the change is this save's.
   FManager->FDocumentProps = FDoc->DocumentProps();
   FManager->BeginSaveToStream(AStream);
@@ -576,16 +577,6 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
   if (APAPX->FAutoSpacing & 2) spacing()->FAfterAutospacing = stoo1;
   if constexpr (std::is_same_v<TPPr, TCT_PPr>)
     if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
-  if (APAPX->Find(kdpiKeptXml) >= 0)
-    if (TCT_PPr *kept = KeptPPr(U8(APAPX->GetAsString(kdpiKeptXml)))) {
-      auto take = [](auto &ATo, auto &AFrom) {
-        if (AFrom && !ATo) ATo.FPtr = std::move(AFrom.FPtr);
-      };
-      take(APPr->FSuppressLineNumbers, kept->FSuppressLineNumbers);
-      take(APPr->FSuppressAutoHyphens, kept->FSuppressAutoHyphens);
-      take(APPr->FMirrorIndents, kept->FMirrorIndents);
-      take(APPr->FTextAlignment, kept->FTextAlignment);
-    }
   if constexpr (std::is_same_v<TPPr, TCT_PPr>)
     if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
       TCT_PPrChange *change = APPr->Create_PPrChange();
@@ -598,6 +589,8 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
     }
   TKDNTabStops *tabs = APAPX->GetTabStops();
   if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
+  // What the model does not hold of the paragraph goes back as read, beside the model's own.
+  if (APAPX->Find(kdpiKeptXml) >= 0) APPr->MergeKept(U8(APAPX->GetAsString(kdpiKeptXml)));
 }
 
 // ---- Parts
@@ -722,6 +715,8 @@ void TKDNWriteDOCX::DoStyles() {
         s->FType = ststNumbering;
         break;
     }
+    // What the model does not hold of the style goes back as read, beside the model's own.
+    if (!style->FKeptXml.empty()) s->MergeKept(style->FKeptXml);
   }
   part.Done();
   FManager->WriteStyles();
@@ -777,6 +772,8 @@ void TKDNWriteDOCX::DoNumbering() {
     // picture would need a relationship of the numbering part. The level's text bullet stays.
     if (ALevel->FCHPX) DoRPr(ALevel->FCHPX.get(), ALvl->Create_RPr());
     if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
+    // What the model does not hold of the level goes back as read, beside the model's own.
+    if (!ALevel->FKeptXml.empty()) ALvl->MergeKept(ALevel->FKeptXml);
   };
   for (int i = 0; model && i < model->Count(); ++i) {
     TKDNNumberingsList *list = model->Items(i);
@@ -1046,13 +1043,6 @@ std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps) 
   return was ? std::move(was->FSdtPr.FPtr) : nullptr;
 }
 
-TCT_PPr *TKDNWriteDOCX::KeptPPr(const std::string &AXml) {
-  TCT_Body *body = KeptBody("<w:p><w:pPr>" + AXml + "</w:pPr></w:p>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-  return p ? p->FPPr.get() : nullptr;
-}
-
 template <typename TRPr>
 void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   DoCHPX(ACHPX, ARPr);
@@ -1063,25 +1053,7 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
     elements.erase(equation);
   // So is a phonetic guide over it.
   if (const size_t ruby = elements.find(KeptRubyMark); ruby != std::string::npos) elements.erase(ruby);
-  if (elements.empty()) return;
-  TCT_PPr *kept = KeptPPr("<w:rPr>" + elements + "</w:rPr>");
-  TCT_ParaRPr *rpr = kept ? kept->FRPr.get() : nullptr;
-  if (!rpr) return;
-  // The paragraph mark's properties hold their elements in other slots than a run's.
-  auto take = [](auto &ATo, auto &AFrom) {
-    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
-  };
-  take(ARPr->FEffect, rpr->FEffect);
-  take(ARPr->FFitText, rpr->FFitText);
-  take(ARPr->FEm, rpr->FEm);
-  take(ARPr->FEastAsianLayout, rpr->FEastAsianLayout);
-  take(ARPr->FSpecVanish, rpr->FSpecVanish);
-  if constexpr (std::is_same_v<TRPr, TCT_ParaRPr>) {
-    take(ARPr->FIns, rpr->FIns);
-    take(ARPr->FDel, rpr->FDel);
-    take(ARPr->FMoveFrom, rpr->FMoveFrom);
-    take(ARPr->FMoveTo, rpr->FMoveTo);
-  }
+  if (!elements.empty()) ARPr->MergeKept(elements);
 }
 
 bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
@@ -1170,12 +1142,6 @@ void TKDNWriteDOCX::KeptBlocksAfter(TKDNLogParaItem *AItem, TCT_BlockContentXsbL
   }
 }
 
-TCT_Tbl *TKDNWriteDOCX::KeptTable(const std::string &AXml) {
-  TCT_Body *body = KeptBody("<w:tbl>" + AXml + "</w:tbl>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  return blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FTbl.get() : nullptr;
-}
-
 void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
   TCT_Body *body = KeptBody("<w:p>" + AXml + "</w:p>");
   TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
@@ -1187,11 +1153,6 @@ void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
   ALink->FTgtFrame = kept->FTgtFrame;
   ALink->FDocLocation = kept->FDocLocation;
   ALink->FHistory = kept->FHistory;
-}
-
-TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
-  TCT_Body *body = KeptBody("<w:sectPr>" + AXml + "</w:sectPr>");
-  return body ? body->FSectPr.get() : nullptr;
 }
 
 void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
@@ -1261,23 +1222,8 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
     c->FSpace = Twips(cols->Items(0)->FSpace);
   }
   if (ASEP->FKeptXml.empty()) return;
-  TCT_SectPr *kept = KeptSection(ASEP->FKeptXml);
-  if (!kept) return;
-  // Columns of their own widths stand for the model's while it still has columns.
-  if (kept->FCols && ASectPr->FCols) ASectPr->FCols.FPtr = std::move(kept->FCols.FPtr);
-  auto take = [](auto &ATo, auto &AFrom) {
-    if (AFrom && !ATo) ATo.FPtr = std::move(AFrom.FPtr);
-  };
-  take(ASectPr->FPaperSrc, kept->FPaperSrc);
-  take(ASectPr->FPgBorders, kept->FPgBorders);
-  take(ASectPr->FLnNumType, kept->FLnNumType);
-  take(ASectPr->FPgNumType, kept->FPgNumType);
-  take(ASectPr->FFormProt, kept->FFormProt);
-  take(ASectPr->FVAlign, kept->FVAlign);
-  take(ASectPr->FNoEndnote, kept->FNoEndnote);
-  take(ASectPr->FTextDirection, kept->FTextDirection);
-  take(ASectPr->FRtlGutter, kept->FRtlGutter);
-  take(ASectPr->FDocGrid, kept->FDocGrid);
+  // What the model does not hold of the section goes back as read, beside the model's own.
+  ASectPr->MergeKept(ASEP->FKeptXml);
 }
 
 void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
@@ -2643,18 +2589,9 @@ class TTableControls {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
-  // What the model does not hold of the table, its rows and cells goes back out as read, where
-  // the writer gave no element of its own.
-  auto take = [](auto &ATo, auto &AFrom) {
-    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
-  };
-  if (ATable->TAPX() && !ATable->TAPX()->FKeptXml.empty())
-    if (TCT_Tbl *kept = KeptTable("<w:tblPr>" + ATable->TAPX()->FKeptXml + "</w:tblPr>"); kept && kept->FTblPr) {
-      take(tblPr->FTblpPr, kept->FTblPr->FTblpPr);
-      take(tblPr->FTblOverlap, kept->FTblPr->FTblOverlap);
-      take(tblPr->FBidiVisual, kept->FTblPr->FBidiVisual);
-      take(tblPr->FTblLayout, kept->FTblPr->FTblLayout);
-    }
+  // What the model does not hold of the table, its rows and cells goes back out as read, beside
+  // the writer's own elements.
+  if (ATable->TAPX() && !ATable->TAPX()->FKeptXml.empty()) tblPr->MergeKept(ATable->TAPX()->FKeptXml);
   // The grid has the columns of the row with the most: readers that size tables by it (and the
   // schema's consumers that require it) get one column a grid cell.
   TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
@@ -2765,19 +2702,6 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||
         SkippedAfter(row) > 0 || !row->FKeptXml.empty() || row->Revision()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
-      if (!row->FKeptXml.empty())
-        if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
-          TCT_RowContentXsbList *keptRows = kept->FRows.get();
-          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
-          if (TCT_TrPr *from = keptRow ? keptRow->FTrPr.get() : nullptr) {
-            take(trPr->FDivId, from->FDivId);
-            take(trPr->FCantSplit, from->FCantSplit);
-            take(trPr->FJc, from->FJc);
-            take(trPr->FHidden, from->FHidden);
-            take(trPr->FIns, from->FIns);
-            take(trPr->FDel, from->FDel);
-          }
-        }
       if (const TKDNTableRowProps *props = row->FProps.get()) {
         if (props->FGridBefore > 0) trPr->Create_GridBefore()->FVal = props->FGridBefore;
         if (props->FGridAfter > 0) trPr->Create_GridAfter()->FVal = props->FGridAfter;
@@ -2808,6 +2732,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
           change->FDate = rev->FDate;
         }
       }
+      if (!row->FKeptXml.empty()) trPr->MergeKept(row->FKeptXml);
     }
     TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();
@@ -2815,20 +2740,6 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       TKDNTableCell *cell = row->Cells(j);
       TCT_Tc *tc = cells.ListFor(controlsOf(cell, false), openCells)->Add()->Create_Tc();
       TCT_TcPr *tcPr = tc->Create_TcPr();
-      if (cell->FProps && !cell->FProps->FKeptXml.empty())
-        if (TCT_Tbl *kept =
-                KeptTable("<w:tr><w:tc><w:tcPr>" + cell->FProps->FKeptXml + "</w:tcPr><w:p/></w:tc></w:tr>")) {
-          TCT_RowContentXsbList *keptRows = kept->FRows.get();
-          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
-          TCT_CellContentXsbList *keptCells = keptRow ? keptRow->FCells.get() : nullptr;
-          TCT_Tc *keptCell = keptCells && keptCells->Count() > 0 ? keptCells->GetItems(0)->FTc.get() : nullptr;
-          if (TCT_TcPr *from = keptCell ? keptCell->FTcPr.get() : nullptr) {
-            take(tcPr->FNoWrap, from->FNoWrap);
-            take(tcPr->FTextDirection, from->FTextDirection);
-            take(tcPr->FTcFitText, from->FTcFitText);
-            take(tcPr->FHideMark, from->FHideMark);
-          }
-        }
       if (const uint8_t direction = cell->FProps ? cell->FProps->FTextDirection : 0; direction && !tcPr->FTextDirection)
         tcPr->Create_TextDirection()->FVal = direction == 1 ? sttdTbRl : sttdBtLr;
       switch (cell->FAlignVert) {
@@ -2851,6 +2762,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       else if (cell->FFlags.Contains(atcfMerged))
         tcPr->Create_VMerge()->FVal = stmContinue;
       if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
+      if (cell->FProps && !cell->FProps->FKeptXml.empty()) tcPr->MergeKept(cell->FProps->FKeptXml);
       TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
       DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
       // A cell must end with a paragraph, also when its last block is a nested table.

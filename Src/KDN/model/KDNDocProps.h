@@ -1472,6 +1472,9 @@ class TKDNStyle : public TObject {
   bool FDefault = false;
   int32_t FPriority = 0;
   bool FHidden = false;
+  // Elements of the style a package gave that the model does not hold (its locks, quick-style
+  // mark, aliases ...), as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   explicit TKDNStyle(TKDNStyles *AStyles) : FStyles(AStyles) {}
   ~TKDNStyle() override = default;
@@ -1574,6 +1577,9 @@ class TKDNStyles {
   std::unique_ptr<TKDNCHP> FMasterCHP;
   String FMajorFont;
   String FMinorFont;
+  // The theme part a package gave (UTF-8 XML), for a save to give back in place of its default
+  // one; empty when there was none (or one relating other parts).
+  std::string FKeptTheme;
   // The latent style definitions of the DOCX styles part the sheet was read from, which the model
   // does not use: kept as their bytes (UTF-8), the element's attributes and its content, for a save.
   std::string FLatentStylesAttributes;
@@ -1745,6 +1751,10 @@ class TKDNNumbering : public TObject {
   int32_t FStartVal = 0;
   std::unique_ptr<TKDNCHPX> FCHPX;
   std::unique_ptr<TKDNPAPX> FPAPX;
+  // Elements of the level a package gave that the model does not hold (legal numbering, the level
+  // it restarts after, its linked style ...), as read (UTF-8, under the prefix w), for a save to
+  // give back.
+  std::string FKeptXml;
   // The picture bullet, over a picture of the owner's bullet store.
   std::unique_ptr<TKDNGraphicPicture> FPicture;
 

@@ -771,7 +771,7 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           line = u"Position: " + FloatText(p->ValFloat());
           break;
         case kdciKeptXml:
-          line = u"KeptXml: " + p->Str.Get();
+          line = u"KeptXml: " + KeptXmlText(p->Str.Get());
           break;
         case kdciContentControl:
           line = u"ContentControl: " + p->Str.Get();
