@@ -617,7 +617,14 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   auto props = [&](TKDNCharRun *ARun) {
     if (AR->FRPr) {
       DoCHPX(AR->FRPr.get(), ARun->AddCHPX());
-      if (AR->FRPr->FRPrChange) DoRPrChange(AR->FRPr->FRPrChange.get(), ARun->CHPX());
+      if (AR->FRPr->FRPrChange) {
+        DoRPrChange(AR->FRPr->FRPrChange.get(), ARun->CHPX());
+        // The change is the model's now: what stays kept of the properties is the rest.
+        if (const std::string xml = DocxKeptXml(AR->FRPr.get()); !xml.empty())
+          ARun->CHPX()->SetAsString(kdciKeptXml, UTF8ToString(xml));
+        else
+          ARun->CHPX()->Remove(kdciKeptXml);
+      }
       if (ARun->CHPX()->Count() == 0) ARun->DeleteCHPX();
     }
   };

@@ -247,7 +247,12 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
     if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
       ALevel->AddPicture(bullet->second);
   if (ALvl->FRPr) DoCHPX(ALvl->FRPr.get(), ALevel->FCHPX.get());
-  if (ALvl->FPPr) DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
+  if (ALvl->FPPr) {
+    // The level's paragraph properties are the element's, not added to those a level it overrides
+    // had (its tab stops were added again on every save).
+    ALevel->FPAPX->Clear();
+    DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
+  }
   // What the model does not hold goes back out with the level as the file gave it.
   ALevel->FKeptXml = DocxKeptXml(const_cast<TCT_Lvl *>(ALvl));
 }
@@ -295,6 +300,13 @@ void TKDNReadDOCX::DoNumbering() {
       if (!level) level = lists->Find(abstractId, lvl->FIlvl);
       if (level) DoLevel(lvl, level);
     }
+    // What the model does not hold of the list (its id, kind, template, linked style) goes back
+    // out with it as the file gave it.
+    // A link to a numbering style stays out: the model keeps no numbering styles, and the link
+    // would name one the save does not write.
+    abs->FNumStyleLink.reset();
+    abs->FStyleLink.reset();
+    if (TKDNNumberingsList *list = lists->FindList(abstractId)) list->FKeptXml = DocxKeptXml(abs);
   }
   // An instance that overrides levels (a new start, or a level of its own) gets a copy of the
   // abstract list with the overrides applied; it counts on with the abstract list's items, and

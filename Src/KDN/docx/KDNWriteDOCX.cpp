@@ -799,6 +799,7 @@ void TKDNWriteDOCX::DoNumbering() {
     abstract->FAbstractNumId = list->FId;
     TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
     for (int l = 0; l < list->Count(); ++l) doLevel(list->Items(l), levels->Add(), l);
+    if (!list->FKeptXml.empty()) abstract->MergeKept(list->FKeptXml);
   }
   part.Done();
   FManager->WriteNumbering();

@@ -1782,6 +1782,9 @@ class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
   int32_t FCountsWithId = -1;
   // The levels (one bit each) whose count starts again at this list's first item on them.
   uint16_t FRestartLevels = 0;
+  // Elements of the list a package gave that the model does not hold (its id, kind, template,
+  // linked style ...), as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   explicit TKDNNumberingsList(TKDNNumberings *AOwner) : FOwner(AOwner) {}
   TKDNNumbering *Add();

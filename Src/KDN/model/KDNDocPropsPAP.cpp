@@ -728,7 +728,9 @@ void TKDNPAPX::GetDebugList(TStringList &AList, const String &AIndent) const {
         line = u"PageBreakBefore: " + BoolText(p->ValBool());
         break;
       case kdpiKeptXml:
-        line = u"KeptXml: " + KeptXmlText(p->Str.Get());
+        line = KeptXmlText(p->Str.Get());
+        if (line.empty()) continue;
+        line = u"KeptXml: " + line;
         break;
       case kdpiAlignment: {
         int a = p->ValInt() & 0xFF;

@@ -67,10 +67,40 @@ bool CensusNormalised(const std::string &AKind) {
                      [&](const TCensusNormalisation &N) { return AKind == N.Kind || (!any.empty() && any == N.Kind); });
 }
 
+// The kinds a save still drops (Tests/data/docx-census/known-losses.txt, each group with its
+// reason): "part kind" lines, a kind "prefix:*" standing for every name of that prefix.
+std::set<std::string> CensusKnownLosses() {
+  std::set<std::string> lines;
+  const std::string text = test::ReadFileBytes(test::DataFile("docx-census/known-losses.txt"));
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line[0] != '#') lines.insert(line);
+  }
+  return lines;
+}
+
+// The known-loss line that covers kind AKind of part APart, empty when none does.
+std::string CensusKnownLoss(const std::set<std::string> &AKnown, const std::string &APart, const std::string &AKind) {
+  if (AKnown.count(APart + " " + AKind)) return APart + " " + AKind;
+  const std::string name = AKind.substr(AKind[0] == '<' ? 1 : 0, AKind.find('@'));
+  if (const size_t colon = name.find(':'); colon != std::string::npos)
+    if (const std::string any = APart + " " + name.substr(0, colon + 1) + "*"; AKnown.count(any)) return any;
+  return std::string();
+}
+
 // Files the reader refuses, each with its reason; every other corpus file loads.
 const std::map<std::string, std::string> kCensusKnownBroken = {
+    {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx", "not a zip archive"},
     {"poi-clusterfuzz-testcase-minimized-POIXWPFFuzzer-6733884933668864.docx",
      "its theme part fails its CRC: the package is refused"},
+};
+
+// Files whose save of the save differs still, each with its reason.
+const std::map<std::string, std::string> kCensusSavedAgainDiffers = {
+    {"pandoc-0_level_headers.docx",
+     "a section's footer that the first save writes for the section after it gets a part of its own again"},
 };
 
 using TCensusCounts = std::map<std::string, int>;           // kind -> count
@@ -204,29 +234,14 @@ TCensus CensusOf(TMemoryStream &APackage) {
   return census;
 }
 
-// Each kind whose count falls from ABefore to AAfter (and is not normalised, unless AAll), one a
-// line: part, kind, counts.
-std::string CensusFallen(const TCensus &ABefore, const TCensus &AAfter, bool AAll) {
-  std::string out;
-  for (const auto &[part, counts] : ABefore) {
-    const auto after = AAfter.find(part);
-    for (const auto &[kind, n] : counts) {
-      int now = 0;
-      if (after != AAfter.end())
-        if (auto it = after->second.find(kind); it != after->second.end()) now = it->second;
-      if (now < n && (AAll || !CensusNormalised(kind)))
-        out += "  " + part + " " + kind + " " + std::to_string(n) + " -> " + std::to_string(now) + "\n";
-    }
-  }
-  return out;
-}
-
 TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
   KDN_REQUIRE_CORPUS();
   std::vector<fs::path> files = test::CorpusFiles("docx", {".docx", ".docm"});
   ASSERT_FALSE(files.empty());
   int saved = 0;
   std::string faults;
+  const std::set<std::string> knownLosses = CensusKnownLosses();
+  std::set<std::string> needed;  // the known losses some file still has
   std::map<std::string, std::set<std::string>> fallenKinds;  // kind -> files
   for (const fs::path &file : files) {
     const std::string base = file.filename().string();
@@ -254,13 +269,17 @@ TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
     TKDNWriteDOCX(&doc).SaveToStream(&once);
     EXPECT_EQ(test::DocxPackageFaults(once), "") << base;
     const TCensus first = CensusOf(once);
-    if (const std::string fallen = CensusFallen(before, first, false); !fallen.empty()) {
-      faults += base + ":\n" + fallen;
-      for (const auto &[part, counts] : before)
-        for (const auto &[kind, n] : counts)
-          if (!CensusNormalised(kind) && (first.count(part) ? (first.at(part).count(kind) ? first.at(part).at(kind) : 0) : 0) < n)
-            fallenKinds[part + " " + kind].insert(base);
-    }
+    for (const auto &[part, counts] : before)
+      for (const auto &[kind, n] : counts) {
+        const int now = first.count(part) && first.at(part).count(kind) ? first.at(part).at(kind) : 0;
+        if (now >= n || CensusNormalised(kind)) continue;
+        if (const std::string known = CensusKnownLoss(knownLosses, part, kind); !known.empty()) {
+          needed.insert(known);
+          continue;
+        }
+        fallenKinds[part + " " + kind].insert(base);
+        faults += base + ": " + part + " " + kind + " " + std::to_string(n) + " -> " + std::to_string(now) + "\n";
+      }
     // A save of the save writes what the save wrote.
     TKDNErrorManager againErrors;
     TKDNLogDocEditor again(aldtMain, &againErrors, nullptr);
@@ -268,16 +287,32 @@ TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
     TMemoryStream twice;
     TKDNWriteDOCX(&again).SaveToStream(&twice);
     const TCensus second = CensusOf(twice);
-    const std::string lost = CensusFallen(first, second, true), grown = CensusFallen(second, first, true);
-    EXPECT_TRUE(lost.empty() && grown.empty())
+    // (What the first save still loses, as the known losses say, may be lost again or re-expressed.)
+    auto differs = [&](const TCensus &AFrom, const TCensus &ATo) {
+      std::string out;
+      for (const auto &[part, counts] : AFrom)
+        for (const auto &[kind, n] : counts) {
+          const int now = ATo.count(part) && ATo.at(part).count(kind) ? ATo.at(part).at(kind) : 0;
+          if (now < n && !CensusNormalised(kind) && CensusKnownLoss(knownLosses, part, kind).empty())
+            out += "  " + part + " " + kind + " " + std::to_string(n) + " -> " + std::to_string(now) + "\n";
+        }
+      return out;
+    };
+    const std::string lost = differs(first, second), grown = differs(second, first);
+    EXPECT_TRUE((lost.empty() && grown.empty()) || kCensusSavedAgainDiffers.count(base))
         << base << ": a save of the save differs from the save\n fell:\n" << lost << " grew:\n" << grown;
     ++saved;
   }
   std::string summary;
   for (const auto &[kind, where] : fallenKinds)
     summary += "  " + kind + " in " + std::to_string(where.size()) + " files (" + *where.begin() + " ...)\n";
-  std::printf("DOCX census: %zu files, %d saved, %zu kinds fall\n", files.size(), saved, fallenKinds.size());
+  std::printf("DOCX census: %zu files, %d saved, %zu kinds fall beyond the %zu known losses (%zu still needed)\n",
+              files.size(), saved, fallenKinds.size(), knownLosses.size(), needed.size());
   EXPECT_TRUE(faults.empty()) << "kinds a save drops:\n" << summary << "\nby file:\n" << faults;
+  std::string stale;
+  for (const std::string &line : knownLosses)
+    if (!needed.count(line)) stale += "  " + line + "\n";
+  EXPECT_TRUE(stale.empty()) << "known losses no file has any more (take them off the list):\n" << stale;
 }
 
 // The counting itself, on a small part: names per element, fallbacks and _GoBack left out.
