@@ -298,8 +298,9 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       if (FReadingBody) KeepSectionHdrFtrs(AP->FPPr->FSectPr.get(), sep.get());
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
-    DoPAPX(AP->FPPr.get(), APara->AddPAPX(), APara);
+    // The frame first: it is the model's, so the paragraph's kept XML leaves it out.
     if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
+    DoPAPX(AP->FPPr.get(), APara->AddPAPX(), APara);
   }
   const TCT_PPr *ppr = AP->FPPr.get();
   const TCT_Spacing *spacing = ppr ? ppr->FSpacing.get() : nullptr;

@@ -1008,10 +1008,14 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
     }
     for (int k = i;; ++k) {
       TKDNLogParaItem *each = AParas->Items(k);
-      if (each->Type_() == alptPara)
+      if (each->Type_() == alptPara) {
         DoPara(static_cast<TKDNLogPara *>(each), blocks->Add()->Create_P());
-      else
+      } else {
+        // Two tables one after the other would be read as one: an empty paragraph keeps them
+        // apart, as word processors write them.
+        if (blocks->Count() > 0 && blocks->GetItems(blocks->Count() - 1)->FTbl) NewP(blocks);
         DoTable(static_cast<TKDNTable *>(each), blocks->Add()->Create_Tbl());
+      }
       if (!each->FKeptAfter.empty()) KeptBlocksAfter(each, blocks);
       i = k;
       if (blocks == ABlocks || k == last || AParas->Items(k + 1)->FContentControl != item->FContentControl) break;

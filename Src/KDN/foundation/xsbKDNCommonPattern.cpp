@@ -1356,6 +1356,11 @@ std::string XsbKeptChildren(TXSBBase *AObject) {
   if (const size_t declared = text.find("?>"); declared != std::string::npos) text.erase(0, declared + 2);
   if (const size_t first = text.find('<'); first != std::string::npos) text.erase(0, first);
   else text.clear();
+  // Without the line ends the writer puts after each tag.
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++from)
+    if (text[from] != '\r' || from == 0 || text[from - 1] != '>') text[to++] = text[from];
+  text.resize(to);
   return text + unknown;
 }
 
