@@ -921,6 +921,41 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
     FManager->WriteFootnotes(holder.get());
 }
 
+namespace {
+
+// Gives the last paragraph of a comment's kept XML (its top-level elements) the paragraph id AId
+// its state and thread are keyed to; false when it has no paragraph.
+bool KeptCommentParaId(std::string &AXml, int32_t AId) {
+  size_t last = std::string::npos;
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at)) {
+    if (AXml.compare(at, 2, "<!") == 0 || AXml.compare(at, 2, "<?") == 0) {
+      at = AXml.find('>', at);
+      continue;
+    }
+    if (AXml.compare(at, 4, "<w:p") == 0 && at + 4 < AXml.size() &&
+        (AXml[at + 4] == ' ' || AXml[at + 4] == '>' || AXml[at + 4] == '/'))
+      last = at;
+    at = XsbElementEnd(AXml, at);
+  }
+  if (last == std::string::npos) return false;
+  size_t tagEnd = AXml.find('>', last);
+  if (tagEnd == std::string::npos) return false;
+  if (AXml[tagEnd - 1] == '/') --tagEnd;
+  // The ids it had go: the part's ids are unique.
+  std::string tag = AXml.substr(last + 4, tagEnd - last - 4);
+  for (const char *name : {" w14:paraId=\"", " w14:textId=\""})
+    if (const size_t at = tag.find(name); at != std::string::npos) {
+      const size_t close = tag.find('"', at + std::strlen(name));
+      if (close != std::string::npos) tag.erase(at, close + 1 - at);
+    }
+  char ids[64];
+  std::snprintf(ids, sizeof ids, " w14:paraId=\"%08X\" w14:textId=\"77777777\"", static_cast<uint32_t>(AId));
+  AXml.replace(last + 4, tagEnd - last - 4, ids + tag);
+  return true;
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
@@ -941,29 +976,27 @@ void TKDNWriteDOCX::DoComments() {
     c->FInitials = U8(comment->Initials().empty() ? FDoc->Initials() : comment->Initials());
     // A comment without a date (made here and never dated) is written without one.
     if (comment->DateTime() != 0) c->FDate = comment->DateTime();
-    TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
     TCT_P *p = nullptr;
     // A comment read from a package whose lines are still those it was read as is written as it
-    // was read, with its formatting and fields.
-    // Its pictures and links are related from the comments part, under ids given anew.
-    if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText)
-      if (TCT_Body *kept =
-              KeptBody(comment->FKeptRelated ? FManager->WriteKept(*comment->FKeptRelated) : comment->FKeptXml);
-          kept && kept->FBlockContents)
-        for (int b = 0; b < kept->FBlockContents->Count(); ++b) {
-          TCT_BlockContent *from = kept->FBlockContents->GetItems(b);
-          TCT_BlockContent *to = blocks->Add();
-          if (from->FP) {
-            p = from->FP.get();
-            to->FP.FPtr.reset(from->FP.FPtr.release());
-          } else if (from->FTbl) {
-            to->FTbl.FPtr.reset(from->FTbl.FPtr.release());
-          } else if (from->FSdt) {
-            to->FSdt.FPtr.reset(from->FSdt.FPtr.release());
-          }
-        }
-    if (!p) {
-      blocks->Clear();
+    // was read, with its formatting and fields: its paragraphs as they stand, not read again into
+    // objects (that cost a part parsed per comment). The last one takes the id its state and
+    // thread are keyed to. Its pictures and links are related from the comments part, under ids
+    // given anew.
+    states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);
+    bool written = false;
+    if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText) {
+      std::string xml = comment->FKeptRelated ? FManager->WriteKept(*comment->FKeptRelated) : comment->FKeptXml;
+      if (KeptCommentParaId(xml, states[i].ParaId) && c->FOwner) {
+        const TXsbClassDesc &d = c->Desc();
+        int seq = d.ChildCount;
+        for (int j = 0; j < d.ChildCount; ++j)
+          if (d.Children[j].Kind == xckSeq) seq = j;
+        c->FOwner->FRawChildren[c].emplace_back(seq, std::move(xml));
+        written = true;
+      }
+    }
+    if (!written) {
+      TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
       // The reference mark opens the first paragraph of the text: a paragraph of its own would be
       // an empty first line of the comment.
       p = NewP(blocks);
@@ -974,9 +1007,10 @@ void TKDNWriteDOCX::DoComments() {
       }
     }
     // Ids below 0x80000000, each of eight digits, unique in the package (no other paragraph has one).
-    states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);
-    p->FParaId = states[i].ParaId;
-    p->FTextId = 0x77777777;
+    if (p) {
+      p->FParaId = states[i].ParaId;
+      p->FTextId = 0x77777777;
+    }
     states[i].Done = comment->Done();
     if (TKDNComment *parent = comment->Parent()) {
       auto at = std::find(FComments.begin(), FComments.end(), parent);
@@ -1000,9 +1034,9 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
       // (those of controls around the cell they stand in go to the cell).
       std::string own;
       DocxTableControls(control->Props, &own);
-      if (std::unique_ptr<TXSBBase> props = KeptControl(own)) {
+      if (!own.empty()) {
         TCT_SdtBlock *sdt = ABlocks->Add()->Create_Sdt();
-        sdt->FSdtPr.FPtr = std::move(props);
+        sdt->FSdtPr.FPtr = KeptControl(own, sdt->FOwner);
         blocks = sdt->Create_SdtContent()->Create_BlockContents();
       }
     }
@@ -1040,12 +1074,15 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   return body;
 }
 
-std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps) {
-  if (AProps.empty()) return nullptr;
-  TCT_Body *kept = KeptBody("<w:sdt>" + AProps + "<w:sdtContent/></w:sdt>");
-  TCT_BlockContentXsbList *read = kept ? kept->FBlockContents.get() : nullptr;
-  TCT_SdtBlock *was = read && read->Count() > 0 ? read->GetItems(0)->FSdt.get() : nullptr;
-  return was ? std::move(was->FSdtPr.FPtr) : nullptr;
+std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps, TXSBDocBase *AOwner) {
+  // The properties as read go into the part as they stand: read again into objects, each control
+  // of a save cost a part parsed.
+  if (AProps.compare(0, 8, "<w:sdtPr") != 0 || !AOwner) return nullptr;
+  auto props = std::make_unique<TCT_SdtPr>(AOwner);
+  const size_t open = AProps.find('>'), close = AProps.rfind("</w:sdtPr>");
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    AOwner->FRawChildren[props.get()].emplace_back(props->Desc().ChildCount, AProps.substr(open + 1, close - open - 1));
+  return props;
 }
 
 template <typename TRPr>
@@ -1262,18 +1299,13 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
     const TKDNCHPX *chpx = APara->Items(i)->CHPX();
     const String control =
         chpx && chpx->Find(kdciContentControl) >= 0 ? chpx->GetAsString(kdciContentControl) : String();
-    TCT_Body *kept =
-        control.empty() ? nullptr : KeptBody("<w:p><w:sdt>" + U8(control) + "<w:sdtContent/></w:sdt></w:p>");
-    TCT_BlockContentXsbList *blocks = kept ? kept->FBlockContents.get() : nullptr;
-    TCT_P *was = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-    TEG_PContentXsbList *wasContents = was ? was->FEG_PContents.get() : nullptr;
-    TCT_SdtRun *wasSdt = wasContents && wasContents->Count() > 0 ? wasContents->GetItems(0)->FSdt.get() : nullptr;
-    if (!wasSdt || !wasSdt->FSdtPr) {
+    const std::string props = U8(control);
+    if (props.compare(0, 8, "<w:sdtPr") != 0) {
       i = DoRun(APara, i, contents);
       continue;
     }
     TCT_SdtRun *sdt = contents->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = std::move(wasSdt->FSdtPr.FPtr);
+    sdt->FSdtPr.FPtr = KeptControl(props, sdt->FOwner);
     TEG_PContentXsbList *inner = sdt->Create_SdtContent()->Create_EG_PContents();
     do {
       i = DoRun(APara, i, inner);
@@ -2690,12 +2722,12 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TTableControls<TCT_RowContentXsbList> rows(ATbl->Create_Rows());
   auto openRows = [&](TCT_RowContentXsbList *AList, const std::string &AProps) {
     TCT_SdtRow *sdt = AList->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(AProps);
+    sdt->FSdtPr.FPtr = KeptControl(AProps, sdt->FOwner);
     return sdt->Create_SdtContent()->Create_Rows();
   };
   auto openCells = [&](TCT_CellContentXsbList *AList, const std::string &AProps) {
     TCT_SdtCell *sdt = AList->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(AProps);
+    sdt->FSdtPr.FPtr = KeptControl(AProps, sdt->FOwner);
     return sdt->Create_SdtContent()->Create_Cells();
   };
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {

@@ -94,7 +94,7 @@ class TKDNWriteDOCX : public TObject {
   // writer: its elements move into the parts written.
   wml::TCT_Body *KeptBody(const std::string &AXml);
   // AProps, a content control's w:sdtPr as read, for a control written; nil when it holds none.
-  std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps);
+  std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps, TXSBDocBase *AOwner);
   // AXml, a link element's attributes the model does not hold (an empty w:hyperlink), onto ALink.
   void KeptLink(const std::string &AXml, wml::TCT_Hyperlink *ALink);
   // The equation ARun keeps, written into AContents in the run's place while the run shows its
