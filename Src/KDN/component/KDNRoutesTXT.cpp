@@ -76,6 +76,7 @@ void WriteTXT(TKDNLogDocEditor *AEditor, TStream *AStream, const TKDNSaveTarget 
   if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
   // The file holds no equation: its text stands for it.
   KDNWarnEquationsAsText(AEditor->Errors(), EquationsIn(AEditor->Paras()), u"the file");
+  KDNWarnChunksLost(AEditor->Errors(), KDNKeptChunksIn(AEditor->Paras()), u"the file");
 }
 
 }  // namespace

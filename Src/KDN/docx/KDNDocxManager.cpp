@@ -496,6 +496,7 @@ void TDocxManager::ReadSettings() {
   FDOP->FCollapseAllParaSpacing = false;
   // Default tab stops are half an inch apart unless the settings say otherwise.
   FDOP->SetTabWidth(36.0);
+  FDOP->FMacrosNotKept = FOPC->HasMacros();
   std::unique_ptr<TStream> s = FOPC->ReadSettings();
   if (!s) return;
   FDOP->FCollapseAllParaSpacing = true;

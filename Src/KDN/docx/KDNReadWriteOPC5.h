@@ -230,6 +230,8 @@ class TOPC_DOCX : public TOPCContainer {
     String Id, Type, Target;
   };
   std::vector<TExternalRel> SettingsExternalRels() const;
+  // Whether the main document relates a macro project (a macro-enabled package).
+  bool HasMacros() const;
   std::unique_ptr<TStream> ReadTheme();
   std::unique_ptr<TStream> ReadStyles();
   std::unique_ptr<TStream> ReadNumbering();

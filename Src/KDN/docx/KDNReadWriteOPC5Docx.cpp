@@ -310,6 +310,17 @@ std::vector<TOPC_DOCX::TExternalRel> TOPC_DOCX::SettingsExternalRels() const {
   return rels;
 }
 
+bool TOPC_DOCX::HasMacros() const {
+  if (!FDocument) return false;
+  for (const auto &[id, child] : FDocument->FChilds) {
+    if (!child) continue;
+    const String &type = child->Type_();
+    const size_t slash = type.rfind(u'/');
+    if (slash != String::npos && type.substr(slash + 1) == u"vbaProject") return true;
+  }
+  return false;
+}
+
 void TOPC_DOCX::AddSettings(const std::vector<TExternalRel> &AExternal,
                             const std::function<std::unique_ptr<TStream>(const std::vector<String> &AIds)> &AMake) {
   TOPCItem *item = CreatePart(CheckedDocument(), opcrel::Settings, CTSettings, u"settings.xml");

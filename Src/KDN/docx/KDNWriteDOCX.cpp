@@ -19,6 +19,7 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPXMLUtils.h"
 #include "layout/KDNLogEditor.h"
@@ -255,6 +256,9 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
   FManager->FThemeXml = FDoc->Styles() ? FDoc->Styles()->FKeptTheme : std::string();
   // The document's properties are written back; only the time of the change is this save's.
   FManager->FDocumentProps = FDoc->DocumentProps();
+  // A macro-enabled file's macros are not kept: the save says so.
+  if (FDoc->DOP() && FDoc->DOP()->FMacrosNotKept && FDoc->Errors())
+    FDoc->Errors()->Warning(u"macros lost: the macros of the file read are not written to the file", 3601);
   FManager->BeginSaveToStream(AStream);
   // The parts of kept drawings keep their names; the writer's own pictures take others.
   std::vector<String> kept;

@@ -338,6 +338,7 @@ void TKDNWriteHTML::SaveToStream(TStream *AStream) {
   Flush();
   WarnDrawingsLost();
   KDNWarnEquationsAsText(FDoc->Errors(), FEquationsAsText, u"the page");
+  KDNWarnChunksLost(FDoc->Errors(), KDNKeptChunksIn(FDoc->Paras()), u"the page");
 }
 
 TKDNLogDocEditor *TKDNWriteHTML::HeaderDoc() const {

@@ -98,6 +98,7 @@ void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) 
   if (!ASelection) {
     DoMainDocument(FDoc->Paras());
     KDNWarnDrawingsLost(FDoc->Errors(), FDrawingsAsPictures, FDrawingsLeftOut, u"the file");
+    KDNWarnChunksLost(FDoc->Errors(), KDNKeptChunksIn(FDoc->Paras()), u"the file");
   } else {
     // The copy is detached: it refers to the document's stores and styles but is in no container.
     auto paras = std::make_unique<TKDNLogParas>(nullptr, FDoc->ParaManager());

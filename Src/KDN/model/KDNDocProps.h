@@ -1449,6 +1449,9 @@ class TKDNDOP {
   bool FCollapseAllParaSpacing = false;
   // Left and right margins are inside and outside ones, mirrored on facing pages.
   bool FMirrorMargins = false;
+  // The file read held macros (a macro-enabled package's project), which the model does not keep:
+  // a save says they are not written.
+  bool FMacrosNotKept = false;
 
   TKDNDOP();
   ~TKDNDOP();

@@ -363,6 +363,7 @@ TKDNDOP::TKDNDOP()
 TKDNDOP::~TKDNDOP() = default;
 
 void TKDNDOP::Clear() {
+  FMacrosNotKept = false;
   FColor = 0xFFFFFF;
   FTabWidth = 65.2;
   FDefTab->FPosition = 0.0;
