@@ -66,6 +66,7 @@ def main():
         else:
             files.append(arg)
     fell = defaultdict(list)
+    lost = Counter()
     failed = []
     with tempfile.TemporaryDirectory() as tmp:
         for f in files:
@@ -85,10 +86,11 @@ def main():
                 for name, n in before[kind].items():
                     if after[kind][name] < n:
                         fell[(kind, name)].append(os.path.basename(f))
+                        lost[(kind, name)] += n - after[kind][name]
     for (kind, name), where in sorted(fell.items(), key=lambda kv: (-len(kv[1]), kv[0])):
-        print(f'{kind:10s} {name:40s} {len(where):4d}  {" ".join(where[:4])}')
+        print(f'{kind:10s} {name:40s} {len(where):4d} {lost[(kind, name)]:7d}  {" ".join(where[:4])}')
     print(f'census: {len(files)} files, {len(failed)} not saved, {len(fell)} kinds fall '
-          f'in {len({f for w in fell.values() for f in w})} files')
+          f'in {len({f for w in fell.values() for f in w})} files, {sum(lost.values())} names lost in all')
     return 0
 
 
