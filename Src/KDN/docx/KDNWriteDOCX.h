@@ -43,6 +43,7 @@ class TCT_ShapeStd;
 template <typename T>
 class TXsbChoiceList;
 class TXSBBase;
+class TXSBDocBase;
 
 namespace wml {
 class TDocxDocument;
