@@ -68,10 +68,11 @@ class ValueType:
 
 
 class Attr:
-    def __init__(self, name, kind, default=None, field=None, always=False, reset=False, write_as=None):
+    def __init__(self, name, kind, default=None, field=None, always=False, reset=False, write_as=None, byte=False):
         self.name, self.kind, self.default = name, kind, default
         self.field, self.always, self.reset = field, always, reset
         self.write_as = write_as
+        self.byte = byte
 
 
 class Child:
@@ -222,7 +223,7 @@ def parse_member(cls, words):
                 rest.append(w)
         o = parse_opts(rest)
         cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o,
-                              o.get('as')))
+                              o.get('as'), 'byte' in o))
     elif first.startswith('&'):
         cls.inlines.append((len(cls.children), first[1:]))
     elif first.startswith('~'):
@@ -705,6 +706,8 @@ def emit_class_def(c, model, unit):
                 aflags.append('xafHasDefault')
             if a.reset:
                 aflags.append('xafReset')
+            if a.byte:
+                aflags.append('xafByte')
             if attr_start(a, model, c) is not None:
                 aflags.append('xafInClass')
             if a.kind.startswith('enum:'):

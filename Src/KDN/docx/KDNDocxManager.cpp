@@ -70,30 +70,31 @@ TKDNDOPProtectionEditing EditingOf(const std::string &AEdit, TKDNDOPProtectionEd
   return adpeReadOnly;
 }
 
-// Settings the model does not hold that a save gives back as read, in the order of their schema:
-// all of them stand after w:zoom and before w:trackRevisions, but for the last two, which stand
-// after it and before w:documentProtection.
-constexpr std::string_view KeptSettings[] = {"w:removePersonalInformation",
-                                             "w:removeDateAndTime",
-                                             "w:doNotDisplayPageBoundaries",
-                                             "w:displayBackgroundShape",
-                                             "w:printPostScriptOverText",
-                                             "w:printFractionalCharacterWidth",
-                                             "w:printFormsData",
-                                             "w:embedTrueTypeFonts",
-                                             "w:embedSystemFonts",
-                                             "w:saveSubsetFonts",
-                                             "w:saveFormsData",
-                                             "w:mirrorMargins",
-                                             "w:alignBordersAndEdges",
-                                             "w:bordersDoNotSurroundHeader",
-                                             "w:bordersDoNotSurroundFooter",
-                                             "w:gutterAtTop",
-                                             "w:hideSpellingErrors",
-                                             "w:hideGrammaticalErrors",
-                                             "w:formsDesign",
-                                             "w:doNotTrackMoves",
-                                             "w:doNotTrackFormatting"};
+// The settings in the order of their schema, up to the last the model writes itself: where the
+// model's own settings (mirrored margins, tracking, protection, the default tab stop, even and odd
+// headers) go among those read.
+constexpr std::string_view SettingsOrder[] = {
+    "w:writeProtection", "w:view", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime",
+    "w:doNotDisplayPageBoundaries", "w:displayBackgroundShape", "w:printPostScriptOverText",
+    "w:printFractionalCharacterWidth", "w:printFormsData", "w:embedTrueTypeFonts", "w:embedSystemFonts",
+    "w:saveSubsetFonts", "w:saveFormsData", "w:mirrorMargins", "w:alignBordersAndEdges", "w:bordersDoNotSurroundHeader",
+    "w:bordersDoNotSurroundFooter", "w:gutterAtTop", "w:hideSpellingErrors", "w:hideGrammaticalErrors",
+    "w:activeWritingStyle", "w:proofState", "w:formsDesign", "w:attachedTemplate", "w:linkStyles",
+    "w:stylePaneFormatFilter", "w:stylePaneSortMethod", "w:documentType", "w:mailMerge", "w:revisionView",
+    "w:trackRevisions", "w:doNotTrackMoves", "w:doNotTrackFormatting", "w:documentProtection", "w:autoFormatOverride",
+    "w:styleLockTheme", "w:styleLockQFSet", "w:defaultTabStop", "w:autoHyphenation", "w:consecutiveHyphenLimit",
+    "w:hyphenationZone", "w:doNotHyphenateCaps", "w:showEnvelope", "w:summaryLength", "w:clickAndTypeStyle",
+    "w:defaultTableStyle", "w:evenAndOddHeaders"};
+
+// The settings that stand before AName.
+std::vector<std::string_view> SettingsBefore(std::string_view AName) {
+  std::vector<std::string_view> names;
+  for (std::string_view name : SettingsOrder) {
+    if (name == AName) break;
+    names.push_back(name);
+  }
+  return names;
+}
 
 // Puts the last child of AParent right after the last of ABefore that AParent has, so that
 // the settings keep the order of their schema; at the start when none is there.
@@ -431,7 +432,16 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
       if (stored.insert(item->GetTarget()).second) AddPicture(item);
   }
   ReadSettings();
-  if (std::unique_ptr<TStream> s = FOPC->ReadTheme()) FThemeFonts = ReadThemeFonts(s.get());
+  FThemeXml.clear();
+  if (std::unique_ptr<TStream> s = FOPC->ReadTheme()) {
+    FThemeFonts = ReadThemeFonts(s.get());
+    // Kept for a save, unless it relates other parts (pictures of its fills), which a save would
+    // not carry.
+    std::string xml(static_cast<size_t>(std::max<int64_t>(s->Size(), 0)), '\0');
+    s->SetPosition(0);
+    if (!xml.empty()) s->ReadBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+    if (xml.find(" r:") == std::string::npos) FThemeXml = std::move(xml);
+  }
   FDocxStyles = ParsePart(dpkStyles, FOPC->ReadStyles());
   FDocxNumbering = ParsePart(dpkNumbering, FOPC->ReadNumbering());
   if (FDocxNumbering && FOPC->ReadNumberingImages())
@@ -488,6 +498,7 @@ void TDocxManager::ReadSettings() {
   FDOP->FCollapseAllParaSpacing = false;
   // Default tab stops are half an inch apart unless the settings say otherwise.
   FDOP->SetTabWidth(36.0);
+  FDOP->FMacrosNotKept = FOPC->HasMacros();
   std::unique_ptr<TStream> s = FOPC->ReadSettings();
   if (!s) return;
   FDOP->FCollapseAllParaSpacing = true;
@@ -516,19 +527,15 @@ void TDocxManager::ReadSettings() {
     p->FSalt = UTF8ToString(a.FindValue("w:salt"));
     p->FFormatting = IsOn(n, "w:formatting", false);
   }
+  // Mirrored margins are the model's, so that every writer gives them back.
+  if ((n = root->Find("w:settings/w:mirrorMargins"))) FDOP->FMirrorMargins = IsOn(n);
+  // The rest goes back as read, with the relationships its elements name outside the package.
   FDOP->FKeptSettings.clear();
-  if (TXsbDOMNode *settings = root->Find("w:settings"))
-    for (int i = 0; i < settings->Count(); ++i) {
-      const TXsbDOMNode *child = settings->Items(i);
-      // Mirrored margins are the model's, so that every writer gives them back.
-      if (child->QName() == "w:mirrorMargins") {
-        FDOP->FMirrorMargins = IsOn(child);
-        continue;
-      }
-      if (std::find(std::begin(KeptSettings), std::end(KeptSettings), child->QName()) == std::end(KeptSettings))
-        continue;
-      FDOP->FKeptSettings += child->QName() + "\t" + child->Attributes().AsText() + "\n";
-    }
+  if (root->Find("w:settings")) {
+    for (const TOPC_DOCX::TExternalRel &rel : FOPC->SettingsExternalRels())
+      FDOP->FKeptSettings += Utf8(rel.Id) + "\t" + Utf8(rel.Type) + "\t" + Utf8(rel.Target) + "\n";
+    FDOP->FKeptSettings += "\n" + FDocxSettings->SaveToString();
+  }
   if (FDOP->FDefaultHdrsFtrs && (n = root->Find("w:settings/w:evenAndOddHeaders")) && IsOn(n))
     FDOP->FDefaultHdrsFtrs = false;
 }
@@ -761,7 +768,12 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     FPictures->GetItems(i)->SetTempName(String());
     FPictures->GetItems(i)->SetTempIndex(i + 1);
   }
-  {
+  if (!FThemeXml.empty()) {
+    // The document's own theme, which its theme references name.
+    TMemoryStream theme;
+    theme.WriteBuffer(FThemeXml.data(), static_cast<int64_t>(FThemeXml.size()));
+    FOPC->AddTheme(&theme);
+  } else {
     TPruvPrepackedStream theme(ThemePacked());
     FOPC->AddTheme(&theme);
   }
@@ -789,33 +801,63 @@ String TDocxManager::UrlRelId(const String &AUrl) {
 
 void TDocxManager::WriteSettings() {
   TXsbSimpleDOM dom;
-  dom.LoadFromString(DocxTemplateSettings());
+  // The settings as read, when the document was read with some: the external relationships they
+  // name, one a line, then the part.
+  std::vector<TOPC_DOCX::TExternalRel> rels;
+  bool kept = false;
+  if (const std::string &read = FDOP->FKeptSettings; !read.empty()) {
+    size_t at = 0;
+    while (at < read.size() && read[at] != '\n') {
+      const size_t end = std::min(read.find('\n', at), read.size());
+      const std::string_view line(read.data() + at, end - at);
+      const size_t tab1 = line.find('\t'), tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+      if (tab2 != std::string_view::npos)
+        rels.push_back({UTF8ToString(std::string(line.substr(0, tab1))),
+                        UTF8ToString(std::string(line.substr(tab1 + 1, tab2 - tab1 - 1))),
+                        UTF8ToString(std::string(line.substr(tab2 + 1)))});
+      at = end + 1;
+    }
+    if (at < read.size()) {
+      try {
+        dom.LoadFromString(std::string_view(read).substr(at + 1));
+        kept = dom.Root()->Find("w:settings") != nullptr;
+      } catch (const Exception &) {
+        kept = false;
+      }
+    }
+  }
+  if (!kept) {
+    dom.Clear();
+    dom.LoadFromString(DocxTemplateSettings());
+    rels.clear();
+  }
   TXsbDOMNode *settings = dom.Root()->Find("w:settings", true);
   TKDNDOPProtection *p = FDOP->FProtection.get();
-  // Elements added to the template take their place in the schema's order of the settings.
-  // What the model does not hold of the settings goes back as read, after w:zoom in schema order.
-  std::vector<std::string_view> before{"w:zoom"};
-  for (std::string_view name : KeptSettings) {
-    if (name == "w:mirrorMargins") {
-      if (FDOP->FMirrorMargins) {
-        settings->AddChild(name);
-        PlaceAfter(settings, before);
+  // The model's own settings are written from the model below, wherever they were read.
+  for (std::string_view name : {"w:mirrorMargins", "w:trackRevisions", "w:evenAndOddHeaders", "w:documentProtection"})
+    settings->DeleteChildAll(name);
+  // An element naming a relationship the save does not give (a part of the package read) goes.
+  std::vector<std::pair<TXsbDOMNode *, TXsbDOMAttribute *>> named;
+  std::vector<TXsbDOMNode *> nodes{settings};
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    TXsbDOMNode *node = nodes[k];
+    for (int i = node->Count() - 1; i >= 0; --i) {
+      TXsbDOMNode *child = node->Items(i);
+      TXsbDOMAttribute *id = child->Attributes().Find("r:id");
+      const bool external =
+          id && std::any_of(rels.begin(), rels.end(), [&](const auto &ARel) { return Utf8(ARel.Id) == id->Value(); });
+      if (id && !external) {
+        node->Delete(i);
+        continue;
       }
-      before.push_back(name);
-      continue;
+      if (id) named.emplace_back(child, id);
+      nodes.push_back(child);
     }
-    for (size_t at = 0; at < FDOP->FKeptSettings.size();) {
-      const size_t end = std::min(FDOP->FKeptSettings.find('\n', at), FDOP->FKeptSettings.size());
-      const std::string_view line(FDOP->FKeptSettings.data() + at, end - at);
-      at = end + 1;
-      const size_t tab = line.find('\t');
-      if (tab == std::string_view::npos || line.substr(0, tab) != name) continue;
-      TXsbDOMNode *n = settings->AddChild(name);
-      n->Attributes().Assign(line.substr(tab + 1));
-      PlaceAfter(settings, before);
-      break;
-    }
-    before.push_back(name);
+  }
+  // Elements added take their place in the schema's order of the settings.
+  if (FDOP->FMirrorMargins) {
+    settings->AddChild("w:mirrorMargins");
+    PlaceAfter(settings, SettingsBefore("w:mirrorMargins"));
   }
   if (p && (p->FEditing != adpeNone || p->FFormatting)) {
     TXsbDOMNode *n = settings->AddChild("w:documentProtection");
@@ -834,28 +876,42 @@ void TDocxManager::WriteSettings() {
     if (p->FCryptSpinCount > 0) n->AddAttribute("w:cryptSpinCount", p->FCryptSpinCount);
     text("w:hash", p->FHash);
     text("w:salt", p->FSalt);
-    before.push_back("w:trackRevisions");
-    PlaceAfter(settings, before);
+    PlaceAfter(settings, SettingsBefore("w:documentProtection"));
   }
+  // The symbols of this system's numbers where the settings read name none.
   const TFormatSettings &fs = FormatSettings();
-  settings->Find("w:decimalSymbol", true)->Attributes().Update("w:val", Utf8(String(1, fs.DecimalSeparator)));
-  settings->Find("w:listSeparator", true)->Attributes().Update("w:val", Utf8(String(1, fs.ListSeparator)));
+  if (!kept || !settings->Find("w:decimalSymbol"))
+    settings->AddOrGetChild("w:decimalSymbol")->Attributes().Update("w:val", Utf8(String(1, fs.DecimalSeparator)));
+  if (!kept || !settings->Find("w:listSeparator"))
+    settings->AddOrGetChild("w:listSeparator")->Attributes().Update("w:val", Utf8(String(1, fs.ListSeparator)));
+  if (!settings->Find("w:defaultTabStop")) {
+    settings->AddChild("w:defaultTabStop");
+    PlaceAfter(settings, SettingsBefore("w:defaultTabStop"));
+  }
   settings->Find("w:defaultTabStop", true)
       ->Attributes()
       .Update("w:val", static_cast<int32_t>(std::nearbyint(FDOP->FTabWidth * 20.0)));
   if (FEvenHeaders) {
     settings->AddChild("w:evenAndOddHeaders");
-    PlaceAfter(settings, {"w:hyphenationZone"});
+    PlaceAfter(settings, SettingsBefore("w:evenAndOddHeaders"));
   }
   if (FTrackRevisions) {
     settings->AddChild("w:trackRevisions");
-    // After every kept setting but the two that follow it.
-    std::vector<std::string_view> above{"w:zoom"};
-    for (std::string_view name : KeptSettings)
-      if (name != "w:doNotTrackMoves" && name != "w:doNotTrackFormatting") above.push_back(name);
-    PlaceAfter(settings, above);
+    PlaceAfter(settings, SettingsBefore("w:trackRevisions"));
   }
-  WriteDOM(dom, &TOPC_DOCX::AddSettings);
+  // The external relationships named, related anew from the part written.
+  FOPC->AddSettings(rels, [&](const std::vector<String> &AIds) {
+    for (auto &[node, id] : named)
+      for (size_t i = 0; i < rels.size() && i < AIds.size(); ++i)
+        if (Utf8(rels[i].Id) == id->Value()) {
+          id->SetValue(Utf8(AIds[i]));
+          break;
+        }
+    auto m = std::make_unique<TMemoryStream>();
+    dom.SaveToStream(m.get());
+    m->SetPosition(0);
+    return std::unique_ptr<TStream>(std::move(m));
+  });
 }
 
 std::unique_ptr<TDocxPartHolder> TDocxManager::CreateDocument() {

@@ -165,6 +165,9 @@ class TDocxManager : public TObject {
   // Even pages have headers and footers of their own (read from the settings, or set by the writer).
   bool FEvenHeaders = false;
   bool FTrackRevisions = false;
+  // Reading: the theme part as read (empty when there is none, or one relating other parts);
+  // saving: the theme part to write in place of the default one, when not empty.
+  std::string FThemeXml;
   bool FUseAltZip = true;
 
  private:

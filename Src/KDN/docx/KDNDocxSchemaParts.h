@@ -21,6 +21,11 @@ class TDocxSchemaHolder : public TDocxPartHolder {
  public:
   TDocxSchemaHolder(TDocxPartKind AKind, TXsbErrorEvent AOnError) : TDocxPartHolder(AKind) {
     if (AOnError) FPart.Sink()->SetErrorEvent(std::move(AOnError));
+    // The property elements whose unknown children a reader keeps with its model items, for a
+    // save to give back as read.
+    FPart.FKeepUnknownOf = {&wml::TCT_RPr::FDesc,       &wml::TCT_ParaRPr::FDesc, &wml::TCT_PPr::FDesc,
+                            &wml::TCT_TblPrBase::FDesc, &wml::TCT_TrPr::FDesc,    &wml::TCT_TcPr::FDesc,
+                            &wml::TCT_SectPr::FDesc,    &wml::TCT_Lvl::FDesc,     &wml::TCT_Style::FDesc};
     MakeTop();
   }
   void LoadFromStream(TStream *AStream) override { FPart.LoadFromStream(AStream); }

@@ -318,8 +318,9 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
       if (FReadingBody) KeepSectionHdrFtrs(AP->FPPr->FSectPr.get(), sep.get());
       APara->AddSEP(FDoc->SEP(), sep.release(), astUndefined);
     }
-    DoPAPX(AP->FPPr.get(), APara->AddPAPX(), APara);
+    // The frame first: it is the model's, so the paragraph's kept XML leaves it out.
     if (AP->FPPr->FFramePr) DoFrame(AP->FPPr->FFramePr.get(), APara);
+    DoPAPX(AP->FPPr.get(), APara->AddPAPX(), APara);
   }
   const TCT_PPr *ppr = AP->FPPr.get();
   const TCT_Spacing *spacing = ppr ? ppr->FSpacing.get() : nullptr;
@@ -481,6 +482,23 @@ void EquationText(const TXSBAnyElements *AElements, std::string &AText) {
 
 }  // namespace
 
+std::string DocxKeptXml(TXSBBase *AElement) {
+  const std::string xml = XsbKeptChildren(AElement);
+  if (xml.find(" r:") == std::string::npos) return xml;
+  // An element that names a relationship would name none in the part a save writes: left out.
+  std::string kept;
+  for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at)) {
+    const bool marked = xml.compare(at, XsbTakenMark.size(), XsbTakenMark) == 0;
+    const size_t start = marked ? xml.find('<', at + XsbTakenMark.size()) : at;
+    const size_t end = start == std::string::npos ? start : XsbElementEnd(xml, start);
+    if (end == std::string::npos) break;
+    const std::string_view element(xml.data() + at, end - at);
+    if (element.find(" r:") == std::string_view::npos) kept += element;
+    at = end;
+  }
+  return kept;
+}
+
 std::string DocxXmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements) {
   return XmlOf(AElements);
 }
@@ -641,7 +659,14 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   auto props = [&](TKDNCharRun *ARun) {
     if (AR->FRPr) {
       DoCHPX(AR->FRPr.get(), ARun->AddCHPX());
-      if (AR->FRPr->FRPrChange) DoRPrChange(AR->FRPr->FRPrChange.get(), ARun->CHPX());
+      if (AR->FRPr->FRPrChange) {
+        DoRPrChange(AR->FRPr->FRPrChange.get(), ARun->CHPX());
+        // The change is the model's now: what stays kept of the properties is the rest.
+        if (const std::string xml = DocxKeptXml(AR->FRPr.get()); !xml.empty())
+          ARun->CHPX()->SetAsString(kdciKeptXml, UTF8ToString(xml));
+        else
+          ARun->CHPX()->Remove(kdciKeptXml);
+      }
       if (ARun->CHPX()->Count() == 0) ARun->DeleteCHPX();
     }
   };
@@ -1104,10 +1129,7 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       fl->FTblpX = given(p->FTblpX);
       fl->FTblpY = given(p->FTblpY);
     }
-    const std::pair<TXSBBase *, const char *> kept[] = {{pr->FTblOverlap.get(), "tblOverlap"},
-                                                        {pr->FBidiVisual.get(), "bidiVisual"},
-                                                        {pr->FTblLayout.get(), "tblLayout"}};
-    ATable->TAPX()->FKeptXml = XmlOf(kept);
+    ATable->TAPX()->FKeptXml = DocxKeptXml(pr);
   }
   // The grid's column widths, in points: a cell that states no width of its own (absent, zero or
   // automatic) is as wide as the grid columns it spans, and so is every cell of a row whose stated
@@ -1148,12 +1170,8 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         marks[i].first = nullptr;
         break;
       }
-      const std::pair<TXSBBase *, const char *> kept[] = {{pr->FDivId.get(), "divId"},
-                                                          {pr->FJc.get(), "jc"},
-                                                          {pr->FHidden.get(), "hidden"},
-                                                          {marks[1].first, "ins"},
-                                                          {marks[0].first, "del"}};
-      row->FKeptXml = XmlOf(kept);
+      for (const auto &mark : marks)
+        if (mark.first) mark.first->FTaken = false;
       // The model holds a row kept on one page, so that every writer gives it back.
       row->FCantSplit = IsOn(pr->FCantSplit);
       row->FHeader = IsOn(pr->FTblHeader);
@@ -1168,6 +1186,8 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
         if (pr->FWBefore) TableWidth(pr->FWBefore.get(), props->FWBefore, props->FWBeforeType);
         if (pr->FWAfter) TableWidth(pr->FWAfter.get(), props->FWAfter, props->FWAfterType);
       }
+      // What the model does not hold goes back out with the row as the file gave it.
+      row->FKeptXml = DocxKeptXml(pr);
     }
     ForEachCell(ATr->FCells.get(), ARowControls, serial, [&](TCT_Tc *ATc, const std::string &AControls) {
       TKDNTableCell *cell = row->Add();
@@ -1252,12 +1272,7 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
   const TCT_TextDirection *direction = ATcPr->FTextDirection.get();
   const bool modelled = direction && (direction->FVal == sttdTbRl || direction->FVal == sttdBtLr);
   if (modelled) AProps->FTextDirection = direction->FVal == sttdTbRl ? 1 : 2;
-  const std::pair<TXSBBase *, const char *> kept[] = {
-      {ATcPr->FNoWrap.get(), "noWrap"},
-      {modelled ? nullptr : ATcPr->FTextDirection.get(), "textDirection"},
-      {ATcPr->FTcFitText.get(), "tcFitText"},
-      {ATcPr->FHideMark.get(), "hideMark"}};
-  AProps->FKeptXml = XmlOf(kept);
+  if (direction && !modelled) direction->FTaken = false;
   if (const TCT_TcBorders *b = ATcPr->FTcBorders.get()) {
     if (b->FLeft || b->FStart) DoBorder(b->FLeft ? b->FLeft.get() : b->FStart.get(), AProps->AddBorderLeft());
     if (b->FTop) DoBorder(b->FTop.get(), AProps->AddBorderTop());
@@ -1282,6 +1297,8 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
     mar(m->FBottom, AProps->FMargBottom, AProps->FMargBottomSet);
   }
   if (const TCT_TblWidth *w = ATcPr->FTcW.get()) TableWidth(w, AProps->FWidth, AProps->FWidthType);
+  // What the model does not hold goes back out with the cell as the file gave it.
+  AProps->FKeptXml = DocxKeptXml(const_cast<TCT_TcPr *>(ATcPr));
 }
 
 void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
@@ -1406,23 +1423,6 @@ std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements
   return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-// The elements of a section's properties that the model does not hold, as XML under the prefix w.
-std::string KeptSectionXml(TCT_SectPr *ASectPr) {
-  TCT_Columns *cols = ASectPr->FCols.get();
-  const bool ownCols = cols && ((cols->FColXsbList && cols->FColXsbList->Count() > 0) || IsOnValue(cols->FSep));
-  std::pair<TXSBBase *, const char *> kept[] = {{ASectPr->FPaperSrc.get(), "paperSrc"},
-                                                {ASectPr->FPgBorders.get(), "pgBorders"},
-                                                {ASectPr->FLnNumType.get(), "lnNumType"},
-                                                {ASectPr->FPgNumType.get(), "pgNumType"},
-                                                {ownCols ? cols : nullptr, "cols"},
-                                                {ASectPr->FFormProt.get(), "formProt"},
-                                                {ASectPr->FVAlign.get(), "vAlign"},
-                                                {ASectPr->FNoEndnote.get(), "noEndnote"},
-                                                {ASectPr->FTextDirection.get(), "textDirection"},
-                                                {ASectPr->FRtlGutter.get(), "rtlGutter"},
-                                                {ASectPr->FDocGrid.get(), "docGrid"}};
-  return XmlOf(kept);
-}
 
 }  // namespace
 
@@ -1461,8 +1461,9 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
     ASEP->AddCols(count, Has(c->FSpace) ? std::max(c->FSpace, 0) / 20.0 : 36.0);
   } else {
     ASEP->ClearCols();
+    // One column the model holds as none: the element goes back as read.
+    if (TCT_Columns *one = ASectPr->FCols.get()) one->FTaken = false;
   }
-  ASEP->FKeptXml = KeptSectionXml(ASectPr);
   if (ASectPr->FTitlePg) ASEP->FTitlePg = IsOn(ASectPr->FTitlePg);
   if (ASectPr->FBidi) ASEP->FBiDi = IsOn(ASectPr->FBidi);
   // A type without a value starts a new page, as one that is absent does.
@@ -1485,6 +1486,8 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
         break;
     }
   }
+  // What the model does not hold goes back out with the section as the file gave it.
+  ASEP->FKeptXml = DocxKeptXml(ASectPr);
 }
 
 // ---- properties
@@ -1507,15 +1510,8 @@ static String ThemeFontOf(uint32_t ATheme, const TKDNStyles *AStyles) {
 
 template <typename TRPr>
 static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles, int *AOutOfRange = nullptr) {
-  // What the model does not hold goes back out with the run as the file gave it.
-  const std::pair<TXSBBase *, const char *> kept[] = {{ARPr->FEffect.get(), "effect"},
-                                                      {ARPr->FFitText.get(), "fitText"},
-                                                      {ARPr->FEm.get(), "em"},
-                                                      {ARPr->FEastAsianLayout.get(), "eastAsianLayout"},
-                                                      {ARPr->FSpecVanish.get(), "specVanish"}};
-  if (std::string xml = XmlOf(kept); !xml.empty()) ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml));
   if (ARPr->FRFonts) {
-    const TCT_Fonts *f = ARPr->FRFonts.get();
+    TCT_Fonts *f = ARPr->FRFonts.get();
     // The complex-script font is the face of right-to-left and complex-script runs only: taken for
     // any other run it would set Latin text in a face meant for another script (a style that
     // names only that font leaves the Latin face to the style it rests on).
@@ -1533,7 +1529,15 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
       // Without a named font, the high-ANSI theme reference decides, else the ASCII one.
       String theme = ThemeFontOf(f->FHAnsiTheme, AStyles);
       if (theme.empty()) theme = ThemeFontOf(f->FAsciiTheme, AStyles);
-      if (!theme.empty()) ACHPX->SetFontName(theme);
+      if (!theme.empty()) {
+        ACHPX->SetFontName(theme);
+        // The element as the model's name gives it, beside the references kept with it: a save
+        // gives the references back while the run still has that font.
+        const std::string name8 = StringToUTF8(theme);
+        if (f->FAscii.empty()) f->FAscii = name8;
+        if (f->FHAnsi.empty()) f->FHAnsi = name8;
+        if (f->FCs.empty()) f->FCs = name8;
+      }
     }
   }
   // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
@@ -1587,6 +1591,9 @@ void TKDNReadDOCX::DoCHPX(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   ReadRPr(ARPr, ACHPX, FDoc->Styles(), &FOutOfRange);
   if (ARPr->FBdr) DoBorder(ARPr->FBdr.get(), ACHPX->AddBorder());
   if (ARPr->FRStyle) ACHPX->SetStyle(StylesOf(ARPr->FRStyle->FVal).Char);
+  // What the model does not hold goes back out with the run as the file gave it.
+  if (std::string xml = DocxKeptXml(const_cast<TCT_RPr *>(ARPr)); !xml.empty())
+    ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml));
 }
 
 void ReadRPrOriginal(const TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles) {
@@ -1612,8 +1619,10 @@ void TKDNReadDOCX::DoCHPX(const TCT_ParaRPr *ARPr, TKDNCHPX *ACHPX, TKDNLogPara 
     marks[i].first = nullptr;
     break;
   }
-  if (std::string xml = XmlOf(marks); !xml.empty())
-    ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml) + ACHPX->GetAsString(kdciKeptXml));
+  for (const auto &mark : marks)
+    if (mark.first) mark.first->FTaken = false;
+  if (std::string xml = DocxKeptXml(const_cast<TCT_ParaRPr *>(ARPr)); !xml.empty())
+    ACHPX->SetAsString(kdciKeptXml, UTF8ToString(xml));
 }
 
 void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX, TKDNLogPara *APara) {
@@ -1631,6 +1640,9 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX, TKDNLogPara *APa
       APAPX->AddRevision(std::move(owned));
     }
   }
+  // What the model does not hold goes back out with the paragraph as the file gave it.
+  if (std::string xml = DocxKeptXml(const_cast<TCT_PPr *>(APPr)); !xml.empty())
+    APAPX->SetAsString(kdpiKeptXml, UTF8ToString(xml));
 }
 
 template <typename TPPr>
@@ -1701,11 +1713,6 @@ void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
   // Both also when off: a paragraph turns off what its style gives it (as headings do after the first).
   if (APPr->FKeepNext) APAPX->SetAsBoolean(kdpiKeepNext, IsOn(APPr->FKeepNext));
   if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
-  const std::pair<TXSBBase *, const char *> kept[] = {{APPr->FSuppressLineNumbers.get(), "suppressLineNumbers"},
-                                                      {APPr->FSuppressAutoHyphens.get(), "suppressAutoHyphens"},
-                                                      {APPr->FMirrorIndents.get(), "mirrorIndents"},
-                                                      {APPr->FTextAlignment.get(), "textAlignment"}};
-  if (std::string xml = XmlOf(kept); !xml.empty()) APAPX->SetAsString(kdpiKeptXml, UTF8ToString(xml));
   // The paragraph's own direction: its rows start on the right and its indents are mirrored.
   if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);
   if (APPr->FJc) {

@@ -27,6 +27,9 @@ inline bool IsOnValue(wml::TST_OnOff AValue) {
 
 // AElements (those present) as XML under the prefix w, as a save writes them.
 std::string DocxXmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
+// What a reader keeps of a property element for a save (XsbKeptChildren), without the elements
+// that name relationships of the part it was read from.
+std::string DocxKeptXml(TXSBBase *AElement);
 
 // The properties of a run's earlier formatting, read as the run's own are.
 void ReadRPrOriginal(const wml::TCT_RPrOriginal *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles);

@@ -31,6 +31,7 @@ bool IsAscii(std::string_view AText) {
 }  // namespace
 
 void TKDNReadDOCX::DoTheme() {
+  FDoc->Styles()->FKeptTheme = FManager->FThemeXml;
   const TDocxManager::TThemeFonts *theme = FManager->ThemeFonts();
   if (!theme) return;
   if (theme->Major) FDoc->Styles()->FMajorFont = UTF8ToString(*theme->Major);
@@ -141,6 +142,8 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StylesOf(s->FLink->FVal).Para;
       if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StylesOf(s->FNext->FVal).Para;
     }
+    // What the model does not hold goes back out with the style as the file gave it.
+    style->FKeptXml = DocxKeptXml(s);
   }
 }
 
@@ -244,7 +247,14 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
     if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
       ALevel->AddPicture(bullet->second);
   if (ALvl->FRPr) DoCHPX(ALvl->FRPr.get(), ALevel->FCHPX.get());
-  if (ALvl->FPPr) DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
+  if (ALvl->FPPr) {
+    // The level's paragraph properties are the element's, not added to those a level it overrides
+    // had (its tab stops were added again on every save).
+    ALevel->FPAPX->Clear();
+    DoPAPX(ALvl->FPPr.get(), ALevel->FPAPX.get());
+  }
+  // What the model does not hold goes back out with the level as the file gave it.
+  ALevel->FKeptXml = DocxKeptXml(const_cast<TCT_Lvl *>(ALvl));
 }
 
 void TKDNReadDOCX::DoNumbering() {
@@ -290,6 +300,13 @@ void TKDNReadDOCX::DoNumbering() {
       if (!level) level = lists->Find(abstractId, lvl->FIlvl);
       if (level) DoLevel(lvl, level);
     }
+    // What the model does not hold of the list (its id, kind, template, linked style) goes back
+    // out with it as the file gave it.
+    // A link to a numbering style stays out: the model keeps no numbering styles, and the link
+    // would name one the save does not write.
+    abs->FNumStyleLink.reset();
+    abs->FStyleLink.reset();
+    if (TKDNNumberingsList *list = lists->FindList(abstractId)) list->FKeptXml = DocxKeptXml(abs);
   }
   // An instance that overrides levels (a new start, or a level of its own) gets a copy of the
   // abstract list with the overrides applied; it counts on with the abstract list's items, and

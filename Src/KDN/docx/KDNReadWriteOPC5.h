@@ -235,6 +235,14 @@ class TOPC_DOCX : public TOPCContainer {
   std::unique_ptr<TStream> ReadDocPropsCore();
   std::unique_ptr<TStream> ReadDocPropsApp();
   std::unique_ptr<TStream> ReadSettings();
+  // The external relationships of the settings part (a mail merge's data source, the template
+  // attached): id, type and target each.
+  struct TExternalRel {
+    String Id, Type, Target;
+  };
+  std::vector<TExternalRel> SettingsExternalRels() const;
+  // Whether the main document relates a macro project (a macro-enabled package).
+  bool HasMacros() const;
   std::unique_ptr<TStream> ReadTheme();
   std::unique_ptr<TStream> ReadStyles();
   std::unique_ptr<TStream> ReadNumbering();
@@ -267,6 +275,10 @@ class TOPC_DOCX : public TOPCContainer {
   void AddDocPropsCore(TStream *AStream);
   void AddDocPropsApp(TStream *AStream);
   void AddSettings(TStream *AStream);
+  // The settings part whose bytes AMake gives, once each of AExternal is related from it anew:
+  // AMake gets the new ids, in the order of AExternal.
+  void AddSettings(const std::vector<TExternalRel> &AExternal,
+                   const std::function<std::unique_ptr<TStream>(const std::vector<String> &AIds)> &AMake);
   void AddTheme(TStream *AStream);
   TOPCItem *CreateStyles();
   TOPCItem *CreateNumbering();

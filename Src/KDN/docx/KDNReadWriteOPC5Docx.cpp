@@ -298,6 +298,38 @@ void TOPC_DOCX::AddSettings(TStream *AStream) {
   WriteItem(CreatePart(CheckedDocument(), opcrel::Settings, CTSettings, u"settings.xml"), AStream);
 }
 
+std::vector<TOPC_DOCX::TExternalRel> TOPC_DOCX::SettingsExternalRels() const {
+  std::vector<TExternalRel> rels;
+  if (!FDocument) return rels;
+  for (const auto &[id, child] : FDocument->FChilds) {
+    if (!child || child->Type_() != opcrel::Settings) continue;
+    for (const auto &[rid, rel] : child->FChilds)
+      if (rel && rel->TargetMode() == otmExternal) rels.push_back({rid, rel->Type_(), rel->GetTarget()});
+    break;
+  }
+  return rels;
+}
+
+bool TOPC_DOCX::HasMacros() const {
+  if (!FDocument) return false;
+  for (const auto &[id, child] : FDocument->FChilds) {
+    if (!child) continue;
+    const String &type = child->Type_();
+    const size_t slash = type.rfind(u'/');
+    if (slash != String::npos && type.substr(slash + 1) == u"vbaProject") return true;
+  }
+  return false;
+}
+
+void TOPC_DOCX::AddSettings(const std::vector<TExternalRel> &AExternal,
+                            const std::function<std::unique_ptr<TStream>(const std::vector<String> &AIds)> &AMake) {
+  TOPCItem *item = CreatePart(CheckedDocument(), opcrel::Settings, CTSettings, u"settings.xml");
+  std::vector<String> ids;
+  for (const TExternalRel &rel : AExternal) ids.push_back(ItemCreateExternal(item, rel.Type, rel.Target)->GetId());
+  std::unique_ptr<TStream> data = AMake(ids);
+  if (data) WriteItem(item, data.get());
+}
+
 void TOPC_DOCX::AddTheme(TStream *AStream) {
   WriteItem(CreatePart(CheckedDocument(), opcrel::Theme, CTTheme, Numbered(u"theme/theme", 1, u".xml")), AStream);
 }

@@ -19,6 +19,7 @@
 #include "foundation/KDNFramework.h"
 #include "foundation/KDNGraphicTypes.h"
 #include "foundation/KDNSafeFile.h"
+#include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "foundation/xsbKDNPXMLUtils.h"
 #include "layout/KDNLogEditor.h"
@@ -252,8 +253,12 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
       FManager->FEvenHeaders = evenOwn(static_cast<TKDNLogPara *>(item)->SEP());
   FManager->FEvenHeaders = FManager->FEvenHeaders || evenOwn(FDoc->SEP());
   FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
+  FManager->FThemeXml = FDoc->Styles() ? FDoc->Styles()->FKeptTheme : std::string();
   // The document's properties are written back; only the time of the change is this save's.
   FManager->FDocumentProps = FDoc->DocumentProps();
+  // A macro-enabled file's macros are not kept: the save says so.
+  if (FDoc->DOP() && FDoc->DOP()->FMacrosNotKept && FDoc->Errors())
+    FDoc->Errors()->Warning(u"macros lost: the macros of the file read are not written to the file", 3601);
   FManager->BeginSaveToStream(AStream);
   // The parts of kept drawings keep their names; the writer's own pictures take others.
   std::vector<String> kept;
@@ -583,16 +588,6 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
   if (APAPX->FAutoSpacing & 2) spacing()->FAfterAutospacing = stoo1;
   if constexpr (std::is_same_v<TPPr, TCT_PPr>)
     if (APAPX->FCHPX && APAPX->FCHPX->Count() > 0) DoRPr(APAPX->FCHPX.get(), APPr->Create_RPr());
-  if (APAPX->Find(kdpiKeptXml) >= 0)
-    if (TCT_PPr *kept = KeptPPr(U8(APAPX->GetAsString(kdpiKeptXml)))) {
-      auto take = [](auto &ATo, auto &AFrom) {
-        if (AFrom && !ATo) ATo.FPtr = std::move(AFrom.FPtr);
-      };
-      take(APPr->FSuppressLineNumbers, kept->FSuppressLineNumbers);
-      take(APPr->FSuppressAutoHyphens, kept->FSuppressAutoHyphens);
-      take(APPr->FMirrorIndents, kept->FMirrorIndents);
-      take(APPr->FTextAlignment, kept->FTextAlignment);
-    }
   if constexpr (std::is_same_v<TPPr, TCT_PPr>)
     if (TKDNRevisionDataPAPX *rev = APAPX->GetRevision()) {
       TCT_PPrChange *change = APPr->Create_PPrChange();
@@ -605,6 +600,8 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
     }
   TKDNTabStops *tabs = APAPX->GetTabStops();
   if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
+  // What the model does not hold of the paragraph goes back as read, beside the model's own.
+  if (APAPX->Find(kdpiKeptXml) >= 0) APPr->MergeKept(U8(APAPX->GetAsString(kdpiKeptXml)));
 }
 
 // ---- Parts
@@ -730,6 +727,8 @@ void TKDNWriteDOCX::DoStyles() {
         s->FType = ststNumbering;
         break;
     }
+    // What the model does not hold of the style goes back as read, beside the model's own.
+    if (!style->FKeptXml.empty()) s->MergeKept(style->FKeptXml);
   }
   part.Done();
   FManager->WriteStyles();
@@ -785,6 +784,8 @@ void TKDNWriteDOCX::DoNumbering() {
     // picture would need a relationship of the numbering part. The level's text bullet stays.
     if (ALevel->FCHPX) DoRPr(ALevel->FCHPX.get(), ALvl->Create_RPr());
     if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
+    // What the model does not hold of the level goes back as read, beside the model's own.
+    if (!ALevel->FKeptXml.empty()) ALvl->MergeKept(ALevel->FKeptXml);
   };
   for (int i = 0; model && i < model->Count(); ++i) {
     TKDNNumberingsList *list = model->Items(i);
@@ -810,6 +811,7 @@ void TKDNWriteDOCX::DoNumbering() {
     abstract->FAbstractNumId = list->FId;
     TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
     for (int l = 0; l < list->Count(); ++l) doLevel(list->Items(l), levels->Add(), l);
+    if (!list->FKeptXml.empty()) abstract->MergeKept(list->FKeptXml);
   }
   part.Done();
   FManager->WriteNumbering();
@@ -931,6 +933,41 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
     FManager->WriteFootnotes(holder.get());
 }
 
+namespace {
+
+// Gives the last paragraph of a comment's kept XML (its top-level elements) the paragraph id AId
+// its state and thread are keyed to; false when it has no paragraph.
+bool KeptCommentParaId(std::string &AXml, int32_t AId) {
+  size_t last = std::string::npos;
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at)) {
+    if (AXml.compare(at, 2, "<!") == 0 || AXml.compare(at, 2, "<?") == 0) {
+      at = AXml.find('>', at);
+      continue;
+    }
+    if (AXml.compare(at, 4, "<w:p") == 0 && at + 4 < AXml.size() &&
+        (AXml[at + 4] == ' ' || AXml[at + 4] == '>' || AXml[at + 4] == '/'))
+      last = at;
+    at = XsbElementEnd(AXml, at);
+  }
+  if (last == std::string::npos) return false;
+  size_t tagEnd = AXml.find('>', last);
+  if (tagEnd == std::string::npos) return false;
+  if (AXml[tagEnd - 1] == '/') --tagEnd;
+  // The ids it had go: the part's ids are unique.
+  std::string tag = AXml.substr(last + 4, tagEnd - last - 4);
+  for (const char *name : {" w14:paraId=\"", " w14:textId=\""})
+    if (const size_t at = tag.find(name); at != std::string::npos) {
+      const size_t close = tag.find('"', at + std::strlen(name));
+      if (close != std::string::npos) tag.erase(at, close + 1 - at);
+    }
+  char ids[64];
+  std::snprintf(ids, sizeof ids, " w14:paraId=\"%08X\" w14:textId=\"77777777\"", static_cast<uint32_t>(AId));
+  AXml.replace(last + 4, tagEnd - last - 4, ids + tag);
+  return true;
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
@@ -951,29 +988,27 @@ void TKDNWriteDOCX::DoComments() {
     c->FInitials = U8(comment->Initials().empty() ? FDoc->Initials() : comment->Initials());
     // A comment without a date (made here and never dated) is written without one.
     if (comment->DateTime() != 0) c->FDate = comment->DateTime();
-    TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
     TCT_P *p = nullptr;
     // A comment read from a package whose lines are still those it was read as is written as it
-    // was read, with its formatting and fields.
-    // Its pictures and links are related from the comments part, under ids given anew.
-    if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText)
-      if (TCT_Body *kept =
-              KeptBody(comment->FKeptRelated ? FManager->WriteKept(*comment->FKeptRelated) : comment->FKeptXml);
-          kept && kept->FBlockContents)
-        for (int b = 0; b < kept->FBlockContents->Count(); ++b) {
-          TCT_BlockContent *from = kept->FBlockContents->GetItems(b);
-          TCT_BlockContent *to = blocks->Add();
-          if (from->FP) {
-            p = from->FP.get();
-            to->FP.FPtr.reset(from->FP.FPtr.release());
-          } else if (from->FTbl) {
-            to->FTbl.FPtr.reset(from->FTbl.FPtr.release());
-          } else if (from->FSdt) {
-            to->FSdt.FPtr.reset(from->FSdt.FPtr.release());
-          }
-        }
-    if (!p) {
-      blocks->Clear();
+    // was read, with its formatting and fields: its paragraphs as they stand, not read again into
+    // objects (that cost a part parsed per comment). The last one takes the id its state and
+    // thread are keyed to. Its pictures and links are related from the comments part, under ids
+    // given anew.
+    states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);
+    bool written = false;
+    if (!comment->FKeptXml.empty() && comment->Text()->Text() == comment->FKeptText) {
+      std::string xml = comment->FKeptRelated ? FManager->WriteKept(*comment->FKeptRelated) : comment->FKeptXml;
+      if (KeptCommentParaId(xml, states[i].ParaId) && c->FOwner) {
+        const TXsbClassDesc &d = c->Desc();
+        int seq = d.ChildCount;
+        for (int j = 0; j < d.ChildCount; ++j)
+          if (d.Children[j].Kind == xckSeq) seq = j;
+        c->FOwner->FRawChildren[c].emplace_back(seq, std::move(xml));
+        written = true;
+      }
+    }
+    if (!written) {
+      TCT_BlockContentXsbList *blocks = c->Create_BlockContents();
       // The reference mark opens the first paragraph of the text: a paragraph of its own would be
       // an empty first line of the comment.
       p = NewP(blocks);
@@ -984,9 +1019,10 @@ void TKDNWriteDOCX::DoComments() {
       }
     }
     // Ids below 0x80000000, each of eight digits, unique in the package (no other paragraph has one).
-    states[i].ParaId = 0x10000001 + static_cast<int32_t>(i);
-    p->FParaId = states[i].ParaId;
-    p->FTextId = 0x77777777;
+    if (p) {
+      p->FParaId = states[i].ParaId;
+      p->FTextId = 0x77777777;
+    }
     states[i].Done = comment->Done();
     // A written comment's scratch number is its place in FComments (a parent not written keeps
     // an older one, which names another comment or none).
@@ -1013,18 +1049,22 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
       // (those of controls around the cell they stand in go to the cell).
       std::string own;
       DocxTableControls(control->Props, &own);
-      if (std::unique_ptr<TXSBBase> props = KeptControl(own)) {
+      if (!own.empty()) {
         TCT_SdtBlock *sdt = ABlocks->Add()->Create_Sdt();
-        sdt->FSdtPr.FPtr = std::move(props);
+        sdt->FSdtPr.FPtr = KeptControl(own, sdt->FOwner);
         blocks = sdt->Create_SdtContent()->Create_BlockContents();
       }
     }
     for (int k = i;; ++k) {
       TKDNLogParaItem *each = AParas->Items(k);
-      if (each->Type_() == alptPara)
+      if (each->Type_() == alptPara) {
         DoPara(static_cast<TKDNLogPara *>(each), blocks->Add()->Create_P());
-      else
+      } else {
+        // Two tables one after the other would be read as one: an empty paragraph keeps them
+        // apart, as word processors write them.
+        if (blocks->Count() > 0 && blocks->GetItems(blocks->Count() - 1)->FTbl) NewP(blocks);
         DoTable(static_cast<TKDNTable *>(each), blocks->Add()->Create_Tbl());
+      }
       if (!each->FKeptAfter.empty()) KeptBlocksAfter(each, blocks);
       i = k;
       if (blocks == ABlocks || k == last || AParas->Items(k + 1)->FContentControl != item->FContentControl) break;
@@ -1049,19 +1089,15 @@ TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
   return body;
 }
 
-std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps) {
-  if (AProps.empty()) return nullptr;
-  TCT_Body *kept = KeptBody("<w:sdt>" + AProps + "<w:sdtContent/></w:sdt>");
-  TCT_BlockContentXsbList *read = kept ? kept->FBlockContents.get() : nullptr;
-  TCT_SdtBlock *was = read && read->Count() > 0 ? read->GetItems(0)->FSdt.get() : nullptr;
-  return was ? std::move(was->FSdtPr.FPtr) : nullptr;
-}
-
-TCT_PPr *TKDNWriteDOCX::KeptPPr(const std::string &AXml) {
-  TCT_Body *body = KeptBody("<w:p><w:pPr>" + AXml + "</w:pPr></w:p>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-  return p ? p->FPPr.get() : nullptr;
+std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps, TXSBDocBase *AOwner) {
+  // The properties as read go into the part as they stand: read again into objects, each control
+  // of a save cost a part parsed.
+  if (AProps.compare(0, 8, "<w:sdtPr") != 0 || !AOwner) return nullptr;
+  auto props = std::make_unique<TCT_SdtPr>(AOwner);
+  const size_t open = AProps.find('>'), close = AProps.rfind("</w:sdtPr>");
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    AOwner->FRawChildren[props.get()].emplace_back(props->Desc().ChildCount, AProps.substr(open + 1, close - open - 1));
+  return props;
 }
 
 template <typename TRPr>
@@ -1074,25 +1110,7 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
     elements.erase(equation);
   // So is a phonetic guide over it.
   if (const size_t ruby = elements.find(KeptRubyMark); ruby != std::string::npos) elements.erase(ruby);
-  if (elements.empty()) return;
-  TCT_PPr *kept = KeptPPr("<w:rPr>" + elements + "</w:rPr>");
-  TCT_ParaRPr *rpr = kept ? kept->FRPr.get() : nullptr;
-  if (!rpr) return;
-  // The paragraph mark's properties hold their elements in other slots than a run's.
-  auto take = [](auto &ATo, auto &AFrom) {
-    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
-  };
-  take(ARPr->FEffect, rpr->FEffect);
-  take(ARPr->FFitText, rpr->FFitText);
-  take(ARPr->FEm, rpr->FEm);
-  take(ARPr->FEastAsianLayout, rpr->FEastAsianLayout);
-  take(ARPr->FSpecVanish, rpr->FSpecVanish);
-  if constexpr (std::is_same_v<TRPr, TCT_ParaRPr>) {
-    take(ARPr->FIns, rpr->FIns);
-    take(ARPr->FDel, rpr->FDel);
-    take(ARPr->FMoveFrom, rpr->FMoveFrom);
-    take(ARPr->FMoveTo, rpr->FMoveTo);
-  }
+  if (!elements.empty()) ARPr->MergeKept(elements);
 }
 
 bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
@@ -1181,12 +1199,6 @@ void TKDNWriteDOCX::KeptBlocksAfter(TKDNLogParaItem *AItem, TCT_BlockContentXsbL
   }
 }
 
-TCT_Tbl *TKDNWriteDOCX::KeptTable(const std::string &AXml) {
-  TCT_Body *body = KeptBody("<w:tbl>" + AXml + "</w:tbl>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  return blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FTbl.get() : nullptr;
-}
-
 void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
   TCT_Body *body = KeptBody("<w:p>" + AXml + "</w:p>");
   TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
@@ -1198,11 +1210,6 @@ void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
   ALink->FTgtFrame = kept->FTgtFrame;
   ALink->FDocLocation = kept->FDocLocation;
   ALink->FHistory = kept->FHistory;
-}
-
-TCT_SectPr *TKDNWriteDOCX::KeptSection(const std::string &AXml) {
-  TCT_Body *body = KeptBody("<w:sectPr>" + AXml + "</w:sectPr>");
-  return body ? body->FSectPr.get() : nullptr;
 }
 
 void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
@@ -1272,23 +1279,8 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
     c->FSpace = Twips(cols->Items(0)->FSpace);
   }
   if (ASEP->FKeptXml.empty()) return;
-  TCT_SectPr *kept = KeptSection(ASEP->FKeptXml);
-  if (!kept) return;
-  // Columns of their own widths stand for the model's while it still has columns.
-  if (kept->FCols && ASectPr->FCols) ASectPr->FCols.FPtr = std::move(kept->FCols.FPtr);
-  auto take = [](auto &ATo, auto &AFrom) {
-    if (AFrom && !ATo) ATo.FPtr = std::move(AFrom.FPtr);
-  };
-  take(ASectPr->FPaperSrc, kept->FPaperSrc);
-  take(ASectPr->FPgBorders, kept->FPgBorders);
-  take(ASectPr->FLnNumType, kept->FLnNumType);
-  take(ASectPr->FPgNumType, kept->FPgNumType);
-  take(ASectPr->FFormProt, kept->FFormProt);
-  take(ASectPr->FVAlign, kept->FVAlign);
-  take(ASectPr->FNoEndnote, kept->FNoEndnote);
-  take(ASectPr->FTextDirection, kept->FTextDirection);
-  take(ASectPr->FRtlGutter, kept->FRtlGutter);
-  take(ASectPr->FDocGrid, kept->FDocGrid);
+  // What the model does not hold of the section goes back as read, beside the model's own.
+  ASectPr->MergeKept(ASEP->FKeptXml);
 }
 
 void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
@@ -1322,18 +1314,13 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
     const TKDNCHPX *chpx = APara->Items(i)->CHPX();
     const String control =
         chpx && chpx->Find(kdciContentControl) >= 0 ? chpx->GetAsString(kdciContentControl) : String();
-    TCT_Body *kept =
-        control.empty() ? nullptr : KeptBody("<w:p><w:sdt>" + U8(control) + "<w:sdtContent/></w:sdt></w:p>");
-    TCT_BlockContentXsbList *blocks = kept ? kept->FBlockContents.get() : nullptr;
-    TCT_P *was = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-    TEG_PContentXsbList *wasContents = was ? was->FEG_PContents.get() : nullptr;
-    TCT_SdtRun *wasSdt = wasContents && wasContents->Count() > 0 ? wasContents->GetItems(0)->FSdt.get() : nullptr;
-    if (!wasSdt || !wasSdt->FSdtPr) {
+    const std::string props = U8(control);
+    if (props.compare(0, 8, "<w:sdtPr") != 0) {
       i = DoRun(APara, i, contents);
       continue;
     }
     TCT_SdtRun *sdt = contents->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = std::move(wasSdt->FSdtPr.FPtr);
+    sdt->FSdtPr.FPtr = KeptControl(props, sdt->FOwner);
     TEG_PContentXsbList *inner = sdt->Create_SdtContent()->Create_EG_PContents();
     do {
       i = DoRun(APara, i, inner);
@@ -2660,18 +2647,9 @@ class TTableControls {
 void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TCT_TblPrBase *tblPr = ATbl->Create_TblPr();
   if (ATable->TAPX()) DoTAPX(ATable->TAPX(), tblPr);
-  // What the model does not hold of the table, its rows and cells goes back out as read, where
-  // the writer gave no element of its own.
-  auto take = [](auto &ATo, auto &AFrom) {
-    if (AFrom && !ATo) ATo.FPtr.reset(AFrom.FPtr.release());
-  };
-  if (ATable->TAPX() && !ATable->TAPX()->FKeptXml.empty())
-    if (TCT_Tbl *kept = KeptTable("<w:tblPr>" + ATable->TAPX()->FKeptXml + "</w:tblPr>"); kept && kept->FTblPr) {
-      take(tblPr->FTblpPr, kept->FTblPr->FTblpPr);
-      take(tblPr->FTblOverlap, kept->FTblPr->FTblOverlap);
-      take(tblPr->FBidiVisual, kept->FTblPr->FBidiVisual);
-      take(tblPr->FTblLayout, kept->FTblPr->FTblLayout);
-    }
+  // What the model does not hold of the table, its rows and cells goes back out as read, beside
+  // the writer's own elements.
+  if (ATable->TAPX() && !ATable->TAPX()->FKeptXml.empty()) tblPr->MergeKept(ATable->TAPX()->FKeptXml);
   // The grid has the columns of the row with the most: readers that size tables by it (and the
   // schema's consumers that require it) get one column a grid cell.
   TCT_TblGridColXsbList *grid = ATbl->Create_TblGrid()->Create_GridColXsbList();
@@ -2765,12 +2743,12 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TTableControls<TCT_RowContentXsbList> rows(ATbl->Create_Rows());
   auto openRows = [&](TCT_RowContentXsbList *AList, const std::string &AProps) {
     TCT_SdtRow *sdt = AList->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(AProps);
+    sdt->FSdtPr.FPtr = KeptControl(AProps, sdt->FOwner);
     return sdt->Create_SdtContent()->Create_Rows();
   };
   auto openCells = [&](TCT_CellContentXsbList *AList, const std::string &AProps) {
     TCT_SdtCell *sdt = AList->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(AProps);
+    sdt->FSdtPr.FPtr = KeptControl(AProps, sdt->FOwner);
     return sdt->Create_SdtContent()->Create_Cells();
   };
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
@@ -2782,19 +2760,6 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||
         SkippedAfter(row) > 0 || !row->FKeptXml.empty() || row->Revision()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
-      if (!row->FKeptXml.empty())
-        if (TCT_Tbl *kept = KeptTable("<w:tr><w:trPr>" + row->FKeptXml + "</w:trPr><w:tc><w:p/></w:tc></w:tr>")) {
-          TCT_RowContentXsbList *keptRows = kept->FRows.get();
-          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
-          if (TCT_TrPr *from = keptRow ? keptRow->FTrPr.get() : nullptr) {
-            take(trPr->FDivId, from->FDivId);
-            take(trPr->FCantSplit, from->FCantSplit);
-            take(trPr->FJc, from->FJc);
-            take(trPr->FHidden, from->FHidden);
-            take(trPr->FIns, from->FIns);
-            take(trPr->FDel, from->FDel);
-          }
-        }
       if (const TKDNTableRowProps *props = row->FProps.get()) {
         if (props->FGridBefore > 0) trPr->Create_GridBefore()->FVal = props->FGridBefore;
         if (props->FGridAfter > 0) trPr->Create_GridAfter()->FVal = props->FGridAfter;
@@ -2825,6 +2790,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
           change->FDate = rev->FDate;
         }
       }
+      if (!row->FKeptXml.empty()) trPr->MergeKept(row->FKeptXml);
     }
     TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();
@@ -2832,20 +2798,6 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       TKDNTableCell *cell = row->Cells(j);
       TCT_Tc *tc = cells.ListFor(controlsOf(cell, false), openCells)->Add()->Create_Tc();
       TCT_TcPr *tcPr = tc->Create_TcPr();
-      if (cell->FProps && !cell->FProps->FKeptXml.empty())
-        if (TCT_Tbl *kept =
-                KeptTable("<w:tr><w:tc><w:tcPr>" + cell->FProps->FKeptXml + "</w:tcPr><w:p/></w:tc></w:tr>")) {
-          TCT_RowContentXsbList *keptRows = kept->FRows.get();
-          TCT_Row *keptRow = keptRows && keptRows->Count() > 0 ? keptRows->GetItems(0)->FTr.get() : nullptr;
-          TCT_CellContentXsbList *keptCells = keptRow ? keptRow->FCells.get() : nullptr;
-          TCT_Tc *keptCell = keptCells && keptCells->Count() > 0 ? keptCells->GetItems(0)->FTc.get() : nullptr;
-          if (TCT_TcPr *from = keptCell ? keptCell->FTcPr.get() : nullptr) {
-            take(tcPr->FNoWrap, from->FNoWrap);
-            take(tcPr->FTextDirection, from->FTextDirection);
-            take(tcPr->FTcFitText, from->FTcFitText);
-            take(tcPr->FHideMark, from->FHideMark);
-          }
-        }
       if (const uint8_t direction = cell->FProps ? cell->FProps->FTextDirection : 0; direction && !tcPr->FTextDirection)
         tcPr->Create_TextDirection()->FVal = direction == 1 ? sttdTbRl : sttdBtLr;
       switch (cell->FAlignVert) {
@@ -2868,6 +2820,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       else if (cell->FFlags.Contains(atcfMerged))
         tcPr->Create_VMerge()->FVal = stmContinue;
       if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
+      if (cell->FProps && !cell->FProps->FKeptXml.empty()) tcPr->MergeKept(cell->FProps->FKeptXml);
       TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
       DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
       // A cell must end with a paragraph, also when its last block is a nested table.

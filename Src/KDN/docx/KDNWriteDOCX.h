@@ -43,6 +43,7 @@ class TCT_ShapeStd;
 template <typename T>
 class TXsbChoiceList;
 class TXSBBase;
+class TXSBDocBase;
 
 namespace wml {
 class TDocxDocument;
@@ -94,14 +95,9 @@ class TKDNWriteDOCX : public TObject {
   // writer: its elements move into the parts written.
   wml::TCT_Body *KeptBody(const std::string &AXml);
   // AProps, a content control's w:sdtPr as read, for a control written; nil when it holds none.
-  std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps);
-  // AXml, the elements of a section's properties the model does not hold, read so.
-  wml::TCT_SectPr *KeptSection(const std::string &AXml);
+  std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps, TXSBDocBase *AOwner);
   // AXml, a link element's attributes the model does not hold (an empty w:hyperlink), onto ALink.
   void KeptLink(const std::string &AXml, wml::TCT_Hyperlink *ALink);
-  // AXml, table content kept as XML under the prefix w (table, row or cell properties), read into
-  // a table so.
-  wml::TCT_Tbl *KeptTable(const std::string &AXml);
   // The equation ARun keeps, written into AContents in the run's place while the run shows its
   // text; false (nothing written) otherwise.
   bool KeptEquation(TKDNCharRun *ARun, TPContents *AContents);
@@ -111,9 +107,6 @@ class TKDNWriteDOCX : public TObject {
   bool KeptRuby(TKDNLogPara *APara, int AIndex, TPContents *AContents, int &ANext);
   // The blocks kept after AItem (imported chunks), with the parts they relate to, into ABlocks.
   void KeptBlocksAfter(TKDNLogParaItem *AItem, wml::TCT_BlockContentXsbList *ABlocks);
-  // AXml, paragraph property elements the model does not hold (run properties among them inside
-  // w:rPr), read into paragraph properties so.
-  wml::TCT_PPr *KeptPPr(const std::string &AXml);
   // Run properties, with the elements the model keeps as read.
   template <typename TRPr>
   void DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr);

@@ -2,9 +2,13 @@
 // writer that cannot keep them.
 #pragma once
 
+#include <vector>
+
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNUtils.h"
 #include "model/KDNCharRun.h"
+#include "model/KDNLogParas.h"
+#include "model/KDNLogTable.h"
 
 namespace kdn {
 
@@ -39,6 +43,27 @@ inline void KDNWarnEquationsAsText(TKDNErrorManager *AErrors, Integer AEquations
                          (AEquations == 1 ? u"its text" : u"their text") + u", not as " +
                          (AEquations == 1 ? u"an equation" : u"equations"),
                      3601);
+}
+
+// The chunks of other formats imported into the document (altChunk) that a DOCX read keeps
+// beside its items for a DOCX save, counted through tables' cells; a save of another format drops
+// them.
+inline Integer KDNKeptChunksIn(TKDNLogParas *AParas) {
+  Integer count = 0;
+  std::vector<TKDNLogParas *> lists{AParas};
+  while (!lists.empty()) {
+    TKDNLogParas *paras = lists.back();
+    lists.pop_back();
+    for (int i = 0; paras && i < paras->Count(); ++i) {
+      TKDNLogParaItem *item = paras->GetItems(i);
+      count += static_cast<Integer>(item->FKeptAfter.size());
+      if (item->Type_() != alptTable) continue;
+      auto *table = static_cast<TKDNTable *>(item);
+      for (int r = 0; r < table->Count(); ++r)
+        for (int c = 0; c < table->GetRows(r)->Count(); ++c) lists.push_back(table->GetRows(r)->GetCells(c)->Paras());
+    }
+  }
+  return count;
 }
 
 // Imported chunks of another format (DOCX w:altChunk, kept for a DOCX save and not shown) a save

@@ -98,6 +98,7 @@ void TKDNWriteRTF::SaveToStream(TStream *AStream, TKDNLogSelection *ASelection) 
   if (!ASelection) {
     DoMainDocument(FDoc->Paras());
     KDNWarnDrawingsLost(FDoc->Errors(), FDrawingsAsPictures, FDrawingsLeftOut, u"the file");
+    KDNWarnChunksLost(FDoc->Errors(), KDNKeptChunksIn(FDoc->Paras()), u"the file");
     if (FRubyLost > 0 && FDoc->Errors())
       FDoc->Errors()->Warning(u"ruby lost: " + KDNCounted(FRubyLost, u"phonetic guide", u"phonetic guides") +
                                   u" of the document written to the file as the base text only, without the guide "

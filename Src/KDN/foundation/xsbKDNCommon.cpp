@@ -587,6 +587,75 @@ void TXSBReader::DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyEle
   }
 }
 
+bool TXSBReader::KeepUnknown(TXSBBase *AObject) {
+  TXSBDocBase *owner = AObject ? AObject->FOwner : nullptr;
+  if (!owner || owner->FKeepUnknownOf.empty()) return false;
+  auto *object = dynamic_cast<TXsbGenerated *>(AObject);
+  if (!object || std::find(owner->FKeepUnknownOf.begin(), owner->FKeepUnknownOf.end(), &object->Desc()) ==
+                     owner->FKeepUnknownOf.end())
+    return false;
+  const std::string_view bytes = Bytes();
+  const char *start = ConstructStart();
+  if (!start || start < bytes.data() || start >= bytes.data() + bytes.size()) return false;
+  const size_t at = static_cast<size_t>(start - bytes.data());
+  const size_t end = XsbElementEnd(bytes, at);
+  if (end == std::string_view::npos) return false;
+  const std::string_view element = bytes.substr(at, end - at);
+  // The prefixes its names use, but the part's own w: written back elsewhere, it may stand in a
+  // part that declares none of them.
+  std::vector<std::string_view> prefixes;
+  auto note = [&](std::string_view AName) {
+    const size_t colon = AName.find(':');
+    if (colon == std::string_view::npos || colon == 0) return;
+    const std::string_view prefix = AName.substr(0, colon);
+    if (prefix == "w" || prefix == "xml" || prefix == "xmlns") return;
+    if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(prefix);
+  };
+  auto isName = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>' && c != '='; };
+  for (size_t p = 0; p < element.size(); ++p) {
+    if (element[p] != '<' || p + 1 >= element.size() || element[p + 1] == '/' || element[p + 1] == '!' ||
+        element[p + 1] == '?')
+      continue;
+    size_t q = p + 1;
+    while (q < element.size() && isName(element[q])) ++q;
+    note(element.substr(p + 1, q - p - 1));
+    // The attribute names up to the tag's end, their values passed over.
+    while (q < element.size() && element[q] != '>') {
+      if (element[q] == '"' || element[q] == '\'') {
+        const size_t close = element.find(element[q], q + 1);
+        if (close == std::string_view::npos) break;
+        q = close + 1;
+        continue;
+      }
+      if (isName(element[q])) {
+        const size_t from = q;
+        while (q < element.size() && isName(element[q])) ++q;
+        note(element.substr(from, q - from));
+        continue;
+      }
+      ++q;
+    }
+    p = q;
+  }
+  std::string declarations;
+  for (std::string_view prefix : prefixes) {
+    const std::string name = "xmlns:" + std::string(prefix);
+    if (element.find(name + "=") != std::string_view::npos) continue;
+    const auto uri = FPrefixUris.find(prefix);
+    if (uri == FPrefixUris.end()) return false;  // not soundly written anywhere else
+    declarations += " " + name + "=\"";
+    TXsbWriteXML::AppendEscaped(declarations, uri->second, true);
+    declarations += "\"";
+  }
+  size_t name = 1;
+  while (name < element.size() && isName(element[name])) ++name;
+  std::string &kept = owner->FUnknown[AObject];
+  kept.append(element.substr(0, name));
+  kept.append(declarations);
+  kept.append(element.substr(name));
+  return true;
+}
+
 std::string TXSBReader::TailText(const char *AFrom) const {
   // Both scans stop at the end of the bytes: a part in memory is walked where it is, with no zero
   // byte after it, and a truncated part ends anywhere.
@@ -657,6 +726,7 @@ void TXSBReader::GeneralBeginTag() {
     FTooDeepReported = true;
     FCurrent = nullptr;
   }
+  if (ignorable && FCurrent) KeepUnknown(FCurrent);
   if (!FCurrent || ignorable) {
     FCurrent = nullptr;
     FCurrentKeepsText = false;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/xsbKDNPPool.h"
@@ -30,6 +31,7 @@ namespace kdn {
 
 class TXSBDocBase;
 class TXSBBase;
+struct TXsbClassDesc;
 
 // ---------------------------------------------------------------------------------------------
 // Base class of every schema object.
@@ -97,6 +99,9 @@ class TXSBBase {
   // call). Without xrtKnown the object is asked.
   enum TXsbReadTrait : uint8_t { xrtKnown = 1, xrtKeepsText = 2, xrtTagHooks = 4, xrtGenericRead = 8 };
   uint8_t FReadTraits = 0;
+  // Set when a reader of the tree asked the parent's slot for the object (took it): what a reader
+  // did not take, a save can give back as read (XsbKeptChildren).
+  mutable bool FTaken = false;
   bool TraitKeepsText() const { return (FReadTraits & xrtKnown) ? (FReadTraits & xrtKeepsText) != 0 : KeepsText(); }
   bool TraitTagHooks() const { return !(FReadTraits & xrtKnown) || (FReadTraits & xrtTagHooks); }
 };
@@ -119,7 +124,23 @@ class TXSBDocBase {
 
   TXsbPErrors *FErrors = nullptr;  // created and freed by the descendant
   TXPSRidEvent FRIdEvent;
+  // Reading: child elements no class of the tree binds (and those of ignorable prefixes), as the
+  // bytes they were read as (with declarations of the prefixes they use), per object they stood
+  // in, for objects of the classes FKeepUnknownOf names (property elements whose kept content a
+  // reader moves to its model; elsewhere an unknown wrapper's content is read into the object that
+  // encloses it, as before).
+  std::vector<const TXsbClassDesc *> FKeepUnknownOf;
+  std::unordered_map<const TXSBBase *, std::string> FUnknown;
+  // Writing: kept XML put among an object's children, each fragment before the child of its index
+  // in the class's description (its child count: after them all), in order.
+  std::unordered_map<const TXSBBase *, std::vector<std::pair<int, std::string>>> FRawChildren;
 };
+
+// The object a slot hands out, marked as taken.
+inline TXSBBase *XsbTake(TXSBBase *AObject) {
+  if (AObject) AObject->FTaken = true;
+  return AObject;
+}
 
 // Reports through the owner's sink; silently nothing when the object has no owner or sink.
 void XsbReport(const TXSBBase *AObject, TXsbErrorMsg AMsg, std::string_view AName);
@@ -227,7 +248,7 @@ class TXsbList : public TXSBBaseObjectList {
 template <typename T>
 class TXsbChild {
  public:
-  T *get() const { return static_cast<T *>(FPtr.get()); }
+  T *get() const { return static_cast<T *>(XsbTake(FPtr.get())); }
   T *operator->() const { return get(); }
   T &operator*() const { return *get(); }
   explicit operator bool() const { return FPtr != nullptr; }
@@ -292,7 +313,7 @@ struct TXsbAltPtr : TXsbChoiceSlot {
 // A child of type T held through the shared owning pointer TPtr: used as TXsbChild.
 template <typename T, typename TPtr>
 struct TXsbTypedSlot {
-  T *get() const { return static_cast<T *>(FPtr.get()); }
+  T *get() const { return static_cast<T *>(XsbTake(FPtr.get())); }
   T *operator->() const { return get(); }
   T &operator*() const { return *get(); }
   explicit operator bool() const { return FPtr.get() != nullptr; }
@@ -650,6 +671,7 @@ enum TXsbAttrFlag : uint8_t {
   xafHasDefault = 2,  // the constructor sets Default instead of the absent value
   xafReset = 4,       // Clear puts it back although its kind is kept by default
   xafInClass = 8,     // its member initialiser gives the start value (else Init sets it)
+  xafByte = 16,       // a hexadecimal byte: written as two digits
 };
 
 struct TXsbAttrDesc {
@@ -816,6 +838,15 @@ class TXsbGenerated : public TXSBBase {
   virtual TXsbKept *Kept() { return nullptr; }
   // The object in child slot AChild (an index into Desc().Children), nil when it is not made.
   TXSBBase *ChildAt(int AChild);
+  // Puts kept XML (elements under the prefix w as XsbKeptChildren gave them) into the object a
+  // writer filled: an element the object has no child of its name for goes in its place among the
+  // children as it stands; one the reader took (marked) only gives the object's child of its name
+  // the attributes it lacks, unless the child holds another value of one of them (the model's value
+  // was changed: what was kept with it is stale), and nothing when the object has no such child
+  // (the model no longer holds it). No element is parsed into objects.
+  void MergeKept(std::string_view AKept);
+  friend bool XsbTakenHoldsMore(TXsbGenerated *AObject);
+  friend void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject);
 
  protected:
   // The address of attribute AIndex, of child AttrCount + j, or of FContent (index -1).
@@ -860,6 +891,9 @@ class TXsbGenerated : public TXSBBase {
   bool AttrSet(int AIndex) const;
   // Frees the children of a sparse class (its destructor calls it).
   void FreeSparse();
+  // MergeKept for one element the reader took (AElement, its start tag first): its attributes the
+  // object lacks, unless one it has differs; then its children.
+  void MergeElement(std::string_view AElement);
 
  private:
   void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) {
@@ -902,6 +936,21 @@ class TXsbGenerated : public TXSBBase {
   // written, and keep nothing.
   TXsbKept *KeptOf(const TXsbClassDesc &ADesc) { return (ADesc.Flags & xcKeepUnknown) ? Kept() : nullptr; }
 };
+
+// The child elements of AObject, as read, that a reader is to keep for a save (UTF-8, under the
+// prefix w): each one the reader did not take, whole; each one it took that has more than a value
+// (other attributes, or children of its own), whole after the mark XsbTakenMark, for MergeKept to
+// give the written element what it lacks; then the elements no class binds, as read.
+std::string XsbKeptChildren(TXSBBase *AObject);
+// Whether a child a reader took holds more than a value: other attributes, or single children
+// that are to be kept.
+bool XsbTakenHoldsMore(TXsbGenerated *AObject);
+// The children of AObject that XsbKeptChildren keeps, written.
+void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject);
+inline constexpr std::string_view XsbTakenMark = "<!--t-->";
+// The end (one past its last byte) of the element whose start tag begins at AAt of AText ('<'),
+// npos when it does not end. Comments, character data and quoted values are passed over.
+size_t XsbElementEnd(std::string_view AText, size_t AAt);
 
 // Hash A and hash B of a name as the generator computed them (checked against the runtime).
 struct TXsbHashSample {
@@ -1001,6 +1050,10 @@ class TXSBReader : public TXsbReadXML {
   // Called by objects that report the current element as unknown: its attributes are not
   // applied to the object that stays current.
   void SkipAttributes() { FSkipAttributes = true; }
+  // Keeps the element just started, as its bytes, with AObject (XSBDocBase::FUnknown of its
+  // owner), when the owner keeps unknown content; the element's content is then passed over.
+  // False when nothing was kept.
+  bool KeepUnknown(TXSBBase *AObject);
   TXSBBase *Current() const { return FCurrent; }
   int Depth() const { return static_cast<int>(FStack.size()); }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/xsbKDNCommon.h"
 #include "foundation/xsbKDNPPool.h"
+#include "rtl/Streams.h"
 
 namespace kdn {
 
@@ -309,11 +310,12 @@ std::string_view FieldView(const TXsbAttrDesc &a, const void *f, std::string &AB
       break;
     }
     case xakHex: {
-      // As XmlIntToHexStr: upper case, at least six digits (every revision id is written so).
+      // As XmlIntToHexStr: upper case, at least six digits (every revision id is written so); a
+      // byte (a theme colour's tint or shade) two.
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(Get<int32_t>(f)), 16);
-      const size_t n = static_cast<size_t>(r.ptr - buf);
-      if (n < 6) ABuf.assign(6 - n, '0');
+      const size_t n = static_cast<size_t>(r.ptr - buf), digits = (a.Flags & xafByte) ? 2 : 6;
+      if (n < digits) ABuf.assign(digits - n, '0');
       for (const char *c = buf; c != r.ptr; ++c) ABuf.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
       break;
     }
@@ -510,6 +512,9 @@ int TXsbGenerated::CheckAssigned() {
     if (kept->Attributes.Count() > 0) ++attrs;
     children += kept->Elements.Count();
   }
+  if (FOwner && !FOwner->FRawChildren.empty())
+    if (auto raw = FOwner->FRawChildren.find(this); raw != FOwner->FRawChildren.end())
+      children += static_cast<int>(raw->second.size());
   int content = 0;
   if ((d.Flags & xcContent) && !GetContent().empty()) {
     FAssigneds.Include(xaContent);
@@ -700,7 +705,11 @@ TXSBBase *TXsbGenerated::HandleUnnamed(TXsbReadXML *AReader) {
   }
   if ((d.Flags & xcGroup) && !(d.Flags & xcGroupReports)) return nullptr;
   XsbReport(this, xemUnknownElement, AReader->QNameView());
-  if (auto *reader = dynamic_cast<TXSBReader *>(AReader)) reader->SkipAttributes();
+  if (auto *reader = dynamic_cast<TXSBReader *>(AReader)) {
+    // Kept as read where the owner keeps it; its content then is no content of this object.
+    if (reader->KeepUnknown(this)) return nullptr;
+    reader->SkipAttributes();
+  }
   return this;
 }
 
@@ -817,7 +826,20 @@ void WriteChild(TXsbWriteXML *AWriter, const TXsbClassDesc &d, int AChild, TXSBB
 
 void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
   const TXsbClassDesc &d = ClassDesc();
-  auto write = [&](int j, TXSBBase *child) { WriteChild(AWriter, d, j, child); };
+  // Kept XML among the children, each fragment before the child of its index.
+  const std::vector<std::pair<int, std::string>> *raw = nullptr;
+  if (FOwner && !FOwner->FRawChildren.empty())
+    if (auto found = FOwner->FRawChildren.find(this); found != FOwner->FRawChildren.end()) raw = &found->second;
+  size_t next = 0;
+  auto rawBefore = [&](int j) {
+    // One whose place a child of the writer's took since stands aside: the writer's own is written.
+    for (; raw && next < raw->size() && (*raw)[next].first <= j; ++next)
+      if ((*raw)[next].first >= d.ChildCount || !Child(d, (*raw)[next].first)) AWriter->WriteString((*raw)[next].second);
+  };
+  auto write = [&](int j, TXSBBase *child) {
+    rawBefore(j);
+    WriteChild(AWriter, d, j, child);
+  };
   if (d.Flags & xcSparse) {
     const TXsbSparseSlots &s = Sparse(d);
     for (uint16_t k = 0; k < s.FCount; ++k) write(s.FItems[k].Which, s.FItems[k].Object);
@@ -825,6 +847,7 @@ void TXsbGenerated::Write(TXsbWriteXML *AWriter) {
     for (int j = 0; j < d.ChildCount; ++j)
       if (TXSBBase *child = Child(d, j)) write(j, child);
   }
+  rawBefore(d.ChildCount);
   if (TXsbKept *kept = KeptOf(d)) {
     // Kept names carry their own prefixes.
     AWriter->PushNS("");
@@ -1015,6 +1038,330 @@ void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
 
 void TXSBReader::BeginTag() {
   if (!QuickBeginTag(Attributes(), Attributes()->Count())) GeneralBeginTag();
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Kept XML: what a reader did not take of an object, and its return into the object a writer fills.
+
+size_t XsbElementEnd(std::string_view AText, size_t AAt) {
+  const size_t n = AText.size();
+  int depth = 0;
+  size_t p = AAt;
+  while (p < n) {
+    if (AText[p] != '<') {
+      ++p;
+      continue;
+    }
+    if (AText.compare(p, 4, "<!--") == 0) {
+      const size_t close = AText.find("-->", p + 4);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      p = close + 3;
+      continue;
+    }
+    if (AText.compare(p, 9, "<![CDATA[") == 0) {
+      const size_t close = AText.find("]]>", p + 9);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      p = close + 3;
+      continue;
+    }
+    const bool closing = p + 1 < n && AText[p + 1] == '/';
+    const bool other = p + 1 < n && (AText[p + 1] == '?' || AText[p + 1] == '!');
+    char quote = 0;
+    size_t q = p + 1;
+    for (; q < n && (quote || AText[q] != '>'); ++q)
+      if (quote ? AText[q] == quote : (AText[q] == '"' || AText[q] == '\'')) quote = quote ? 0 : AText[q];
+    if (q >= n) return std::string_view::npos;
+    if (closing) {
+      if (--depth <= 0) return depth == 0 ? q + 1 : std::string_view::npos;
+    } else if (!other) {
+      if (AText[q - 1] != '/')
+        ++depth;
+      else if (depth == 0)
+        return q + 1;  // the element is empty
+    }
+    p = q + 1;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+bool IsNameByte(char c) {
+  return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>' && c != '=';
+}
+
+// The text of an attribute value as written (the five named references and numeric ones).
+std::string DecodedValue(std::string_view AValue) {
+  std::string out;
+  for (size_t i = 0; i < AValue.size(); ++i) {
+    if (AValue[i] != '&') {
+      out += AValue[i];
+      continue;
+    }
+    const size_t semi = AValue.find(';', i);
+    if (semi == std::string_view::npos) {
+      out += AValue.substr(i);
+      break;
+    }
+    const std::string_view ref = AValue.substr(i + 1, semi - i - 1);
+    if (ref == "amp") out += '&';
+    else if (ref == "lt") out += '<';
+    else if (ref == "gt") out += '>';
+    else if (ref == "quot") out += '"';
+    else if (ref == "apos") out += '\'';
+    else if (!ref.empty() && ref[0] == '#') {
+      uint32_t cp = 0;
+      const bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
+      for (char c : ref.substr(hex ? 2 : 1)) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0 || cp > 0x10FFFF) break;
+        cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+      }
+      if (cp < 0x80) {
+        out += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    } else {
+      out.append(AValue.substr(i, semi - i + 1));
+    }
+    i = semi;
+  }
+  return out;
+}
+
+// The attributes of the start tag at the beginning of AElement, each name and raw value; the
+// offset just past the tag in AEnd, and whether the element is empty.
+struct TKeptAttr {
+  std::string_view Name;
+  std::string_view Value;
+};
+std::vector<TKeptAttr> StartTagAttributes(std::string_view AElement, size_t &AEnd, bool &AEmpty) {
+  std::vector<TKeptAttr> attrs;
+  size_t q = 1;
+  while (q < AElement.size() && IsNameByte(AElement[q])) ++q;
+  AEmpty = false;
+  while (q < AElement.size() && AElement[q] != '>') {
+    if (AElement[q] == '/') {
+      AEmpty = true;
+      ++q;
+      continue;
+    }
+    if (!IsNameByte(AElement[q])) {
+      ++q;
+      continue;
+    }
+    const size_t from = q;
+    while (q < AElement.size() && IsNameByte(AElement[q])) ++q;
+    const std::string_view name = AElement.substr(from, q - from);
+    while (q < AElement.size() && AElement[q] != '"' && AElement[q] != '\'' && AElement[q] != '>') ++q;
+    if (q >= AElement.size() || AElement[q] == '>') break;
+    const size_t close = AElement.find(AElement[q], q + 1);
+    if (close == std::string_view::npos) break;
+    attrs.push_back({name, AElement.substr(q + 1, close - q - 1)});
+    q = close + 1;
+  }
+  AEnd = q < AElement.size() ? q + 1 : AElement.size();
+  return attrs;
+}
+
+}  // namespace
+
+void TXsbGenerated::MergeKept(std::string_view AKept) {
+  const TXsbClassDesc &d = ClassDesc();
+  size_t at = 0;
+  while (at < AKept.size()) {
+    if (AKept[at] != '<') {
+      ++at;
+      continue;
+    }
+    bool taken = false;
+    if (AKept.compare(at, XsbTakenMark.size(), XsbTakenMark) == 0) {
+      taken = true;
+      at = AKept.find('<', at + XsbTakenMark.size());
+      if (at == std::string_view::npos) break;
+    } else if (AKept.compare(at, 2, "<!") == 0 || AKept.compare(at, 2, "<?") == 0) {
+      const size_t close = AKept.find('>', at);
+      if (close == std::string_view::npos) break;
+      at = close + 1;
+      continue;
+    }
+    const size_t end = XsbElementEnd(AKept, at);
+    if (end == std::string_view::npos) break;
+    const std::string_view element = AKept.substr(at, end - at);
+    at = end;
+    size_t q = 1;
+    while (q < element.size() && IsNameByte(element[q])) ++q;
+    const std::string_view name = element.substr(1, q - 1);
+    // A child of the class under the part's own prefix; any other goes after the children.
+    int j = d.ChildCount;
+    if (name.size() > 2 && name[0] == 'w' && name[1] == ':')
+      for (int k = 0; k < d.ChildCount; ++k)
+        if (d.Children[k].Kind != xckGroup && SameName(name.substr(2), d.Children[k].Name, d.Children[k].Length)) {
+          j = k;
+          break;
+        }
+    // One of the part's own names that the class has no place for is not written here.
+    if (j == d.ChildCount && name.size() > 2 && name[0] == 'w' && name[1] == ':') continue;
+    TXSBBase *held = j < d.ChildCount ? Child(d, j) : nullptr;
+    if (taken) {
+      if (held && d.Children[j].Kind == xckSingle)
+        if (auto *child = dynamic_cast<TXsbGenerated *>(held)) child->MergeElement(element);
+      continue;
+    }
+    if (held || !FOwner) continue;  // the writer's own element stands
+    std::vector<std::pair<int, std::string>> &raw = FOwner->FRawChildren[this];
+    auto before = std::upper_bound(raw.begin(), raw.end(), j,
+                                   [](int AAt, const std::pair<int, std::string> &AItem) { return AAt < AItem.first; });
+    raw.insert(before, {j, std::string(element)});
+  }
+}
+
+void TXsbGenerated::MergeElement(std::string_view AElement) {
+  const TXsbClassDesc &d = ClassDesc();
+  size_t inner = 0;
+  bool empty = false;
+  const std::vector<TKeptAttr> attrs = StartTagAttributes(AElement, inner, empty);
+  std::vector<std::pair<int, std::string>> missing;
+  std::string text;
+  // Every value the writer gave must be the one read: one it gives that was not read (or another
+  // one) says the model's value changed since, and what was kept with it is stale.
+  for (int k = 0; k < d.AttrCount; ++k) {
+    if (!AttrSet(k)) continue;
+    const bool read = std::any_of(attrs.begin(), attrs.end(), [&](const TKeptAttr &a) {
+      return a.Name.size() > 2 && a.Name[0] == 'w' && a.Name[1] == ':' &&
+             SameName(a.Name.substr(2), d.Attrs[k].Name, d.Attrs[k].Length);
+    });
+    if (!read) return;
+  }
+  for (const TKeptAttr &a : attrs) {
+    if (a.Name.size() <= 2 || a.Name[0] != 'w' || a.Name[1] != ':') continue;
+    const std::string_view local = a.Name.substr(2);
+    for (int k = 0; k < d.AttrCount; ++k) {
+      if (!SameName(local, d.Attrs[k].Name, d.Attrs[k].Length)) continue;
+      const std::string value = DecodedValue(a.Value);
+      if (AttrSet(k)) {
+        // Another value than the one read: the model's value was changed, and what was kept
+        // with it is stale.
+        text.clear();
+        if (AttrText(k, text) && text != value) return;
+      } else {
+        missing.emplace_back(k, value);
+      }
+      break;
+    }
+  }
+  for (const auto &[k, value] : missing) ReadAttr(k, value);
+  if (!empty && inner < AElement.size()) {
+    const size_t close = AElement.rfind("</");
+    if (close != std::string_view::npos && close >= inner) MergeKept(AElement.substr(inner, close - inner));
+  }
+}
+
+namespace {
+
+// Whether a child a reader took holds more than a value the model takes: other attributes, or
+// children of its own (single ones: lists are the model's whole).
+bool TakenWorthKeeping(TXSBBase *AObject) {
+  auto *object = dynamic_cast<TXsbGenerated *>(AObject);
+  if (!object) return false;
+  return XsbTakenHoldsMore(object);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether AChild is a property element whose kept content a reader keeps with a model item of its
+// own (the owner's FKeepUnknownOf): not kept again with its parent.
+bool KeptOnItsOwn(const TXSBBase *AChild) {
+  const TXSBDocBase *owner = AChild->FOwner;
+  if (!owner || owner->FKeepUnknownOf.empty()) return false;
+  const auto *child = dynamic_cast<const TXsbGenerated *>(AChild);
+  return child && std::find(owner->FKeepUnknownOf.begin(), owner->FKeepUnknownOf.end(), &child->Desc()) !=
+                      owner->FKeepUnknownOf.end();
+}
+
+}  // namespace
+
+bool XsbTakenHoldsMore(TXsbGenerated *AObject) {
+  const TXsbClassDesc &d = AObject->ClassDesc();
+  for (int k = 0; k < d.AttrCount; ++k)
+    if (AObject->AttrSet(k) && !SameName("val", d.Attrs[k].Name, d.Attrs[k].Length)) return true;
+  for (int j = 0; j < d.ChildCount; ++j) {
+    const TXsbChildKind kind = d.Children[j].Kind;
+    if (kind != xckSingle && kind != xckList) continue;
+    TXSBBase *child = AObject->Child(d, j);
+    if (!child || KeptOnItsOwn(child)) continue;
+    if (kind == xckList || !child->FTaken || TakenWorthKeeping(child)) return true;
+  }
+  return false;
+}
+
+void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject) {
+  const TXsbClassDesc &d = AObject->ClassDesc();
+  for (int j = 0; j < d.ChildCount; ++j) {
+    const TXsbChildDesc &c = d.Children[j];
+    if (c.Kind != xckSingle && c.Kind != xckList) continue;
+    TXSBBase *child = AObject->Child(d, j);
+    if (!child || KeptOnItsOwn(child)) continue;
+    if (!child->FTaken || c.Kind == xckList) {
+      child->CheckAssigned();
+      WriteChild(AWriter, d, j, child);
+      continue;
+    }
+    auto *taken = dynamic_cast<TXsbGenerated *>(child);
+    if (!taken || !XsbTakenHoldsMore(taken)) continue;
+    // The element with its attributes, and within it what of it is to be kept, marked alike.
+    AWriter->WriteString(XsbTakenMark);
+    taken->CheckAssigned();
+    taken->WriteAttributes(AWriter);
+    const std::string_view name(c.Name, c.Length);
+    TXsbLiteralNS literal(AWriter, (c.Flags & xcfPrefixed) != 0);
+    AWriter->BeginTag(name);
+    XsbWriteKeptChildren(AWriter, taken);
+    AWriter->EndTag();
+  }
+}
+
+std::string XsbKeptChildren(TXSBBase *AObject) {
+  auto *object = dynamic_cast<TXsbGenerated *>(AObject);
+  if (!object) return std::string();
+  std::string unknown;
+  if (TXSBDocBase *owner = object->FOwner; owner && !owner->FUnknown.empty())
+    if (auto found = owner->FUnknown.find(object); found != owner->FUnknown.end()) unknown = found->second;
+  if (!XsbTakenHoldsMore(object)) return unknown;
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    XsbWriteKeptChildren(&writer, object);
+    TBytesStream rest;
+    writer.SaveToStream(&rest);  // what is still buffered goes to out
+  }
+  std::string text(out.Bytes().begin(), out.Bytes().end());
+  // Past the declaration.
+  if (const size_t declared = text.find("?>"); declared != std::string::npos) text.erase(0, declared + 2);
+  if (const size_t first = text.find('<'); first != std::string::npos) text.erase(0, first);
+  else text.clear();
+  // Without the line ends the writer puts after each tag.
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++from)
+    if (text[from] != '\r' || from == 0 || text[from - 1] != '>') text[to++] = text[from];
+  text.resize(to);
+  return text + unknown;
 }
 
 }  // namespace kdn

@@ -1445,6 +1445,9 @@ class TKDNDOP {
   TNoteRestart FNoteRestart[2] = {anrContinuous, anrContinuous};
   // The page colour (FColor) was given by the document rather than left white.
   bool FPageColor = false;
+  // The file read held macros (a macro-enabled package's project), which the model does not keep:
+  // a save says they are not written.
+  bool FMacrosNotKept = false;
 
   TKDNDOP();
   ~TKDNDOP();
@@ -1468,6 +1471,9 @@ class TKDNStyle : public TObject {
   bool FDefault = false;
   int32_t FPriority = 0;
   bool FHidden = false;
+  // Elements of the style a package gave that the model does not hold (its locks, quick-style
+  // mark, aliases ...), as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   explicit TKDNStyle(TKDNStyles *AStyles) : FStyles(AStyles) {}
   ~TKDNStyle() override = default;
@@ -1570,6 +1576,9 @@ class TKDNStyles {
   std::unique_ptr<TKDNCHP> FMasterCHP;
   String FMajorFont;
   String FMinorFont;
+  // The theme part a package gave (UTF-8 XML), for a save to give back in place of its default
+  // one; empty when there was none (or one relating other parts).
+  std::string FKeptTheme;
   // The latent style definitions of the DOCX styles part the sheet was read from, which the model
   // does not use: kept as their bytes (UTF-8), the element's attributes and its content, for a save.
   std::string FLatentStylesAttributes;
@@ -1741,6 +1750,10 @@ class TKDNNumbering : public TObject {
   int32_t FStartVal = 0;
   std::unique_ptr<TKDNCHPX> FCHPX;
   std::unique_ptr<TKDNPAPX> FPAPX;
+  // Elements of the level a package gave that the model does not hold (legal numbering, the level
+  // it restarts after, its linked style ...), as read (UTF-8, under the prefix w), for a save to
+  // give back.
+  std::string FKeptXml;
   // The picture bullet, over a picture of the owner's bullet store.
   std::unique_ptr<TKDNGraphicPicture> FPicture;
 
@@ -1768,6 +1781,9 @@ class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
   int32_t FCountsWithId = -1;
   // The levels (one bit each) whose count starts again at this list's first item on them.
   uint16_t FRestartLevels = 0;
+  // Elements of the list a package gave that the model does not hold (its id, kind, template,
+  // linked style ...), as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   explicit TKDNNumberingsList(TKDNNumberings *AOwner) : FOwner(AOwner) {}
   TKDNNumbering *Add();

@@ -788,7 +788,9 @@ void TKDNCHPX::GetDebugList(TStringList &AList, const String &AIndent) const {
           line = u"Position: " + FloatText(p->ValFloat());
           break;
         case kdciKeptXml:
-          line = u"KeptXml: " + p->Str.Get();
+          line = KeptXmlText(p->Str.Get());
+          if (line.empty()) continue;
+          line = u"KeptXml: " + line;
           break;
         case kdciContentControl:
           line = u"ContentControl: " + p->Str.Get();

@@ -146,6 +146,7 @@ void TKDNNumbering::Assign(const TKDNNumbering *ANumbering) {
   FText = ANumbering->FText;
   FAlign = ANumbering->FAlign;
   FStartVal = ANumbering->FStartVal;
+  FKeptXml = ANumbering->FKeptXml;
   FCHPX->Clear();
   FCHPX->Assign(ANumbering->FCHPX.get(), nullptr);
   FPAPX->Clear();

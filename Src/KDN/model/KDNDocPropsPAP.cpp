@@ -213,8 +213,9 @@ void TKDNPAPX::SetObjectVal(int AIndex, TObject *AValue) {
 bool TKDNPAPX::IsBoolean(int AId) const {
   return PapKind(AId) == kdcitBoolean;
 }
-bool TKDNPAPX::IsString(int) const {
-  return false;
+bool TKDNPAPX::IsString(int AId) const {
+  // The kept XML is text: copying a paragraph's properties copies it too.
+  return PapKind(AId) == kdcitString;
 }
 bool TKDNPAPX::IsInteger(int AId) const {
   return PapKind(AId) == kdcitInteger;
@@ -727,7 +728,9 @@ void TKDNPAPX::GetDebugList(TStringList &AList, const String &AIndent) const {
         line = u"PageBreakBefore: " + BoolText(p->ValBool());
         break;
       case kdpiKeptXml:
-        line = u"KeptXml: " + p->Str.Get();
+        line = KeptXmlText(p->Str.Get());
+        if (line.empty()) continue;
+        line = u"KeptXml: " + line;
         break;
       case kdpiAlignment: {
         int a = p->ValInt() & 0xFF;

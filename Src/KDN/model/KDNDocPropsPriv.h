@@ -17,6 +17,9 @@ String FloatText(double AValue);
 String Fixed1(double AValue);
 String IntText(int64_t AValue);
 String BoolText(bool AValue);
+// Kept XML as the debug lists show it: without the elements marked as taken by the reader (those
+// hold values the model holds itself, as they were read, beside what they add).
+String KeptXmlText(const String &AXml);
 // Case-insensitive key of a style id or name.
 String FoldCase(const String &AText);
 TDateTime CurrentDateTime();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/xsbKDNCommon.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -223,6 +224,9 @@ void DropKeptElement(std::string &AXml, const std::string &AName) {
       if (c == std::string::npos) return;
       end = c + close.size();
     }
+    // With the mark of an element the reader took, which would else stand for the next one.
+    const size_t mark = XsbTakenMark.size();
+    if (at >= mark && AXml.compare(at - mark, mark, XsbTakenMark) == 0) at -= mark;
     AXml.erase(at, end - at);
     return;
   }
@@ -360,6 +364,7 @@ TKDNDOP::TKDNDOP()
 TKDNDOP::~TKDNDOP() = default;
 
 void TKDNDOP::Clear() {
+  FMacrosNotKept = false;
   FColor = 0xFFFFFF;
   FTabWidth = 65.2;
   FDefTab->FPosition = 0.0;

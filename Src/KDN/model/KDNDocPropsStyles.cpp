@@ -21,6 +21,7 @@ void TKDNStyle::Assign(const TKDNStyle *AStyle, TKDNStyles *AStyles) {
   FDefault = AStyle->FDefault;
   FPriority = AStyle->FPriority;
   FHidden = AStyle->FHidden;
+  FKeptXml = AStyle->FKeptXml;
   DoAssign(AStyle, AStyles);
 }
 
@@ -29,6 +30,7 @@ void TKDNStyle::Reset() {
   FDefault = false;
   FPriority = 0;
   FHidden = false;
+  FKeptXml.clear();
 }
 
 TKDNParaStyle::TKDNParaStyle(TKDNStyles *AStyles)

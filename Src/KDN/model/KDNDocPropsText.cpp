@@ -1,8 +1,10 @@
 // Text helpers of the property unit: diagnostic lines, case folding of style ids, the clock.
+#include "foundation/xsbKDNCommon.h"
 #include "model/KDNDocPropsPriv.h"
 #include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kdn::docprops {
 
@@ -28,6 +30,17 @@ String IntText(int64_t AValue) {
 
 String BoolText(bool AValue) {
   return AValue ? u"True" : u"False";
+}
+
+String KeptXmlText(const String &AXml) {
+  std::string xml = StringToUTF8(AXml);
+  for (size_t at = xml.find(XsbTakenMark); at != std::string::npos; at = xml.find(XsbTakenMark, at)) {
+    const size_t start = xml.find('<', at + XsbTakenMark.size());
+    const size_t end = start == std::string::npos ? start : XsbElementEnd(xml, start);
+    if (end == std::string::npos) break;
+    xml.erase(at, end - at);
+  }
+  return UTF8ToString(xml);
 }
 
 String FoldCase(const String &AText) {

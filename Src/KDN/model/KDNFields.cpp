@@ -138,9 +138,8 @@ String TKDNSimpleField::AsText() {
       return FInstrText;
     case asftDate:
       return DateToStr(Date());
-    case asftRef:
-      return u"<<REF>>";
     default:
+      // A reference without a result shows none: a text made up here would be saved as its result.
       return String();
   }
 }

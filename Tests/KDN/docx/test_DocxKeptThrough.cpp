@@ -17,6 +17,7 @@
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/xsbKDNCommon.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -229,7 +230,11 @@ TEST(DocxKeptThrough, TrackedParagraphMarksAreTheParagraphs) {
     SCOPED_TRACE(i);
     const TKDNRevisionData *rev = doc.Para(i)->MarkRevision();
     const TKDNCHPX *mark = doc.Para(i)->PAPX() ? doc.Para(i)->PAPX()->FCHPX.get() : nullptr;
-    const std::string kept = mark && mark->Find(kdciKeptXml) >= 0 ? StringToUTF8(mark->GetAsString(kdciKeptXml)) : "";
+    // What is kept beside the model's own: elements the reader took (marked) only give the
+    // written ones what they add, and are never written as elements of their own.
+    std::string kept = mark && mark->Find(kdciKeptXml) >= 0 ? StringToUTF8(mark->GetAsString(kdciKeptXml)) : "";
+    for (size_t at = kept.find(XsbTakenMark); at != std::string::npos; at = kept.find(XsbTakenMark, at))
+      kept.erase(at, XsbElementEnd(kept, at + XsbTakenMark.size()) - at);
     if (marks[i].Kind == artUnknown) {
       EXPECT_EQ(rev, nullptr);
       continue;

@@ -109,9 +109,10 @@ TEST(DocxReadTables, RowHeightRules) {
   };
   const std::vector<Case> cases = {
       {"<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>", 20, true, "<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"},
-      {"<w:trHeight w:val=\"500\" w:hRule=\"atLeast\"/>", 25, false, "<w:trHeight w:val=\"500\"/>"},
+      // A rule the model reads as its own least height goes back as the file gave it.
+      {"<w:trHeight w:val=\"500\" w:hRule=\"atLeast\"/>", 25, false, "<w:trHeight w:val=\"500\" w:hRule=\"atLeast\"/>"},
       {"<w:trHeight w:val=\"600\"/>", 30, false, "<w:trHeight w:val=\"600\"/>"},
-      {"<w:trHeight w:val=\"700\" w:hRule=\"auto\"/>", 35, false, "<w:trHeight w:val=\"700\"/>"},
+      {"<w:trHeight w:val=\"700\" w:hRule=\"auto\"/>", 35, false, "<w:trHeight w:val=\"700\" w:hRule=\"auto\"/>"},
       {"", 0, false, ""},
   };
   std::string rows;

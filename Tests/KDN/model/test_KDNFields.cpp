@@ -65,7 +65,7 @@ TEST(KDNSimpleField, CreateSimpleFieldTypesNamesAndShownText) {
       {u"AUTONUMLGL", asftAutonumLGL, u"AUTONUMLGL", u"", u""},
       {u"FILENAME \\p", asftFilename, u"FILENAME \\p", u"", u""},
       {u"SAVEDATE", asftSaveDate, u"SAVEDATE", u"", u""},
-      {u"REF _Ref123 \\h", asftRef, u"REF _Ref123 \\h", u"", u"<<REF>>"},
+      {u"REF _Ref123 \\h", asftRef, u"REF _Ref123 \\h", u"", u""},
       {u"SEQ Figure", asftUnknown, u"SEQ Figure", u"", u"SEQ Figure"},
       {u" PAGES ", asftUnknown, u"PAGES", u"", u"PAGES"},
       {u"", asftUnknown, u"", u"", u""},

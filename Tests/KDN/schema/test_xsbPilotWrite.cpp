@@ -53,8 +53,9 @@ TEST(XsbPilotWrite, ValuesComeBackInTheirWrittenForm) {
       // Colours and languages.
       {"<w:p><w:pPr><w:color w:val=\"auto\"/></w:pPr></w:p>",
        "<w:p>\r<w:pPr>\r<w:color w:val=\"auto\" />\r</w:pPr>\r</w:p>\r"},
+      // A theme colour's shade is one byte: two digits, as read.
       {"<w:p><w:pPr><w:color w:val=\"ff0000\" w:themeShade=\"BF\"/></w:pPr></w:p>",
-       "<w:p>\r<w:pPr>\r<w:color w:val=\"FF0000\" w:themeShade=\"0000BF\" />\r</w:pPr>\r</w:p>\r"},
+       "<w:p>\r<w:pPr>\r<w:color w:val=\"FF0000\" w:themeShade=\"BF\" />\r</w:pPr>\r</w:p>\r"},
       {"<w:p><w:pPr><w:lang w:val=\"0409\" w:eastAsia=\"de\" w:bidi=\"en-US\"/></w:pPr></w:p>",
        "<w:p>\r<w:pPr>\r<w:lang w:val=\"0409\" w:eastAsia=\"de\" w:bidi=\"en-US\" />\r</w:pPr>\r</w:p>\r"},
       // A border: the style always, then what is set, in schema order.
