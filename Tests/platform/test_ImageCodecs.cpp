@@ -547,13 +547,17 @@ TEST(ImageCodecs, JpegDecodesIsSureOnlyOfWhatDecodes) {
     EXPECT_FALSE(sure(open));
     for (size_t keep = 0; keep < whole.size(); keep += (keep < 64 ? 1 : 97)) {
       const TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
-      if (sure(cut)) EXPECT_EQ(Outcome(KDNDecodeJPEG, cut), "ok") << "cut at " << keep;
+      if (sure(cut)) {
+        EXPECT_EQ(Outcome(KDNDecodeJPEG, cut), "ok") << "cut at " << keep;
+      }
     }
     for (size_t i = 0; i < whole.size(); i += (i < 700 ? 1 : 13))
       for (uint8_t v : {uint8_t(0x00), uint8_t(0xFF), uint8_t(whole[i] ^ 0x80), uint8_t(0xD9)}) {
         TBytes b = whole;
         b[i] = v;
-        if (sure(b)) EXPECT_EQ(Outcome(KDNDecodeJPEG, b), "ok") << "byte " << i << " as " << int(v);
+        if (sure(b)) {
+          EXPECT_EQ(Outcome(KDNDecodeJPEG, b), "ok") << "byte " << i << " as " << int(v);
+        }
       }
   }
   // Made here: one scan and several, grey and colour.

@@ -131,6 +131,11 @@ TEST(HtmlTextEquations, WordArtAndImportedChunksAreWrittenOrSaidLost) {
        "imported chunks lost: 2 chunks of another format imported into the document left out of the page\n", nullptr},
       {"docx-kept/ruby-chunks.docx", ".txt",
        "imported chunks lost: 2 chunks of another format imported into the document left out of the file\n", nullptr},
+      {"docx-kept/ruby-chunks.docx", ".rtf",
+       "imported chunks lost: 2 chunks of another format imported into the document left out of the file\n"
+       "ruby lost: 2 phonetic guides of the document written to the file as the base text only, without the guide "
+       "above it\n",
+       nullptr},
       {"pdf-pictures/wordart_body.docx", ".html", "", "Quarterly Results"},
       {"pdf-pictures/wordart_body.docx", ".txt",
        "WordArt lost: 1 shape drawing its text along a path of the document left out of the file, its text with it\n",
@@ -144,7 +149,9 @@ TEST(HtmlTextEquations, WordArtAndImportedChunksAreWrittenOrSaidLost) {
     const fs::path out = dir / (std::string("out") + c.Ext);
     core.SaveToFile(UTF8ToString(out.string()));
     EXPECT_EQ(LossWarnings(*core.Editor()->Errors(), before), c.Said);
-    if (c.Shown) EXPECT_NE(ShownText(c.Ext, test::ReadFileBytes(out)).find(c.Shown), std::string::npos);
+    if (c.Shown) {
+      EXPECT_NE(ShownText(c.Ext, test::ReadFileBytes(out)).find(c.Shown), std::string::npos);
+    }
   }
   fs::remove_all(dir);
 }

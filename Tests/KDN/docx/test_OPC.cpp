@@ -181,7 +181,9 @@ TEST(OPC, ContentTypesAreFoundAtTheirPlaceInTheOrderAdded) {
     EXPECT_EQ(ct.FindOverride(u"/word/part" + IntToStr(i) + u".xml"), place) << i;
     EXPECT_EQ(ct.GetItems(place)->ContentType(), u"type" + IntToStr(i)) << i;
     ++place;
-    if (i % 100 == 0) EXPECT_EQ(ct.FindDefault(u"ext" + IntToStr(i)), place++) << i;
+    if (i % 100 == 0) {
+      EXPECT_EQ(ct.FindDefault(u"ext" + IntToStr(i)), place++) << i;
+    }
   }
   EXPECT_EQ(ct.FindOverride(u"word/part1.xml"), -1);
   EXPECT_EQ(ct.FindDefault(u"part1.xml"), -1);
