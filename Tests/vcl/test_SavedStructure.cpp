@@ -2311,6 +2311,34 @@ const std::map<std::string, TKnown> &Known() {
           TKnown("LibreOffice's HTML import reads no cell's writing-mode", "|btLr UpwardCell|tbRl DownwardCell", ""));
     k.emplace("CustomNoteMarks|LO ODT>RTF", TKnown(kLoOurRtfOwnMarks, "DaggerNote StarNote", ""));
 
+    // What this round's mends show on these routes.
+    const auto adding = [&](const std::string &AKey, const std::string &AWhy, std::vector<std::string> ALost,
+                            std::vector<std::string> AGained) {
+      TKnown &known = k.try_emplace(AKey, TKnown(AWhy)).first->second;
+      if (known.Why != AWhy) known.Why += "; " + AWhy;
+      known.Loses.Lost.insert(known.Loses.Lost.end(), ALost.begin(), ALost.end());
+      known.Loses.Gained.insert(known.Loses.Gained.end(), AGained.begin(), AGained.end());
+      std::sort(known.Loses.Lost.begin(), known.Loses.Lost.end());
+      std::sort(known.Loses.Gained.begin(), known.Loses.Gained.end());
+    };
+    // The Word 97-2003 reader reads notes' own marks, which LibreOffice doubles in our RTF as in any.
+    for (const char *item : {"LiveWords", "AcceptedParagraphs", "RejectedParagraphs"})
+      adding(std::string(item) + "|LO DOC>RTF", kLoOurRtfOwnMarks, {"DaggerAnchor†", "StarAnchor*"},
+             {"DaggerAnchor††", "StarAnchor**"});
+    for (const char *item : {"LiveWords", "AcceptedParagraphs", "RejectedParagraphs"})
+      adding(std::string(item) + "|LO RTFDOC>RTF", kLoOurRtfOwnMarks, {"DaggerAnchor††", "StarAnchor**"},
+             {"DaggerAnchor†††", "StarAnchor***"});
+    k.erase("CustomNoteMarks|LO DOC>RTF");
+    k.erase("CustomNoteMarks|LO RTFDOC>RTF");
+    // A page keeps form check boxes as inputs.
+    k.erase("FormCheckBoxes|DOCX>HTML");
+    k.erase("FormCheckBoxes|RTF>HTML");
+    // A page writes WordArt's text where the shape stands (a watermark's too), as text.
+    const std::string kHtmlWordArt = "html: WordArt's text is written where the shape stands, as text";
+    for (const char *route : {"DOCX>HTML", "RTF>HTML", "DOC>HTML", "ODT>HTML", "RTFDOC>HTML", "LO DOCX>HTML"})
+      adding(std::string("LiveWords|") + route, kHtmlWordArt, {}, {"ARTWORDS"});
+    for (const char *route : {"LO RTF>HTML", "LO DOC>HTML", "LO ODT>HTML", "LO RTFDOC>HTML"})
+      adding(std::string("LiveWords|") + route, kHtmlWordArt, {}, {"ARTWORDS", "DRAFTMARK"});
     return k;
   }();
   return known;

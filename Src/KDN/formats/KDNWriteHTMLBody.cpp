@@ -1010,6 +1010,8 @@ void TKDNWriteHTML::DoGraphic(TKDNGraphicObj *AGraphic, bool AInLine) {
     if (style.Count() > 0) WAttrStyle(style.AsStringProps());
     WTag("span");
     WStrEncoded(art->FTextPath);
+    // The shape's letters are no part of the words beside it.
+    WStrEncoded(u" ");
     WEndTag("span");
     FTextWritten = true;
   } else if (IsEmptyFrame(AGraphic)) {

@@ -23,8 +23,6 @@ namespace {
 
 const String kCRLF = u"\r\n";
 
-constexpr Integer kMaxTableCols = 63;
-constexpr Integer kMaxTableRows = 32767;
 
 // Calls AProc for every cell's paragraph list of a table, row by row.
 template <class F>
@@ -538,7 +536,7 @@ TKDNTable *TKDNLogParas::AddTable() {
 }
 
 TKDNTable *TKDNLogParas::AddTable(Integer ACols, Integer ARows) {
-  if (ACols < 1 || ACols > kMaxTableCols || ARows < 1 || ARows > kMaxTableRows) return nullptr;
+  if (ACols < 1 || ACols > KDN_TABLE_MAX_COLS || ARows < 1 || ARows > KDN_TABLE_MAX_ROWS) return nullptr;
   TKDNTable *table = AddTable();
   if (FRootManager && FRootManager->FStyles)
     if (TKDNTableStyle *style = FRootManager->FStyles->GetTables(u"TableGrid")) table->TAPX()->SetStyle(style);

@@ -16,6 +16,10 @@
 
 namespace kdn {
 
+// The most columns and rows a table holds: a table is made, and grows, within them.
+constexpr Integer KDN_TABLE_MAX_COLS = 63;
+constexpr Integer KDN_TABLE_MAX_ROWS = 32767;
+
 class TKDNTAPX;
 class TKDNTableCellProps;
 class TKDNTableRowProps;

@@ -15,8 +15,6 @@ namespace kdn {
 
 namespace {
 
-constexpr Integer KDN_TABLE_MAX_COLS = 63;
-constexpr Integer KDN_TABLE_MAX_ROWS = 32767;
 constexpr double KDN_BORDER_EPSILON = 0.00001;
 
 // Multiplies the width of every cell of the row that has one. Cells of automatic width (no width)
