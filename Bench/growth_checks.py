@@ -199,8 +199,10 @@ FONT_CACHE_LIMIT = 1.1
 # page recorded, pages recorded). The 500-section DOCX, and the HTML the program makes of it. The
 # limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
 # here (the counts are of this build's own code and the libraries the set-up installs).
+# Raised once, with its cause: the DOCX reader keeps every child and attribute it does not take,
+# with its item, for a save (4820343 before).
 PER_PAGE = {
-    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 4820343, 275),
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 6153439, 275),
     "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 7515159, 273),
 }
 PER_PAGE_LIMIT = 1.03
