@@ -182,14 +182,8 @@ void TKDNFontDataDoc::Apply(const TKDNCHP *ACHP) {
   // A full record is taken as it is: its size is not reduced.
   FUnreducedSize = 0.0;
   FRTL = ACHP->FRTL;
-  if (ACHP->FFontCs.empty())
-    FNameCs.reset();
-  else
-    FNameCs = ACHP->FFontCs;
-  if (ACHP->FEastAsia.empty())
-    FNameEastAsia.reset();
-  else
-    FNameEastAsia = ACHP->FEastAsia;
+  FNameCs = ACHP->FFontCs;
+  FNameEastAsia = ACHP->FEastAsia;
   if (ACHP->FComplexOwn) {
     FSizeCs = ACHP->FSizeCs;
     FBoldCs = ACHP->FBoldCs;
@@ -308,10 +302,10 @@ void TKDNFontDataDoc::ApplyList(const TKDNCHPX *ACHPX, int ADepth) {
         FName = p->Str;
         break;
       case kdciFontCs:
-        FNameCs = p->Str.Get();
+        FNameCs = p->Str;
         break;
       case kdciEastAsia:
-        FNameEastAsia = p->Str.Get();
+        FNameEastAsia = p->Str;
         break;
       default:
         break;
@@ -439,7 +433,7 @@ int8_t TKDNFontDataDoc::TextScript(StringView AText) const {
 // Whether setting the text in the complex-script values would change anything: where it would
 // not (none given, or the plain ones given again), the text need not be looked at.
 bool TKDNFontDataDoc::ScriptChanges() const {
-  if (FNameCs && *FNameCs != FName) return true;
+  if (!FNameCs.empty() && !(FNameCs == FName)) return true;
   if (FBoldCs && *FBoldCs != FBold) return true;
   if (FItalicCs && *FItalicCs != FItalic) return true;
   if (!FSizeCs) return false;
@@ -452,11 +446,11 @@ bool TKDNFontDataDoc::ScriptChanges() const {
 // left at once, however long its text.
 void TKDNFontDataDoc::ApplyScript(StringView AText) {
   if (!ScriptChanges() || !ComplexScript(AText)) {
-    if (FNameEastAsia && *FNameEastAsia != FName && EastAsianText(AText) && FaceInstalled(*FNameEastAsia))
-      FName = *FNameEastAsia;
+    if (!FNameEastAsia.empty() && !(FNameEastAsia == FName) && EastAsianText(AText) && FaceInstalled(FNameEastAsia))
+      FName = FNameEastAsia;
     return;
   }
-  if (FNameCs && FaceInstalled(*FNameCs)) FName = *FNameCs;
+  if (!FNameCs.empty() && FaceInstalled(FNameCs)) FName = FNameCs;
   if (FBoldCs) FBold = *FBoldCs;
   if (FItalicCs) FItalic = *FItalicCs;
   if (FSizeCs) {

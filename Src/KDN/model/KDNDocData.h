@@ -235,8 +235,8 @@ class TKDNFontDataDoc : public TKDNFontData {
   double SizeCs() const { return FSizeCs ? *FSizeCs : FUnreducedSize > 0 ? FUnreducedSize : FSize; }
   bool BoldCs() const { return FBoldCs.value_or(FBold); }
   // The faces named for complex-script and East-Asian text, nullptr where none is.
-  const String *NameCs() const { return FNameCs ? &*FNameCs : nullptr; }
-  const String *NameEastAsia() const { return FNameEastAsia ? &*FNameEastAsia : nullptr; }
+  const String *NameCs() const { return FNameCs.empty() ? nullptr : &FNameCs.Get(); }
+  const String *NameEastAsia() const { return FNameEastAsia.empty() ? nullptr : &FNameEastAsia.Get(); }
   bool ItalicCs() const { return FItalicCs.value_or(FItalic); }
 
  private:
@@ -253,9 +253,9 @@ class TKDNFontDataDoc : public TKDNFontData {
   bool FRTL = false;
   std::optional<double> FSizeCs;
   std::optional<bool> FBoldCs, FItalicCs;
-  // The faces the records name for complex-script and East-Asian text; none named: the Latin
-  // face stands.
-  std::optional<String> FNameCs, FNameEastAsia;
+  // The faces the records name for complex-script and East-Asian text, shared with the records as
+  // the Latin name is; none named (empty): the Latin face stands.
+  TKDNPropText FNameCs, FNameEastAsia;
 };
 
 // The resolved measures of a paragraph kept by its layout rows.

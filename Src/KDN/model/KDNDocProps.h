@@ -552,11 +552,11 @@ class TKDNCHP {
   uint32_t FColorHLinkVisited = 0;
   // Shared with the lists and the layout's font records that take it: one copy however many runs.
   TKDNPropText FFontName;
-  String FEastAsia;
+  TKDNPropText FEastAsia;
   String FAscii;
   String FhAnsi;
   // The complex-script face; empty: the Latin face stands for it.
-  String FFontCs;
+  TKDNPropText FFontCs;
   double FSize = 10.0;
   bool FItalic = false;
   bool FBold = false;

@@ -143,7 +143,7 @@ void TKDNCHP::Clear() {
   FFillColor = KDN_NO_COLOR;
   FHighlightColor = ahcNone;
   FFontName = u"Arial";
-  FFontCs.clear();
+  FFontCs = TKDNPropText();
   FSize = 10.0;
   FItalic = FBold = FStrikeTrough = FDoubleStrike = false;
   FPosition = 0.0;
