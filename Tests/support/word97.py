@@ -328,6 +328,9 @@ class _Writer:
         fib += u16(93) + b"".join(u32(v) for v in pairs) + u16(0)
         word[:len(fib)] = fib
 
+        # The text stream stands in sectors of its own, never in the mini stream, as it does in the
+        # word processor's files (some readers take it from there only).
+        word.extend(b"\0" * max(0, MINI_CUTOFF - len(word)))
         streams = [("WordDocument", bytes(word)), ("1Table", bytes(table))]
         streams.append(("\x05SummaryInformation", self.summary()))
         return compound_file(streams)
