@@ -130,8 +130,8 @@ std::vector<std::string> Words(const std::string &AText) {
 
 }  // namespace
 
-// Each case read as the writer put it. Shown failing: the writer's property pages placed one byte
-// off, its notes' stories without their closing mark, or its table rows without their row-end
+// Each case read as the writer put it. Shown failing: the writer's property pages pointing one
+// word off, its notes' references one character late, or its table rows without their row-end
 // properties each change the listing.
 TEST(ReadDOCGenerated, ReadAsTheWriterPutThem) {
   KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
