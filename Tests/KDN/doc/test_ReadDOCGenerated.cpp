@@ -5,10 +5,13 @@
 // too (python3-olefile's checks, LibreOffice's text), so that what the writer makes for the growth
 // checks and budgets is a file as the word processor writes it, not one only our reader takes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DocRead.h"
