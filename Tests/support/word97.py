@@ -67,6 +67,12 @@ def u32(v):
     return struct.pack("<I", v & 0xFFFFFFFF)
 
 
+def utf16(text):
+    """TEXT as UTF-16 and its length in code units (a character beyond 16 bits takes two)."""
+    data = text.encode("utf-16-le")
+    return data, len(data) // 2
+
+
 def sprm(code, value):
     """A property code and its operand, sized by the code's top three bits."""
     size = {0: 1, 1: 1, 2: 2, 3: 4, 4: 2, 5: 2, 7: 3}[code >> 13]
@@ -98,12 +104,12 @@ class Document:
         unknown = set(self.strings) - set(SLOTS)
         if unknown:
             raise ValueError("no string slot %s (slots: %s)" % (", ".join(sorted(unknown)), ", ".join(SLOTS)))
-        if len(self.strings.get("font", "")) > 107:
+        if utf16(self.strings.get("font", ""))[1] > 107:
             raise ValueError("a font name is at most 107 characters")
         self.title = self.strings.get("title", title)
         self.author = self.strings.get("author", author)
-        self.fonts = ["Times New Roman", "Symbol", "Arial"]
-        self.styles = []  # named paragraph styles, from index 15 on
+        self.fonts = {name: k for k, name in enumerate(["Times New Roman", "Symbol", "Arial"])}
+        self.styles = {}  # named paragraph styles, from index 15 on
         # The main text as paragraphs: (items, mark, paragraph properties, style).
         self.paras = []
         self.bookmarks = []  # (name, first paragraph, last paragraph)
@@ -116,14 +122,10 @@ class Document:
                                self.style(self.strings["style"]) if "style" in self.strings else 0))
 
     def font(self, name):
-        if name not in self.fonts:
-            self.fonts.append(name)
-        return self.fonts.index(name)
+        return self.fonts.setdefault(name, len(self.fonts))
 
     def style(self, name):
-        if name not in self.styles:
-            self.styles.append(name)
-        return 15 + self.styles.index(name)
+        return 15 + self.styles.setdefault(name, len(self.styles))
 
     def paragraph(self, items, style=None):
         """A paragraph of runs and notes (a string is a plain run); STYLE names a paragraph style."""
@@ -170,7 +172,7 @@ class _Writer:
 
     def __init__(self, doc):
         self.doc = doc
-        self.text = []  # characters
+        self.text = bytearray()  # UTF-16
         self.chars = []  # (cp, cp2, character properties)
         self.papx = []  # (cp2 after the mark, paragraph properties with style)
         self.sections = []  # cp after each section's mark
@@ -178,13 +180,13 @@ class _Writer:
         self.bkf = []
 
     def cp(self):
-        return len(self.text)
+        return len(self.text) // 2
 
     def put(self, text, props=b""):
         if not text:
             return
         start = self.cp()
-        self.text.extend(text)
+        self.text += utf16(text)[0]
         if self.chars and self.chars[-1][2] == props and self.chars[-1][1] == start:
             self.chars[-1] = (self.chars[-1][0], self.cp(), props)
         else:
@@ -256,7 +258,7 @@ class _Writer:
         self.lay_out()
         d = self.doc
         word = bytearray(self.TEXT_AT)
-        word += "".join(self.text).encode("utf-16-le")
+        word += self.text
         table = bytearray()
         fields = {}
 
@@ -299,16 +301,17 @@ class _Writer:
         if self.bkf:
             names = u16(0xFFFF) + u16(len(self.bkf)) + u16(0)
             for name, _, _ in self.bkf:
-                names += u16(len(name)) + name.encode("utf-16-le")
+                data, units = utf16(name)
+                names += u16(units) + data
             at_table(21, names)
             order = sorted(range(len(self.bkf)), key=lambda i: self.bkf[i][2])
             ibkl = {i: k for k, i in enumerate(order)}
-            total = len(self.text)
+            total = self.cp()
             at_table(22, self.plc([b[1] for b in self.bkf] + [total], [u16(ibkl[i]) + u16(0)
                                                                         for i in range(len(self.bkf))]))
             at_table(23, self.plc([self.bkf[i][2] for i in order] + [total], []))
         at_table(31, self.dop())
-        pieces = self.plc([0, len(self.text)], [u16(0) + u32(self.fc(0)) + u16(0)])
+        pieces = self.plc([0, self.cp()], [u16(0) + u32(self.fc(0)) + u16(0)])
         at_table(33, b"\x02" + u32(len(pieces)) + pieces)
         if self.notes[True]:
             at_table(46, self.plc([c for c, _ in self.notes[True]] + [self.ccp_text], [u16(1)] * len(self.notes[True])))
@@ -387,7 +390,8 @@ class _Writer:
 
         def std(sti, stk, base, nxt, name, upxs):
             out = u16(sti) + u16(stk | base << 4) + u16(len(upxs) | nxt << 4) + u16(0) + u16(0)
-            out += u16(len(name)) + name.encode("utf-16-le") + u16(0)
+            data, units = utf16(name)
+            out += u16(units) + data + u16(0)
             for upx in upxs:
                 if len(out) % 2:
                     out += b"\0"
@@ -399,7 +403,7 @@ class _Writer:
         normal = std(0, 1, 0xFFF, 0, "Normal", [u16(0), sprm(sprmCHps, 24)])
         default_font = std(65, 2, 0xFFF, 10, "Default Paragraph Font", [b""])
         entries = [normal] + [b""] * 9 + [default_font] + [b""] * 4
-        for k, name in enumerate(d.styles):
+        for name, k in d.styles.items():
             entries.append(std(0xFFE, 1, 0, 15 + k, name, [u16(15 + k), b""]))
         stshi = u16(len(entries)) + u16(10) + u16(1) + u16(0x5B) + u16(15) + u16(0) + u16(0) + u16(0) + u16(0)
         out = u16(len(stshi)) + stshi
@@ -411,7 +415,7 @@ class _Writer:
 
     def fonts(self):
         out = u16(len(self.doc.fonts)) + u16(0)
-        for name in self.doc.fonts:
+        for name in self.doc.fonts:  # in the order of their indexes
             family = 0x10 if name == "Times New Roman" else 0x20 if name == "Arial" else 0x50 if name == "Symbol" \
                 else 0x00
             xsz = name.encode("utf-16-le") + u16(0)

@@ -32,7 +32,8 @@ def case_looks():
                    Run("both", bold=True, italic=True)])
     doc.paragraph([Run("Large ", size=20), Run("sans ", font="Arial"), Run("small serif", size=8, font="DejaVu Serif")])
     doc.paragraph([Run("A heading of a style of its own")], style="Heading Two")
-    doc.paragraph([Run("Last.")])
+    # Characters beyond 16 bits take two positions of the text.
+    doc.paragraph([Run("Smile \U0001F600 then \u0391\u03b8\u03b7\u03bd\u03ac", bold=True), Run(" last.")])
     return doc
 
 
@@ -128,7 +129,7 @@ def listing(doc):
                     pieces[-1] = (key, pieces[-1][1] + item.text)
                 else:
                     pieces.append((key, item.text))
-        name = doc.styles[style - 15] if style else "Normal"
+        name = {k + 15: n for n, k in doc.styles.items()}[style] if style else "Normal"
         lines.append("%s %s|%s" % ("s" if mark == "\x0c" else "p", name,
                                    "".join((k or "") + t for k, t in pieces)))
     close_table()
