@@ -1328,9 +1328,12 @@ class TKeptWriter : public TXsbWriteXML {
     SetNamespace("w");
     FSink.FText.clear();
   }
-  // Whether every element begun was ended and nothing waits to be written: what a walk wrote is
-  // then all in the sink.
-  bool Settled() const { return FStack.Count() == 0 && FAttributes.Empty() && FText.empty(); }
+  // Whether every element begun was ended, nothing waits to be written and the prefixes are as
+  // they were set: what a walk wrote is then all in the sink, and the next walk starts afresh.
+  bool Settled() const {
+    return FStack.Count() == 0 && FAttributes.Empty() && FText.empty() && FNSStack.Count() == 0 &&
+           FNamespace == "w" && FUseAttrNS;
+  }
 
   TKeptSink FSink;
 };
