@@ -75,6 +75,10 @@ CONVERTS = {
     # One paragraph of many runs (underlined, as links are): each row finds its first run, each
     # underline its neighbours'.
     "paragraph-runs-pdf": ("paragraph-runs", "pdf", 1000),
+    # One paragraph of runs in three scripts in turn, each naming its East-Asian and complex-script
+    # faces: each run measured and painted is set in the face its text's script names, from what
+    # was read of its text once.
+    "script-runs-pdf": ("script-runs", "pdf", 1000),
     # One word: it is cut into rows, each measured.
     "word-length-pdf": ("word-length", "pdf", 5000),
     "table-rows-pdf": ("table-rows", "pdf", 300),
@@ -200,9 +204,11 @@ FONT_CACHE_LIMIT = 1.1
 # limit is the recorded figure and a few per cent; a mend that lowers the cost records its figure
 # here (the counts are of this build's own code and the libraries the set-up installs).
 # Raised once, with its cause: the DOCX reader keeps every child and attribute it does not take,
-# with its item, for a save (4820343 before).
+# with its item, for a save (4820343 before, 6153439 after). Lowered again by that keeping's own
+# cost: one writer for all the items of a load instead of one (and a stream) per item, objects known
+# as generated without a cast, and only the children a property element holds looked at.
 PER_PAGE = {
-    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 6153439, 275),
+    "synthetic-500-docx-pdf": ("synthetic-500.docx", None, 5500676, 275),
     "synthetic-500-html-pdf": ("synthetic-500.docx", "html", 7515159, 273),
 }
 PER_PAGE_LIMIT = 1.03

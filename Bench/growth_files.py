@@ -159,6 +159,20 @@ def k_paragraph_runs(n):
     return docx("<w:p>%s</w:p>" % runs)
 
 
+def k_script_runs(n):
+    """One paragraph of N runs in three scripts in turn (Latin, Chinese, Hebrew), each naming its
+    own East-Asian and complex-script faces: each run's face is chosen by the script its text holds.
+    One run of each script stands before them at every size, so that the faces' fonts are loaded
+    (and embedded) in the work taken off as well."""
+    fonts = '<w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif" w:eastAsia="WenQuanYi Zen Hei" ' \
+        'w:cs="DejaVu Sans"/>'
+    props = (fonts, fonts + '<w:sz w:val="22"/>', fonts + '<w:bCs/><w:szCs w:val="26"/>')
+    texts = ("word%d ", "\u4E2D\u6587\u5B57%d\u3002", "\u05E9\u05DC\u05D5\u05DD %d ")
+    runs = "".join('<w:r><w:rPr>%s</w:rPr><w:t xml:space="preserve">%s</w:t></w:r>' % (
+        props[i % 3], texts[i % 3] % (i % 1000)) for i in range(-3, n))
+    return docx("<w:p>%s</w:p>" % runs)
+
+
 def k_word_length(n):
     """One word of N characters."""
     return docx(para("".join(chr(ord("a") + i % 26) for i in range(n))))

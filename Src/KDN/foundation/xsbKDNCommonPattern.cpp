@@ -1176,6 +1176,14 @@ std::vector<TKeptAttr> StartTagAttributes(std::string_view AElement, size_t &AEn
   return attrs;
 }
 
+// AObject as a generated object, nil when it is none. A generated class marks its objects as it
+// makes them (Init): the keeping walks every property element of a part, and a cast for each was
+// a good part of its cost.
+inline TXsbGenerated *AsGenerated(TXSBBase *AObject) {
+  if (AObject && (AObject->FReadTraits & TXSBBase::xrtKnown)) return static_cast<TXsbGenerated *>(AObject);
+  return dynamic_cast<TXsbGenerated *>(AObject);
+}
+
 }  // namespace
 
 void TXsbGenerated::MergeKept(std::string_view AKept) {
@@ -1217,7 +1225,7 @@ void TXsbGenerated::MergeKept(std::string_view AKept) {
     TXSBBase *held = j < d.ChildCount ? Child(d, j) : nullptr;
     if (taken) {
       if (held && d.Children[j].Kind == xckSingle)
-        if (auto *child = dynamic_cast<TXsbGenerated *>(held)) child->MergeElement(element);
+        if (TXsbGenerated *child = AsGenerated(held)) child->MergeElement(element);
       continue;
     }
     if (held || !FOwner) continue;  // the writer's own element stands
@@ -1271,58 +1279,109 @@ void TXsbGenerated::MergeElement(std::string_view AElement) {
 
 namespace {
 
-// Whether a child a reader took holds more than a value the model takes: other attributes, or
-// children of its own (single ones: lists are the model's whole).
-bool TakenWorthKeeping(TXSBBase *AObject) {
-  auto *object = dynamic_cast<TXsbGenerated *>(AObject);
-  if (!object) return false;
-  return XsbTakenHoldsMore(object);
-}
-
-}  // namespace
-
-namespace {
-
 // Whether AChild is a property element whose kept content a reader keeps with a model item of its
 // own (the owner's FKeepUnknownOf): not kept again with its parent.
-bool KeptOnItsOwn(const TXSBBase *AChild) {
+bool KeptOnItsOwn(TXSBBase *AChild) {
   const TXSBDocBase *owner = AChild->FOwner;
   if (!owner || owner->FKeepUnknownOf.empty()) return false;
-  const auto *child = dynamic_cast<const TXsbGenerated *>(AChild);
+  const TXsbGenerated *child = AsGenerated(AChild);
   return child && std::find(owner->FKeepUnknownOf.begin(), owner->FKeepUnknownOf.end(), &child->Desc()) !=
                       owner->FKeepUnknownOf.end();
 }
+
+// The bytes a writer of kept XML gives, in a string, without the line end the writer puts after
+// each tag: kept XML stands among other elements as it is.
+class TKeptSink : public TStream {
+ public:
+  Int64 Read(void * /*ABuffer*/, Int64 /*ACount*/) override { return 0; }
+  Int64 Write(const void *ABuffer, Int64 ACount) override {
+    const char *p = static_cast<const char *>(ABuffer);
+    const char *e = p + ACount;
+    while (p < e) {
+      const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
+      const char *to = cr ? cr : e;
+      FText.append(p, static_cast<size_t>(to - p));
+      if (!cr) break;
+      // A carriage return of the text itself is written as a reference: a bare one after a tag is
+      // the writer's line end.
+      const char before = cr > static_cast<const char *>(ABuffer) ? cr[-1] : FLast;
+      if (before != '>') FText += '\r';
+      p = cr + 1;
+    }
+    if (ACount > 0) FLast = e[-1];
+    return ACount;
+  }
+  Int64 Seek(Int64 /*AOffset*/, TSeekOrigin /*AOrigin*/) override { return static_cast<Int64>(FText.size()); }
+  void SetSize(Int64 /*ASize*/) override {}
+
+  std::string FText;
+  char FLast = 0;
+};
+
+// The writer of kept XML, kept from one element to the next: a part has thousands of property
+// elements to keep, and a writer made for each (its buffers, its declaration, a stream) cost more
+// than what most of them keep.
+class TKeptWriter : public TXsbWriteXML {
+ public:
+  TKeptWriter() {
+    SaveToStream(&FSink);
+    SetNamespace("w");
+    FSink.FText.clear();
+  }
+  // Whether every element begun was ended, nothing waits to be written and the prefixes are as
+  // they were set: what a walk wrote is then all in the sink, and the next walk starts afresh.
+  bool Settled() const {
+    return FStack.Count() == 0 && FAttributes.Empty() && FText.empty() && FNSStack.Count() == 0 &&
+           FNamespace == "w" && FUseAttrNS;
+  }
+
+  TKeptSink FSink;
+};
+
+thread_local std::unique_ptr<TKeptWriter> G_KeptWriter;
+
+// Kept XML larger than this (a writer's buffers grown for it) is not held on to.
+constexpr size_t kKeptWriterHeld = 65536;
 
 }  // namespace
 
 bool XsbTakenHoldsMore(TXsbGenerated *AObject) {
   const TXsbClassDesc &d = AObject->ClassDesc();
   for (int k = 0; k < d.AttrCount; ++k)
-    if (AObject->AttrSet(k) && !SameName("val", d.Attrs[k].Name, d.Attrs[k].Length)) return true;
-  for (int j = 0; j < d.ChildCount; ++j) {
+    if (!SameName("val", d.Attrs[k].Name, d.Attrs[k].Length) && AObject->AttrSet(k)) return true;
+  auto holds = [&](int j, TXSBBase *child) {
     const TXsbChildKind kind = d.Children[j].Kind;
-    if (kind != xckSingle && kind != xckList) continue;
-    TXSBBase *child = AObject->Child(d, j);
-    if (!child || KeptOnItsOwn(child)) continue;
-    if (kind == xckList || !child->FTaken || TakenWorthKeeping(child)) return true;
+    if ((kind != xckSingle && kind != xckList) || KeptOnItsOwn(child)) return false;
+    if (kind == xckList || !child->FTaken) return true;
+    // A child the reader took is worth keeping when it holds more than a value the model takes:
+    // other attributes, or children of its own (single ones: lists are the model's whole).
+    TXsbGenerated *taken = AsGenerated(child);
+    return taken && XsbTakenHoldsMore(taken);
+  };
+  // A class of many possible children holds a few: those are looked at, not every slot.
+  if (d.Flags & xcSparse) {
+    const TXsbSparseSlots &s = AObject->Sparse(d);
+    for (uint16_t k = 0; k < s.FCount; ++k)
+      if (holds(s.FItems[k].Which, s.FItems[k].Object)) return true;
+    return false;
   }
+  for (int j = 0; j < d.ChildCount; ++j)
+    if (TXSBBase *child = AObject->Child(d, j); child && holds(j, child)) return true;
   return false;
 }
 
 void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject) {
   const TXsbClassDesc &d = AObject->ClassDesc();
-  for (int j = 0; j < d.ChildCount; ++j) {
+  auto write = [&](int j, TXSBBase *child) {
     const TXsbChildDesc &c = d.Children[j];
-    if (c.Kind != xckSingle && c.Kind != xckList) continue;
-    TXSBBase *child = AObject->Child(d, j);
-    if (!child || KeptOnItsOwn(child)) continue;
+    if ((c.Kind != xckSingle && c.Kind != xckList) || KeptOnItsOwn(child)) return;
     if (!child->FTaken || c.Kind == xckList) {
       child->CheckAssigned();
       WriteChild(AWriter, d, j, child);
-      continue;
+      return;
     }
-    auto *taken = dynamic_cast<TXsbGenerated *>(child);
-    if (!taken || !XsbTakenHoldsMore(taken)) continue;
+    TXsbGenerated *taken = AsGenerated(child);
+    if (!taken || !XsbTakenHoldsMore(taken)) return;
     // The element with its attributes, and within it what of it is to be kept, marked alike.
     AWriter->WriteString(XsbTakenMark);
     taken->CheckAssigned();
@@ -1332,35 +1391,45 @@ void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject) {
     AWriter->BeginTag(name);
     XsbWriteKeptChildren(AWriter, taken);
     AWriter->EndTag();
+  };
+  // In the order of the children, as a save writes them.
+  if (d.Flags & xcSparse) {
+    const TXsbSparseSlots &s = AObject->Sparse(d);
+    for (uint16_t k = 0; k < s.FCount; ++k) write(s.FItems[k].Which, s.FItems[k].Object);
+    return;
   }
+  for (int j = 0; j < d.ChildCount; ++j)
+    if (TXSBBase *child = AObject->Child(d, j)) write(j, child);
 }
 
 std::string XsbKeptChildren(TXSBBase *AObject) {
-  auto *object = dynamic_cast<TXsbGenerated *>(AObject);
+  TXsbGenerated *object = AsGenerated(AObject);
   if (!object) return std::string();
   std::string unknown;
   if (TXSBDocBase *owner = object->FOwner; owner && !owner->FUnknown.empty())
     if (auto found = owner->FUnknown.find(object); found != owner->FUnknown.end()) unknown = found->second;
   if (!XsbTakenHoldsMore(object)) return unknown;
-  TBytesStream out;
-  {
-    TXsbWriteXML writer;
-    writer.SaveToStream(&out);
-    writer.SetNamespace("w");
+  if (!G_KeptWriter) G_KeptWriter = std::make_unique<TKeptWriter>();
+  TKeptWriter &writer = *G_KeptWriter;
+  writer.FSink.FText.clear();
+  writer.FSink.FLast = 0;
+  try {
     XsbWriteKeptChildren(&writer, object);
-    TBytesStream rest;
-    writer.SaveToStream(&rest);  // what is still buffered goes to out
+  } catch (...) {
+    G_KeptWriter.reset();  // left inside an element: not fit for the next one
+    throw;
   }
-  std::string text(out.Bytes().begin(), out.Bytes().end());
-  // Past the declaration.
-  if (const size_t declared = text.find("?>"); declared != std::string::npos) text.erase(0, declared + 2);
-  if (const size_t first = text.find('<'); first != std::string::npos) text.erase(0, first);
-  else text.clear();
-  // Without the line ends the writer puts after each tag.
-  size_t to = 0;
-  for (size_t from = 0; from < text.size(); ++from)
-    if (text[from] != '\r' || from == 0 || text[from - 1] != '>') text[to++] = text[from];
-  text.resize(to);
+  // Every element the walk began it ended, so that all it wrote is in the sink. A writer left
+  // otherwise gives what it still holds (a new target takes it out) and is not used again; nor is
+  // one grown for a large element.
+  const bool settled = writer.Settled();
+  if (!settled) {
+    TBytesStream rest;
+    writer.SaveToStream(&rest);
+  }
+  std::string text = std::move(writer.FSink.FText);
+  writer.FSink.FText = std::string();
+  if (!settled || text.size() > kKeptWriterHeld) G_KeptWriter.reset();
   return text + unknown;
 }
 
