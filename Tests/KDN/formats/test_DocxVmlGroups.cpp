@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,7 +38,9 @@ using namespace kdn;
 
 namespace {
 
-fs::path Fixture() { return test::DataFile("docx-canvas/canvas.docx"); }
+fs::path Fixture() {
+  return test::DataFile("docx-canvas/canvas.docx");
+}
 
 // The words of a text box, blank-separated.
 std::string BoxText(const TKDNGraphicObj *AObj) {
@@ -56,7 +57,7 @@ std::string BoxText(const TKDNGraphicObj *AObj) {
 // is placed from, its text and whether it shows a picture.
 std::string Describe(const TKDNGraphicObj *AObj) {
   std::ostringstream out;
-  auto num = [](double AValue) { return std::round(AValue * 10) / 10; };
+  auto num = [](double AValue) { return static_cast<double>(RoundHalfAway(AValue * 10)) / 10; };
   const auto *shape = dynamic_cast<const TKDNGraphicShape *>(AObj);
   const TKDNGraphicType kind = AObj->Type_();
   out << (kind == agtLine        ? "line"
@@ -70,9 +71,9 @@ std::string Describe(const TKDNGraphicObj *AObj) {
   if (AObj->FWrap == agowInLine)
     out << " in line";
   else
-    out << (AObj->FWrap == agowInFront       ? " in front"
-            : AObj->FWrap == agow_ParaLeft  ? " beside"
-                                             : " other")
+    out << (AObj->FWrap == agowInFront     ? " in front"
+            : AObj->FWrap == agow_ParaLeft ? " beside"
+                                           : " other")
         << (AObj->FHorizPosRel == agohprCharacter ? " of char" : "")
         << (AObj->FVertPosRel == agovprLine ? " and line" : "");
   if (shape && shape->Picture()) out << " picture";
@@ -105,10 +106,10 @@ std::string Listed(const std::multiset<std::string> &AWords) {
 }  // namespace
 
 // The canvas (6 by 3 inches, twips from 1800,1440) takes its room in the line, which stands for
-// its background, and its shapes float over that room at their offsets from it; the later canvas, the fallback of a 2010 canvas,
-// is read as the first; the group beside its paragraph (1000 by 600 units over 288 by 144 points,
-// 36 and 12 points from its anchor) places the oval of the group within it by both groups'
-// coordinates; a DrawingML group in the text takes its room there as a canvas does.
+// its background, and its shapes float over that room at their offsets from it; the later canvas, the fallback of a
+// 2010 canvas, is read as the first; the group beside its paragraph (1000 by 600 units over 288 by 144 points, 36 and
+// 12 points from its anchor) places the oval of the group within it by both groups' coordinates; a DrawingML group in
+// the text takes its room there as a canvas does.
 TEST(DocxVmlGroups, EachShapeOfAGroupStandsAtItsPlace) {
   test::TDocxLoaded in(Fixture());
   const std::vector<std::string> canvas = {
@@ -128,8 +129,8 @@ TEST(DocxVmlGroups, EachShapeOfAGroupStandsAtItsPlace) {
        {"rect 0,0 288x72 in line", "shape 0,0 126x72 in front of char and line \"Drawn left words\"",
         "shape 162,0 126x72 in front of char and line \"Drawn right words\""}},
       {7,
-       {"shape 36,12 288x60 beside \"Grouped west words\"",
-        "roundrect 36,84 129.6x72 beside \"Grouped south words\"", "oval 180,84 144x72 beside \"Nested inner words\""}},
+       {"shape 36,12 288x60 beside \"Grouped west words\"", "roundrect 36,84 129.6x72 beside \"Grouped south words\"",
+        "oval 180,84 144x72 beside \"Nested inner words\""}},
   };
   ASSERT_EQ(in.Doc.Paras()->Count(), 9);
   for (const auto &c : cases) {
@@ -178,16 +179,17 @@ TEST(DocxVmlGroups, TheWordsOfGroupsAreOnThePageAndInEverySave) {
   TKDNWriteHTML(&in.Doc).SaveToFile(UTF8ToString((dir / "saved-html.html").string()));
   test::CommandOutput("timeout -k 10 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --norestore --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" +
-                      (dir / "saved-docx.docx").string() + "' '" + (dir / "saved-rtf.rtf").string() + "' >/dev/null 2>&1");
+                      (dir / "saved-docx.docx").string() + "' '" + (dir / "saved-rtf.rtf").string() +
+                      "' >/dev/null 2>&1");
   // An HTML page is read by LibreOffice's web filter, which makes no PDF of it: its text is compared.
   test::CommandOutput("timeout -k 10 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --norestore --infilter=HTML --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
                       (dir / "lo").string() + "' '" + (dir / "saved-html.html").string() + "' >/dev/null 2>&1");
   // Every word of the groups' shapes is in each save as LibreOffice reads it.
   std::multiset<std::string> shapes;
-  for (const char *text : {"Canvas north words", "Canvas east words", "Canvas north words", "Canvas east words",
-                           "Grouped west words", "Grouped south words", "Nested inner words", "Drawn left words",
-                           "Drawn right words"})
+  for (const char *text :
+       {"Canvas north words", "Canvas east words", "Canvas north words", "Canvas east words", "Grouped west words",
+        "Grouped south words", "Nested inner words", "Drawn left words", "Drawn right words"})
     for (const std::string &word : test::BlankSeparatedWords(text)) shapes.insert(word);
   auto missing = [&](const std::multiset<std::string> &AWant, const std::multiset<std::string> &AGot) {
     std::multiset<std::string> out;
