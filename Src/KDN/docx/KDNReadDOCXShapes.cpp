@@ -1189,6 +1189,9 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     g->FPosTop = m.AY + (y1 - m.CY) * m.SY;
     g->FWidth = (x2 - x1) * m.SX;
     g->FHeight = (y2 - y1) * m.SY;
+    // Scales of groups within groups multiply: a box they take past any number is none.
+    for (double *v : {&g->FPosLeft, &g->FPosTop, &g->FWidth, &g->FHeight})
+      if (!std::isfinite(*v)) *v = 0;
     if (g->FWrap == agowInLine) {
       // The group stands in the line: the member floats over the room it takes there.
       FloatInLineGroup(g, g->FPosLeft, g->FPosTop);
