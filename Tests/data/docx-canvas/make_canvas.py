@@ -25,23 +25,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
-from docx_fixture import EMU, PAGE, add_parts, document, first_parts, png, write_package  # noqa: E402
+from docx_fixture import EMU, PAGE, WORD_NAMESPACES, add_parts, document, first_parts, png, write_package  # noqa: E402
 from letter_fixture import styles, write_pdf_words  # noqa: E402
 
-NS = (' xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"'
-      ' xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
-      ' xmlns:o="urn:schemas-microsoft-com:office:office"'
-      ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-      ' xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
-      ' xmlns:v="urn:schemas-microsoft-com:vml"'
-      ' xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"'
-      ' xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"'
-      ' xmlns:w10="urn:schemas-microsoft-com:office:word"'
-      ' xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
-      ' xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml"'
-      ' xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"'
-      ' xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
-      ' mc:Ignorable="w14 w15 wp14"')
 
 # The picture frame's shape type, with the formulas Word writes for it.
 T75 = ('<v:shapetype id="_x0000_t75" coordsize="21600,21600" o:spt="75" o:preferrelative="t" '
@@ -169,7 +155,7 @@ def main():
             + '<w:p><w:r><w:rPr><w:noProof/></w:rPr><w:pict>' + group() + '</w:pict></w:r>'
               '<w:r><w:t xml:space="preserve">Beside the group.</w:t></w:r></w:p>'
             + para('Under the group.'))
-    parts['word/document.xml'] = document(body, f'<w:sectPr>{PAGE}</w:sectPr>', NS)
+    parts['word/document.xml'] = document(body, f'<w:sectPr>{PAGE}</w:sectPr>', WORD_NAMESPACES)
     parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
         '<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/><Default Extension="xml"')
     add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', styles()),
