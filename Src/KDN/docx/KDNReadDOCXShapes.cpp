@@ -953,7 +953,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
                 auto it = own.find(AName);
                 return StyleNumber(it == own.end() ? std::string() : it->second, ADefault);
               };
-              double ox, oy, cw, ch;
+              double ox = 0, oy = 0, cw = 0, ch = 0;
               VmlPair(inner->FCoordorigin, 0, 0, ox, oy);
               VmlPair(inner->FCoordsize, 1000, 1000, cw, ch);
               members(inner,
@@ -978,7 +978,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
           }
         };
     // The outermost group's coordinates span its box.
-    double ox, oy, cw, ch;
+    double ox = 0, oy = 0, cw = 0, ch = 0;
     VmlPair(group->FCoordorigin, 0, 0, ox, oy);
     VmlPair(group->FCoordsize, 1000, 1000, cw, ch);
     TKDNDocxGroupMap top;
@@ -1174,7 +1174,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   // maps into the outermost group's box; that box stands where the group's style puts it.
   if (AGroup && FVmlGroup) {
     const TKDNDocxGroupMap &m = *FVmlGroup;
-    double x1, y1, x2, y2;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (isLine) {
       const auto *l = static_cast<vml::TCT_Line *>(shape);
       VmlPair(l->FFromText, 0, 0, x1, y1);
