@@ -21,6 +21,23 @@ RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
 OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
 CT = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
 XML = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+# The namespaces Word 2010 and later declare on a document element, the 2010 and 2012 extensions
+# marked ignorable (for document(..., xmlns=WORD_NAMESPACES)).
+WORD_NAMESPACES = (
+    ' xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"'
+    ' xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+    ' xmlns:o="urn:schemas-microsoft-com:office:office"'
+    ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+    ' xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+    ' xmlns:v="urn:schemas-microsoft-com:vml"'
+    ' xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"'
+    ' xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"'
+    ' xmlns:w10="urn:schemas-microsoft-com:office:word"'
+    ' xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
+    ' xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml"'
+    ' xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"'
+    ' xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
+    ' mc:Ignorable="w14 w15 wp14"')
 # A Letter page with one-inch margins, headers and footers half an inch from its edges.
 PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
         'w:header="720" w:footer="720" w:gutter="0"/>')

@@ -5,6 +5,8 @@
 // modifiers before it), the two page lists, a font table, and any further tables of positions
 // (notes, headers, comments) with the stories' lengths and the first section's properties.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,13 @@ class TDocBuilder {
       cp += n;
     }
     return at;
+  }
+
+  // The file's bytes written to AFile.
+  void WriteTo(const std::filesystem::path &AFile) const {
+    const std::vector<uint8_t> bytes = Bytes();
+    std::ofstream(AFile, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   std::vector<uint8_t> Bytes() const {

@@ -125,6 +125,9 @@ inline constexpr std::string_view KeptRubyMark = "<!--ruby-->";
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 
+// Where the members of a drawing group lie (the reader's own).
+struct TKDNDocxGroupMap;
+
 class TKDNReadDOCX : public TObject {
  public:
   explicit TKDNReadDOCX(TKDNLogDocEditor *ADoc);
@@ -247,8 +250,9 @@ class TKDNReadDOCX : public TObject {
   // position (a group's member), in line (AInline) or anchored (AAnchor).
   TKDNCharRun *DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor, double AWidth,
                                double AHeight, double ALeft, double ATop, TKDNLogPara *APara);
-  // One VML shape element with the stored shape type ATypeSource names; a member of AGroup (or
-  // nil) is placed and wrapped as the group is, in the group's coordinates.
+  // One VML shape element with the stored shape type ATypeSource names; a member of AGroup (the
+  // outermost group, or nil) is placed and wrapped as the group is, at the place FVmlGroup maps
+  // its coordinates to.
   TKDNGraphicObj *DoVmlShape(vml::TCT_ShapeStd *AShape, vml::TCT_Shapetype *ATypeSource, vml::TCT_ShapeStd *AGroup,
                              bool ATextBox, TKDNLogPara *APara, TKDNCharRun *&ARun);
   // Places AObj: a graphic run (returned) when in line, else one of the paragraph's objects.
@@ -267,6 +271,9 @@ class TKDNReadDOCX : public TObject {
   // at their offsets from where the group's alignment puts it).
   bool FInGroup = false;
   double FGroupWidth = 0, FGroupHeight = 0;
+  // While the members of a VML group are read: where the coordinates of the group (or the group
+  // within it) being read lie in the outermost group's box.
+  const TKDNDocxGroupMap *FVmlGroup = nullptr;
   const TXsbXMLAttributeList *FPartRoot = nullptr;
   // While a part other than the main document is read (a header, a footer, the comments): the
   // package's current part is that one, so that its relationships name what it refers to, and its

@@ -184,6 +184,52 @@ double StyleNumber(const std::string &AText, double ADefault) {
   return end == t.c_str() || !std::isfinite(v) ? ADefault : std::clamp(v, -1e6, 1e6);
 }
 
+// The two numbers of a VML pair ("1800,1440"), each its default where absent.
+void VmlPair(const std::string &AText, double ADefX, double ADefY, double &AX, double &AY) {
+  const size_t comma = AText.find(',');
+  AX = StyleNumber(AText.substr(0, comma), ADefX);
+  AY = comma == std::string::npos ? ADefY : StyleNumber(AText.substr(comma + 1), ADefY);
+}
+
+// How a VML shape or group other than a rule wraps by its style (AStyle) and its w10:wrap (among
+// AElements), before a side is chosen.
+TKDNGrObjWrap VmlWrap(const std::map<std::string, std::string> &AStyle, const vml::TEG_ShapeElements *AElements) {
+  auto prop = [&](const char *AName) {
+    auto it = AStyle.find(AName);
+    return it == AStyle.end() ? std::string() : it->second;
+  };
+  const std::string posH = prop("mso-position-horizontal"), relH = prop("mso-position-horizontal-relative");
+  const std::string posV = prop("mso-position-vertical"), relV = prop("mso-position-vertical-relative");
+  const int zIndex = static_cast<int>(StyleNumber(prop("z-index"), 0));
+  if (posH == "absolute" && (relH == "text" || relH == "char") && posV == "absolute" &&
+      (relV == "text" || relV == "line"))
+    return agowInLine;
+  if (AElements && AElements->FWrap && !AElements->FWrap->FType.empty()) {
+    // A wrap that names no type (a watermark's, which gives only its anchors) says nothing of the
+    // wrapping: the shape's style does.
+    const std::string &type = AElements->FWrap->FType;
+    if (type == "none") return zIndex < 0 ? agowBehind : AStyle.count("position") ? agowInFront : agowInLine;
+    if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
+      return agow_ParaLeft;  // top and bottom as a drawing's: by its paragraph, alone in its rows
+    return agowInLine;
+  }
+  // Placed on the page but saying nothing of wrapping: it floats, behind the text below stacking order 0.
+  if (prop("position") == "absolute") return zIndex < 0 ? agowBehind : agowInFront;
+  return agowInLine;
+}
+
+// Whether a VML shape of the shape type AType (or nil) shows nothing: neither filled nor
+// stroked, by itself or by its type, with no picture, text or text path.
+bool DrawsNothing(const vml::TCT_ShapeStd *AShape, const vml::TCT_Shapetype *AType) {
+  const bool ownType = AType && AShape->FType == "#" + AType->FId;
+  const bool filled = AShape->FFilled == XSB_ABSENT_ENUM && ownType ? AType->IsFilled() : AShape->IsFilled();
+  const bool stroked = AShape->FStroked == XSB_ABSENT_ENUM && ownType ? AType->IsStroked() : AShape->IsStroked();
+  const vml::TEG_ShapeElements *el = AShape->FV_EG_ShapeElements.get();
+  const bool shows = el && ((el->FV_ImagedataXsbList && el->FV_ImagedataXsbList->Count() > 0) || el->FV_Textbox ||
+                            (el->FV_TextpathXsbList && el->FV_TextpathXsbList->Count() > 0));
+  return !filled && !stroked && !shows;
+}
+
 // The index of AValue in ANames; ADefault when it is none of them.
 template <size_t N>
 int IndexIn(const std::string &AValue, const char *const (&ANames)[N], int ADefault = -1) {
@@ -335,30 +381,73 @@ void TKDNReadDOCX::DropTextBoxesOf(TKDNLogDocEditor *ADoc) {
   }
 }
 
-// ---- DrawingML
-
-namespace {
+// ---- Groups
 
 // Where a group's members lie: a point of the members' space in points is A + (c - C) x S.
-struct TGroupMap {
+struct TKDNDocxGroupMap {
   double AX = 0, AY = 0, CX = 0, CY = 0, SX = 1 / EmuPerPoint, SY = 1 / EmuPerPoint;
 };
 
-// The map of the members of a group with transform AXfrm, inside the space AOuter maps.
+namespace {
+
+using TGroupMap = TKDNDocxGroupMap;
+
+// The map of the members of a group inside the space AOuter maps: the group's box there (ALeft,
+// ATop, AWidth, AHeight, in AOuter's units) spans its members' space from (AOriginX, AOriginY)
+// across (ASizeX, ASizeY); a size that is not positive keeps AOuter's scale.
+TGroupMap InnerMap(const TGroupMap &AOuter, double ALeft, double ATop, double AWidth, double AHeight, double AOriginX,
+                   double AOriginY, double ASizeX, double ASizeY) {
+  TGroupMap m;
+  m.AX = AOuter.AX + (ALeft - AOuter.CX) * AOuter.SX;
+  m.AY = AOuter.AY + (ATop - AOuter.CY) * AOuter.SY;
+  m.CX = AOriginX;
+  m.CY = AOriginY;
+  m.SX = ASizeX > 0 ? AOuter.SX * AWidth / ASizeX : AOuter.SX;
+  m.SY = ASizeY > 0 ? AOuter.SY * AHeight / ASizeY : AOuter.SY;
+  return m;
+}
+
+// The map of the members of a DrawingML group with transform AXfrm, inside the space AOuter maps.
 TGroupMap InnerMap(const TGroupMap &AOuter, const dml::TCT_GroupTransform2D *AXfrm) {
   if (!AXfrm || !AXfrm->FA_Off || !AXfrm->FA_Ext) return AOuter;
   const auto num = [](int32_t AValue) { return Has(AValue) ? static_cast<double>(AValue) : 0.0; };
-  TGroupMap m;
-  m.AX = AOuter.AX + (num(AXfrm->FA_Off->FX) - AOuter.CX) * AOuter.SX;
-  m.AY = AOuter.AY + (num(AXfrm->FA_Off->FY) - AOuter.CY) * AOuter.SY;
-  m.CX = AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FX) : num(AXfrm->FA_Off->FX);
-  m.CY = AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FY) : num(AXfrm->FA_Off->FY);
-  const double cw = AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCx) : 0;
-  const double ch = AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCy) : 0;
-  m.SX = cw > 0 ? AOuter.SX * num(AXfrm->FA_Ext->FCx) / cw : AOuter.SX;
-  m.SY = ch > 0 ? AOuter.SY * num(AXfrm->FA_Ext->FCy) / ch : AOuter.SY;
-  return m;
+  const double x = num(AXfrm->FA_Off->FX), y = num(AXfrm->FA_Off->FY);
+  return InnerMap(AOuter, x, y, num(AXfrm->FA_Ext->FCx), num(AXfrm->FA_Ext->FCy),
+                  AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FX) : x, AXfrm->FA_ChOff ? num(AXfrm->FA_ChOff->FY) : y,
+                  AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCx) : 0, AXfrm->FA_ChExt ? num(AXfrm->FA_ChExt->FCy) : 0);
 }
+
+// A member of a group that stands in the line: the model has no group, so the member floats in
+// front of the text at its offset (ALeft, ATop) from where the group stands, the character it is
+// anchored at and its line; the group's own room in the line is GroupRoom's.
+void FloatInLineGroup(TKDNGraphicObj *AObj, double ALeft, double ATop) {
+  AObj->FWrap = agowInFront;
+  AObj->FHorizPosRel = agohprCharacter;
+  AObj->FVertPosRel = agovprLine;
+  AObj->FHorizPos = agohpAbsolute;
+  AObj->FVertPos = agovpAbsolute;
+  AObj->FHorizPosType = AObj->FVertPosType = agoptAbsolute;
+  AObj->FPosLeft = ALeft;
+  AObj->FPosTop = ATop;
+}
+
+// The room a group standing in the line takes there, AWidth x AHeight points: an object that
+// draws nothing, at the character its members are anchored at.
+std::unique_ptr<TKDNGraphicObj> GroupRoom(double AWidth, double AHeight) {
+  auto room = std::make_unique<TKDNGraphicRectangle>();
+  room->FStroked = false;
+  room->FFilled = false;
+  room->FWidth = AWidth;
+  room->FHeight = AHeight;
+  room->FWrap = agowInLine;
+  return room;
+}
+
+}  // namespace
+
+// ---- DrawingML
+
+namespace {
 
 const dml::TCT_Transform2D *MemberXfrm(TXSBBase *AMember) {
   const dml::TCT_ShapeProperties *spPr = nullptr;
@@ -423,6 +512,8 @@ TKDNCharRun *TKDNReadDOCX::DoPict(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *AP
   FGroupHeight = height;
   members(group, top, 0);
   FInGroup = false;
+  // A group in the line takes its room there; its members float over it.
+  if (inl) return PlaceGraphic(GroupRoom(width, height).release(), APara);
   return first;
 }
 
@@ -615,7 +706,9 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   dist(inl ? inl->FDistB : anchor->FDistB, g->FOMargBottom);
   ReadShapeProps(spPr, g);
 
-  if (inl) {
+  if (inl && FInGroup) {
+    FloatInLineGroup(g, ALeft, ATop);
+  } else if (inl) {
     g->FWrap = agowInLine;
   } else {
     g->FLockAnchor = anchor->FLocked == 1;
@@ -828,22 +921,80 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
   // A shape type the package repeats is stored once.
   if (typeSource && types && !types->Find(UTF8ToString(typeSource->FId))) AddShapeType(types, typeSource);
   if (vml::TCT_ShapeStd *shape = AVml->Shape()) return DoVmlShape(shape, typeSource, nullptr, ATextBox, APara, ARun);
-  // A group: its shapes become objects of their own, placed as the group is.
+  // A group: its shapes, and those of the groups within it, become objects of their own, placed
+  // where the group puts them (a drawing canvas is such a group).
   for (int i = 0; i < AVml->FItems.Count(); ++i) {
     auto *group = dynamic_cast<vml::TCT_Group *>(AVml->FItems.GetItems(i));
     if (!group || !group->FV_EG_Vml) continue;
-    vml::TEG_Vml *members = group->FV_EG_Vml.get();
-    vml::TCT_Shapetype *memberType = members->Shapetype();
-    if (memberType && types && !types->Find(UTF8ToString(memberType->FId))) AddShapeType(types, memberType);
+    const std::map<std::string, std::string> style = ParseStyle(group->FStyle);
+    auto value = [&](const char *AName) {
+      auto it = style.find(AName);
+      return it == style.end() ? String() : UTF8ToString(it->second);
+    };
+    const double width = VmlLengthToPoints(value("width"), 0), height = VmlLengthToPoints(value("height"), 0);
     TKDNGraphicObj *first = nullptr;
-    for (int m = 0; m < members->FItems.Count(); ++m) {
-      auto *member = static_cast<vml::TCT_ShapeStd *>(members->FItems.GetItems(m));
-      if (member->StdShapeType() > vml::xsstShape) continue;
-      TKDNCharRun *run = nullptr;
-      TKDNGraphicObj *obj = DoVmlShape(member, memberType ? memberType : typeSource, group, ATextBox, APara, run);
-      if (!first) first = obj;
-      if (!ARun) ARun = run;
-    }
+    const TKDNDocxGroupMap *outer = FVmlGroup;
+    // The shape types declared among the members, wherever in the group, by id.
+    std::map<std::string, vml::TCT_Shapetype *, std::less<>> declared;
+    std::function<void(vml::TCT_Group *, const TKDNDocxGroupMap &, int)> members =
+        [&](vml::TCT_Group *AGroup, const TKDNDocxGroupMap &AMap, int ADepth) {
+          vml::TEG_Vml *items = AGroup->FV_EG_Vml.get();
+          if (!items || ADepth > 8) return;
+          for (int m = 0; m < items->FItems.Count(); ++m) {
+            auto *member = static_cast<vml::TCT_ShapeStd *>(items->FItems.GetItems(m));
+            if (auto *type = dynamic_cast<vml::TCT_Shapetype *>(member)) {
+              if (types && !types->Find(UTF8ToString(type->FId))) AddShapeType(types, type);
+              declared.emplace(type->FId, type);
+              continue;
+            }
+            if (auto *inner = dynamic_cast<vml::TCT_Group *>(member)) {
+              const std::map<std::string, std::string> own = ParseStyle(inner->FStyle);
+              auto number = [&](const char *AName, double ADefault) {
+                auto it = own.find(AName);
+                return StyleNumber(it == own.end() ? std::string() : it->second, ADefault);
+              };
+              double ox = 0, oy = 0, cw = 0, ch = 0;
+              VmlPair(inner->FCoordorigin, 0, 0, ox, oy);
+              VmlPair(inner->FCoordsize, 1000, 1000, cw, ch);
+              members(inner,
+                      InnerMap(AMap, number("left", 0), number("top", 0), number("width", 0), number("height", 0), ox,
+                               oy, cw, ch),
+                      ADepth + 1);
+              continue;
+            }
+            if (member->StdShapeType() > vml::xsstShape) continue;
+            vml::TCT_Shapetype *memberType = typeSource;
+            if (member->FType.starts_with('#'))
+              if (auto it = declared.find(std::string_view(member->FType).substr(1)); it != declared.end())
+                memberType = it->second;
+            // A canvas's own background, which draws nothing, is the room the canvas takes.
+            if (group->FEditas == vml::steaCanvas && DrawsNothing(member, memberType)) continue;
+            TKDNCharRun *run = nullptr;
+            FVmlGroup = &AMap;
+            TKDNGraphicObj *obj = DoVmlShape(member, memberType, group, ATextBox, APara, run);
+            FVmlGroup = outer;
+            if (!first) first = obj;
+            if (!ARun) ARun = run;
+          }
+        };
+    // The outermost group's coordinates span its box.
+    double ox = 0, oy = 0, cw = 0, ch = 0;
+    VmlPair(group->FCoordorigin, 0, 0, ox, oy);
+    VmlPair(group->FCoordsize, 1000, 1000, cw, ch);
+    TKDNDocxGroupMap top;
+    top.CX = ox;
+    top.CY = oy;
+    top.SX = cw > 0 ? width / cw : 0;
+    top.SY = ch > 0 ? height / ch : 0;
+    struct Restore {
+      TKDNReadDOCX *R;
+      const TKDNDocxGroupMap *Map;
+      ~Restore() { R->FVmlGroup = Map; }
+    } restore{this, outer};
+    members(group, top, 0);
+    // A group in the line takes its room there; its members float over it.
+    if (VmlWrap(style, group->FV_EG_ShapeElements.get()) == agowInLine)
+      ARun = PlaceGraphic(GroupRoom(width, height).release(), APara);
     return first;
   }
   return nullptr;
@@ -956,48 +1107,12 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     g->FPosLeft = VmlLengthToPoints(UTF8ToString(prop("margin-left")), g->FPosLeft);
     g->FPosTop = VmlLengthToPoints(UTF8ToString(prop("margin-top")), g->FPosTop);
   }
-  if (AGroup && !isLine) {
-    // The member's box is in the group's coordinates: coordorigin and coordsize span the group.
-    auto pair = [](const std::string &AText, double ADefX, double ADefY, double &AX, double &AY) {
-      size_t comma = AText.find(',');
-      AX = StyleNumber(AText.substr(0, comma), ADefX);
-      AY = comma == std::string::npos ? ADefY : StyleNumber(AText.substr(comma + 1), ADefY);
-    };
-    double ox, oy, cw, ch;
-    pair(AGroup->FCoordorigin, 0, 0, ox, oy);
-    pair(AGroup->FCoordsize, 1000, 1000, cw, ch);
-    const double sx = cw > 0 ? g->FWidth / cw : 0, sy = ch > 0 ? g->FHeight / ch : 0;
-    g->FPosLeft += (StyleNumber(ownProp("left"), ox) - ox) * sx;
-    g->FPosTop += (StyleNumber(ownProp("top"), oy) - oy) * sy;
-    g->FWidth = StyleNumber(ownProp("width"), 0) * sx;
-    g->FHeight = StyleNumber(ownProp("height"), 0) * sy;
-  }
+  vml::TEG_ShapeElements *elements = shape->FV_EG_ShapeElements.get();
+  vml::TEG_ShapeElements *placeElements = (AGroup ? AGroup : shape)->FV_EG_ShapeElements.get();
+  g->FWrap = hr ? agowInLine : VmlWrap(style, placeElements);
   const std::string posH = prop("mso-position-horizontal"), relH = prop("mso-position-horizontal-relative");
   const std::string posV = prop("mso-position-vertical"), relV = prop("mso-position-vertical-relative");
   const int zIndex = static_cast<int>(StyleNumber(prop("z-index"), 0));
-  vml::TEG_ShapeElements *elements = shape->FV_EG_ShapeElements.get();
-  vml::TEG_ShapeElements *placeElements = (AGroup ? AGroup : shape)->FV_EG_ShapeElements.get();
-  if (hr) {
-    g->FWrap = agowInLine;
-  } else if (posH == "absolute" && (relH == "text" || relH == "char") && posV == "absolute" &&
-             (relV == "text" || relV == "line")) {
-    g->FWrap = agowInLine;
-  } else if (placeElements && placeElements->FWrap && !placeElements->FWrap->FType.empty()) {
-    // A wrap that names no type (a watermark's, which gives only its anchors) says nothing of the
-    // wrapping: the shape's style does.
-    const std::string &type = placeElements->FWrap->FType;
-    if (type == "none")
-      g->FWrap = zIndex < 0 ? agowBehind : style.count("position") ? agowInFront : agowInLine;
-    else if (type == "square" || type == "tight" || type == "through" || type == "topAndBottom")
-      g->FWrap = agow_ParaLeft;  // top and bottom as a drawing's: by its paragraph, alone in its rows
-    else
-      g->FWrap = agowInLine;
-  } else if (prop("position") == "absolute") {
-    // Placed on the page but saying nothing of wrapping: it floats, behind the text below stacking order 0.
-    g->FWrap = zIndex < 0 ? agowBehind : agowInFront;
-  } else {
-    g->FWrap = agowInLine;
-  }
   // Percentages are tenths of a percent; -10001 stands for none.
   auto percent = [&](const char *AName, double &ADest) {
     double v = StyleNumber(prop(AName), -1);
@@ -1055,6 +1170,36 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
       *dest = std::clamp(VmlLengthToPoints(UTF8ToString(value), *dest), 0.0, MaxPoints);
   if (rot && !ownProp("rotation").empty())
     rot->SetAngle(-StyleNumber(ownProp("rotation"), 0) * std::numbers::pi / 180.0);
+  // A group's member: its box (a line's ends) in the coordinates of its group, which FVmlGroup
+  // maps into the outermost group's box; that box stands where the group's style puts it.
+  if (AGroup && FVmlGroup) {
+    const TKDNDocxGroupMap &m = *FVmlGroup;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (isLine) {
+      const auto *l = static_cast<vml::TCT_Line *>(shape);
+      VmlPair(l->FFromText, 0, 0, x1, y1);
+      VmlPair(l->FToText, 0, 0, x2, y2);
+    } else {
+      x1 = StyleNumber(ownProp("left"), m.CX);
+      y1 = StyleNumber(ownProp("top"), m.CY);
+      x2 = x1 + StyleNumber(ownProp("width"), 0);
+      y2 = y1 + StyleNumber(ownProp("height"), 0);
+    }
+    g->FPosLeft = m.AX + (x1 - m.CX) * m.SX;
+    g->FPosTop = m.AY + (y1 - m.CY) * m.SY;
+    g->FWidth = (x2 - x1) * m.SX;
+    g->FHeight = (y2 - y1) * m.SY;
+    // Scales of groups within groups multiply: a box they take past any number is none.
+    for (double *v : {&g->FPosLeft, &g->FPosTop, &g->FWidth, &g->FHeight})
+      if (!std::isfinite(*v)) *v = 0;
+    if (g->FWrap == agowInLine) {
+      // The group stands in the line: the member floats over the room it takes there.
+      FloatInLineGroup(g, g->FPosLeft, g->FPosTop);
+    } else {
+      g->FPosLeft += VmlLengthToPoints(UTF8ToString(prop("margin-left")), 0);
+      g->FPosTop += VmlLengthToPoints(UTF8ToString(prop("margin-top")), 0);
+    }
+  }
   if ((g->FWrap == agow_ParaLeft || g->FWrap == agow_ParaRight) && prop("mso-wrap-style") == "square") {
     if (g->FHorizPos == agohpRight) {
       g->FWrap = agow_ParaRight;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,8 +76,7 @@ TEST(ReadDOC, ALoadOfTooManyParagraphsEndsWithTheBudgetsError) {
   const std::vector<uint8_t> bytes = b.Bytes();
   const std::filesystem::path dir = test::FreshTestFolder("quorvel-doc-budget-");
   const std::filesystem::path file = dir / "marks.doc";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  b.WriteTo(file);
   KDNSetMemoryBudget(int64_t{24} << 20);
   for (const bool fromFile : {true, false}) {
     SCOPED_TRACE(fromFile ? "file" : "stream");

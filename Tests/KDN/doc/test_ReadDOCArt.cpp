@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -34,9 +36,7 @@ namespace {
 // The shapes of a saved package that draw text along a path, listed as the script lists
 // LibreOffice's: the body's first, then the headers' in the order of their texts.
 std::string ArtListing(const std::string &AZip) {
-  std::map<std::string, std::string> parts;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    parts[p.name] = p.data;
+  std::map<std::string, std::string> parts = test::PackageParts(AZip);
   const std::regex shape("<v:shape [^>]*>[\\s\\S]*?</v:shape>"), text("<v:textpath [^>]*string=\"([^\"]*)\"");
   std::vector<std::string> lines;
   auto list = [&](const std::string &AXml, const std::string &AWhere) {
@@ -58,21 +58,27 @@ std::string ArtListing(const std::string &AZip) {
   return out;
 }
 
-// The shapes of a story that draw text along a path, beside its paragraphs or in their lines:
-// "watermark TEXT" or "art TEXT".
-std::string ModelListing(TKDNLogParas *AParas) {
-  std::string out;
-  auto list = [&](TKDNGraphicObj *AGraphic) {
-    if (auto *s = dynamic_cast<TKDNGraphicShape *>(AGraphic); s && !s->FTextPath.empty())
-      out += std::string(s->FIsWatermark ? "watermark " : "art ") + StringToUTF8(s->FTextPath) + "\n";
+// Each shape of a story that draws text along a path, beside its paragraphs or in their lines,
+// paragraph by paragraph: those beside it, then those in its lines.
+void ForEachArt(TKDNLogParas *AParas, const std::function<void(TKDNGraphicShape *)> &AVisit) {
+  auto visit = [&](TKDNGraphicObj *AGraphic) {
+    if (auto *s = dynamic_cast<TKDNGraphicShape *>(AGraphic); s && !s->FTextPath.empty()) AVisit(s);
   };
   for (int i = 0; AParas && i < AParas->Count(); ++i) {
     auto *para = dynamic_cast<TKDNLogPara *>(AParas->Items(i));
     if (!para) continue;
-    for (int g = 0; para->Graphics() && g < para->Graphics()->Count(); ++g) list(para->Graphics()->Items(g));
+    for (int g = 0; para->Graphics() && g < para->Graphics()->Count(); ++g) visit(para->Graphics()->Items(g));
     for (int r = 0; r < para->Runs()->Count(); ++r)
-      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(r))) list(run->FGraphic.get());
+      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(r))) visit(run->FGraphic.get());
   }
+}
+
+// The shapes of a story that draw text along a path: "watermark TEXT" or "art TEXT".
+std::string ModelListing(TKDNLogParas *AParas) {
+  std::string out;
+  ForEachArt(AParas, [&](TKDNGraphicShape *s) {
+    out += std::string(s->FIsWatermark ? "watermark " : "art ") + StringToUTF8(s->FTextPath) + "\n";
+  });
   return out;
 }
 
@@ -83,13 +89,9 @@ std::string ModelListing(TKDNLogParas *AParas) {
 TEST(ReadDOCArt, WordArtAndWatermarkTextsComeThroughADocxSave) {
   for (const char *name : {"one", "two"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/art/") + name + ".doc").string()));
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc).SaveToStream(&saved);
-    const std::string zip(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()));
-    EXPECT_EQ(ArtListing(zip), test::ReadFileBytes(test::DataFile(std::string("doc/art/") + name + ".art.txt")));
+    const test::TDocRead read(test::DataFile(std::string("doc/art/") + name + ".doc"));
+    EXPECT_EQ(ArtListing(test::DocxSaveBytes(*read.Doc)),
+              test::ReadFileBytes(test::DataFile(std::string("doc/art/") + name + ".art.txt")));
   }
 }
 
@@ -101,9 +103,8 @@ TEST(ReadDOCArt, ShapesStandInTheirStories) {
   } cases[] = {{"one", "DRAFT", "ARTWORDS"}, {"two", "CONFIDENTIAL", "Second art"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/art/") + c.Name + ".doc").string()));
+    const test::TDocRead read(test::DataFile(std::string("doc/art/") + c.Name + ".doc"));
+    TKDNLogDocEditor &doc = *read.Doc;
     ASSERT_NE(doc.Headers()->Default_(), nullptr);
     EXPECT_EQ(ModelListing(doc.Headers()->Default_()->Paras()), std::string("watermark ") + c.Watermark + "\n");
     EXPECT_EQ(ModelListing(doc.Paras()), std::string("art ") + c.Art + "\n");
@@ -120,20 +121,11 @@ namespace {
 // The shapes of a story that draw text along a path, "TEXT: opacity O" each (how opaque the fill).
 std::vector<std::string> ModelFills(TKDNLogParas *AParas) {
   std::vector<std::string> out;
-  auto list = [&](TKDNGraphicObj *AGraphic) {
-    if (auto *s = dynamic_cast<TKDNGraphicShape *>(AGraphic); s && !s->FTextPath.empty()) {
-      char opacity[32];
-      std::snprintf(opacity, sizeof opacity, "%g", s->FFillAlpha);
-      out.push_back(StringToUTF8(s->FTextPath) + ": opacity " + opacity);
-    }
-  };
-  for (int i = 0; AParas && i < AParas->Count(); ++i) {
-    auto *para = dynamic_cast<TKDNLogPara *>(AParas->Items(i));
-    if (!para) continue;
-    for (int g = 0; para->Graphics() && g < para->Graphics()->Count(); ++g) list(para->Graphics()->Items(g));
-    for (int r = 0; r < para->Runs()->Count(); ++r)
-      if (auto *run = dynamic_cast<TKDNCharRunGraphic *>(para->Runs()->GetItems(r))) list(run->FGraphic.get());
-  }
+  ForEachArt(AParas, [&](TKDNGraphicShape *s) {
+    char opacity[32];
+    std::snprintf(opacity, sizeof opacity, "%g", s->FFillAlpha);
+    out.push_back(StringToUTF8(s->FTextPath) + ": opacity " + opacity);
+  });
   return out;
 }
 
@@ -145,9 +137,8 @@ std::vector<std::string> ModelFills(TKDNLogParas *AParas) {
 TEST(ReadDOCArt, FillsAreAsOpaqueAsTheFileSays) {
   for (const char *name : {"one", "two"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/art/") + name + ".doc").string()));
+    const test::TDocRead read(test::DataFile(std::string("doc/art/") + name + ".doc"));
+    TKDNLogDocEditor &doc = *read.Doc;
     std::vector<std::string> lines = ModelFills(doc.Paras()), headers;
     // The headers: the document's, and those of sections of their own.
     auto add = [&](TKDNLogParas *AParas) {

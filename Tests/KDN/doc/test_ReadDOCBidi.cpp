@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "DocBuilder.h"
+#include "DocRead.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
@@ -82,12 +82,8 @@ std::vector<std::string> Lines(const fs::path &APdf) {
 }  // namespace
 
 TEST(ReadDOCBidi, TheDirectionMarkMakesAParagraphRightToLeftAndItsAlignmentIsAsSeen) {
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  const std::vector<uint8_t> bytes = Paragraphs().Bytes();
-  TBytesStream in(bytes);
-  TKDNReadDOC reader(&doc);
-  reader.LoadFromStream(&in);
+  const test::TDocRead read(Paragraphs().Bytes());
+  TKDNLogDocEditor &doc = *read.Doc;
   ASSERT_EQ(doc.Paras()->Count(), 4);
   auto rtl = [&](int i) { return doc.Paras()->GetParas(i)->PAPX() && doc.Paras()->GetParas(i)->PAPX()->FRTL; };
   auto align = [&](int i) { return doc.Paras()->GetParas(i)->PAPX()->GetAlignment(); };
@@ -105,17 +101,10 @@ TEST(ReadDOCBidi, LinesAsInLibreOfficesPdf) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "pdftotext");
   const fs::path dir = test::FreshTestFolder("quorvel-doc-bidi-");
   const fs::path file = dir / "bidi.doc";
-  const std::vector<uint8_t> bytes = Paragraphs().Bytes();
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(file.string()));
-  }
+  Paragraphs().WriteTo(file);
+  const test::TDocRead read(file);
   const fs::path ours = dir / "ours.pdf";
-  KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
+  KDNExportPDFToFile(read.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
   test::CommandOutput("timeout -k 10 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --norestore --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" +
                       file.string() + "' >/dev/null 2>&1");

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "DocRead.h"
 #include "TestSupport.h"
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"
@@ -23,19 +24,15 @@ using namespace kdn;
 TEST(ReadDOCCut, TablesPastTheEndAreNamedInAWarning) {
   for (const char *name : {"styles", "bins"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    {
-      TKDNReadDOC reader(&doc);
-      reader.LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/cut/") + name + ".doc").string()));
-    }
+    test::TDocRead read(test::DataFile(std::string("doc/cut/") + name + ".doc"));
+    TKDNLogDocEditor &doc = *read.Doc;
     std::string text;
     for (int i = 0; i < doc.Paras()->Count(); ++i)
       if (TKDNLogPara *p = doc.Paras()->GetParas(i)) text += StringToUTF8(p->GetPlainText()) + "\n";
     EXPECT_NE(text.find("Heading words"), std::string::npos) << text;
     EXPECT_NE(text.find("italic words"), std::string::npos) << text;
     TStringList warnings;
-    errors.GetWarnings(warnings);
+    read.Errors.GetWarnings(warnings);
     ASSERT_EQ(warnings.Count(), 1) << StringToUTF8(warnings.Text());
     const std::string warning = StringToUTF8(warnings[0]);
     // It reads as a sentence: what lies past the end, then that it was not read.

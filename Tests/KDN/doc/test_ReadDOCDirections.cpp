@@ -9,8 +9,9 @@
 #include <regex>
 #include <string>
 
+#include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -27,9 +28,7 @@ namespace {
 // Each cell of a saved package, listed as the script lists LibreOffice's: its words and its text
 // direction.
 std::string CellListing(const std::string &AZip) {
-  std::map<std::string, std::string> parts;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    parts[p.name] = p.data;
+  std::map<std::string, std::string> parts = test::PackageParts(AZip);
   const std::string &doc = parts["word/document.xml"];
   const std::regex cell("<w:tc>[\\s\\S]*?</w:tc>"), text("<w:t(?: [^>]*)?>([^<]*)</w:t>"),
       flow("<w:textDirection w:val=\"(\\w+)\"");
@@ -50,12 +49,8 @@ std::string CellListing(const std::string &AZip) {
 TEST(ReadDOCDirections, CellTextDirectionsComeThroughADocxSave) {
   for (const char *name : {"directions", "flags"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/tables/") + name + ".doc").string()));
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc).SaveToStream(&saved);
-    const std::string zip(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()));
-    EXPECT_EQ(CellListing(zip), test::ReadFileBytes(test::DataFile(std::string("doc/tables/") + name + ".cells.txt")));
+    const test::TDocRead read(test::DataFile(std::string("doc/tables/") + name + ".doc"));
+    EXPECT_EQ(CellListing(test::DocxSaveBytes(*read.Doc)),
+              test::ReadFileBytes(test::DataFile(std::string("doc/tables/") + name + ".cells.txt")));
   }
 }

@@ -8,12 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DocBuilder.h"
+#include "DocRead.h"
+#include "PdftotextPages.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
@@ -107,44 +108,23 @@ TEST(ReadDOCFields, PageNumbersCountsAndDatesBecomeFields) {
     SCOPED_TRACE(StringToUTF8(String(c.Text.begin(), c.Text.end())));
     for (const bool inFooter : {false, true}) {
       TDocBuilder b = inFooter ? WithFooter(u"Body\r", c.Text + u"\r") : WithFooter(c.Text + u"\r", u"Foot\r");
-      TKDNErrorManager errors;
-      TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-      TKDNReadDOC reader(&doc);
-      TBytesStream s(b.Bytes());
-      reader.LoadFromStream(&s);
-      TKDNLogDocEditor *footer = doc.Footers()->Default_();
+      const test::TDocRead read(b.Bytes());
+      TKDNLogDocEditor *footer = read.Doc->Footers()->Default_();
       ASSERT_NE(footer, nullptr);
-      TKDNLogPara *para = (inFooter ? footer : &doc)->Paras()->GetParas(0);
+      TKDNLogPara *para = (inFooter ? footer : read.Doc.get())->Paras()->GetParas(0);
       EXPECT_EQ(FieldShape(para), c.Shape) << (inFooter ? "footer" : "main text");
     }
   }
   // A result over two paragraphs stays text in both.
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  TKDNReadDOC reader(&doc);
-  TBytesStream s(WithFooter(u"\x13 PAGE \x14"
-                            u"1\r2\x15\r",
-                            u"Foot\r")
-                     .Bytes());
-  reader.LoadFromStream(&s);
-  EXPECT_EQ(FieldShape(doc.Paras()->GetParas(0)), "T:1");
-  EXPECT_EQ(FieldShape(doc.Paras()->GetParas(1)), "T:2");
+  const test::TDocRead read(WithFooter(u"\x13 PAGE \x14"
+                                       u"1\r2\x15\r",
+                                       u"Foot\r")
+                                .Bytes());
+  EXPECT_EQ(FieldShape(read.Para(0)), "T:1");
+  EXPECT_EQ(FieldShape(read.Para(1)), "T:2");
 }
 
 namespace {
-
-// The text of each page of a PDF, by pdftotext.
-std::vector<std::string> PdfPages(const fs::path &APdf) {
-  std::vector<std::string> pages;
-  std::string all = test::CommandOutput("pdftotext -layout '" + APdf.string() + "' - 2>/dev/null");
-  for (size_t at = 0, ff; at < all.size(); at = ff + 1) {
-    ff = all.find('\f', at);
-    if (ff == std::string::npos) ff = all.size();
-    pages.push_back(all.substr(at, ff - at));
-  }
-  while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-  return pages;
-}
 
 // The table of a story's fields (begin, separator and end characters, by their positions in the
 // story) that other readers take fields from: the begin's field type, the end's "has a result".
@@ -180,18 +160,11 @@ TEST(ReadDOCFields, EachPageOfAFooterShowsItsOwnNumber) {
   b.Plcs.push_back(FieldTable(34, footer));  // the fields of headers and footers
   const fs::path dir = test::FreshTestFolder("docfooter");
   const fs::path file = dir / "footer.doc";
-  const std::vector<uint8_t> bytes = b.Bytes();
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(file.string()));
-  }
+  b.WriteTo(file);
+  const test::TDocRead read(file);
   const fs::path ours = dir / "ours.pdf";
-  KDNExportPDFToFile(&doc, UTF8ToString(ours.string()), TKDNPdfExportOptions());
-  const std::vector<std::string> pages = PdfPages(ours);
+  KDNExportPDFToFile(read.Doc.get(), UTF8ToString(ours.string()), TKDNPdfExportOptions());
+  const std::vector<std::string> pages = test::PdftotextLayoutPages(ours);
   ASSERT_EQ(pages.size(), 8u);
   for (size_t p = 0; p < pages.size(); ++p) {
     const std::string n = std::to_string(p + 1);
@@ -202,7 +175,7 @@ TEST(ReadDOCFields, EachPageOfAFooterShowsItsOwnNumber) {
   test::CommandOutput("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" + file.string() +
                       "' >/dev/null 2>&1");
-  const std::vector<std::string> theirs = PdfPages(dir / "lo" / "footer.pdf");
+  const std::vector<std::string> theirs = test::PdftotextLayoutPages(dir / "lo" / "footer.pdf");
   ASSERT_EQ(theirs.size(), pages.size());
   for (size_t p = 0; p < theirs.size(); ++p)
     EXPECT_NE(theirs[p].find("Page " + std::to_string(p + 1) + " of 8"), std::string::npos) << theirs[p];

@@ -6,8 +6,9 @@
 #include <regex>
 #include <string>
 
+#include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -24,9 +25,7 @@ namespace {
 // Each run whose formatting changed ("format TEXT by AUTHOR"), then each highlighted run
 // ("highlight TEXT: COLOUR"), as the script lists LibreOffice's reading.
 std::string FormattingListing(const std::string &AZip) {
-  std::string doc;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    if (p.name == "word/document.xml") doc = p.data;
+  const std::string doc = test::PackagePart(AZip, "word/document.xml");
   std::string formats, marks;
   const std::regex run("<w:r[ >][\\s\\S]*?</w:r>"), text("<w:t(?: [^>]*)?>([^<]*)</w:t>"),
       change("<w:rPrChange [^>]*?w:author=\"([^\"]+)\""), highlight("<w:highlight w:val=\"([^\"]+)\"");
@@ -46,15 +45,7 @@ std::string FormattingListing(const std::string &AZip) {
 
 // Before, neither the changes nor the highlighting were read: the list was empty.
 TEST(ReadDOCFormatting, FormattingChangesAndHighlightingLastThroughADocxSave) {
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/formatting/formatting.doc").string()));
-  }
-  TMemoryStream saved;
-  TKDNWriteDOCX(&doc).SaveToStream(&saved);
-  EXPECT_EQ(
-      FormattingListing(std::string(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()))),
-      test::ReadFileBytes(test::DataFile("doc/formatting/formatting.lo.txt")));
+  const test::TDocRead read(test::DataFile("doc/formatting/formatting.doc"));
+  EXPECT_EQ(FormattingListing(test::DocxSaveBytes(*read.Doc)),
+            test::ReadFileBytes(test::DataFile("doc/formatting/formatting.lo.txt")));
 }

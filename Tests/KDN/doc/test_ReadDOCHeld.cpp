@@ -9,8 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -26,20 +27,6 @@
 using namespace kdn;
 
 namespace {
-
-std::map<std::string, std::string> SavedParts(const std::string &AName, TKDNLogDocEditor &ADoc) {
-  {
-    TKDNReadDOC reader(&ADoc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/held/" + AName + ".doc").string()));
-  }
-  TMemoryStream saved;
-  TKDNWriteDOCX(&ADoc).SaveToStream(&saved);
-  const std::string zip(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()));
-  std::map<std::string, std::string> parts;
-  for (const test::TZipPart &p : test::ReadZipParts(zip, [](const std::string &) { return true; }))
-    parts[p.name] = p.data;
-  return parts;
-}
 
 // The saved package listed as the script lists what it put in.
 std::string Listing(const std::map<std::string, std::string> &AParts, const TKDNDocumentProperties &AProps) {
@@ -84,10 +71,9 @@ std::string Listing(const std::map<std::string, std::string> &AParts, const TKDN
 TEST(ReadDOCHeld, PropertiesPageNumbersColumnBreaksAndMirrorMarginsAreKept) {
   for (const char *name : {"one", "two"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    const std::map<std::string, std::string> parts = SavedParts(name, doc);
-    EXPECT_EQ(Listing(parts, *doc.DocumentProps()),
+    const test::TDocRead read(test::DataFile(std::string("doc/held/") + name + ".doc"));
+    const std::map<std::string, std::string> parts = test::PackageParts(test::DocxSaveBytes(*read.Doc));
+    EXPECT_EQ(Listing(parts, *read.Doc->DocumentProps()),
               test::ReadFileBytes(test::DataFile(std::string("doc/held/") + name + ".expected.txt")));
   }
 }

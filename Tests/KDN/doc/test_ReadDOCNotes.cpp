@@ -9,8 +9,9 @@
 #include <regex>
 #include <string>
 
+#include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -31,9 +32,7 @@ std::string Trimmed(const std::string &AText) {
 
 // The note references of a saved package in order, listed as the script lists them.
 std::string NoteListing(const std::string &AZip) {
-  std::map<std::string, std::string> parts;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    parts[p.name] = p.data;
+  std::map<std::string, std::string> parts = test::PackageParts(AZip);
   const std::string &doc = parts["word/document.xml"], &notes = parts["word/footnotes.xml"];
   const std::regex text("<w:t(?: [^>]*)?>([^<]*)</w:t>"),
       note("<w:footnote [^>]*?w:id=\"(\\d+)\"[^>]*>([\\s\\S]*?)</w:footnote>"),
@@ -71,12 +70,8 @@ std::string NoteListing(const std::string &AZip) {
 TEST(ReadDOCNotes, OwnMarksAreKeptAndNotNumbered) {
   for (const char *name : {"one", "two"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/notes/") + name + ".doc").string()));
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc).SaveToStream(&saved);
-    const std::string zip(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()));
-    EXPECT_EQ(NoteListing(zip), test::ReadFileBytes(test::DataFile(std::string("doc/notes/") + name + ".notes.txt")));
+    const test::TDocRead read(test::DataFile(std::string("doc/notes/") + name + ".doc"));
+    EXPECT_EQ(NoteListing(test::DocxSaveBytes(*read.Doc)),
+              test::ReadFileBytes(test::DataFile(std::string("doc/notes/") + name + ".notes.txt")));
   }
 }

@@ -10,8 +10,8 @@
 
 #include "DocBuilder.h"
 #include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "docx/KDNWriteDOCX.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNRevision.h"
@@ -23,23 +23,12 @@ namespace {
 
 // A saved package listed as the script lists LibreOffice's DOCX of the file.
 std::string PropsListing(const std::string &AZip) {
-  std::string doc, settings;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; })) {
-    if (p.name == "word/document.xml") doc = p.data;
-    if (p.name == "word/settings.xml") settings = p.data;
-  }
-  std::string out;
-  const std::regex run("<w:r[ >][\\s\\S]*?</w:r>"), text("<w:t(?: [^>]*)?>([^<]*)</w:t>"),
-      vert("<w:vertAlign w:val=\"(superscript|subscript)\""), tr("<w:tr[ >][\\s\\S]*?</w:tr>"),
-      cant("<w:cantSplit(/>| w:val=\"(1|true|on)\")"), layout("<w:tblLayout w:type=\"(\\w+)\"");
+  const std::string doc = test::PackagePart(AZip, "word/document.xml"),
+                    settings = test::PackagePart(AZip, "word/settings.xml");
+  std::string out = test::RaisedRunsListing(doc);
+  const std::regex tr("<w:tr[ >][\\s\\S]*?</w:tr>"), cant("<w:cantSplit(/>| w:val=\"(1|true|on)\")"),
+      layout("<w:tblLayout w:type=\"(\\w+)\"");
   std::smatch m;
-  for (std::sregex_iterator r(doc.begin(), doc.end(), run), end; r != end; ++r) {
-    const std::string xml = r->str();
-    if (!std::regex_search(xml, m, vert)) continue;
-    std::string words;
-    for (std::sregex_iterator t(xml.begin(), xml.end(), text); t != end; ++t) words += (*t)[1].str();
-    out += "vertAlign " + words + ": " + m[1].str() + "\n";
-  }
   if (std::regex_search(settings, m, std::regex("<w:documentProtection [^>]*")) &&
       std::regex_search(m.str(), std::regex("w:enforcement=\"(1|true|on)\""))) {
     const std::string tag = m.str();
@@ -67,11 +56,8 @@ TEST(ReadDOCProps, PropertiesLastThroughADocxSaveAsLibreOfficeReadsThem) {
   for (const char *name : {"scripts", "forms", "readonly", "comments", "tracked", "rows"}) {
     SCOPED_TRACE(name);
     const test::TDocRead read(test::DataFile(std::string("doc/props/") + name + ".doc"));
-    TMemoryStream saved;
-    TKDNWriteDOCX(read.Doc.get()).SaveToStream(&saved);
-    EXPECT_EQ(
-        PropsListing(std::string(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()))),
-        test::ReadFileBytes(test::DataFile(std::string("doc/props/") + name + ".lo.txt")));
+    EXPECT_EQ(PropsListing(test::DocxSaveBytes(*read.Doc)),
+              test::ReadFileBytes(test::DataFile(std::string("doc/props/") + name + ".lo.txt")));
   }
 }
 

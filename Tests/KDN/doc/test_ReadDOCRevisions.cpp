@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DocRead.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "doc/KDNReadDOC.h"
@@ -146,24 +147,16 @@ std::vector<TChange> LibreOfficeChanges(const fs::path &AFile, const fs::path &A
 }  // namespace
 
 TEST(ReadDOCRevisions, DeletedAndInsertedRunsAreTrackedChanges) {
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/tracked-changes.doc").string()));
-  }
+  test::TDocRead read(test::DataFile("doc/tracked-changes.doc"));
+  TKDNLogDocEditor &doc = *read.Doc;
   EXPECT_EQ(OurChanges(doc), kWant);
 }
 
 TEST(ReadDOCRevisions, OurDocxOfItHoldsTheChangesForLibreOffice) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   const fs::path dir = test::FreshTestFolder("quorvel-doc-revisions-");
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/tracked-changes.doc").string()));
-  }
+  test::TDocRead read(test::DataFile("doc/tracked-changes.doc"));
+  TKDNLogDocEditor &doc = *read.Doc;
   const fs::path ours = dir / "ours.docx";
   TKDNWriteDOCX(&doc).SaveToFile(UTF8ToString(ours.string()));
   EXPECT_EQ(LibreOfficeChanges(ours, dir), kWant);
@@ -229,12 +222,8 @@ std::vector<TChange> LibreOfficeMarks(const fs::path &AFile, const fs::path &AWo
 // Paragraph marks deleted and inserted: each paragraph holds its mark's change with its author and
 // date (before, the marks' changes were lost).
 TEST(ReadDOCRevisions, DeletedAndInsertedParagraphMarksAreTrackedChanges) {
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(test::DataFile("doc/tracked-marks.doc").string()));
-  }
+  test::TDocRead read(test::DataFile("doc/tracked-marks.doc"));
+  TKDNLogDocEditor &doc = *read.Doc;
   EXPECT_EQ(OurMarks(doc), kWantMarks);
 }
 
@@ -244,12 +233,8 @@ TEST(ReadDOCRevisions, OurDocxOfItHoldsTheMarksChangesForLibreOffice) {
   const fs::path dir = test::FreshTestFolder("quorvel-doc-mark-revisions-");
   const fs::path file = test::DataFile("doc/tracked-marks.doc");
   ASSERT_EQ(LibreOfficeMarks(file, dir), kWantMarks);
-  TKDNErrorManager errors;
-  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-  {
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromFile(UTF8ToString(file.string()));
-  }
+  test::TDocRead read(file);
+  TKDNLogDocEditor &doc = *read.Doc;
   const fs::path ours = dir / "ours.docx";
   TKDNWriteDOCX(&doc).SaveToFile(UTF8ToString(ours.string()));
   EXPECT_EQ(LibreOfficeMarks(ours, dir), kWantMarks);

@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "DocRead.h"
+#include "PdftotextPages.h"
 #include "RequireTool.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
@@ -46,9 +48,7 @@ std::string StoryWords(const std::string &AXml) {
 // What each section of a DOCX package shows, listed as the script lists LibreOffice's reading: a
 // section naming no story of a kind goes on with the one before it.
 std::string SectionListing(const std::string &AZip) {
-  std::map<std::string, std::string> parts;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    parts[p.name] = p.data;
+  std::map<std::string, std::string> parts = test::PackageParts(AZip);
   const std::string &rels = parts["word/_rels/document.xml.rels"], &doc = parts["word/document.xml"];
   std::map<std::string, std::string> targets;
   const std::regex rel("<Relationship [^>]*?Id=\"([^\"]+)\"[^>]*?Target=\"([^\"]+)\""),
@@ -83,15 +83,8 @@ std::string SectionListing(const std::string &AZip) {
 TEST(ReadDOCSections, EachSectionKeepsItsOwnHeadersAndFooters) {
   for (const char *name : {"two", "three", "marked", "title", "titles"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    {
-      TKDNReadDOC reader(&doc);
-      reader.LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/sections/") + name + ".doc").string()));
-    }
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc).SaveToStream(&saved);
-    const std::string zip(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()));
+    const test::TDocRead read(test::DataFile(std::string("doc/sections/") + name + ".doc"));
+    const std::string zip = test::DocxSaveBytes(*read.Doc);
     // Section headers sorted as the script lists them: default before first, headers first.
     auto order = [](const std::string &AListing) {
       std::istringstream in(AListing);
@@ -115,24 +108,12 @@ TEST(ReadDOCSections, EachSectionsPagesShowItsOwnHeadersAndFooters) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   for (const char *name : {"two", "three", "marked", "title", "titles", "form"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/sections/") + name + ".doc").string()));
+    const test::TDocRead read(test::DataFile(std::string("doc/sections/") + name + ".doc"));
     const fs::path dir = test::FreshTestFolder("quorvel-doc-section-pages");
-    KDNExportPDFToFile(&doc, UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
-    const std::string text = test::CommandOutput("pdftotext '" + (dir / "f.pdf").string() + "' -");
-    fs::remove_all(dir);
+    KDNExportPDFToFile(read.Doc.get(), UTF8ToString((dir / "f.pdf").string()), TKDNPdfExportOptions());
     // Each page's lines that hold text, as the script lists them.
-    std::string pages;
-    int n = 0;
-    for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1) {
-      pages += "page " + std::to_string(++n) + "\n";
-      std::istringstream page(text.substr(from, end - from));
-      for (std::string line; std::getline(page, line);) {
-        const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t\r");
-        if (first != std::string::npos) pages += line.substr(first, last - first + 1) + "\n";
-      }
-    }
+    const std::string pages = test::PdftotextPageLines(dir / "f.pdf");
+    fs::remove_all(dir);
     EXPECT_EQ(pages, test::ReadFileBytes(test::DataFile(std::string("doc/sections/") + name + ".pages.txt")));
   }
 }

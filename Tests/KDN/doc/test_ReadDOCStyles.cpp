@@ -10,8 +10,9 @@
 #include <regex>
 #include <string>
 
+#include "DocRead.h"
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
@@ -28,9 +29,7 @@ namespace {
 // Each paragraph's text and its style's name (lower-cased: word processors take built-in names in
 // any case), as the script lists LibreOffice's reading.
 std::string StyleListing(const std::string &AZip) {
-  std::map<std::string, std::string> parts;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    parts[p.name] = p.data;
+  std::map<std::string, std::string> parts = test::PackageParts(AZip);
   const std::string &doc = parts["word/document.xml"], &styles = parts["word/styles.xml"];
   std::map<std::string, std::string> names;
   std::string fallback;
@@ -66,18 +65,9 @@ std::string StyleListing(const std::string &AZip) {
 TEST(ReadDOCStyles, BuiltInStylesTakeTheirStandardNames) {
   for (const char *name : {"headings", "captions"}) {
     SCOPED_TRACE(name);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    {
-      TKDNReadDOC reader(&doc);
-      reader.LoadFromFile(UTF8ToString(test::DataFile(std::string("doc/styles/") + name + ".doc").string()));
-    }
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc).SaveToStream(&saved);
+    const test::TDocRead read(test::DataFile(std::string("doc/styles/") + name + ".doc"));
     std::string want = test::ReadFileBytes(test::DataFile(std::string("doc/styles/") + name + ".styles.txt"));
     std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_EQ(
-        StyleListing(std::string(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()))),
-        want);
+    EXPECT_EQ(StyleListing(test::DocxSaveBytes(*read.Doc)), want);
   }
 }

@@ -78,6 +78,22 @@ std::vector<uint8_t> Join(std::vector<uint8_t> A, const std::vector<uint8_t> &B)
   return A;
 }
 
+// A table of two rows of one cell ("A", then "B"), each row's end with its own properties
+// (AFirst, ASecond) besides those of a row of one cell two inches wide.
+TDocBuilder TwoRows(const std::vector<uint8_t> &AFirst, const std::vector<uint8_t> &ASecond) {
+  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
+  TDocBuilder b;
+  b.Pieces = {
+      {u"A\x07\x07"
+       u"B\x07\x07",
+       true}};
+  b.ParaRuns = {{0, 2, inTable},
+                {2, 3, Join(Join(Join(inTable, ttp), AFirst), DefTable({0, 2880}, 1))},
+                {3, 5, inTable},
+                {5, 6, Join(Join(Join(inTable, ttp), ASecond), DefTable({0, 2880}, 1))}};
+  return b;
+}
+
 }  // namespace
 
 // "Before", a row of two cells "A" and "B" and its end, "After": the row end's properties decide.
@@ -282,7 +298,6 @@ TEST(ReadDOCTables, ARowStandsWhereTheFileStartsItWithinThePage) {
 // A table stands across its area as its first row's justification says, by the older code or the
 // newer (0 left, 1 centre, 2 right); a later row's does not move it, an unknown value leaves it.
 TEST(ReadDOCTables, TheFirstRowsJustificationPlacesTheTable) {
-  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
   auto jc = [](uint16_t ACode, uint8_t AValue) {
     return std::vector<uint8_t>{static_cast<uint8_t>(ACode & 0xFF), static_cast<uint8_t>(ACode >> 8), AValue, 0};
   };
@@ -299,17 +314,7 @@ TEST(ReadDOCTables, TheFirstRowsJustificationPlacesTheTable) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.What);
-    TDocBuilder b;
-    b.Pieces = {
-        {u"A\x07\x07"
-         u"B\x07\x07",
-         true}};
-    b.ParaRuns = {{0, 2, inTable},
-                  {2, 3, Join(Join(Join(inTable, ttp), c.First), DefTable({0, 2880}, 1))},
-                  {3, 5, inTable},
-                  {5, 6, Join(Join(Join(inTable, ttp), c.Second), DefTable({0, 2880}, 1))}};
-    const std::vector<uint8_t> bytes = b.Bytes();
-    const test::TDocRead read(bytes);
+    const test::TDocRead read(TwoRows(c.First, c.Second).Bytes());
     TKDNLogDocEditor &doc = *read.Doc;
     auto *t = dynamic_cast<TKDNTable *>(doc.Paras()->GetItems(0));
     ASSERT_NE(t, nullptr);
@@ -323,7 +328,6 @@ TEST(ReadDOCTables, TheFirstRowsJustificationPlacesTheTable) {
 // (Tests/data/doc/props/rows.doc); the fixed layout is kept for a DOCX save as a DOCX table's is. A
 // row that may not break across pages (sprmTFCantSplit, or its later code) is kept on one page.
 TEST(ReadDOCTables, FixedLayoutAndRowsKeptOnOnePage) {
-  const std::vector<uint8_t> inTable = {0x16, 0x24, 1}, ttp = {0x17, 0x24, 1};
   const struct {
     const char *What;
     std::vector<uint8_t> First, Second;
@@ -336,17 +340,7 @@ TEST(ReadDOCTables, FixedLayoutAndRowsKeptOnOnePage) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.What);
-    TDocBuilder b;
-    b.Pieces = {
-        {u"A\x07\x07"
-         u"B\x07\x07",
-         true}};
-    b.ParaRuns = {{0, 2, inTable},
-                  {2, 3, Join(Join(Join(inTable, ttp), c.First), DefTable({0, 2880}, 1))},
-                  {3, 5, inTable},
-                  {5, 6, Join(Join(Join(inTable, ttp), c.Second), DefTable({0, 2880}, 1))}};
-    const std::vector<uint8_t> bytes = b.Bytes();
-    const test::TDocRead read(bytes);
+    const test::TDocRead read(TwoRows(c.First, c.Second).Bytes());
     auto *t = dynamic_cast<TKDNTable *>(read.Doc->Paras()->GetItems(0));
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->Count(), 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DocBuilder.h"
+#include "DocRead.h"
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -81,6 +82,19 @@ std::vector<uint8_t> Toggle(uint8_t ACode, uint8_t AValue) {
   return {ACode, 0x08, AValue};
 }
 
+// One paragraph "styled" of the paragraph style AParaStyle of the style sheet ASheet, its run of
+// the properties AProps; AFonts the file's fonts (none by default).
+TDocBuilder Styled(const std::vector<uint8_t> &ASheet, uint16_t AParaStyle, const std::vector<uint8_t> &AProps,
+                   const std::vector<std::u16string> &AFonts = {}) {
+  TDocBuilder b;
+  b.Pieces = {{u"styled\r", true}};
+  if (!AFonts.empty()) b.Fonts = AFonts;
+  b.CharRuns = {{0, 7, AProps}};
+  b.ParaRuns = {{0, 7, {}, AParaStyle}};
+  b.Blobs = {{2, ASheet}};
+  return b;
+}
+
 }  // namespace
 
 TEST(ReadDOCToggles, ARunsSwitchResolvesAgainstItsParagraphAndCharacterStyles) {
@@ -125,12 +139,8 @@ TEST(ReadDOCToggles, ARunsSwitchResolvesAgainstItsParagraphAndCharacterStyles) {
     b.CharRuns = {{0, 6, {}}, {6, 13, props}};
     b.ParaRuns = {{0, 13, {}, c.ParaStyle}};
     b.Blobs = {{2, sheet}};
-    const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    test::TDocRead read(b.Bytes());
+    TKDNLogDocEditor &doc = *read.Doc;
     ASSERT_EQ(doc.Paras()->Count(), 1);
     TKDNLogPara *para = doc.Paras()->GetParas(0);
     ASSERT_EQ(para->Runs()->Count(), 2);
@@ -165,18 +175,8 @@ TEST(ReadDOCToggles, RunsTakeTheSizeFontAndSwitchesOfTheirStyles) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.What);
-    TDocBuilder b;
-    b.Pieces = {{u"styled\r", true}};
-    b.Fonts = {u"Times New Roman", u"Courier"};
-    b.CharRuns = {{0, 7, c.Props}};
-    b.ParaRuns = {{0, 7, {}, c.ParaStyle}};
-    b.Blobs = {{2, sheet}};
-    const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    test::TDocRead read(Styled(sheet, c.ParaStyle, c.Props, {u"Times New Roman", u"Courier"}).Bytes());
+    TKDNLogDocEditor &doc = *read.Doc;
     ASSERT_EQ(doc.Paras()->Count(), 1);
     TKDNCHPX *x = doc.Paras()->GetParas(0)->Runs()->GetItems(0)->CHPX();
     ASSERT_NE(x, nullptr);
@@ -212,17 +212,8 @@ TEST(ReadDOCToggles, ComplexScriptSizeAndSwitchesComeThroughTheStyles) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.What);
-    TDocBuilder b;
-    b.Pieces = {{u"styled\r", true}};
-    b.CharRuns = {{0, 7, c.Props}};
-    b.ParaRuns = {{0, 7, {}, c.ParaStyle}};
-    b.Blobs = {{2, sheet}};
-    const std::vector<uint8_t> bytes = b.Bytes();
-    TBytesStream in(bytes);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
-    TKDNReadDOC reader(&doc);
-    reader.LoadFromStream(&in);
+    test::TDocRead read(Styled(sheet, c.ParaStyle, c.Props).Bytes());
+    TKDNLogDocEditor &doc = *read.Doc;
     ASSERT_EQ(doc.Paras()->Count(), 1);
     TKDNCHPX *x = doc.Paras()->GetParas(0)->Runs()->GetItems(0)->CHPX();
     ASSERT_NE(x, nullptr);

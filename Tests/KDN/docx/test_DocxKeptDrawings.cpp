@@ -466,14 +466,15 @@ TEST(DocxKeptDrawings, AlternateContentOfEveryFallbackGoesThroughSaves) {
   const std::string facts = KeptFacts(test::DataFile("docx-kept/alt-fallbacks.docx"));
   ASSERT_EQ(Occurrences(facts, "alternate content\n"), 4) << facts;
   ThroughTwoSaves("docx-kept/alt-fallbacks.docx", facts, [](TChartsOpened &opened, TMemoryStream &saved) {
-    // One object keeps each whole; a group's second shape is written with its first.
+    // One object keeps each whole; a group's second shape, and the room the group takes in the
+    // line, are written with its first.
     int whole = 0, withFirst = 0;
     for (TKDNGraphicObj *graphic : BodyGraphics(opened.Doc)) {
       ASSERT_TRUE(graphic->FKept && graphic->FKept->Whole);
       ++(graphic->FKept->Xml.empty() ? withFirst : whole);
     }
     EXPECT_EQ(whole, 4);
-    EXPECT_EQ(withFirst, 1);
+    EXPECT_EQ(withFirst, 2);
     TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved);
     const std::string document = PackageEntry(saved, "word/document.xml");
     EXPECT_EQ(Occurrences(document, "<v:rect "), 2) << "the group's shapes are written once";

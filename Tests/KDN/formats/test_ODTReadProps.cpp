@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
+#include "SavedDocx.h"
 #include "TestSupport.h"
-#include "ZipPartsForTests.h"
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadODT.h"
 #include "foundation/KDNErrors.h"
@@ -26,22 +26,12 @@ namespace {
 // as the transitional vocabulary names them (LibreOffice writes "start" and "end"), a table that
 // names none stands at the left.
 std::string PropsListing(const std::string &AZip) {
-  std::string doc;
-  for (const test::TZipPart &p : test::ReadZipParts(AZip, [](const std::string &) { return true; }))
-    if (p.name == "word/document.xml") doc = p.data;
-  std::string out;
-  const std::regex run("<w:r[ >][\\s\\S]*?</w:r>"), text("<w:t(?: [^>]*)?>([^<]*)</w:t>"),
-      vert("<w:vertAlign w:val=\"(superscript|subscript)\""), tbl("<w:tbl>[\\s\\S]*?</w:tbl>"),
-      tblPr("<w:tblPr>[\\s\\S]*?</w:tblPr>"), jc("<w:jc w:val=\"(\\w+)\""), layout("<w:tblLayout w:type=\"(\\w+)\""),
-      tr("<w:tr[ >][\\s\\S]*?</w:tr>"), cant("<w:cantSplit(/>| w:val=\"(1|true|on)\")");
+  const std::string doc = test::PackagePart(AZip, "word/document.xml");
+  std::string out = test::RaisedRunsListing(doc);
+  const std::regex tbl("<w:tbl>[\\s\\S]*?</w:tbl>"), tblPr("<w:tblPr>[\\s\\S]*?</w:tblPr>"),
+      jc("<w:jc w:val=\"(\\w+)\""), layout("<w:tblLayout w:type=\"(\\w+)\""), tr("<w:tr[ >][\\s\\S]*?</w:tr>"),
+      cant("<w:cantSplit(/>| w:val=\"(1|true|on)\")");
   std::smatch m;
-  for (std::sregex_iterator r(doc.begin(), doc.end(), run), end; r != end; ++r) {
-    const std::string xml = r->str();
-    if (!std::regex_search(xml, m, vert)) continue;
-    std::string words;
-    for (std::sregex_iterator t(xml.begin(), xml.end(), text); t != end; ++t) words += (*t)[1].str();
-    out += "vertAlign " + words + ": " + m[1].str() + "\n";
-  }
   std::string tables;
   int n = 0;
   for (std::sregex_iterator t(doc.begin(), doc.end(), tbl), end; t != end; ++t) {
@@ -80,11 +70,7 @@ TEST(ODTReadProps, PropertiesLastThroughADocxSaveAsLibreOfficeReadsThem) {
     TKDNErrorManager errors;
     TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
     TKDNReadODT(&doc).LoadFromFile(UTF8ToString(test::DataFile(std::string("odt/fixtures/") + name + ".odt").string()));
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc).SaveToStream(&saved);
-    EXPECT_EQ(
-        PropsListing(std::string(reinterpret_cast<const char *>(saved.Memory()), static_cast<size_t>(saved.Size()))),
-        Expected(name));
+    EXPECT_EQ(PropsListing(test::DocxSaveBytes(doc)), Expected(name));
   }
 }
 
