@@ -284,7 +284,7 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
       const int first = AParas->Count();
       DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
       // The items it wraps keep the control for a save (one inside another keeps its own).
-            auto control = std::make_shared<TKDNContentControl>();
+      auto control = std::make_shared<TKDNContentControl>();
       control->Props = ControlPropsXml(ABlock->FSdt.get());
       if (!control->Props.empty())
         for (int i = first; i < AParas->Count(); ++i)
@@ -719,7 +719,7 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
       const int first = APara->Runs()->Count();
       DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
       // The runs it wraps keep the control for a save (one inside another keeps its own).
-            if (const String control = UTF8ToString(ControlPropsXml(AItem->FSdt.get())); !control.empty())
+      if (const String control = UTF8ToString(ControlPropsXml(AItem->FSdt.get())); !control.empty())
         for (int i = first; i < APara->Runs()->Count(); ++i) {
           TKDNCharRun *run = APara->Runs()->GetItems(i);
           if (!run->CHPX() || run->CHPX()->Find(kdciContentControl) < 0)
@@ -1067,13 +1067,13 @@ void TKDNReadDOCX::DoDocumentProperties(TCT_Document *ADoc) {
             root ? root->Find(endnote ? "w:settings/w:endnotePr/w:numRestart" : "w:settings/w:footnotePr/w:numRestart")
                  : nullptr)
       restart = n->Attributes().FindValue("w:val");
-    const TCT_NumRestart *own = !sect ? nullptr
+    const TCT_NumRestart *own = !sect     ? nullptr
                                 : endnote ? (sect->FEndnotePr ? sect->FEndnotePr->FNumRestart.get() : nullptr)
                                           : (sect->FFootnotePr ? sect->FFootnotePr->FNumRestart.get() : nullptr);
     if (restart.empty() && own && own->FVal != XSB_ABSENT_ENUM)
       restart = own->FVal == strnEachSect ? "eachSect" : own->FVal == strnEachPage ? "eachPage" : "continuous";
     // Endnotes do not start again on each page.
-    dop->FNoteRestart[endnote] = restart == "eachSect"                ? TKDNDOP::anrEachSection
+    dop->FNoteRestart[endnote] = restart == "eachSect"               ? TKDNDOP::anrEachSection
                                  : restart == "eachPage" && !endnote ? TKDNDOP::anrEachPage
                                                                      : TKDNDOP::anrContinuous;
   }

@@ -846,7 +846,8 @@ std::optional<TKeptElement> NextKeptElement(std::string_view AXml, size_t &AAt) 
     // The start tag's end: the first '>' outside a quoted value.
     size_t close = n;
     for (char quote = 0; close < element.size() && (quote || element[close] != '>'); ++close)
-      if (quote ? element[close] == quote : (element[close] == '"' || element[close] == '\'')) quote = quote ? 0 : element[close];
+      if (quote ? element[close] == quote : (element[close] == '"' || element[close] == '\''))
+        quote = quote ? 0 : element[close];
     if (close >= element.size()) break;
     TKeptElement e{element.substr(1, n - 1), element.substr(n, close - n), {}, element};
     if (element[close - 1] == '/') {
@@ -922,19 +923,21 @@ void KeptRangeMarks(std::string_view AKept, std::string_view AMark, TEG_PContent
     if (!AWritten.insert(std::string(marks.substr(from, at - from))).second) continue;
     TEG_PContent *item = AContents->Add();
     const std::string_view name = e->Name;
-    TXsbGenerated *mark = name == "w:moveFromRangeStart"            ? static_cast<TXsbGenerated *>(item->Create_MoveFromRangeStart())
-                          : name == "w:moveFromRangeEnd"            ? static_cast<TXsbGenerated *>(item->Create_MoveFromRangeEnd())
-                          : name == "w:moveToRangeStart"            ? static_cast<TXsbGenerated *>(item->Create_MoveToRangeStart())
-                          : name == "w:moveToRangeEnd"              ? static_cast<TXsbGenerated *>(item->Create_MoveToRangeEnd())
-                          : name == "w:customXmlInsRangeStart"      ? static_cast<TXsbGenerated *>(item->Create_CustomXmlInsRangeStart())
-                          : name == "w:customXmlInsRangeEnd"        ? static_cast<TXsbGenerated *>(item->Create_CustomXmlInsRangeEnd())
-                          : name == "w:customXmlDelRangeStart"      ? static_cast<TXsbGenerated *>(item->Create_CustomXmlDelRangeStart())
-                          : name == "w:customXmlDelRangeEnd"        ? static_cast<TXsbGenerated *>(item->Create_CustomXmlDelRangeEnd())
-                          : name == "w:customXmlMoveFromRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeStart())
-                          : name == "w:customXmlMoveFromRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeEnd())
-                          : name == "w:customXmlMoveToRangeStart"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeStart())
-                          : name == "w:customXmlMoveToRangeEnd"     ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeEnd())
-                                                                    : nullptr;
+    TXsbGenerated *mark =
+        name == "w:moveFromRangeStart"       ? static_cast<TXsbGenerated *>(item->Create_MoveFromRangeStart())
+        : name == "w:moveFromRangeEnd"       ? static_cast<TXsbGenerated *>(item->Create_MoveFromRangeEnd())
+        : name == "w:moveToRangeStart"       ? static_cast<TXsbGenerated *>(item->Create_MoveToRangeStart())
+        : name == "w:moveToRangeEnd"         ? static_cast<TXsbGenerated *>(item->Create_MoveToRangeEnd())
+        : name == "w:customXmlInsRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlInsRangeStart())
+        : name == "w:customXmlInsRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlInsRangeEnd())
+        : name == "w:customXmlDelRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlDelRangeStart())
+        : name == "w:customXmlDelRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlDelRangeEnd())
+        : name == "w:customXmlMoveFromRangeStart"
+            ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeStart())
+        : name == "w:customXmlMoveFromRangeEnd" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeEnd())
+        : name == "w:customXmlMoveToRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeStart())
+        : name == "w:customXmlMoveToRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeEnd())
+                                                : nullptr;
     if (mark) KeptInto(*e, mark);
   }
 }
@@ -973,7 +976,8 @@ void TKDNWriteDOCX::DoMainDocument() {
   StartPart(part.Root()->FRootAttributes);
   TCT_Document *document = part.Root()->Create_Document();
   // The page colour, with what its element held beside the colour while the colour is the one read.
-  if (const TKDNDOP *dop = FDoc->DOP(); dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
+  if (const TKDNDOP *dop = FDoc->DOP();
+      dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
     TCT_Background *bg = document->Create_Background();
     SetColor(dop->FColor, bg->FColor);
     size_t at = 0;
@@ -2972,7 +2976,8 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
     // The row's kept properties, and after them its kept exceptions to the table's.
     std::string_view kept = row->FKeptXml;
     if (const size_t mark = kept.find(KeptRowExceptionsMark); mark != std::string_view::npos) {
-      (tr->FTblPrEx ? tr->FTblPrEx.get() : tr->Create_TblPrEx())->MergeKept(kept.substr(mark + KeptRowExceptionsMark.size()));
+      (tr->FTblPrEx ? tr->FTblPrEx.get() : tr->Create_TblPrEx())
+          ->MergeKept(kept.substr(mark + KeptRowExceptionsMark.size()));
       kept = kept.substr(0, mark);
     }
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||

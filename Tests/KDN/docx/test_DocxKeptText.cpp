@@ -35,11 +35,21 @@ int Count(const std::string &AXml, const std::string &AName) {
   return n;
 }
 
-constexpr const char *kKinds[] = {"w:smartTag",         "w:smartTagPr",       "w:attr",
-                                  "w:customXml",        "w:customXmlPr",      "w:sym",
-                                  "w:moveFromRangeStart", "w:moveFromRangeEnd", "w:moveToRangeStart",
-                                  "w:moveToRangeEnd",   "w:moveFrom",         "w:moveTo",
-                                  "w:tblPrEx",          "w:tblCellMar",       "w:sdtEndPr"};
+constexpr const char *kKinds[] = {"w:smartTag",
+                                  "w:smartTagPr",
+                                  "w:attr",
+                                  "w:customXml",
+                                  "w:customXmlPr",
+                                  "w:sym",
+                                  "w:moveFromRangeStart",
+                                  "w:moveFromRangeEnd",
+                                  "w:moveToRangeStart",
+                                  "w:moveToRangeEnd",
+                                  "w:moveFrom",
+                                  "w:moveTo",
+                                  "w:tblPrEx",
+                                  "w:tblCellMar",
+                                  "w:sdtEndPr"};
 
 struct TOpened {
   TKDNErrorManager Errors;
@@ -68,16 +78,19 @@ TEST(DocxKeptText, SavesKeepEveryKindInPlace) {
   const std::string original = test::PackageEntry(Fixture(), "word/document.xml");
   TOpened opened(Fixture());
   const std::string text = StringToUTF8(opened.Doc.GetFileText());
-  for (const char *words : {"Meet in Oslo on 1 March.", "Order widget and a tick", "Moved words.", "Inside the control"})
+  for (const char *words :
+       {"Meet in Oslo on 1 March.", "Order widget and a tick", "Moved words.", "Inside the control"})
     EXPECT_NE(text.find(words), std::string::npos) << words;
   TMemoryStream once;
   const std::string first = opened.Saved(once);
   for (const char *kind : kKinds) EXPECT_GE(Count(first, kind), Count(original, kind)) << kind;
   // In place: the tags around their own words, the inner tag in the outer, the properties first.
   for (const char *held :
-       {"w:element=\"place\"><w:smartTag ", "w:element=\"City\"><w:smartTagPr><w:attr w:name=\"ls\" w:val=\"trans\"/>"
-                                            "</w:smartTagPr><w:r><w:t>Oslo</w:t></w:r></w:smartTag></w:smartTag>",
-        "<w:customXmlPr><w:attr w:name=\"sku\" w:val=\"A-7\"/></w:customXmlPr><w:r><w:t>widget</w:t></w:r></w:customXml>",
+       {"w:element=\"place\"><w:smartTag ",
+        "w:element=\"City\"><w:smartTagPr><w:attr w:name=\"ls\" w:val=\"trans\"/>"
+        "</w:smartTagPr><w:r><w:t>Oslo</w:t></w:r></w:smartTag></w:smartTag>",
+        "<w:customXmlPr><w:attr w:name=\"sku\" "
+        "w:val=\"A-7\"/></w:customXmlPr><w:r><w:t>widget</w:t></w:r></w:customXml>",
         "<w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>", "<w:moveToRangeEnd w:id=\"10\"/><w:r><w:t>Stays.</w:t>",
         "<w:sdtEndPr><w:rPr><w:b/><w:color w:val=\"C00000\"/></w:rPr></w:sdtEndPr>"})
     EXPECT_NE(first.find(held), std::string::npos) << held << "\n" << first;
