@@ -911,6 +911,11 @@ void TDocxManager::WriteSettings() {
   settings->Find("w:defaultTabStop", true)
       ->Attributes()
       .Update("w:val", static_cast<int32_t>(std::nearbyint(FDOP->FTabWidth * 20.0)));
+  // A page colour from another format is shown, as there (a package's settings say it themselves).
+  if (!kept && FDOP->FPageColor && !settings->Find("w:displayBackgroundShape")) {
+    settings->AddChild("w:displayBackgroundShape");
+    PlaceAfter(settings, SettingsBefore("w:displayBackgroundShape"));
+  }
   if (FDOP->FAutoHyphenation && !settings->Find("w:autoHyphenation")) {
     settings->AddChild("w:autoHyphenation");
     PlaceAfter(settings, SettingsBefore("w:autoHyphenation"));

@@ -1,5 +1,6 @@
 // The graphics of a run: DrawingML graphics go to the drawing reader, VML picture frames become
 // picture runs over the document's picture store, other VML shapes go to the shape reader.
+#include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxParts.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"

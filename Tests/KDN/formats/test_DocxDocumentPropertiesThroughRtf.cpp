@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../docx/DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -66,6 +67,34 @@ TEST(DocxDocumentProperties, ReadIntoTheModelAndGoThroughRtf) {
   rtf.SetPosition(0);
   TKDNReadRTF(&again).LoadFromStream(&rtf, false);
   ExpectProps(PropsOf(again), kFixture);
+}
+
+// A document of another format (its page colour, hyphenation and note restarts the model's) saved
+// as DOCX: each written where a word processor reads it, the page colour shown.
+TEST(DocxDocumentProperties, OtherFormatsPropertiesAreWrittenToDocx) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\viewbksp1{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn "
+      "fillColor}{\\sv 10053171}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\\hyphauto1\\ftnrstpg\\aftnrestart\\pard Text\\par}";
+  TKDNErrorManager errors;
+  TKDNLogDocEditor doc(aldtMain, &errors, nullptr);
+  TBytesStream in(TBytes(rtf.begin(), rtf.end()));
+  TKDNReadRTF(&doc).LoadFromStream(&in, false);
+  const TDocProps want = {true, 0x336699, true, TKDNDOP::anrEachPage, TKDNDOP::anrEachSection};
+  ExpectProps(PropsOf(doc), want);
+  TMemoryStream saved;
+  TKDNWriteDOCX(&doc).SaveToStream(&saved);
+  const std::string settings = test::PartText(saved, "word/settings.xml");
+  const std::string document = test::PartText(saved, "word/document.xml");
+  for (const char *held : {"<w:displayBackgroundShape/>", "<w:autoHyphenation/>",
+                           "<w:footnotePr><w:numRestart w:val=\"eachPage\"/></w:footnotePr>",
+                           "<w:endnotePr><w:numRestart w:val=\"eachSect\"/></w:endnotePr>"})
+    EXPECT_NE(settings.find(held), std::string::npos) << held << "\n" << settings;
+  EXPECT_NE(document.find("<w:background w:color=\"336699\"/>"), std::string::npos) << document;
+  saved.SetPosition(0);
+  TKDNErrorManager againErrors;
+  TKDNLogDocEditor again(aldtMain, &againErrors, nullptr);
+  TKDNReadDOCX(&again).LoadFromStream(&saved);
+  ExpectProps(PropsOf(again), want);
 }
 
 // Written from the model: the values read come back (the page colour's theme colour with it), a
