@@ -71,8 +71,8 @@ TKDNDOPProtectionEditing EditingOf(const std::string &AEdit, TKDNDOPProtectionEd
 }
 
 // The settings in the order of their schema, up to the last the model writes itself: where the
-// model's own settings (mirrored margins, tracking, protection, the default tab stop, even and odd
-// headers) go among those read.
+// model's own settings (mirrored margins, tracking, protection, the default tab stop, automatic
+// hyphenation, even and odd headers, the notes' numbering) go among those read.
 constexpr std::string_view SettingsOrder[] = {
     "w:writeProtection", "w:view", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime",
     "w:doNotDisplayPageBoundaries", "w:displayBackgroundShape", "w:printPostScriptOverText",
@@ -84,7 +84,15 @@ constexpr std::string_view SettingsOrder[] = {
     "w:trackRevisions", "w:doNotTrackMoves", "w:doNotTrackFormatting", "w:documentProtection", "w:autoFormatOverride",
     "w:styleLockTheme", "w:styleLockQFSet", "w:defaultTabStop", "w:autoHyphenation", "w:consecutiveHyphenLimit",
     "w:hyphenationZone", "w:doNotHyphenateCaps", "w:showEnvelope", "w:summaryLength", "w:clickAndTypeStyle",
-    "w:defaultTableStyle", "w:evenAndOddHeaders"};
+    "w:defaultTableStyle", "w:evenAndOddHeaders", "w:bookFoldRevPrinting", "w:bookFoldPrinting",
+    "w:bookFoldPrintingSheets", "w:drawingGridHorizontalSpacing", "w:drawingGridVerticalSpacing",
+    "w:displayHorizontalDrawingGridEvery", "w:displayVerticalDrawingGridEvery", "w:doNotUseMarginsForDrawingGridOrigin",
+    "w:drawingGridHorizontalOrigin", "w:drawingGridVerticalOrigin", "w:doNotShadeFormData", "w:noPunctuationKerning",
+    "w:characterSpacingControl", "w:printTwoOnOne", "w:strictFirstAndLastChars", "w:noLineBreaksAfter",
+    "w:noLineBreaksBefore", "w:savePreviewPicture", "w:doNotValidateAgainstSchema", "w:saveInvalidXml",
+    "w:ignoreMixedContent", "w:alwaysShowPlaceholderText", "w:doNotDemarcateInvalidXml", "w:saveXmlDataOnly",
+    "w:useXSLTWhenSaving", "w:saveThroughXslt", "w:showXMLTags", "w:alwaysMergeEmptyNamespace", "w:updateFields",
+    "w:hdrShapeDefaults", "w:footnotePr", "w:endnotePr"};
 
 // The settings that stand before AName.
 std::vector<std::string_view> SettingsBefore(std::string_view AName) {
@@ -799,6 +807,15 @@ String TDocxManager::UrlRelId(const String &AUrl) {
   return it->second;
 }
 
+String TDocxManager::LinkedImageRelId(const String &AUrl) {
+  if (AUrl.empty()) return String();
+  TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
+  if (!owner) return String();
+  auto [it, made] = FLinkedImageIds.try_emplace({owner, AUrl});
+  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Image, AUrl)->GetId();
+  return it->second;
+}
+
 void TDocxManager::WriteSettings() {
   TXsbSimpleDOM dom;
   // The settings as read, when the document was read with some: the external relationships they
@@ -836,6 +853,9 @@ void TDocxManager::WriteSettings() {
   // The model's own settings are written from the model below, wherever they were read.
   for (std::string_view name : {"w:mirrorMargins", "w:trackRevisions", "w:evenAndOddHeaders", "w:documentProtection"})
     settings->DeleteChildAll(name);
+  // Automatic hyphenation as read while the model's is the same, else the model's.
+  if (TXsbDOMNode *read = settings->Find("w:autoHyphenation"); read && IsOn(read) != FDOP->FAutoHyphenation)
+    settings->DeleteChildAll("w:autoHyphenation");
   // An element naming a relationship the save does not give (a part of the package read) goes.
   std::vector<std::pair<TXsbDOMNode *, TXsbDOMAttribute *>> named;
   std::vector<TXsbDOMNode *> nodes{settings};
@@ -891,6 +911,30 @@ void TDocxManager::WriteSettings() {
   settings->Find("w:defaultTabStop", true)
       ->Attributes()
       .Update("w:val", static_cast<int32_t>(std::nearbyint(FDOP->FTabWidth * 20.0)));
+  // A page colour from another format is shown, as there (a package's settings say it themselves).
+  if (!kept && FDOP->FPageColor && !settings->Find("w:displayBackgroundShape")) {
+    settings->AddChild("w:displayBackgroundShape");
+    PlaceAfter(settings, SettingsBefore("w:displayBackgroundShape"));
+  }
+  if (FDOP->FAutoHyphenation && !settings->Find("w:autoHyphenation")) {
+    settings->AddChild("w:autoHyphenation");
+    PlaceAfter(settings, SettingsBefore("w:autoHyphenation"));
+  }
+  // Where note numbers start again, in the notes' properties (after their position, format and
+  // start, before the separators they name).
+  for (bool endnote : {false, true}) {
+    const std::string_view name = endnote ? "w:endnotePr" : "w:footnotePr";
+    TXsbDOMNode *pr = settings->Find(name);
+    if (pr) pr->DeleteChildAll("w:numRestart");
+    const TKDNDOP::TNoteRestart restart = FDOP->FNoteRestart[endnote];
+    if (restart == TKDNDOP::anrContinuous) continue;
+    if (!pr) {
+      pr = settings->AddChild(name);
+      PlaceAfter(settings, SettingsBefore(name));
+    }
+    pr->AddChild("w:numRestart")->AddAttribute("w:val", restart == TKDNDOP::anrEachPage ? "eachPage" : "eachSect");
+    PlaceAfter(pr, {"w:pos", "w:numFmt", "w:numStart"});
+  }
   if (FEvenHeaders) {
     settings->AddChild("w:evenAndOddHeaders");
     PlaceAfter(settings, SettingsBefore("w:evenAndOddHeaders"));

@@ -137,6 +137,9 @@ class TDocxManager : public TObject {
   // The same for an address a graphic links to (a picture one clicks): one relationship per
   // address and part.
   String UrlRelId(const String &AUrl);
+  // The id of the relationship of the part being written to a picture outside the package (a
+  // linked picture), made once per part and address.
+  String LinkedImageRelId(const String &AUrl);
 
   // What the conversions read and fill.
   TDocxPartHolder *DocxDocument() const { return FDocxDocument.get(); }
@@ -221,6 +224,7 @@ class TDocxManager : public TObject {
   // The relationship ids links were given, by the part and the link.
   std::map<std::pair<TOPCItem *, TKDNHyperlink *>, String> FLinkIds;
   std::map<std::pair<TOPCItem *, String>, String> FUrlIds;
+  std::map<std::pair<TOPCItem *, String>, String> FLinkedImageIds;
   // While the main part is read, and whether it was cut short.
   bool FReadingMain = false;
   bool FMainCutShort = false;

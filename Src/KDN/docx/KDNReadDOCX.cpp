@@ -114,6 +114,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     if (FManager->DocxStyles()) DoStyles(DocxPartStyles(FManager->DocxStyles()));
     DoFootnotesEndnotes();
     DoComments();
+    DoDocumentProperties(DocxPartDocument(FManager->DocxDocument()));
     if (TCT_Document *doc = DocxPartDocument(FManager->DocxDocument()); doc && doc->FBody) {
       TCT_Body *body = doc->FBody.get();
       if (body->FSectPr) DoSEP(body->FSectPr.get(), FDoc->SEP());
@@ -228,6 +229,44 @@ template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 
 namespace {
 std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
+
+// A content control's properties as read, and what the end of its text is formatted as (an empty
+// element too: a word processor writes one for every control).
+template <typename TSdt>
+std::string ControlPropsXml(TSdt *ASdt) {
+  const std::pair<TXSBBase *, const char *> props[] = {{ASdt->FSdtPr.get(), "sdtPr"}};
+  std::string xml = XmlOf(props);
+  if (ASdt->FSdtEndPr && !xml.empty()) {
+    const std::pair<TXSBBase *, const char *> end[] = {{ASdt->FSdtEndPr.get(), "sdtEndPr"}};
+    const std::string own = XmlOf(end);
+    xml += own.empty() ? std::string("<w:sdtEndPr/>") : own;
+  }
+  return xml;
+}
+}  // namespace
+
+namespace {
+
+// The range mark AItem is that the model does not hold (of a move, of a change to custom XML), with
+// its name; nil for none.
+template <typename TItem>
+std::pair<TXSBBase *, const char *> UnheldRangeMark(TItem *AItem) {
+  if (AItem->FMoveFromRangeStart) return {AItem->FMoveFromRangeStart.get(), "moveFromRangeStart"};
+  if (AItem->FMoveFromRangeEnd) return {AItem->FMoveFromRangeEnd.get(), "moveFromRangeEnd"};
+  if (AItem->FMoveToRangeStart) return {AItem->FMoveToRangeStart.get(), "moveToRangeStart"};
+  if (AItem->FMoveToRangeEnd) return {AItem->FMoveToRangeEnd.get(), "moveToRangeEnd"};
+  if (AItem->FCustomXmlInsRangeStart) return {AItem->FCustomXmlInsRangeStart.get(), "customXmlInsRangeStart"};
+  if (AItem->FCustomXmlInsRangeEnd) return {AItem->FCustomXmlInsRangeEnd.get(), "customXmlInsRangeEnd"};
+  if (AItem->FCustomXmlDelRangeStart) return {AItem->FCustomXmlDelRangeStart.get(), "customXmlDelRangeStart"};
+  if (AItem->FCustomXmlDelRangeEnd) return {AItem->FCustomXmlDelRangeEnd.get(), "customXmlDelRangeEnd"};
+  if (AItem->FCustomXmlMoveFromRangeStart)
+    return {AItem->FCustomXmlMoveFromRangeStart.get(), "customXmlMoveFromRangeStart"};
+  if (AItem->FCustomXmlMoveFromRangeEnd) return {AItem->FCustomXmlMoveFromRangeEnd.get(), "customXmlMoveFromRangeEnd"};
+  if (AItem->FCustomXmlMoveToRangeStart) return {AItem->FCustomXmlMoveToRangeStart.get(), "customXmlMoveToRangeStart"};
+  if (AItem->FCustomXmlMoveToRangeEnd) return {AItem->FCustomXmlMoveToRangeEnd.get(), "customXmlMoveToRangeEnd"};
+  return {nullptr, nullptr};
+}
+
 }  // namespace
 
 void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
@@ -245,12 +284,20 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
       const int first = AParas->Count();
       DoParas(AParas, ABlock->FSdt->FSdtContent->FBlockContents.get());
       // The items it wraps keep the control for a save (one inside another keeps its own).
-      const std::pair<TXSBBase *, const char *> props[] = {{ABlock->FSdt->FSdtPr.get(), "sdtPr"}};
       auto control = std::make_shared<TKDNContentControl>();
-      control->Props = XmlOf(props);
+      control->Props = ControlPropsXml(ABlock->FSdt.get());
       if (!control->Props.empty())
         for (int i = first; i < AParas->Count(); ++i)
           if (TKDNLogParaItem *item = AParas->GetItems(i); !item->FContentControl) item->FContentControl = control;
+    }
+  } else if (const std::pair<TXSBBase *, const char *> mark = UnheldRangeMark(ABlock); mark.first) {
+    // Between paragraphs: kept at the end of the paragraph before, else before the next one.
+    const std::pair<TXSBBase *, const char *> element[] = {mark};
+    const bool after = FLastPara && AParas->Count() > 0 && AParas->GetItems(AParas->Count() - 1) == FLastPara;
+    KeepRangeMark(nullptr, XmlOf(element));
+    if (after) {
+      FPendingMarks.back().first = FLastPara->Count();
+      SettleRangeMarks(FLastPara);
     }
   } else if (ABlock->FAltChunk) {
     // The model does not hold an imported chunk: the item before it keeps it, with its part, for a
@@ -334,6 +381,7 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
   FAutoSpacedItem = autoAfter ? APara : nullptr;
   FAutoSpacedList = autoAfter ? list : 0;
   if (APara->Count() == 0) APara->Runs()->Add();
+  SettleRangeMarks(APara);
 }
 
 bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked) {
@@ -594,8 +642,42 @@ TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
   return link;
 }
 
+void TKDNReadDOCX::KeepRangeMark(TKDNLogPara *APara, std::string AXml) {
+  if (AXml.empty()) return;
+  FPendingMarks.emplace_back(APara ? APara->Runs()->Count() : -1, std::move(AXml));
+}
+
+void TKDNReadDOCX::SettleRangeMarks(TKDNLogPara *APara) {
+  FLastPara = APara;
+  if (FPendingMarks.empty() || APara->Count() == 0) return;
+  std::map<int, std::pair<std::string, std::string>> marks;  // run -> before it, after it
+  for (const auto &[at, xml] : FPendingMarks) {
+    if (at < APara->Count())
+      marks[std::max(at, 0)].first += xml;
+    else
+      marks[APara->Count() - 1].second += xml;
+  }
+  FPendingMarks.clear();
+  for (const auto &[at, xml] : marks) {
+    TKDNCHPX *chpx = APara->Runs()->GetItems(at)->AddCHPX();
+    std::string kept = chpx->Find(kdciKeptXml) >= 0 ? StringToUTF8(chpx->GetAsString(kdciKeptXml)) : std::string();
+    // After the tags around the run, before its other marks.
+    size_t pos = kept.size();
+    for (std::string_view mark : KeptRunMarks)
+      if (mark != KeptWrapMark) pos = std::min(pos, kept.find(mark));
+    std::string add;
+    if (!xml.first.empty()) add += std::string(KeptBeforeMark) + xml.first;
+    if (!xml.second.empty()) add += std::string(KeptAfterMark) + xml.second;
+    kept.insert(pos, add);
+    chpx->SetAsString(kdciKeptXml, UTF8ToString(kept));
+  }
+}
+
 void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *AField) {
   if (DoMarkup(AItem, APara)) {
+  } else if (const std::pair<TXSBBase *, const char *> mark = UnheldRangeMark(AItem); mark.first) {
+    const std::pair<TXSBBase *, const char *> element[] = {mark};
+    KeepRangeMark(APara, XmlOf(element));
   } else if (AItem->FR) {
     DoCharRun(AItem->FR.get(), APara, ALink, AField);
   } else if (AItem->FHyperlink) {
@@ -612,17 +694,32 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     // Inside a hyperlink or another field's instruction the result stays plain text.
     if (!ALink && !InFieldInstruction() && !f->FInstr.empty())
       MakeSimpleField(APara, first, UTF8ToString(f->FInstr), IsOnValue(f->FFldLock));
-  } else if (AItem->FSmartTag) {
-    if (AItem->FSmartTag->FEG_PContents) DoPContents(AItem->FSmartTag->FEG_PContents.get(), APara, ALink, AField);
-  } else if (AItem->FCustomXml) {
-    if (AItem->FCustomXml->FEG_PContents) DoPContents(AItem->FCustomXml->FEG_PContents.get(), APara, ALink, AField);
+  } else if (AItem->FSmartTag || AItem->FCustomXml) {
+    // The model holds the tag's text; the runs keep the tag, without them, for a save.
+    TXSBBase *tag = AItem->FSmartTag ? static_cast<TXSBBase *>(AItem->FSmartTag.get()) : AItem->FCustomXml.get();
+    TXsbChild<TEG_PContentXsbList> &contents =
+        AItem->FSmartTag ? AItem->FSmartTag->FEG_PContents : AItem->FCustomXml->FEG_PContents;
+    const int first = APara->Runs()->Count();
+    if (contents) DoPContents(contents.get(), APara, ALink, AField);
+    std::unique_ptr<TXSBBase> runs = std::move(contents.FPtr);
+    const std::pair<TXSBBase *, const char *> element[] = {{tag, AItem->FSmartTag ? "smartTag" : "customXml"}};
+    const std::string wrap = std::string(KeptWrapMark) + std::to_string(++FWrapSerial) + "-->" + XmlOf(element);
+    contents.FPtr = std::move(runs);
+    for (int i = first; i < APara->Runs()->Count(); ++i) {
+      TKDNCHPX *chpx = APara->Runs()->GetItems(i)->AddCHPX();
+      std::string kept = chpx->Find(kdciKeptXml) >= 0 ? StringToUTF8(chpx->GetAsString(kdciKeptXml)) : std::string();
+      // Before the tags inside it and the run's other marks.
+      size_t at = kept.size();
+      for (std::string_view mark : KeptRunMarks) at = std::min(at, kept.find(mark));
+      kept.insert(at, wrap);
+      chpx->SetAsString(kdciKeptXml, UTF8ToString(kept));
+    }
   } else if (AItem->FSdt) {
     if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents) {
       const int first = APara->Runs()->Count();
       DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
       // The runs it wraps keep the control for a save (one inside another keeps its own).
-      const std::pair<TXSBBase *, const char *> props[] = {{AItem->FSdt->FSdtPr.get(), "sdtPr"}};
-      if (const String control = UTF8ToString(XmlOf(props)); !control.empty())
+      if (const String control = UTF8ToString(ControlPropsXml(AItem->FSdt.get())); !control.empty())
         for (int i = first; i < APara->Runs()->Count(); ++i) {
           TKDNCharRun *run = APara->Runs()->GetItems(i);
           if (!run->CHPX() || run->CHPX()->Find(kdciContentControl) < 0)
@@ -833,6 +930,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         props(run);
         if (!c->FSym->FFont.empty()) run->AddCHPX()->SetFontName(UTF8ToString(c->FSym->FFont));
         run->SetText(String(1, static_cast<Char>(c->FSym->FChar & 0xFFFF)));
+        const std::pair<TXSBBase *, const char *> sym[] = {{c->FSym.get(), "sym"}};
+        TKDNCHPX *chpx = run->AddCHPX();
+        const String was = chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String();
+        chpx->SetAsString(kdciKeptXml, was + UTF8ToString(std::string(KeptSymbolMark) + XmlOf(sym)));
         CheckRevision(run);
       }
     } else if (c->FDrawing || c->FPict || c->FObject) {
@@ -938,6 +1039,46 @@ TKDNNumberingStyleType TKDNReadDOCX::NoteNumberStyle(bool AEndnote) {
   return AEndnote ? anstLowerRoman : anstDecimal;
 }
 
+void TKDNReadDOCX::DoDocumentProperties(TCT_Document *ADoc) {
+  TKDNDOP *dop = FDoc->DOP();
+  if (!dop) return;
+  // The page colour is the model's, so that every writer gives it; what else the element holds
+  // (a theme colour, the background's fill) is kept with it.
+  if (TCT_Background *bg = ADoc ? ADoc->FBackground.get() : nullptr) {
+    if (const uint32_t color = HexColor(bg->FColor); color <= 0xFFFFFF) {
+      dop->FColor = color;
+      dop->FPageColor = true;
+      const std::pair<TXSBBase *, const char *> element[] = {{bg, "background"}};
+      dop->FKeptBackground = XmlOf(element);
+    }
+  }
+  TXsbSimpleDOM *settings = FManager->DocxSettings();
+  TXsbDOMNode *root = settings ? settings->Root() : nullptr;
+  if (TXsbDOMNode *n = root ? root->Find("w:settings/w:autoHyphenation") : nullptr) {
+    const std::string v = n->Attributes().FindValue("w:val");
+    dop->FAutoHyphenation = v != "0" && v != "false" && v != "off";
+  }
+  // Where note numbers start again: the document's setting, else the final section's (which a
+  // word processor writes for a document of one section).
+  const TCT_SectPr *sect = ADoc && ADoc->FBody ? ADoc->FBody->FSectPr.get() : nullptr;
+  for (bool endnote : {false, true}) {
+    std::string restart;
+    if (TXsbDOMNode *n =
+            root ? root->Find(endnote ? "w:settings/w:endnotePr/w:numRestart" : "w:settings/w:footnotePr/w:numRestart")
+                 : nullptr)
+      restart = n->Attributes().FindValue("w:val");
+    const TCT_NumRestart *own = !sect     ? nullptr
+                                : endnote ? (sect->FEndnotePr ? sect->FEndnotePr->FNumRestart.get() : nullptr)
+                                          : (sect->FFootnotePr ? sect->FFootnotePr->FNumRestart.get() : nullptr);
+    if (restart.empty() && own && own->FVal != XSB_ABSENT_ENUM)
+      restart = own->FVal == strnEachSect ? "eachSect" : own->FVal == strnEachPage ? "eachPage" : "continuous";
+    // Endnotes do not start again on each page.
+    dop->FNoteRestart[endnote] = restart == "eachSect"               ? TKDNDOP::anrEachSection
+                                 : restart == "eachPage" && !endnote ? TKDNDOP::anrEachPage
+                                                                     : TKDNDOP::anrContinuous;
+  }
+}
+
 void TKDNReadDOCX::DoFootnotesEndnotes() {
   for (bool endnote : {false, true}) {
     std::unique_ptr<TDocxPartHolder> part = endnote ? FManager->ReadEndnotes() : FManager->ReadFootnotes();
@@ -1018,8 +1159,7 @@ namespace {
 // ASerial counts the controls of the table.
 template <typename TSdt>
 std::string TableControlText(TSdt *ASdt, bool ARow, int &ASerial) {
-  const std::pair<TXSBBase *, const char *> props[] = {{ASdt->FSdtPr.get(), "sdtPr"}};
-  return DocxTableControlText({ARow, ++ASerial, XmlOf(props)});
+  return DocxTableControlText({ARow, ++ASerial, ControlPropsXml(ASdt)});
 }
 
 // Runs AEach over the cells of a row's content, through cell content controls and custom XML,
@@ -1189,6 +1329,10 @@ void TKDNReadDOCX::DoTable(TCT_Tbl *ATbl, TKDNTable *ATable) {
       // What the model does not hold goes back out with the row as the file gave it.
       row->FKeptXml = DocxKeptXml(pr);
     }
+    // So do the row's exceptions to the table's properties, which the model does not hold.
+    if (ATr->FTblPrEx)
+      if (const std::string xml = DocxKeptXml(ATr->FTblPrEx.get()); !xml.empty())
+        row->FKeptXml += std::string(KeptRowExceptionsMark) + xml;
     ForEachCell(ATr->FCells.get(), ARowControls, serial, [&](TCT_Tc *ATc, const std::string &AControls) {
       TKDNTableCell *cell = row->Add();
       if (ATc->FBlockContents) DoParas(cell->Paras(), ATc->FBlockContents.get());

@@ -69,6 +69,7 @@ class TCT_RPr;
 class TCT_PPr;
 class TCT_ParaRPr;
 class TCT_SectPr;
+class TCT_Document;
 class TCT_HdrFtrRef;
 class TCT_HdrFtr;
 class TCT_Body;
@@ -122,6 +123,24 @@ TKDNGraphicObj *KDNReadXmlDefaultShape(TKDNLogDocEditor *AEditor, TKDNLogPara *A
 // Marks a run of the base text of a phonetic guide: after it, on the base's first run, the guide
 // as read (w:ruby); nothing after it on the base's other runs.
 inline constexpr std::string_view KeptRubyMark = "<!--ruby-->";
+// A run read from a symbol element (a code point of a symbol font) keeps the element after this
+// mark, for a DOCX save to give it back while the run holds that character in that font.
+inline constexpr std::string_view KeptSymbolMark = "<!--sym-->";
+// A row's kept XML holds, after this mark, what its table-wide exceptions (w:tblPrEx) held as read.
+inline constexpr std::string_view KeptRowExceptionsMark = "<!--tblPrEx-->";
+// A run inside a smart tag or a custom XML mark keeps, after this mark and the tag's serial number
+// ("<!--wrap 7-->"), the tag as read without its runs: outer tags before inner ones, before the
+// other marks. The runs of one tag keep the same text, and a DOCX save wraps them in it again.
+inline constexpr std::string_view KeptWrapMark = "<!--wrap ";
+// A run keeps after these marks the range marks the model does not hold (moves, custom XML
+// changes) that stood before it, and those that stood after it at the end of its paragraph: after
+// the tags around it, before its other marks.
+inline constexpr std::string_view KeptBeforeMark = "<!--before-->";
+inline constexpr std::string_view KeptAfterMark = "<!--after-->";
+// Every mark a run's kept XML may hold after the elements of its properties.
+// (The last is the model's mark of a kept equation.)
+inline constexpr std::string_view KeptRunMarks[] = {KeptWrapMark, KeptBeforeMark, KeptAfterMark,
+                                                    KeptRubyMark, KeptSymbolMark, "<!--equation-->"};
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 
@@ -180,6 +199,9 @@ class TKDNReadDOCX : public TObject {
                            TKDNFootnotesList *AList);
   // How the numbers of footnotes (or endnotes) show, from the final section or the settings.
   TKDNNumberingStyleType NoteNumberStyle(bool AEndnote);
+  // The document's own properties the model holds: page colour, automatic hyphenation, where note
+  // numbers start again.
+  void DoDocumentProperties(wml::TCT_Document *ADoc);
   void CheckRevision(TKDNCharRun *ARun);
   // Reads the comments part ahead of the body, so that a range start can take its comment's text.
   void DoComments();
@@ -189,6 +211,10 @@ class TKDNReadDOCX : public TObject {
   // text; nil when it floats (it is then the paragraph's) or when nothing was made.
   TKDNCharRun *DoPicture(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
   TKDNCharRun *DoPictureOf(wml::TEG_RunInnerContent *AContent, TKDNLogPara *APara);
+  // A picture of ADrawing linked to a file outside the package, read (after ARuns runs and
+  // AGraphics floating objects of APara) as the blank object that keeps it: its address, its text
+  // and its outline.
+  void LinkedPictureFrame(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara, int ARuns, int AGraphics);
   // The graphics of the fallback of alternate content (its bytes, as read in the part being read).
   TKDNCharRun *DoFallbackOf(const std::string &AAlternate, TKDNLogPara *APara);
   // The stored picture that relationship ARId of the part being read names; nil when none.
@@ -294,6 +320,16 @@ class TKDNReadDOCX : public TObject {
   int FNotDrawn = 0;
   // Pictures whose part is missing or that are linked to outside files, which the load reports once.
   int FPicturesNotDrawn = 0;
+  // The smart tags and custom XML marks read so far (KeptWrapMark's serial numbers).
+  int FWrapSerial = 0;
+  // Range marks the model does not hold, read in the paragraph being read: each with the number of
+  // runs the paragraph had then; and those read between paragraphs, for the paragraph before.
+  std::vector<std::pair<int, std::string>> FPendingMarks;
+  // Keeps AXml, a range mark the model does not hold, in APara (nil: between paragraphs).
+  void KeepRangeMark(TKDNLogPara *APara, std::string AXml);
+  // The marks of the paragraph read, kept with its runs; those at its end with its last run.
+  void SettleRangeMarks(TKDNLogPara *APara);
+  TKDNLogPara *FLastPara = nullptr;
   // Font sizes and raised or lowered positions bounded, which the load reports once.
   int FOutOfRange = 0;
   // Embedded objects (w:object) read, which the load reports once: only their pictures are drawn.

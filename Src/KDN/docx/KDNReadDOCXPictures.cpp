@@ -1,5 +1,6 @@
 // The graphics of a run: DrawingML graphics go to the drawing reader, VML picture frames become
 // picture runs over the document's picture store, other VML shapes go to the shape reader.
+#include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxParts.h"
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadDOCX.h"
@@ -53,6 +54,43 @@ double VmlFraction(const std::string &AText) {
 
 }  // namespace
 
+void TKDNReadDOCX::LinkedPictureFrame(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara, int ARuns, int AGraphics) {
+  wp::TCT_Inline *inl = ADrawing->FInline.get();
+  wp::TCT_Anchor *anchor = inl ? nullptr : ADrawing->FAnchor.get();
+  if (!inl && !anchor) return;
+  const TXsbChild<dml::TCT_GraphicalObject> &graphic = inl ? inl->FA_Graphic : anchor->FA_Graphic;
+  dml::TCT_GraphicalObjectData *data = graphic ? graphic->FA_GraphicData.get() : nullptr;
+  auto *pict = data ? dynamic_cast<pic::TCT_DrwPicture *>(data->FObject) : nullptr;
+  const dml::TCT_Blip *blip = pict && pict->FBlipFill ? pict->FBlipFill->FA_Blip.get() : nullptr;
+  if (!blip || !blip->FR_Embed.empty() || blip->FR_Link.empty()) return;
+  const String target = FManager->FindPictTargetByRId(UTF8ToString(blip->FR_Link));
+  if (target.empty()) return;
+  // The object the drawing was read into: in the text, or floating.
+  TKDNGraphicObj *made = nullptr;
+  for (int i = ARuns; i < APara->Runs()->Count(); ++i)
+    if (TKDNCharRun *r = APara->Runs()->GetItems(i); r->Type_() == acrtGraphic)
+      made = static_cast<TKDNCharRunGraphic *>(r)->Graphic();
+  if (!made && APara->Graphics() && APara->Graphics()->Count() > AGraphics)
+    made = APara->Graphics()->Items(APara->Graphics()->Count() - 1);
+  auto *frame = dynamic_cast<TKDNGraphicRectangle *>(made);
+  if (!frame || !frame->FKept) return;
+  // A picture linked to a file outside the package is never fetched: the frame of its size keeps
+  // its address, its text and its outline, as a page's picture that could not be had.
+  frame->FSource = target;
+  if (const dml::TCT_NonVisualDrawingProps *docPr = inl ? inl->FDocPr.get() : anchor->FDocPr.get())
+    frame->FTitle = UTF8ToString(docPr->FDescr);
+  const dml::TCT_LineProperties *ln = pict->FSpPr ? pict->FSpPr->FA_Ln.get() : nullptr;
+  const dml::TEG_LineFillProperties *fill = ln ? ln->FA_EG_LineFillProperties.get() : nullptr;
+  const dml::TCT_SolidColorFillProperties *solid = fill ? fill->FA_SolidFill.get() : nullptr;
+  const dml::TCT_SRgbColor *rgb =
+      solid && solid->FA_EG_ColorChoice ? solid->FA_EG_ColorChoice->FA_SrgbClr.get() : nullptr;
+  if (rgb && rgb->FVal != XSB_ABSENT_HEX) {
+    frame->FStroked = true;
+    frame->FStrokeColor = static_cast<uint32_t>(rgb->FVal) & 0xFFFFFF;
+    if (ln->FW != XSB_ABSENT_INT && ln->FW > 0) frame->FStrokeWeight = ln->FW / 12700.0;
+  }
+}
+
 TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {
   // What the model does not hold of the graphic: the alternate content whose fallback it is (a
   // chart shown by its fallback picture), else an embedded object whole (its OLE data).
@@ -66,7 +104,12 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
   // A drawing of a choice taken: when the model makes nothing of it, the fallback stands in.
   const std::string *choiceOf =
       AContent->FDrawing && !AContent->FDrawing->FChoiceOf.empty() ? &AContent->FDrawing->FChoiceOf : nullptr;
-  if ((!whole || whole->empty()) && !choiceOf) return DoPictureOf(AContent, APara);
+  if ((!whole || whole->empty()) && !choiceOf) {
+    const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
+    TKDNCharRun *run = DoPictureOf(AContent, APara);
+    if (AContent->FDrawing) LinkedPictureFrame(AContent->FDrawing.get(), APara, runs, graphics);
+    return run;
+  }
   const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
   TKDNCharRun *run = DoPictureOf(AContent, APara);
   // The objects made of it (a picture, a text box, the shapes of a group): the first keeps the

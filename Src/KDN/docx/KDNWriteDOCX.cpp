@@ -817,6 +817,152 @@ void TKDNWriteDOCX::DoNumbering() {
   FManager->WriteNumbering();
 }
 
+namespace {
+
+// One element of kept XML as it stands: its name, its start tag's attributes and its content.
+struct TKeptElement {
+  std::string_view Name;
+  std::string_view Attributes;
+  std::string_view Content;
+  std::string_view Whole;
+};
+
+// The next whole element of AXml from AAt on (comments and marks passed over); AAt then is past
+// it. Nullopt when none is left.
+std::optional<TKeptElement> NextKeptElement(std::string_view AXml, size_t &AAt) {
+  while ((AAt = AXml.find('<', AAt)) != std::string_view::npos) {
+    if (AXml.compare(AAt, 2, "<!") == 0 || AXml.compare(AAt, 2, "<?") == 0 || AXml.compare(AAt, 2, "</") == 0) {
+      const size_t close = AXml.compare(AAt, 4, "<!--") == 0 ? AXml.find("-->", AAt) : AXml.find('>', AAt);
+      if (close == std::string_view::npos) break;
+      AAt = close + 1;
+      continue;
+    }
+    const size_t end = XsbElementEnd(AXml, AAt);
+    if (end == std::string_view::npos) break;
+    const std::string_view element = AXml.substr(AAt, end - AAt);
+    AAt = end;
+    size_t n = 1;
+    while (n < element.size() && !std::strchr(" \t\r\n/>", element[n])) ++n;
+    // The start tag's end: the first '>' outside a quoted value.
+    size_t close = n;
+    for (char quote = 0; close < element.size() && (quote || element[close] != '>'); ++close)
+      if (quote ? element[close] == quote : (element[close] == '"' || element[close] == '\''))
+        quote = quote ? 0 : element[close];
+    if (close >= element.size()) break;
+    TKeptElement e{element.substr(1, n - 1), element.substr(n, close - n), {}, element};
+    if (element[close - 1] == '/') {
+      e.Attributes.remove_suffix(1);
+    } else if (const size_t endTag = element.rfind("</"); endTag != std::string_view::npos && endTag > close) {
+      e.Content = element.substr(close + 1, endTag - close - 1);
+    }
+    return e;
+  }
+  return std::nullopt;
+}
+
+// AElement's attributes given to AObject as a reader gives them (local names), those of AOmit
+// and declarations left out; its content written in AObject after the object's own children, as
+// it stands: kept XML is not parsed again to be written.
+void KeptInto(const TKeptElement &AElement, TXsbGenerated *AObject, std::initializer_list<std::string_view> AOmit = {},
+              int AChild = -1) {
+  TXsbXMLAttributeList attrs;
+  const std::string_view tag = AElement.Attributes;
+  for (size_t p = 0; p < tag.size();) {
+    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
+    const size_t from = p;
+    while (p < tag.size() && tag[p] != '=' && !std::strchr(" \t\r\n", tag[p])) ++p;
+    const std::string_view name = tag.substr(from, p - from);
+    const size_t q = tag.find_first_of("\"'", p);
+    if (name.empty() || q == std::string_view::npos) break;
+    const size_t close = tag.find(tag[q], q + 1);
+    if (close == std::string_view::npos) break;
+    p = close + 1;
+    // The part's own prefix and the relationships' are the schema's; others are no attribute of
+    // the object's class.
+    const size_t colon = name.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    if (prefix != "w" && prefix != "r") continue;
+    const std::string_view local = name.substr(colon + 1);
+    if (std::find(AOmit.begin(), AOmit.end(), local) != AOmit.end()) continue;
+    std::string value;
+    XsbAppendAttributeValue(tag.substr(q + 1, close - q - 1), value);
+    attrs.Add(local, value);
+  }
+  if (attrs.Count() > 0) AObject->AssignAttributes(&attrs);
+  if (!AElement.Content.empty() && AObject->FOwner)
+    AObject->FOwner->FRawChildren[AObject].emplace_back(AChild >= 0 ? AChild : AObject->Desc().ChildCount,
+                                                        std::string(AElement.Content));
+}
+
+// What a run's kept XML holds after mark AMark (from AFrom on), up to the next mark; npos-started
+// (empty) when it has none.
+std::string_view KeptSection(std::string_view AKept, std::string_view AMark, size_t AFrom = 0) {
+  const size_t at = AKept.find(AMark, AFrom);
+  if (at == std::string_view::npos) return {};
+  const size_t from = at + AMark.size();
+  size_t end = AKept.size();
+  for (std::string_view mark : KeptRunMarks) end = std::min(end, AKept.find(mark, from));
+  return AKept.substr(from, end - from);
+}
+
+// The tags (smart tags, custom XML marks) around a run as read (AKept, its kept XML), outer ones
+// first: each its serial number and element.
+std::vector<std::string_view> KeptWrappers(std::string_view AKept) {
+  std::vector<std::string_view> wraps;
+  for (size_t at = AKept.find(KeptWrapMark); at != std::string_view::npos; at = AKept.find(KeptWrapMark, at + 1))
+    wraps.push_back(KeptSection(AKept, KeptWrapMark, at));
+  return wraps;
+}
+
+// The range marks the model does not hold that a run kept after AMark, into AContents; each once
+// (AWritten: those written, in the paragraph: the halves of a run split since keep both its marks).
+void KeptRangeMarks(std::string_view AKept, std::string_view AMark, TEG_PContentXsbList *AContents,
+                    std::unordered_set<std::string> &AWritten) {
+  const std::string_view marks = KeptSection(AKept, AMark);
+  for (size_t at = 0, from = 0; const std::optional<TKeptElement> e = NextKeptElement(marks, at); from = at) {
+    if (!AWritten.insert(std::string(marks.substr(from, at - from))).second) continue;
+    TEG_PContent *item = AContents->Add();
+    const std::string_view name = e->Name;
+    TXsbGenerated *mark =
+        name == "w:moveFromRangeStart"       ? static_cast<TXsbGenerated *>(item->Create_MoveFromRangeStart())
+        : name == "w:moveFromRangeEnd"       ? static_cast<TXsbGenerated *>(item->Create_MoveFromRangeEnd())
+        : name == "w:moveToRangeStart"       ? static_cast<TXsbGenerated *>(item->Create_MoveToRangeStart())
+        : name == "w:moveToRangeEnd"         ? static_cast<TXsbGenerated *>(item->Create_MoveToRangeEnd())
+        : name == "w:customXmlInsRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlInsRangeStart())
+        : name == "w:customXmlInsRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlInsRangeEnd())
+        : name == "w:customXmlDelRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlDelRangeStart())
+        : name == "w:customXmlDelRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlDelRangeEnd())
+        : name == "w:customXmlMoveFromRangeStart"
+            ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeStart())
+        : name == "w:customXmlMoveFromRangeEnd" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeEnd())
+        : name == "w:customXmlMoveToRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeStart())
+        : name == "w:customXmlMoveToRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeEnd())
+                                                : nullptr;
+    if (mark) KeptInto(*e, mark);
+  }
+}
+
+// The text of AXml's elements of name AName (or of any prefix's "t" when AName is empty), as read:
+// an equation's or a guide's base text.
+std::string KeptTextOf(std::string_view AXml, std::string_view AName = {}) {
+  std::string text;
+  for (size_t at = 0; (at = AXml.find('<', at)) != std::string_view::npos;) {
+    size_t n = ++at;
+    while (n < AXml.size() && !std::strchr(" \t\r\n/>", AXml[n])) ++n;
+    const std::string_view name = AXml.substr(at, n - at);
+    const bool match = AName.empty() ? name == "t" || (name.size() > 2 && name.ends_with(":t")) : name == AName;
+    const size_t close = AXml.find('>', n);
+    if (close == std::string_view::npos) break;
+    if (!match || AXml[close - 1] == '/') continue;
+    const size_t end = AXml.find('<', close + 1);
+    XsbAppendText(AXml.substr(close + 1, (end == std::string_view::npos ? AXml.size() : end) - close - 1), text);
+    at = close + 1;
+  }
+  return text;
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoMainDocument() {
   if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
   DoHeadersFooters();
@@ -828,15 +974,40 @@ void TKDNWriteDOCX::DoMainDocument() {
     DoNotes(true);
   TPartOf<TDocxDocument> part(FManager->DocxDocument());
   StartPart(part.Root()->FRootAttributes);
-  TCT_Body *body = part.Root()->Create_Document()->Create_Body();
+  TCT_Document *document = part.Root()->Create_Document();
+  // The page colour, with what its element held beside the colour while the colour is the one read.
+  if (const TKDNDOP *dop = FDoc->DOP();
+      dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
+    TCT_Background *bg = document->Create_Background();
+    SetColor(dop->FColor, bg->FColor);
+    size_t at = 0;
+    if (const std::optional<TKeptElement> kept = NextKeptElement(dop->FKeptBackground, at);
+        kept && kept->Name == "w:background") {
+      TCT_Background read(nullptr);
+      KeptInto(TKeptElement{kept->Name, kept->Attributes, {}, {}}, &read);
+      if (read.FColor.nVal == 1 && (static_cast<uint32_t>(read.FColor.Val2) & 0xFFFFFF) == dop->FColor)
+        KeptInto(*kept, bg, {"color"});
+    }
+  }
+  TCT_Body *body = document->Create_Body();
   DoParas(FDoc->Paras(), body->Create_BlockContents(), 0, std::numeric_limits<int>::max());
   TCT_SectPr *sect = body->Create_SectPr();
-  DoSEP(FDoc->SEP(), sect);
-  // The notes' number format goes where it is read back: the final section's properties.
+  // The notes' number format goes where it is read back: the final section's properties; so does
+  // where their numbers start again. Before what the section kept as read, which goes into them.
   if (FDoc->FootnotesList() && FDoc->FootnotesList()->Count() > 0)
     sect->Create_FootnotePr()->Create_NumFmt()->FVal = NoteFormatOf(FDoc->FootnotesList()->Items(0)->FNumStyle);
   if (FDoc->EndnotesList() && FDoc->EndnotesList()->Count() > 0)
     sect->Create_EndnotePr()->Create_NumFmt()->FVal = NoteFormatOf(FDoc->EndnotesList()->Items(0)->FNumStyle);
+  if (const TKDNDOP *dop = FDoc->DOP()) {
+    constexpr TST_RestartNumber restarts[] = {strnContinuous, strnEachSect, strnEachPage};
+    if (dop->FNoteRestart[0] != TKDNDOP::anrContinuous)
+      (sect->FFootnotePr ? sect->FFootnotePr.get() : sect->Create_FootnotePr())->Create_NumRestart()->FVal =
+          restarts[dop->FNoteRestart[0]];
+    if (dop->FNoteRestart[1] != TKDNDOP::anrContinuous)
+      (sect->FEndnotePr ? sect->FEndnotePr.get() : sect->Create_EndnotePr())->Create_NumRestart()->FVal =
+          restarts[dop->FNoteRestart[1]];
+  }
+  DoSEP(FDoc->SEP(), sect);
   if (!FComments.empty()) DoComments();
   part.Done();
   FManager->WriteMainDocument();
@@ -1051,7 +1222,7 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
       DocxTableControls(control->Props, &own);
       if (!own.empty()) {
         TCT_SdtBlock *sdt = ABlocks->Add()->Create_Sdt();
-        sdt->FSdtPr.FPtr = KeptControl(own, sdt->FOwner);
+        KeptControl(own, sdt);
         blocks = sdt->Create_SdtContent()->Create_BlockContents();
       }
     }
@@ -1072,32 +1243,20 @@ void TKDNWriteDOCX::DoParas(TKDNLogParas *AParas, TBlocks *ABlocks, int AFirst, 
   }
 }
 
-TCT_Body *TKDNWriteDOCX::KeptBody(const std::string &AXml) {
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
-      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
-      "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:body>" +
-      AXml + "</w:body></w:document>";
-  std::unique_ptr<TDocxPartHolder> part = CreateDocxPart(dpkDocument, [](TXsbPErrors *) {});
-  TBytesStream s(TBytes(xml.begin(), xml.end()));
-  part->LoadFromStream(&s);
-  TCT_Document *doc = DocxPartDocument(part.get());
-  TCT_Body *body = doc ? doc->FBody.get() : nullptr;
-  FKeptParts.push_back(std::move(part));
-  return body;
-}
-
-std::unique_ptr<TXSBBase> TKDNWriteDOCX::KeptControl(const std::string &AProps, TXSBDocBase *AOwner) {
-  // The properties as read go into the part as they stand: read again into objects, each control
-  // of a save cost a part parsed.
-  if (AProps.compare(0, 8, "<w:sdtPr") != 0 || !AOwner) return nullptr;
-  auto props = std::make_unique<TCT_SdtPr>(AOwner);
-  const size_t open = AProps.find('>'), close = AProps.rfind("</w:sdtPr>");
-  if (open != std::string::npos && close != std::string::npos && close > open)
-    AOwner->FRawChildren[props.get()].emplace_back(props->Desc().ChildCount, AProps.substr(open + 1, close - open - 1));
-  return props;
+template <typename TSdt>
+void TKDNWriteDOCX::KeptControl(const std::string &AProps, TSdt *ASdt) {
+  // The properties as read (and what the end of the control's text is formatted as) go into the
+  // part as they stand: read again into objects, each control of a save cost a part parsed.
+  if (AProps.compare(0, 8, "<w:sdtPr") != 0) return;
+  size_t at = 0;
+  if (const std::optional<TKeptElement> props = NextKeptElement(AProps, at); props && props->Name == "w:sdtPr")
+    KeptInto(*props, ASdt->Create_SdtPr());
+  if (const std::optional<TKeptElement> end = NextKeptElement(AProps, at); end && end->Name == "w:sdtEndPr") {
+    auto *pr = ASdt->Create_SdtEndPr();
+    KeptInto(*end, pr);
+    // An empty one too, as read.
+    if (end->Content.empty() && pr->FOwner) pr->FOwner->FRawChildren[pr].emplace_back(pr->Desc().ChildCount, "");
+  }
 }
 
 template <typename TRPr>
@@ -1106,10 +1265,9 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   if (ACHPX->Find(kdciKeptXml) < 0) return;
   // An equation kept with the run is the run's content, not its properties.
   std::string elements = U8(ACHPX->GetAsString(kdciKeptXml));
-  if (const size_t equation = elements.find(KDNKeptEquationMark); equation != std::string::npos)
-    elements.erase(equation);
-  // So is a phonetic guide over it.
-  if (const size_t ruby = elements.find(KeptRubyMark); ruby != std::string::npos) elements.erase(ruby);
+  // So are a phonetic guide over it, the symbol it was read from and the tags around it.
+  for (std::string_view mark : KeptRunMarks)
+    if (const size_t at = elements.find(mark); at != std::string::npos) elements.erase(at);
   if (!elements.empty()) ARPr->MergeKept(elements);
 }
 
@@ -1119,35 +1277,18 @@ bool TKDNWriteDOCX::KeptEquation(TKDNCharRun *ARun, TPContents *AContents) {
   const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
   const size_t mark = kept.find(KDNKeptEquationMark);
   if (mark == std::string::npos) return false;
-  TCT_Body *body = KeptBody("<w:p>" + kept.substr(mark + KDNKeptEquationMark.size()) + "</w:p>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
-  TEG_PContent *item = items && items->Count() > 0 ? items->GetItems(0) : nullptr;
-  TCT_OMath *math = !item ? nullptr : item->FOMath ? item->FOMath.get() : item->FOMathPara.get();
+  size_t at = mark + KDNKeptEquationMark.size();
+  const std::optional<TKeptElement> math = NextKeptElement(kept, at);
+  if (!math || (math->Name != "m:oMath" && math->Name != "m:oMathPara")) return false;
   // An equation whose text was edited is written as the text the run now shows.
-  if (!math ||
-      U8(ARun->Text()) != (DocxEquationText(&math->FKept.Elements).empty() ? std::string(" ")
-                                                                           : DocxEquationText(&math->FKept.Elements)))
-    return false;
+  const std::string text = KeptTextOf(math->Content);
+  if (U8(ARun->Text()) != (text.empty() ? std::string(" ") : text)) return false;
   TEG_PContent *to = AContents->Add();
-  if (item->FOMath)
-    to->FOMath.FPtr.reset(item->FOMath.FPtr.release());
-  else
-    to->FOMathPara.FPtr.reset(item->FOMathPara.FPtr.release());
+  KeptInto(*math, math->Name == "m:oMath" ? to->Create_OMath() : to->Create_OMathPara());
   return true;
 }
 
 namespace {
-
-// The text of the runs of AContents (a guide's base as read).
-void KeptRunsText(const TEG_PContentXsbList *AContents, std::string &AText) {
-  for (int i = 0; AContents && i < AContents->Count(); ++i) {
-    const TCT_R *r = AContents->GetItems(i)->FR.get();
-    for (int k = 0; r && r->FContent && k < r->FContent->Count(); ++k)
-      if (const TCT_Text *t = r->FContent->GetItems(k)->FT.get()) AText += t->FContent;
-  }
-}
 
 // What the base of a phonetic guide keeps after its mark: the guide on the first run, empty on
 // the others; nullopt for a run of no guide.
@@ -1155,9 +1296,8 @@ std::optional<std::string> KeptRubyOf(const TKDNCharRun *ARun) {
   const TKDNCHPX *chpx = ARun->Type_() == acrtText ? ARun->CHPX() : nullptr;
   if (!chpx || chpx->Find(kdciKeptXml) < 0) return std::nullopt;
   const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
-  const size_t mark = kept.find(KeptRubyMark);
-  if (mark == std::string::npos) return std::nullopt;
-  return kept.substr(mark + KeptRubyMark.size());
+  if (kept.find(KeptRubyMark) == std::string::npos) return std::nullopt;
+  return std::string(KeptSection(kept, KeptRubyMark));
 }
 
 }  // namespace
@@ -1165,15 +1305,12 @@ std::optional<std::string> KeptRubyOf(const TKDNCharRun *ARun) {
 bool TKDNWriteDOCX::KeptRuby(TKDNLogPara *APara, int AIndex, TPContents *AContents, int &ANext) {
   const std::optional<std::string> guide = KeptRubyOf(APara->Items(AIndex));
   if (!guide || guide->empty()) return false;
-  TCT_Body *body = KeptBody("<w:p><w:r>" + *guide + "</w:r></w:p>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
-  TCT_R *r = items && items->Count() > 0 ? items->GetItems(0)->FR.get() : nullptr;
-  TEG_RunInnerContent *inner = r && r->FContent && r->FContent->Count() > 0 ? r->FContent->GetItems(0) : nullptr;
-  if (!inner || !inner->FRuby) return false;
+  size_t at = 0;
+  const std::optional<TKeptElement> ruby = NextKeptElement(*guide, at);
+  if (!ruby || ruby->Name != "w:ruby") return false;
   std::string base;
-  if (const TCT_RubyContent *read = inner->FRuby->FRubyBase.get()) KeptRunsText(read->FEG_PContents.get(), base);
+  for (size_t in = 0; const std::optional<TKeptElement> e = NextKeptElement(ruby->Content, in);)
+    if (e->Name == "w:rubyBase") base = KeptTextOf(e->Content, "w:t");
   // The base's runs as the paragraph holds them now: a guide over text since changed is stale.
   std::string text = U8(APara->Items(AIndex)->FText);
   int next = AIndex + 1;
@@ -1183,7 +1320,7 @@ bool TKDNWriteDOCX::KeptRuby(TKDNLogPara *APara, int AIndex, TPContents *AConten
     text += U8(APara->Items(next)->FText);
   }
   if (text != base) return false;
-  NewInner(NewR(AContents))->FRuby.FPtr.reset(inner->FRuby.FPtr.release());
+  KeptInto(*ruby, NewInner(NewR(AContents))->Create_Ruby());
   ANext = next;
   return true;
 }
@@ -1191,25 +1328,17 @@ bool TKDNWriteDOCX::KeptRuby(TKDNLogPara *APara, int AIndex, TPContents *AConten
 void TKDNWriteDOCX::KeptBlocksAfter(TKDNLogParaItem *AItem, TCT_BlockContentXsbList *ABlocks) {
   for (const std::shared_ptr<const TKDNKeptDrawing> &kept : AItem->FKeptAfter) {
     // Its parts are related from the part being written, under ids its XML is given anew.
-    TCT_Body *body = kept ? KeptBody(FManager->WriteKept(*kept)) : nullptr;
-    TCT_BlockContentXsbList *read = body ? body->FBlockContents.get() : nullptr;
-    for (int i = 0; read && i < read->Count(); ++i)
-      if (TCT_BlockContent *from = read->GetItems(i); from->FAltChunk)
-        ABlocks->Add()->FAltChunk.FPtr.reset(from->FAltChunk.FPtr.release());
+    const std::string xml = kept ? FManager->WriteKept(*kept) : std::string();
+    for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(xml, at);)
+      if (e->Name == "w:altChunk") KeptInto(*e, ABlocks->Add()->Create_AltChunk());
   }
 }
 
 void TKDNWriteDOCX::KeptLink(const std::string &AXml, TCT_Hyperlink *ALink) {
-  TCT_Body *body = KeptBody("<w:p>" + AXml + "</w:p>");
-  TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-  TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-  TEG_PContentXsbList *items = p ? p->FEG_PContents.get() : nullptr;
-  const TCT_Hyperlink *kept = items && items->Count() > 0 ? items->GetItems(0)->FHyperlink.get() : nullptr;
-  if (!kept) return;
-  ALink->FTooltip = kept->FTooltip;
-  ALink->FTgtFrame = kept->FTgtFrame;
-  ALink->FDocLocation = kept->FDocLocation;
-  ALink->FHistory = kept->FHistory;
+  // What the model holds of a link (its target) is the model's.
+  size_t at = 0;
+  if (const std::optional<TKeptElement> kept = NextKeptElement(AXml, at); kept && kept->Name == "w:hyperlink")
+    KeptInto(TKeptElement{kept->Name, kept->Attributes, {}, {}}, ALink, {"id", "anchor"});
 }
 
 void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
@@ -1284,6 +1413,7 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
 }
 
 void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
+  FRangeMarksWritten.clear();
   if (APara->SEP()) DoSEP(APara->SEP(), AP->Create_PPr()->Create_SectPr());
   TEG_PContentXsbList *contents = Contents(AP);
   if (TKDNGraphicObjList *graphics = APara->Graphics()) {
@@ -1316,14 +1446,14 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         chpx && chpx->Find(kdciContentControl) >= 0 ? chpx->GetAsString(kdciContentControl) : String();
     const std::string props = U8(control);
     if (props.compare(0, 8, "<w:sdtPr") != 0) {
-      i = DoRun(APara, i, contents);
+      i = DoWrappedRun(APara, i, contents, 0);
       continue;
     }
     TCT_SdtRun *sdt = contents->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(props, sdt->FOwner);
+    KeptControl(props, sdt);
     TEG_PContentXsbList *inner = sdt->Create_SdtContent()->Create_EG_PContents();
     do {
-      i = DoRun(APara, i, inner);
+      i = DoWrappedRun(APara, i, inner, 0);
       chpx = i < APara->Count() ? APara->Items(i)->CHPX() : nullptr;
     } while (chpx && chpx->Find(kdciContentControl) >= 0 && chpx->GetAsString(kdciContentControl) == control);
   }
@@ -1364,6 +1494,33 @@ void TKDNWriteDOCX::DoCharRun(TKDNCharRun *ARun, TCT_R *AR) {
   // the stored text answers first, without building the shown one.
   if (ARun->FText.empty() && ARun->GetText().empty()) return;
   bool deleted = ARun->Revision() && ARun->Revision()->FRevType == artDelete;
+  // A symbol read as one goes back as one while the run holds its character in its font.
+  if (TKDNCHPX *chpx = ARun->CHPX(); chpx && ARun->FText.size() == 1 && chpx->Find(kdciKeptXml) >= 0) {
+    const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+    size_t at = kept.find(KeptSymbolMark);
+    if (at != std::string::npos) {
+      at += KeptSymbolMark.size();
+      if (const std::optional<TKeptElement> sym = NextKeptElement(kept, at); sym && sym->Name == "w:sym") {
+        TCT_Sym read(nullptr);
+        KeptInto(*sym, &read);
+        if (read.FChar != XSB_ABSENT_HEX && static_cast<Char>(read.FChar & 0xFFFF) == ARun->FText[0] &&
+            UTF8ToString(read.FFont) == chpx->GetFontName()) {
+          // As read, after the run's properties, its character in the four digits of its type
+          // (the kept element was written with at least six).
+          std::string whole(sym->Whole);
+          if (const size_t value = whole.find("w:char=\""); value != std::string::npos) {
+            const size_t from = value + 8, end = whole.find('"', from);
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(read.FChar & 0xFFFF));
+            if (end != std::string::npos) whole.replace(from, end - from, digits);
+          }
+          AR->FOwner->FRawChildren[AR].emplace_back(AR->Desc().ChildCount, std::move(whole));
+          if (chpx->Count() > 0) DoCHPXRevision(chpx, AR->Create_RPr());
+          return;
+        }
+      }
+    }
+  }
   // Soft and non-breaking hyphens are elements of their own in the file, not characters of a text.
   const String &text = ARun->FText;
   size_t from = 0;
@@ -1400,6 +1557,51 @@ void TKDNWriteDOCX::DoCHPXRevision(TKDNCHPX *ACHPX, TCT_RPr *ARPr) {
 }
 
 // Writes the run at AIndex (and the runs it takes with it); answers the index of the next run.
+int TKDNWriteDOCX::DoWrappedRun(TKDNLogPara *APara, int AIndex, TPContents *AContents, size_t ALevel) {
+  auto wrappers = [&](int AAt) {
+    const TKDNCHPX *chpx = APara->Items(AAt)->CHPX();
+    return chpx && chpx->Find(kdciKeptXml) >= 0 ? U8(chpx->GetAsString(kdciKeptXml)) : std::string();
+  };
+  const std::string kept = wrappers(AIndex);
+  const std::vector<std::string_view> wraps = KeptWrappers(kept);
+  if (wraps.size() <= ALevel) {
+    // The range marks kept before and after the runs written.
+    KeptRangeMarks(kept, KeptBeforeMark, AContents, FRangeMarksWritten);
+    const int next = DoRun(APara, AIndex, AContents);
+    for (int k = AIndex; k < next && k < APara->Count(); ++k) {
+      const std::string more = k == AIndex ? kept : wrappers(k);
+      if (k > AIndex) KeptRangeMarks(more, KeptBeforeMark, AContents, FRangeMarksWritten);
+      KeptRangeMarks(more, KeptAfterMark, AContents, FRangeMarksWritten);
+    }
+    return next;
+  }
+  const std::string_view wrap = wraps[ALevel];
+  size_t at = wrap.find("-->");
+  const std::optional<TKeptElement> tag = at == std::string_view::npos ? std::nullopt : NextKeptElement(wrap, at);
+  if (!tag || (tag->Name != "w:smartTag" && tag->Name != "w:customXml")) return DoRun(APara, AIndex, AContents);
+  // The tag again, its properties before the runs it holds now.
+  TEG_PContent *item = AContents->Add();
+  TPContents *inner;
+  if (tag->Name == "w:smartTag") {
+    TCT_SmartTagRun *t = item->Create_SmartTag();
+    KeptInto(*tag, t, {}, 0);
+    inner = t->Create_EG_PContents();
+  } else {
+    TCT_CustomXmlRun *t = item->Create_CustomXml();
+    KeptInto(*tag, t, {}, 0);
+    inner = t->Create_EG_PContents();
+  }
+  int i = AIndex;
+  do {
+    i = DoWrappedRun(APara, i, inner, ALevel + 1);
+  } while (i < APara->Count() && [&] {
+    const std::string more = wrappers(i);
+    const std::vector<std::string_view> around = KeptWrappers(more);
+    return around.size() > ALevel && around[ALevel] == wrap;
+  }());
+  return i;
+}
+
 int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) {
   TKDNCharRun *run = APara->Items(AIndex);
   TEG_PContentXsbList *contents = AContents;
@@ -1720,12 +1922,16 @@ void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
   drawing->FRaw.insert(at, " " + kept.Namespaces);
 }
 
-void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored) {
-  if (!APicture || !EnsurePictureBytes(APicture)) return;
-  std::string rid = U8(FManager->WriteImage(APicture));
+void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored,
+                              const String &ALinked) {
+  // A picture the document does not hold is linked to its address, as read.
+  if (!APicture && ALinked.empty()) return;
+  if (APicture && !EnsurePictureBytes(APicture)) return;
+  std::string rid = U8(APicture ? FManager->WriteImage(APicture) : FManager->LinkedImageRelId(ALinked));
+  if (rid.empty()) return;
   auto *drawing = NewInner(AR)->Create_Drawing();
   double sw = AAnchored || !AGraphic->FStroked || AGraphic->FStrokeWeight <= 0 ? 0 : AGraphic->FStrokeWeight;
-  std::string name = U8(APicture->UserName());
+  std::string name = APicture ? U8(APicture->UserName()) : U8(ALinked.substr(ALinked.find_last_of(u"/\\") + 1));
   if (!AAnchored && AGraphic->Type_() == agtBarcode) {
     auto *barcode = static_cast<TKDNGraphicBarcode *>(AGraphic);
     char size[32];
@@ -1735,7 +1941,7 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   pic::TCT_DrwPicture *pict;
   auto extentOf = [&](auto *AFrame) {
     AFrame->FDocPr_Id = AGraphic->FId;
-    AFrame->FDocPr_Descr = Description(APicture);
+    AFrame->FDocPr_Descr = APicture ? Description(APicture) : U8(AGraphic->FTitle);
     AFrame->FDistL = Emu(AGraphic->FOMargLeft);
     AFrame->FDistT = Emu(AGraphic->FOMargTop);
     AFrame->FDistR = Emu(AGraphic->FOMargRight);
@@ -1894,7 +2100,10 @@ void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture
   cnv->FName = name;
   nv->Create_CNvPicPr();
   dml::TCT_BlipFillProperties *blipFill = pict->Create_BlipFill();
-  blipFill->Create_A_Blip()->FR_Embed = rid;
+  if (APicture)
+    blipFill->Create_A_Blip()->FR_Embed = rid;
+  else
+    blipFill->Create_A_Blip()->FR_Link = rid;
   if (gp && gp->HasCrop()) {
     dml::TCT_RelativeRect *src = blipFill->Create_A_SrcRect();
     src->FL = RoundI(gp->FCropLeft * 100000);
@@ -2035,6 +2244,12 @@ void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
 }
 
 void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AInline) {
+  // The frame of a picture that was not there: the picture again, linked to its address (with
+  // the link one clicks to follow).
+  if (!ARect->FSource.empty()) {
+    DoPicture(ARect, nullptr, AR, !AInline && ARect->FWrap != agowInLine, ARect->FSource);
+    return;
+  }
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
@@ -2429,12 +2644,13 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
   // An instruction that holds fields is written as it was read while the field's instruction
   // is the one read.
   if (field && !field->FKeptInstrXml.empty() && field->InstrText() == field->FKeptInstrText) {
-    TCT_Body *body = KeptBody("<w:p>" + field->FKeptInstrXml + "</w:p>");
-    TCT_BlockContentXsbList *blocks = body ? body->FBlockContents.get() : nullptr;
-    TCT_P *p = blocks && blocks->Count() > 0 ? blocks->GetItems(0)->FP.get() : nullptr;
-    if (TEG_PContentXsbList *runs = p ? p->FEG_PContents.get() : nullptr) {
-      for (int i = 0; i < runs->Count(); ++i)
-        if (runs->GetItems(i)->FR) AContents->Add()->FR.FPtr.reset(runs->GetItems(i)->FR.FPtr.release());
+    bool written = false;
+    for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(field->FKeptInstrXml, at);)
+      if (e->Name == "w:r") {
+        KeptInto(*e, NewR(AContents));
+        written = true;
+      }
+    if (written) {
       if (pos == acrlpSingle) NewInner(NewR(AContents))->Create_FldChar()->FFldCharType = stfctEnd;
       return;
     }
@@ -2743,12 +2959,12 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
   TTableControls<TCT_RowContentXsbList> rows(ATbl->Create_Rows());
   auto openRows = [&](TCT_RowContentXsbList *AList, const std::string &AProps) {
     TCT_SdtRow *sdt = AList->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(AProps, sdt->FOwner);
+    KeptControl(AProps, sdt);
     return sdt->Create_SdtContent()->Create_Rows();
   };
   auto openCells = [&](TCT_CellContentXsbList *AList, const std::string &AProps) {
     TCT_SdtCell *sdt = AList->Add()->Create_Sdt();
-    sdt->FSdtPr.FPtr = KeptControl(AProps, sdt->FOwner);
+    KeptControl(AProps, sdt);
     return sdt->Create_SdtContent()->Create_Cells();
   };
   for (int i = 0; i < ATable->Rows()->Count(); ++i) {
@@ -2757,8 +2973,15 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
         rows.ListFor(controlsOf(row->Count() > 0 ? row->Cells(0) : nullptr, true), openRows)->Add()->Create_Tr();
     if (row->FProps && HasRowBorders(row->FProps.get()))
       DoTableBorders(row->FProps.get(), tr->Create_TblPrEx()->Create_TblBorders());
+    // The row's kept properties, and after them its kept exceptions to the table's.
+    std::string_view kept = row->FKeptXml;
+    if (const size_t mark = kept.find(KeptRowExceptionsMark); mark != std::string_view::npos) {
+      (tr->FTblPrEx ? tr->FTblPrEx.get() : tr->Create_TblPrEx())
+          ->MergeKept(kept.substr(mark + KeptRowExceptionsMark.size()));
+      kept = kept.substr(0, mark);
+    }
     if (row->FAHeight > 0 || row->FCnfStyle != 0 || row->FHeader || row->FCantSplit || SkippedBefore(row) > 0 ||
-        SkippedAfter(row) > 0 || !row->FKeptXml.empty() || row->Revision()) {
+        SkippedAfter(row) > 0 || !kept.empty() || row->Revision()) {
       TCT_TrPr *trPr = tr->Create_TrPr();
       if (const TKDNTableRowProps *props = row->FProps.get()) {
         if (props->FGridBefore > 0) trPr->Create_GridBefore()->FVal = props->FGridBefore;
@@ -2790,7 +3013,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
           change->FDate = rev->FDate;
         }
       }
-      if (!row->FKeptXml.empty()) trPr->MergeKept(row->FKeptXml);
+      if (!kept.empty()) trPr->MergeKept(kept);
     }
     TTableControls<TCT_CellContentXsbList> cells(tr->Create_Cells());
     int count = row->Count();

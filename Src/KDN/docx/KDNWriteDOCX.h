@@ -91,11 +91,9 @@ class TKDNWriteDOCX : public TObject {
   void DoPara(TKDNLogPara *APara, wml::TCT_P *AP);
   void DoTable(TKDNTable *ATable, wml::TCT_Tbl *ATbl);
   void DoSEP(TKDNSEP *ASEP, wml::TCT_SectPr *ASectPr);
-  // AXml, body content kept as XML under the prefix w, read into a body that lives as long as the
-  // writer: its elements move into the parts written.
-  wml::TCT_Body *KeptBody(const std::string &AXml);
-  // AProps, a content control's w:sdtPr as read, for a control written; nil when it holds none.
-  std::unique_ptr<TXSBBase> KeptControl(const std::string &AProps, TXSBDocBase *AOwner);
+  // AProps, a content control's w:sdtPr (and w:sdtEndPr) as read, into ASdt, a control written.
+  template <typename TSdt>
+  void KeptControl(const std::string &AProps, TSdt *ASdt);
   // AXml, a link element's attributes the model does not hold (an empty w:hyperlink), onto ALink.
   void KeptLink(const std::string &AXml, wml::TCT_Hyperlink *ALink);
   // The equation ARun keeps, written into AContents in the run's place while the run shows its
@@ -111,8 +109,13 @@ class TKDNWriteDOCX : public TObject {
   template <typename TRPr>
   void DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr);
   int DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents);
+  // DoRun, within the tags (smart tags, custom XML marks) from level ALevel on that the run at
+  // AIndex kept, each around the runs after it that kept it too; answers the index of the next run.
+  int DoWrappedRun(TKDNLogPara *APara, int AIndex, TPContents *AContents, size_t ALevel);
   void DoCharRun(TKDNCharRun *ARun, wml::TCT_R *AR);
-  void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored);
+  // A picture of the document, or (APicture nil) the picture at ALinked, outside the package.
+  void DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, wml::TCT_R *AR, bool AAnchored,
+                 const String &ALinked = String());
   // A drawing the model does not hold, written again as it was read, with the parts it relates to.
   void DoKept(TKDNGraphicObj *AGraphic, wml::TCT_R *AR);
   // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
@@ -144,11 +147,10 @@ class TKDNWriteDOCX : public TObject {
   std::vector<TKDNComment *> FComments;
   // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;
+  // The kept range marks written in the paragraph being written.
+  std::unordered_set<std::string> FRangeMarksWritten;
   // The sections' own stories already written as parts of their own.
   std::unordered_set<const void *> FStoryHdrFtrs;
-  // The parts kept elements (of sections, of content controls) were read into: the elements move
-  // into the parts written.
-  std::vector<std::unique_ptr<TDocxPartHolder>> FKeptParts;  // in the order their first marker is met; not owned
 };
 
 }  // namespace kdn

@@ -1445,6 +1445,8 @@ class TKDNDOP {
   TNoteRestart FNoteRestart[2] = {anrContinuous, anrContinuous};
   // The page colour (FColor) was given by the document rather than left white.
   bool FPageColor = false;
+  // A package's page colour element as read (UTF-8), for what it holds beside the colour.
+  std::string FKeptBackground;
   // The file read held macros (a macro-enabled package's project), which the model does not keep:
   // a save says they are not written.
   bool FMacrosNotKept = false;

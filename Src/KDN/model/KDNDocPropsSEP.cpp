@@ -380,6 +380,7 @@ void TKDNDOP::Clear() {
   FAutoHyphenation = false;
   FNoteRestart[0] = FNoteRestart[1] = anrContinuous;
   FPageColor = false;
+  FKeptBackground.clear();
 }
 
 void TKDNDOP::SetTabWidth(double AValue) {
