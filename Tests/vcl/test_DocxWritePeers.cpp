@@ -40,12 +40,7 @@ const std::map<std::string, std::string> kPandocDiffers = {
     {"pandoc-ns0-reference.docx", "pandoc reads no text from the original (its elements use the prefix ns0)"},
 };
 
-const std::string kSmartTags = "text in smart tags, which python-docx does not read; the saved file holds plain runs";
 const std::map<std::string, std::string> kPythonDocxDiffers = {
-    {"pandoc-nested_smart_tags.docx", kSmartTags},
-    {"poi-drawing.docx", kSmartTags},
-    {"poi-smarttag-snippet.docx", kSmartTags},
-    {"pandoc-unicode.docx", "the reader takes w:sym characters as text without their symbol font"},
     {"pandoc-normalize.docx",
      "python-docx keeps the blanks of a text without xml:space=\"preserve\", which this reader (and LibreOffice) "
      "drop"},

@@ -1433,8 +1433,8 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoInjectShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents));
       else if (graphic->Type_() == agtShape)
         DoShape(static_cast<TKDNGraphicShape *>(graphic), NewR(contents), false);
-      else if (graphic->Type_() == agtRectangle)
-        DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents));
+      else if (graphic->Type_() == agtRectangle || graphic->Type_() == agtRoundRect || graphic->Type_() == agtEllipse)
+        DoRectangle(static_cast<TKDNGraphicRotate *>(graphic), NewR(contents));
       else if (graphic->Type_() == agtLine)
         DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), false);
     }
@@ -1820,8 +1820,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           break;
         }
         case agtRectangle:
+        case agtRoundRect:
+        case agtEllipse:
           // Before: a rectangle in the text was not written at all.
-          DoRectangle(static_cast<TKDNGraphicRectangle *>(graphic), NewR(contents), true);
+          DoRectangle(static_cast<TKDNGraphicRotate *>(graphic), NewR(contents), true);
           break;
         case agtLine:
           DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), true);
@@ -2243,7 +2245,7 @@ void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
   if (!AInline) WriteVmlWrap(line, ALine);
 }
 
-void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AInline) {
+void TKDNWriteDOCX::DoRectangle(TKDNGraphicRotate *ARect, TCT_R *AR, bool AInline) {
   // The frame of a picture that was not there: the picture again, linked to its address (with
   // the link one clicks to follow).
   if (!ARect->FSource.empty()) {
@@ -2252,8 +2254,15 @@ void TKDNWriteDOCX::DoRectangle(TKDNGraphicRectangle *ARect, TCT_R *AR, bool AIn
   }
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
-  vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
+  // An oval and a rounded rectangle are written as their own elements, with the rectangle's place,
+  // looks and text.
+  const TKDNGraphicType kind = ARect->Type_();
+  vml::TCT_ShapeStd *rect =
+      pict->FV_EG_Vml->Add(kind == agtEllipse ? "v:oval" : kind == agtRoundRect ? "v:roundrect" : "v:rect");
   if (!rect) return;
+  if (kind == agtRoundRect)
+    static_cast<vml::TCT_RoundRect *>(rect)->FArcsize =
+        StringToUTF8(static_cast<TKDNGraphicRoundRect *>(ARect)->StrArcSize());
   rect->FId = "_x0000_s" + std::to_string(FShapeId++);
   std::string style = AInline ? "width:" + Pt(ARect->FWidth) + ";height:" + Pt(ARect->FHeight)
                               : "position:absolute;margin-left:" + Pt(ARect->FPosLeft) +

@@ -121,7 +121,7 @@ class TKDNWriteDOCX : public TObject {
   // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
   void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
-  void DoRectangle(TKDNGraphicRectangle *ARect, wml::TCT_R *AR, bool AInline = false);
+  void DoRectangle(TKDNGraphicRotate *ARect, wml::TCT_R *AR, bool AInline = false);
   void DoLine(TKDNGraphicLine *ALine, wml::TCT_R *AR, bool AInline);
   void DoShape(TKDNGraphicShape *AShape, wml::TCT_R *AR, bool AInline);
   // The text of ABox (nothing without one) as the shape's text box, with its insets.

@@ -198,8 +198,6 @@ TEST(DocxVmlGroups, TheWordsOfGroupsAreOnThePageAndInEverySave) {
   };
   EXPECT_EQ(missing(shapes, WordsOf(test::PlacedWordsOfPdf(dir / "lo" / "saved-rtf.pdf"))), "");
   EXPECT_EQ(missing(shapes, test::BlankSeparatedWords(test::ReadFileBytes(dir / "lo" / "saved-html.txt"))), "");
-  // The DOCX save writes no oval nor rounded rectangle yet: their words are not asked of it.
-  for (const char *word : {"Grouped", "south", "words", "Nested", "inner", "words"}) shapes.erase(shapes.find(word));
   EXPECT_EQ(missing(shapes, WordsOf(test::PlacedWordsOfPdf(dir / "lo" / "saved-docx.pdf"))), "");
   fs::remove_all(dir);
 }
