@@ -48,10 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::U8;
 
-struct Doc {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
-};
+using Doc = test::TRtfDoc;
 
 fs::path Fixture(const std::string &AName) {
   return test::DataFile("rtf/fidelity/" + AName);
@@ -59,30 +56,14 @@ fs::path Fixture(const std::string &AName) {
 
 // A fixture read by its kind: a package or RTF.
 void Load(TKDNLogDocEditor *ADoc, const std::string &AName) {
-  const String path = UTF8ToString(Fixture(AName).string());
-  if (AName.ends_with(".docx"))
-    TKDNReadDOCX(ADoc).LoadFromFile(path);
-  else
-    TKDNReadRTF(ADoc).LoadFromFile(path);
+  test::LoadFixtureFile(ADoc, Fixture(AName));
 }
 
-// A fixture's reading as ASignature gives it: as read, after an RTF save read back, and with
-// ADocx after a DOCX save read back.
+// A fixture's reading as ASignature gives it: as read, after one and after two RTF saves read
+// back, and with ADocx after a DOCX save read back.
 void ExpectKept(const std::string &AName, const std::string &AWant,
                 const std::function<std::string(TKDNLogDocEditor *)> &ASignature, bool ADocx) {
-  SCOPED_TRACE(AName);
-  Doc first, again, twice, docx;
-  Load(&first.Editor, AName);
-  EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
-  const std::string saved = test::RtfSaved(&first.Editor);
-  test::RtfRead(&again.Editor, saved);
-  EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
-  // A second trip adds nothing.
-  test::RtfRead(&twice.Editor, test::RtfSaved(&again.Editor));
-  EXPECT_EQ(ASignature(&twice.Editor), AWant) << "after two RTF saves";
-  if (!ADocx) return;
-  test::ThroughDocx(&first.Editor, &docx.Editor);
-  EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
+  test::ExpectKeptThrough(Fixture(AName), AWant, ASignature, ADocx, true);
 }
 
 // ---------------------------------------------------------------------------------------------
