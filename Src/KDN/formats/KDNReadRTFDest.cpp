@@ -1124,8 +1124,8 @@ std::string InstructionXml(const String &AInstr) {
   size_t from = 0;
   auto text = [&](size_t ATo) {
     if (ATo > from)
-      xml += "<w:r><w:instrText xml:space=\"preserve\"> " + TXsbWriteXML::Escaped(StringToUTF8(AInstr.substr(from, ATo - from))) +
-             " </w:instrText></w:r>";
+      xml += "<w:r><w:instrText xml:space=\"preserve\"> " +
+             TXsbWriteXML::Escaped(StringToUTF8(AInstr.substr(from, ATo - from))) + " </w:instrText></w:r>";
   };
   for (size_t i = 0; i < AInstr.size(); ++i)
     if (AInstr[i] == TRtfDestField::KInnerBegin || AInstr[i] == TRtfDestField::KInnerEnd) {
@@ -1193,7 +1193,8 @@ std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom, TKDNKept
             link += " r:id=\"" + StringToUTF8(part.Id) + "\"";
             ARelated.Parts.push_back(std::move(part));
           }
-          if (!m.Location.empty()) link += " w:anchor=\"" + TXsbWriteXML::Escaped(StringToUTF8(m.Location), true) + "\"";
+          if (!m.Location.empty())
+            link += " w:anchor=\"" + TXsbWriteXML::Escaped(StringToUTF8(m.Location), true) + "\"";
           link += ">";
           xml += link;
           break;

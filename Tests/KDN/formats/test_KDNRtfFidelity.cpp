@@ -22,6 +22,7 @@
 #include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -249,6 +250,25 @@ TEST(RtfFidelity, PageColourHyphenationNoteRestartsTooltipsAndEmphasisMarksGoThr
              "page FFFF99, hyphenated, footnotes restart 2, endnotes restart 1\nlink Example tip Go to the example\n"
              "Dotted em dot\nCommas em comma",
              Settings, false);
+}
+
+TEST(RtfFidelity, ACommentsTextIsWholeXmlInAPackage) {
+  // A comment's words and a field's instruction in it that hold markup characters and a control
+  // character (which XML cannot hold): a DOCX save writes them escaped, less the control character,
+  // as the comments part's text. Before, the control character went into the part as it was, and no
+  // XML reader takes it.
+  Doc doc;
+  test::RtfRead(&doc.Editor, R"({\rtf1\ansi Before {\*\atrfstart 1}word{\*\atrfend 1}{\*\atnid AB})"
+                             R"({\*\atnauthor Ann}\chatn{\*\annotation{\*\atnref 1}\pard\plain Note {\b bold\'01<&>} )"
+                             R"({\field{\*\fldinst PAGE \'01x}{\fldrslt 1}} end} after.\par})");
+  TMemoryStream docx;
+  TKDNWriteDOCX(&doc.Editor).SaveToStream(&docx);
+  std::string comments;
+  for (const test::TZipPart &part : test::ReadZipParts(test::StreamBytes(docx), test::IsXmlPartName))
+    if (part.name == "word/comments.xml") comments = part.data;
+  ASSERT_NE(comments.find(">bold&lt;&amp;&gt;</w:t>"), std::string::npos) << comments;
+  auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+  EXPECT_EQ(std::count_if(comments.begin(), comments.end(), control), 0) << comments;
 }
 
 TEST(RtfFidelity, AnRtfSaveSaysItWritesRubyAsItsBaseTextOnly) {
