@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PDF/KDNPdfEngine.h"
+#include "foundation/xsbKDNPXML.h"
 #include "rtl/CodePages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
@@ -226,34 +227,6 @@ const std::string &SRGBProfile() {
     return bytes;
   }();
   return profile;
-}
-
-// XML text with its special characters escaped.
-std::string XmlEscape(const std::string &AText) {
-  std::string s;
-  s.reserve(AText.size());
-  for (char c : AText) {
-    switch (c) {
-      case '&':
-        s += "&amp;";
-        break;
-      case '<':
-        s += "&lt;";
-        break;
-      case '>':
-        s += "&gt;";
-        break;
-      case '"':
-        s += "&quot;";
-        break;
-      case '\'':
-        s += "&apos;";
-        break;
-      default:
-        s += c;
-    }
-  }
-  return s;
 }
 
 }  // namespace
@@ -604,7 +577,7 @@ void TPdfDocument::WriteXmpPacket() {
     w.AddIso8601(d);
     return w.ToPDFString() + "Z";
   };
-  auto text = [](const String &s) { return XmlEscape(StringToUTF8(s)); };
+  auto text = [](const String &s) { return TXsbWriteXML::Escaped(StringToUTF8(s)); };
   TPdfWrite &W = FMetaData->Writer();
   W.Add("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
   W.Add("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"KDNPdf\">");

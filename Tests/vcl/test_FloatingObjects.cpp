@@ -242,8 +242,9 @@ test::TDrawnCounts Drawn(const std::vector<std::vector<test::TPlacedWord>> &APag
 
 // Paragraphs in frames as Word writes them, with every pair of an anchor across (column, margin,
 // page), one down (paragraph, margin, page), an offset (none, given, an alignment) and a wrap (around,
-// not beside, auto), in DOCX, in RTF as RTF gives frames, and in LibreOffice's RTF and Word 97-2003
-// files of the DOCX file, which hold them as text boxes (frames/make_framed.py): no word is drawn over another nor off the page, and the lines start where
+// not beside, auto), in DOCX, in RTF as RTF gives frames and as Word saves them, and in
+// LibreOffice's RTF and Word 97-2003 files of the DOCX file, which hold them as text boxes
+// (frames/make_framed.py): no word is drawn over another nor off the page, and the lines start where
 // LibreOffice starts them (first word, page, within 2 pt across and 3 pt down), each file's share
 // held by a floor. Before, the text after a frame ran through it unless the frame stood down from its
 // paragraph with no offset (Word writes w:y="1"): Body lines under Frame words.
@@ -260,10 +261,11 @@ TEST(FloatingObjects, TextGoesAroundFramedParagraphsAsLibreOfficeSetsIt) {
     const char *Why;
   } cases[] = {
       {"framed.docx", "framed.words", 0.99, 0, ""},
-      // The RTF reader keeps no frame's wrap (\wraparound, \nowrap, none given: around) nor its room
-      // from the text (\dxfrtext): every frame is read as one whose wrap is left to the application,
-      // which lets no text beside it.
-      {"framed.rtf", "framed-rtf.words", 0.6, 0, ""},
+      {"framed.rtf", "framed-rtf.words", 0.84, 0, ""},
+      // As Word saves framed.docx in RTF. LibreOffice sets no text beside any frame of this file (one
+      // with a style sheet), unlike the same frames in framed.docx and framed.rtf: the reference is
+      // its pages of the document it was saved from.
+      {"framed-word.rtf", "framed.words", 0.99, 0, ""},
       {"framed-lo.rtf", "framed-lo-rtf.words", 0.53, 4,
        "the RTF reader sets a shape centred on the page at the right of the column (posrelv 1, posv 2, "
        "posrelh 2, posh 3) at its paragraph's top"},

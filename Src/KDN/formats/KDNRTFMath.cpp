@@ -8,6 +8,7 @@
 
 #include "formats/KDNReadRTFKeywords.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/xsbKDNPXML.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Unicode.h"
@@ -143,22 +144,7 @@ void AppendXml(std::string &AOut, StringView AText) {
   kept.reserve(AText.size());
   for (Char c : AText)
     if (c >= 0x20 || c == u'\t') kept.push_back(c);
-  for (char c : StringToUTF8(kept)) switch (c) {
-      case '&':
-        AOut += "&amp;";
-        break;
-      case '<':
-        AOut += "&lt;";
-        break;
-      case '>':
-        AOut += "&gt;";
-        break;
-      case '"':
-        AOut += "&quot;";
-        break;
-      default:
-        AOut += c;
-    }
+  TXsbWriteXML::AppendEscaped(AOut, StringToUTF8(kept), true);
 }
 
 // ---- RTF to markup

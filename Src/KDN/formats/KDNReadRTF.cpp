@@ -659,6 +659,7 @@ int TRtfReader::PushState() {
   item.CodeFont = FCodeFont;
   item.CharClass = FCharClass;
   item.Frame = FFrame ? std::make_unique<TKDNParaFrame>(*FFrame) : nullptr;
+  item.FrameWrap = FFrameWrap;
   item.Rev = FRev;
   item.Dest = nullptr;
   item.OwnedDest.reset();
@@ -702,6 +703,7 @@ int TRtfReader::PopState() {
   FIlvl = item.Ilvl;
   FListGiven = item.ListGiven;
   FFrame = std::move(item.Frame);
+  FFrameWrap = item.FrameWrap;
   // The copy left out the empty entry of a \ls0.
   if ((FListGiven & 1) && FLs == 0) UpdateListNumbering();
   FCodeFont = item.CodeFont;

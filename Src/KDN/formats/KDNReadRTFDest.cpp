@@ -6,6 +6,7 @@
 
 #include "formats/KDNReadRTFPriv.h"
 #include "foundation/KDNUtils.h"
+#include "foundation/xsbKDNPXML.h"
 #include "gdi/KDNFontsLinux.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNFields.h"
@@ -609,28 +610,6 @@ bool IsBlank(Char c) {
   return c == u' ' || c == u'\t' || c == 0xA0;
 }
 
-// AText as an XML attribute's value (UTF-8), its markup characters escaped.
-std::string XmlAttr(const String &AText) {
-  std::string out;
-  for (char c : StringToUTF8(AText)) switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  return out;
-}
-
 // The words of an instruction; a quoted word keeps its blanks and loses its quotes (a quote in it
 // is written \").
 struct TInstrWord {
@@ -714,8 +693,8 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
       // The tooltip and the frame the link opens in are kept as a package's link element gives
       // them, where every writer finds them.
       std::string kept;
-      if (!tooltip.empty()) kept += " w:tooltip=\"" + XmlAttr(tooltip) + "\"";
-      if (!frame.empty()) kept += " w:tgtFrame=\"" + XmlAttr(frame) + "\"";
+      if (!tooltip.empty()) kept += " w:tooltip=\"" + TXsbWriteXML::Escaped(StringToUTF8(tooltip), true) + "\"";
+      if (!frame.empty()) kept += " w:tgtFrame=\"" + TXsbWriteXML::Escaped(StringToUTF8(frame), true) + "\"";
       if (!kept.empty()) state.Hyperlink->FKeptXml = "<w:hyperlink" + kept + "/>";
       state.RunType = acrtHyperlink;
       state.Field = nullptr;
@@ -1138,23 +1117,6 @@ void TRtfDestComment::EndField(const String &AInstr, bool AHasResult, size_t AFr
 
 namespace {
 
-std::string XmlEscaped(const String &APiece) {
-  std::string out;
-  for (char c : StringToUTF8(APiece)) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out.push_back(c);
-  }
-  return out;
-}
-
 // A field's instruction as instruction runs, the fields inside it as fields of their own (their
 // results left to the outer field, which computes them again).
 std::string InstructionXml(const String &AInstr) {
@@ -1162,8 +1124,8 @@ std::string InstructionXml(const String &AInstr) {
   size_t from = 0;
   auto text = [&](size_t ATo) {
     if (ATo > from)
-      xml += "<w:r><w:instrText xml:space=\"preserve\"> " + XmlEscaped(AInstr.substr(from, ATo - from)) +
-             " </w:instrText></w:r>";
+      xml += "<w:r><w:instrText xml:space=\"preserve\"> " +
+             TXsbWriteXML::Escaped(StringToUTF8(AInstr.substr(from, ATo - from))) + " </w:instrText></w:r>";
   };
   for (size_t i = 0; i < AInstr.size(); ++i)
     if (AInstr[i] == TRtfDestField::KInnerBegin || AInstr[i] == TRtfDestField::KInnerEnd) {
@@ -1203,7 +1165,7 @@ std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom, TKDNKept
       }
       xml += "</w:rPr>";
     }
-    xml += "<w:t xml:space=\"preserve\">" + XmlEscaped(piece) + "</w:t></w:r>";
+    xml += "<w:t xml:space=\"preserve\">" + TXsbWriteXML::Escaped(StringToUTF8(piece)) + "</w:t></w:r>";
     piece.clear();
   };
   auto marksTo = [&](size_t AAt) {
@@ -1231,7 +1193,8 @@ std::string TRtfDestComment::KeptXml(const String &AText, size_t AFrom, TKDNKept
             link += " r:id=\"" + StringToUTF8(part.Id) + "\"";
             ARelated.Parts.push_back(std::move(part));
           }
-          if (!m.Location.empty()) link += " w:anchor=\"" + XmlEscaped(m.Location) + "\"";
+          if (!m.Location.empty())
+            link += " w:anchor=\"" + TXsbWriteXML::Escaped(StringToUTF8(m.Location), true) + "\"";
           link += ">";
           xml += link;
           break;

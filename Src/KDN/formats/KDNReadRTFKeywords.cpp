@@ -292,7 +292,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 133> KAdded{{
+constexpr std::array<TRtfKeyword, 142> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -439,6 +439,16 @@ constexpr std::array<TRtfKeyword, 133> KAdded{{
     P("afs", ipropFontSizeCs),
     PD("ab", ipropBoldCs, 1),
     PD("ai", ipropItalicCs, 1),
+    // A frame's wrap and its room from the text.
+    PD("wrapdefault", ipropFrameWrap, 0),
+    PD("nowrap", ipropFrameWrap, 1),
+    PD("wraparound", ipropFrameWrap, 2),
+    PD("wraptight", ipropFrameWrap, 3),
+    PD("wrapthrough", ipropFrameWrap, 4),
+    PD("overlay", ipropFrameWrap, 5),
+    P("dxfrtext", ipropFrameSpace),
+    P("dfrmtxtx", ipropFrameSpaceX),
+    P("dfrmtxty", ipropFrameSpaceY),
 }};
 
 // Character effects, raised and lowered text, vertical cell merges and the title page.

@@ -438,7 +438,14 @@ enum TRtfIPROP : uint16_t {
   ipropTrWidthB,
   ipropTrWidthBUnit,
   ipropTrWidthA,
-  ipropTrWidthAUnit
+  ipropTrWidthAUnit,
+  // A frame's wrap, as the model keeps it: \wrapdefault 0, \nowrap 1 (no text beside it),
+  // \wraparound 2, \wraptight 3, \wrapthrough 4, \overlay 5 (text runs over it); its room from
+  // the text on every side (\dxfrtext), across (\dfrmtxtx) and down (\dfrmtxty), in twips.
+  ipropFrameWrap,
+  ipropFrameSpace,
+  ipropFrameSpaceX,
+  ipropFrameSpaceY
 };
 
 struct TRtfKeyword {

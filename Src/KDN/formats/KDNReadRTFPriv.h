@@ -689,6 +689,16 @@ struct TRtfRevision {
   }
 };
 
+// A frame's wrap and its room from the text as the paragraph's words give them, in any order with
+// its place: they go on the frame those words make, and alone (every paragraph of some writers
+// says \wrapdefault) make none. The wrap -1 where no word gives it; the room in twips, the
+// frame's unset value where none is given.
+struct TRtfFrameWrap {
+  int32_t Wrap = -1;
+  int32_t HSpace = 0x7FFFFFFF;
+  int32_t VSpace = 0x7FFFFFFF;
+};
+
 struct TRtfStackItem {
   TRtfRDS RDS = rdsNorm;
   TRtfRIS RIS = risNorm;
@@ -703,6 +713,7 @@ struct TRtfStackItem {
   // The frame words given since \pard when the group opened: like the paragraph's other
   // properties, a frame a group gives ends with it.
   std::unique_ptr<TKDNParaFrame> Frame;
+  TRtfFrameWrap FrameWrap;
   TRtfRevision Rev;
   TRtfDestination *Dest = nullptr;             // the destination the group opened
   std::unique_ptr<TRtfDestination> OwnedDest;  // ... when the group owns it
@@ -959,6 +970,7 @@ class TRtfReader {
   TKDNTabStopAlignment FTabAlignment = atsaLeft;
   TKDNTabStopLeader FTabLeader = atslNone;
   std::unique_ptr<TKDNParaFrame> FFrame;  // frame keywords since \pard, for the next paragraph
+  TRtfFrameWrap FFrameWrap;               // ... and its wrap and room, which make no frame alone
   TRtfDestStory *FNoteToStart = nullptr;
   // How footnotes and endnotes are numbered, for the notes that follow.
   TKDNNumberingStyleType FNoteFormat[2] = {anstDecimal, anstDecimal};

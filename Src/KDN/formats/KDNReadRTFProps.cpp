@@ -58,6 +58,14 @@ bool TRtfReader::ApplyCharKeyword(TKDNCHPX *ACHP, TRtfIPROP AProp, int32_t AValu
     case ipropUlNone:
       ACHP->SetUnderline(kdcuNone);
       return true;
+    case ipropCharClass:
+      // The last of \rtlch and \ltrch before the text is its direction: writers give the other
+      // direction's associated properties first.
+      if (AValue == 3)
+        ACHP->SetRTL(true);
+      else if (AValue == 4)
+        ACHP->Remove(kdciRTL);
+      return AValue == 3 || AValue == 4;
     case ipropEmphasis: {
       // The model keeps an emphasis mark as a package's run gives it (w:em), where every writer
       // finds it.
@@ -355,6 +363,12 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
     frame->FVAnchor = FFrame->FVAnchor;
     frame->FXAlign = FFrame->FXAlign;
     frame->FYAlign = FFrame->FYAlign;
+    // A frame that names no wrap has text flow around it: RTF's words keep text off a frame only
+    // when asked (\nowrap).
+    constexpr int32_t kAround = 2;
+    frame->FWrap = FFrameWrap.Wrap >= 0 ? FFrameWrap.Wrap : kAround;
+    frame->FHSpace = FFrameWrap.HSpace;
+    frame->FVSpace = FFrameWrap.VSpace;
   }
 }
 
@@ -364,6 +378,19 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
 
 bool TRtfReader::DoFrame(TRtfIPROP AProp, int32_t AValue) {
   switch (AProp) {
+    case ipropFrameWrap:
+      if (AValue >= 0 && AValue <= 5) FFrameWrap.Wrap = AValue;
+      return true;
+    case ipropFrameSpace:
+      // The room on every side; a later word for one direction overrides it there.
+      FFrameWrap.HSpace = FFrameWrap.VSpace = std::max(AValue, 0);
+      return true;
+    case ipropFrameSpaceX:
+      FFrameWrap.HSpace = std::max(AValue, 0);
+      return true;
+    case ipropFrameSpaceY:
+      FFrameWrap.VSpace = std::max(AValue, 0);
+      return true;
     case ipropAbsH:
     case ipropAbsW:
     case ipropPhMrg:
@@ -969,6 +996,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
         FNesting = 1;
       }
       FFrame.reset();
+      FFrameWrap = {};
       FCurrBorder = nullptr;
       FBoxBorder = nullptr;
       FLs = 0;

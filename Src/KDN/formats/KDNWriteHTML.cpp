@@ -13,6 +13,7 @@
 #include "foundation/KDNHTMLNames.h"
 #include "foundation/KDNSafeFile.h"
 #include "foundation/xsbKDNPUtils.h"
+#include "foundation/xsbKDNPXML.h"
 #include "layout/KDNListLabels.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
@@ -57,31 +58,6 @@ char32_t NextChar(const String &AText, size_t &AIndex) {
     return 0x10000 + ((c - 0xD800) << 10) + (AText[AIndex++] - 0xDC00);
   if (c >= 0xD800 && c <= 0xDFFF) return 0xFFFD;
   return c;
-}
-
-// The escaped text of an attribute value that is already 7-bit.
-std::string EncodeAttrBytes(const std::string &AValue) {
-  std::string out;
-  out.reserve(AValue.size());
-  for (char c : AValue) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 const char *BorderStyleName(TST_Border AStyle) {
@@ -217,7 +193,8 @@ std::string KDNHTMLEncodeAttr(const String &AText) {
       AppendDecimalRef(out, c);
       continue;
     }
-    out += EncodeAttrBytes(std::string(1, static_cast<char>(c)));
+    const char ch = static_cast<char>(c);
+    TXsbWriteXML::AppendEscapedInQuotes(out, std::string_view(&ch, 1));
   }
   return out;
 }
@@ -744,7 +721,9 @@ void TKDNWriteHTML::Flush() {
 // Every value is quoted: an unquoted one ending in "/" (an address of a folder) reads to a peer as
 // the end of an empty tag.
 void TKDNWriteHTML::WAttr(const char *AName, const std::string &AValue) {
-  FAttrs.push_back(std::string(AName) + "=\"" + EncodeAttrBytes(AValue) + "\"");
+  std::string attr = std::string(AName) + "=\"";
+  TXsbWriteXML::AppendEscapedInQuotes(attr, AValue);
+  FAttrs.push_back(attr + "\"");
 }
 
 void TKDNWriteHTML::WAttr(const char *AName, const String &AValue) {
@@ -756,7 +735,9 @@ void TKDNWriteHTML::WAttr(const char *AName, Integer AValue) {
 }
 
 void TKDNWriteHTML::WAttrStyle(const std::string &AText) {
-  FAttrs.push_back("style=\"" + EncodeAttrBytes(AText) + "\"");
+  std::string attr = "style=\"";
+  TXsbWriteXML::AppendEscapedInQuotes(attr, AText);
+  FAttrs.push_back(attr + "\"");
 }
 
 void TKDNWriteHTML::WTag(const char *AName) {

@@ -878,8 +878,10 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
     WStr("\\loch");
   }
   WProp("f", FontRef(AFont.FName));
-  // A run of right-to-left text is marked so last, as its text is.
-  if (ARightToLeft) WStr("\\rtlch");
+  // A run of right-to-left text, or one the file says reads right to left (digits, Latin letters
+  // in a right-to-left run), is marked so last, as its text is.
+  // (No text is complex script only by the run's own direction.)
+  if (ARightToLeft || AFont.ComplexScript(StringView())) WStr("\\rtlch");
 }
 
 int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
@@ -1547,9 +1549,18 @@ void TKDNWriteRTF::DoFrame(const TKDNParaFrame *AFrame) {
   if (AFrame->FXAlign > 0 && AFrame->FXAlign < 5) WStr(xaligns[AFrame->FXAlign]);
   if (AFrame->FXAlign == 0 && AFrame->FX == unset) WStr(xaligns[0]);
   if (AFrame->FYAlign > 0 && AFrame->FYAlign < 6) WStr(yaligns[AFrame->FYAlign]);
-  if (AFrame->FHSpace != unset && AFrame->FHSpace > 0) WProp("dxfrtext", AFrame->FHSpace);
-  static constexpr const char *wraps[] = {"\\wrapdefault", "\\overlay",     "\\wraparound",
-                                          "\\wraptight",   "\\wrapthrough", "\\nowrap"};
+  // The room from the text on every side, for readers that know no other word, then across and
+  // down, as word processors write them (down none where only across is given, which the room on
+  // every side would give it).
+  const bool across = AFrame->FHSpace != unset && AFrame->FHSpace > 0;
+  if (across) WProp("dxfrtext", AFrame->FHSpace);
+  if (AFrame->FHSpace != unset) WProp("dfrmtxtx", std::max<Integer>(AFrame->FHSpace, 0));
+  if (AFrame->FVSpace != unset || across)
+    WProp("dfrmtxty", AFrame->FVSpace != unset ? std::max<Integer>(AFrame->FVSpace, 0) : 0);
+  // By the model's wrap: no text beside the frame is \nowrap, text over it \overlay (the words
+  // that other readers take so).
+  static constexpr const char *wraps[] = {"\\wrapdefault", "\\nowrap",      "\\wraparound",
+                                          "\\wraptight",   "\\wrapthrough", "\\overlay"};
   if (AFrame->FWrap >= 0 && AFrame->FWrap < 6) WStr(wraps[AFrame->FWrap]);
 }
 

@@ -739,9 +739,13 @@ void Put(TOut &AOut, const char (&ALiteral)[N]) {
   Put(AOut, ALiteral, N - 1);
 }
 
+// What text is escaped as: character data, an attribute's value, or a value in double quotes of
+// markup that need not read an apostrophe back as one (HTML's).
+enum TEscapeKind : uint8_t { ekText, ekAttribute, ekInQuotes };
+
 // AppendEscaped for the writer's own buffer and for a caller's string alike.
 template <class TOut>
-void Escape(TOut &out, std::string_view text, bool AAttribute) {
+void Escape(TOut &out, std::string_view text, TEscapeKind AKind) {
   // 0: copy; 1: escape or drop; 2: a lead byte of a multi-byte sequence to check. A reader
   // hands on a literal CR as LF, and literal white space of an attribute value as a blank, so
   // those are written as character references to read back as they were.
@@ -758,7 +762,12 @@ void Escape(TOut &out, std::string_view text, bool AAttribute) {
     t['\t'] = t['\n'] = 1;
     return t;
   }();
-  const std::array<uint8_t, 256> &kClass = AAttribute ? kAttribute : kText;
+  static constexpr auto kInQuotes = [] {
+    std::array<uint8_t, 256> t = kAttribute;
+    t['\''] = 0;
+    return t;
+  }();
+  const std::array<uint8_t, 256> &kClass = AKind == ekText ? kText : AKind == ekAttribute ? kAttribute : kInQuotes;
   const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   const auto *e = p + text.size();
   while (p < e) {
@@ -826,11 +835,22 @@ void Escape(TOut &out, std::string_view text, bool AAttribute) {
 }  // namespace
 
 void TXsbWriteXML::AppendEscaped(std::string &AOut, std::string_view AText, bool AAttribute) {
-  Escape(AOut, AText, AAttribute);
+  Escape(AOut, AText, AAttribute ? ekAttribute : ekText);
 }
 
 void TXsbWriteXML::AppendEscaped(TXsbWriteBuffer &AOut, std::string_view AText, bool AAttribute) {
-  Escape(AOut, AText, AAttribute);
+  Escape(AOut, AText, AAttribute ? ekAttribute : ekText);
+}
+
+std::string TXsbWriteXML::Escaped(std::string_view AText, bool AAttribute) {
+  std::string out;
+  out.reserve(AText.size());
+  Escape(out, AText, AAttribute ? ekAttribute : ekText);
+  return out;
+}
+
+void TXsbWriteXML::AppendEscapedInQuotes(std::string &AOut, std::string_view AText) {
+  Escape(AOut, AText, ekInQuotes);
 }
 
 void TXsbWriteXML::AppendQName(std::string_view AName) {

@@ -290,6 +290,12 @@ class TXsbWriteXML : public TObject {
   // (AAttribute) a tab and an LF as "&#9;" and "&#10;", so that they read back unchanged.
   static void AppendEscaped(std::string &AOut, std::string_view AText, bool AAttribute = false);
   static void AppendEscaped(TXsbWriteBuffer &AOut, std::string_view AText, bool AAttribute = false);
+  // AText escaped as AppendEscaped appends it: the one escaping of XML text and attribute values
+  // that every writer and reader building XML text uses.
+  static std::string Escaped(std::string_view AText, bool AAttribute = false);
+  // As an attribute's value, for markup whose values stand in double quotes and whose readers need
+  // no reference for an apostrophe (HTML's): an apostrophe is written as itself.
+  static void AppendEscapedInQuotes(std::string &AOut, std::string_view AText);
 
  protected:
   TStream *FStream = nullptr;

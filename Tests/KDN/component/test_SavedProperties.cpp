@@ -325,11 +325,9 @@ const std::map<std::string, std::string> &Known() {
       {"TabStop|HTML", "cannot: HTML has no tab stops"},
       // Being mended on the RTF and HTML branches: drop these lines on merge.
       // Lost today, with the owner.
-      {"RightToLeft|RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
-      {"RightToLeft|HTML>RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
       {"RightToLeft|HTML>HTML", "html: the HTML writer does not say the run's direction"},
-      {"RightToLeft|DOCX>RTF", "rtf: the RTF reader does not take \\rtlch for the run's direction"},
       {"RightToLeft|DOCX>HTML", "html: the HTML writer does not say the run's direction"},
+      {"RightToLeft|RTF>HTML", "html: the HTML writer does not say the run's direction"},
       {"Highlight|RTF>HTML", "html: the highlight is neither written nor read (mark)"},
       {"Highlight|DOCX>HTML", "html: the highlight is neither written nor read (mark)"},
       {"Highlight|HTML", "html: the highlight is neither written nor read (mark)"},
@@ -341,6 +339,9 @@ const std::map<std::string, std::string> &Known() {
                        "underline");
     known.emplace("RightToLeft|LO DOCX>DOCX",
                   "LibreOffice's DOCX of our save holds no w:rtl for the run of Latin letters our save marks so");
+    known.emplace("RightToLeft|LO DOCX>RTF",
+                  "LibreOffice's reading of our RTF takes no direction for the run of Latin letters our save marks so "
+                  "(\\rtlch)");
     // LibreOffice's reading of our HTML.
     for (const char *p : {"Bold", "Italic", "UnderlineSingle", "Strike", "Hidden", "AllCaps", "SmallCaps", "Subscript",
                           "Superscript", "RaisedText", "Colour", "Font", "Size"})

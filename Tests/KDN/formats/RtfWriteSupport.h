@@ -1,5 +1,9 @@
 #pragma once
 // Checks on RTF text shared by the writer's tests, RTF they read, and a document's save as text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "TextCount.h"
@@ -7,8 +11,11 @@
 #include "docx/KDNWriteDOCX.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
+#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 
 namespace kdn::test {
 
@@ -27,12 +34,67 @@ inline void RtfRead(TKDNLogDocEditor *ADoc, const std::string &ARtf) {
   TKDNReadRTF(ADoc).LoadFromStream(&in, false);
 }
 
+// A main document of its own, with its own error manager.
+struct TRtfDoc {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
+};
+
+// The bytes a memory stream holds.
+inline std::string StreamBytes(TMemoryStream &AStream) {
+  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
+}
+
+// A fixture file read into ADoc by its kind: a package (.docx) or RTF.
+inline void LoadFixtureFile(TKDNLogDocEditor *ADoc, const std::filesystem::path &AFile) {
+  const String path = UTF8ToString(AFile.string());
+  if (AFile.extension() == ".docx")
+    TKDNReadDOCX(ADoc).LoadFromFile(path);
+  else
+    TKDNReadRTF(ADoc).LoadFromFile(path);
+}
+
 // AFrom's DOCX save read back into ATo.
 inline void ThroughDocx(TKDNLogDocEditor *AFrom, TKDNLogDocEditor *ATo) {
   TMemoryStream docx;
   TKDNWriteDOCX(AFrom).SaveToStream(&docx);
   docx.SetPosition(0);
   TKDNReadDOCX(ATo).LoadFromStream(&docx);
+}
+
+// A fixture's reading as ASignature gives it: as read, after an RTF save read back, with ATwice
+// after a second RTF save of that reading, and with ADocx after a DOCX save read back. Each reading
+// starts from a load of its own, so that a signature may change the document it reads; each
+// differing reading is named in the failure.
+inline void ExpectKeptThrough(const std::filesystem::path &AFile, const std::string &AWant,
+                              const std::function<std::string(TKDNLogDocEditor *)> &ASignature, bool ADocx,
+                              bool ATwice = false) {
+  SCOPED_TRACE(AFile.filename().string());
+  {
+    TRtfDoc first;
+    LoadFixtureFile(&first.Editor, AFile);
+    EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
+  }
+  {
+    TRtfDoc first, again;
+    LoadFixtureFile(&first.Editor, AFile);
+    const std::string saved = RtfSaved(&first.Editor);
+    RtfRead(&again.Editor, saved);
+    EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
+  }
+  if (ATwice) {
+    // A second trip adds nothing.
+    TRtfDoc first, again, twice;
+    LoadFixtureFile(&first.Editor, AFile);
+    RtfRead(&again.Editor, RtfSaved(&first.Editor));
+    RtfRead(&twice.Editor, RtfSaved(&again.Editor));
+    EXPECT_EQ(ASignature(&twice.Editor), AWant) << "after two RTF saves";
+  }
+  if (!ADocx) return;
+  TRtfDoc first, docx;
+  LoadFixtureFile(&first.Editor, AFile);
+  ThroughDocx(&first.Editor, &docx.Editor);
+  EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
 }
 
 // Every group closed, none closed before it opened; escaped braces and hex bytes do not count.

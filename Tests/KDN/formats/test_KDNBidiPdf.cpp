@@ -86,6 +86,11 @@ std::vector<TFixture> Fixtures() {
        Docx("<w:p><w:pPr><w:bidi/></w:pPr>" + Run("PDF ") + Run(kMarhaban + " " + kBilalam, true) + "</w:p>")},
       {"rtl-hebrew-number.rtf", Rtf("\\pard\\rtlpar " + kShalomRtf + " 7 xyz\\par")},
       {"arabic-between-latin.rtf", Rtf("\\pard\\ltrpar abc " + kMarhabanRtf + " def\\par")},
+      // Runs of digits and Latin letters read right to left (\\rtlch last, as word processors mark
+      // them), in both directions of paragraph.
+      {"rtl-runs-digits-latin.rtf",
+       Rtf("\\pard\\ltrpar Start {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\rtlch 12 34 abc def} end\\par\\pard\\rtlpar " +
+           kShalomRtf + " {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\rtlch 56 78 ghi}\\par")},
   };
 }
 

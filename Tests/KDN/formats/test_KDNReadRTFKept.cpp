@@ -50,33 +50,21 @@ namespace fs = std::filesystem;
 using test::DumpParas;
 using test::U8;
 
-struct Doc {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
-};
+using Doc = test::TRtfDoc;
 
 fs::path Fixture(const std::string &AName) {
   return test::DataFile("rtf/kept/" + AName);
 }
 
 void LoadFixture(TKDNLogDocEditor *ADoc, const std::string &AName) {
-  TKDNReadRTF(ADoc).LoadFromFile(UTF8ToString(Fixture(AName).string()));
+  test::LoadFixtureFile(ADoc, Fixture(AName));
 }
 
 // A fixture's reading as ASignature gives it: as read, after an RTF save read back and, with
-// ADocx, after a DOCX save read back. Each differing reading is named in the failure.
+// ADocx, after a DOCX save read back.
 void ExpectKept(const std::string &AName, const std::string &AWant,
                 const std::function<std::string(TKDNLogDocEditor *)> &ASignature, bool ADocx) {
-  SCOPED_TRACE(AName);
-  Doc first, again, docx;
-  LoadFixture(&first.Editor, AName);
-  EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
-  const std::string saved = test::RtfSaved(&first.Editor);
-  test::RtfRead(&again.Editor, saved);
-  EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
-  if (!ADocx) return;
-  test::ThroughDocx(&first.Editor, &docx.Editor);
-  EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
+  test::ExpectKeptThrough(Fixture(AName), AWant, ASignature, ADocx);
 }
 
 std::string Body(TKDNLogDocEditor *ADoc) {
@@ -425,6 +413,65 @@ TEST(RtfKept, AFramesPlaceIsItsPositionUnlessItIsAligned) {
   // an alignment at the left and in the line over it).
   ExpectKept("frame_placed.rtf", "x 2880 -, y 4320 -", FramePlace, true);
   ExpectKept("frame_centred.rtf", "x - center, y - center", FramePlace, true);
+}
+
+// Each paragraph's text, a framed one's with its wrap (the model's: 0 left to the application, 1 no
+// text beside it, 2 around, 3 tight, 4 through, 5 over the text) and its room from the text across
+// and down in twips (none given is none).
+std::string FrameWraps(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i))) {
+      out += U8(para->GetText());
+      if (const TKDNParaFrame *f = para->Frame()) {
+        auto room = [](Integer AValue) {
+          return std::to_string(AValue == TKDNParaFrame::KDN_FRAME_UNSET ? 0 : AValue);
+        };
+        out += ": wrap " + std::to_string(f->FWrap) + " room " + room(f->FHSpace) + " " + room(f->FVSpace);
+      }
+      out += "\n";
+    }
+  return out;
+}
+
+TEST(RtfKept, AFramesWrapAndRoomFromTheTextAreRead) {
+  // Whichever comes first, the frame's place or its wrap; the ordinary paragraphs' \wrapdefault
+  // makes no frame. Before, every frame was read as one that lets no text beside it.
+  const std::string want =
+      "Around frame: wrap 2 room 180 0\nAround body\nTight frame: wrap 3 room 144 72\nTight body\n"
+      "Through frame: wrap 4 room 0 0\nThrough body\nApart frame: wrap 1 room 0 240\nApart body\n"
+      "Over frame: wrap 5 room 100 100\nOver body\nDefault frame: wrap 0 room 0 0\nDefault body\n";
+  ExpectKept("frame_wraps.rtf", want, FrameWraps, true);
+  ExpectKept("frame_wraps_first.rtf", want, FrameWraps, true);
+}
+
+// The text with the runs read right to left between <r> and </r>.
+std::string RunDirections(TKDNLogDocEditor *ADoc) {
+  std::string out;
+  TKDNLogParas *paras = ADoc->Paras();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (auto *para = dynamic_cast<TKDNLogPara *>(paras->GetItems(i))) {
+      bool rtl = false;
+      for (int r = 0; r < para->Runs()->Count(); ++r) {
+        const TKDNCharRun *run = para->Runs()->GetItems(r);
+        const TKDNCHPX *chpx = run->CHPX();
+        const bool runRtl = chpx && chpx->Assigned(kdciRTL) && chpx->GetRTL();
+        if (runRtl != rtl) out += runRtl ? "<r>" : "</r>";
+        rtl = runRtl;
+        out += U8(run->FText);
+      }
+      out += rtl ? "</r>\n" : "\n";
+    }
+  return out;
+}
+
+TEST(RtfKept, ARunsDirectionIsTheLastItsWordsGive) {
+  // Digits and Latin letters read right to left stay so (they are set in the complex-script face
+  // and size); the other direction's words that writers give first do not count. Before, no run
+  // was read right to left.
+  ExpectKept("run_direction.rtf", "Start <r>12 34 abc</r> end\n", RunDirections, true);
+  ExpectKept("run_direction_par.rtf", "<r>\u05E9\u05DC\u05D5\u05DD 2024</r> <r>xyz</r> mid\n", RunDirections, true);
 }
 
 // ---- WordArt and watermarks, notes of their own marks, tables' layout and rows, comments' looks

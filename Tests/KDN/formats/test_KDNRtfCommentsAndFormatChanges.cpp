@@ -40,44 +40,21 @@ namespace {
 namespace fs = std::filesystem;
 using test::U8;
 
-struct Doc {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
-};
+using Doc = test::TRtfDoc;
 
 fs::path Fixture(const std::string &AName) {
   return test::DataFile("rtf/comments/" + AName);
 }
 
 void Load(TKDNLogDocEditor *ADoc, const std::string &AName) {
-  const String file = UTF8ToString(Fixture(AName).string());
-  if (AName.ends_with(".docx"))
-    TKDNReadDOCX(ADoc).LoadFromFile(file);
-  else
-    TKDNReadRTF(ADoc).LoadFromFile(file);
+  test::LoadFixtureFile(ADoc, Fixture(AName));
 }
 
 // A fixture's reading as ASignature gives it (which may change the document): as read, after an
 // RTF save read back and after a DOCX save read back.
 void ExpectKept(const std::string &AName, const std::string &AWant,
                 const std::function<std::string(TKDNLogDocEditor *)> &ASignature) {
-  SCOPED_TRACE(AName);
-  {
-    Doc first;
-    Load(&first.Editor, AName);
-    EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
-  }
-  {
-    Doc first, again;
-    Load(&first.Editor, AName);
-    const std::string saved = test::RtfSaved(&first.Editor);
-    test::RtfRead(&again.Editor, saved);
-    EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
-  }
-  Doc first, docx;
-  Load(&first.Editor, AName);
-  test::ThroughDocx(&first.Editor, &docx.Editor);
-  EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
+  test::ExpectKeptThrough(Fixture(AName), AWant, ASignature, true);
 }
 
 // ---- comments

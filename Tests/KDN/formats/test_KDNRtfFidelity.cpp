@@ -22,6 +22,7 @@
 #include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
+#include "ZipPartsForTests.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -48,10 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::U8;
 
-struct Doc {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Editor{aldtMain, &Errors, nullptr};
-};
+using Doc = test::TRtfDoc;
 
 fs::path Fixture(const std::string &AName) {
   return test::DataFile("rtf/fidelity/" + AName);
@@ -59,30 +57,14 @@ fs::path Fixture(const std::string &AName) {
 
 // A fixture read by its kind: a package or RTF.
 void Load(TKDNLogDocEditor *ADoc, const std::string &AName) {
-  const String path = UTF8ToString(Fixture(AName).string());
-  if (AName.ends_with(".docx"))
-    TKDNReadDOCX(ADoc).LoadFromFile(path);
-  else
-    TKDNReadRTF(ADoc).LoadFromFile(path);
+  test::LoadFixtureFile(ADoc, Fixture(AName));
 }
 
-// A fixture's reading as ASignature gives it: as read, after an RTF save read back, and with
-// ADocx after a DOCX save read back.
+// A fixture's reading as ASignature gives it: as read, after one and after two RTF saves read
+// back, and with ADocx after a DOCX save read back.
 void ExpectKept(const std::string &AName, const std::string &AWant,
                 const std::function<std::string(TKDNLogDocEditor *)> &ASignature, bool ADocx) {
-  SCOPED_TRACE(AName);
-  Doc first, again, twice, docx;
-  Load(&first.Editor, AName);
-  EXPECT_EQ(ASignature(&first.Editor), AWant) << "as read";
-  const std::string saved = test::RtfSaved(&first.Editor);
-  test::RtfRead(&again.Editor, saved);
-  EXPECT_EQ(ASignature(&again.Editor), AWant) << "after an RTF save:\n" << saved;
-  // A second trip adds nothing.
-  test::RtfRead(&twice.Editor, test::RtfSaved(&again.Editor));
-  EXPECT_EQ(ASignature(&twice.Editor), AWant) << "after two RTF saves";
-  if (!ADocx) return;
-  test::ThroughDocx(&first.Editor, &docx.Editor);
-  EXPECT_EQ(ASignature(&docx.Editor), AWant) << "after a DOCX save";
+  test::ExpectKeptThrough(Fixture(AName), AWant, ASignature, ADocx, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,6 +250,25 @@ TEST(RtfFidelity, PageColourHyphenationNoteRestartsTooltipsAndEmphasisMarksGoThr
              "page FFFF99, hyphenated, footnotes restart 2, endnotes restart 1\nlink Example tip Go to the example\n"
              "Dotted em dot\nCommas em comma",
              Settings, false);
+}
+
+TEST(RtfFidelity, ACommentsTextIsWholeXmlInAPackage) {
+  // A comment's words and a field's instruction in it that hold markup characters and a control
+  // character (which XML cannot hold): a DOCX save writes them escaped, less the control character,
+  // as the comments part's text. Before, the control character went into the part as it was, and no
+  // XML reader takes it.
+  Doc doc;
+  test::RtfRead(&doc.Editor, R"({\rtf1\ansi Before {\*\atrfstart 1}word{\*\atrfend 1}{\*\atnid AB})"
+                             R"({\*\atnauthor Ann}\chatn{\*\annotation{\*\atnref 1}\pard\plain Note {\b bold\'01<&>} )"
+                             R"({\field{\*\fldinst PAGE \'01x}{\fldrslt 1}} end} after.\par})");
+  TMemoryStream docx;
+  TKDNWriteDOCX(&doc.Editor).SaveToStream(&docx);
+  std::string comments;
+  for (const test::TZipPart &part : test::ReadZipParts(test::StreamBytes(docx), test::IsXmlPartName))
+    if (part.name == "word/comments.xml") comments = part.data;
+  ASSERT_NE(comments.find(">bold&lt;&amp;&gt;</w:t>"), std::string::npos) << comments;
+  auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+  EXPECT_EQ(std::count_if(comments.begin(), comments.end(), control), 0) << comments;
 }
 
 TEST(RtfFidelity, AnRtfSaveSaysItWritesRubyAsItsBaseTextOnly) {

@@ -44,14 +44,10 @@ fs::path Fixture(const std::string &AName) {
   return test::DataFile("rtf/math/" + AName);
 }
 
-std::string Bytes(TMemoryStream &AStream) {
-  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
-}
-
 std::string SaveDocx(TKDNLogDocEditor *ADoc) {
   TMemoryStream out;
   TKDNWriteDOCX(ADoc).SaveToStream(&out);
-  return Bytes(out);
+  return test::StreamBytes(out);
 }
 
 // What pandoc reads of a DOCX package as LaTeX.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RequireTool.h"
+#include "RtfWriteSupport.h"
 #include "TestSupport.h"
 #include "ZipPartsForTests.h"
 #include "docx/KDNReadDOCX.h"
@@ -133,17 +134,13 @@ std::string VmlLine(const std::string &ADocument, const std::string &AHolder) {
   return pair(from) + " " + pair(to) + " " + colour + " " + Points(First(line, " strokeweight=\"([^\"]*)\""));
 }
 
-std::string Bytes(TMemoryStream &AStream) {
-  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
-}
-
 // The fixture read from DOCX and written as RTF.
 std::string OurRtf(TKDNErrorManager *AErrors) {
   TKDNLogDocEditor doc(aldtMain, AErrors, nullptr);
   TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString((FixtureDir() / "rows-lines.docx").string()));
   TMemoryStream rtf;
   TKDNWriteRTF(&doc).SaveToStream(&rtf);
-  return Bytes(rtf);
+  return test::StreamBytes(rtf);
 }
 
 TEST(RtfRowsAndLines, DocxThroughRtfKeepsSkippedColumnsAndLines) {
@@ -160,7 +157,7 @@ TEST(RtfRowsAndLines, DocxThroughRtfKeepsSkippedColumnsAndLines) {
   TKDNReadRTF(&again).LoadFromStream(&in, false);
   TMemoryStream docx;
   TKDNWriteDOCX(&again).SaveToStream(&docx);
-  const std::string document = DocumentPart(Bytes(docx));
+  const std::string document = DocumentPart(test::StreamBytes(docx));
   ASSERT_FALSE(document.empty());
   const std::map<std::string, std::string> places = CellPlaces(document);
   for (const auto &[text, place] : cells) {
@@ -193,7 +190,7 @@ TEST(RtfRowsAndLines, RowEdgesStayThroughRtfAgain) {
     return words;
   };
   EXPECT_NE(edges(first).find("\\trwWidthB2500"), std::string::npos) << edges(first);
-  EXPECT_EQ(edges(Bytes(out)), edges(first));
+  EXPECT_EQ(edges(test::StreamBytes(out)), edges(first));
 }
 
 // LibreOffice's DOCX of AFiles (in ADir), by file name: its document part.

@@ -26,6 +26,11 @@ opacity) in a box 100 pt wide and 500 pt high centred on the margins: LibreOffic
 shape, the text 100 pt wide and some 11 pt high in the middle of the box (ink from 256 to 355 across,
 390 to 401 down), not stretched down the box.
 
+framed-word.rtf: the same nine pages as Word saves them as RTF (see framed_word_rtf). LibreOffice
+sets no text beside any frame of it (a file with a style sheet), unlike the same frames of
+framed.docx and framed.rtf: its reference is framed.words, the pages of the document it is saved
+from.
+
 With --reference also LibreOffice's RTF and Word 97-2003 files of it (framed-lo.rtf, framed-lo.doc)
 (which set the frames as text boxes) and the words of LibreOffice's PDF of each (framed.words,
 framed-rtf.words, framed-lo-rtf.words, framed-lo-doc.words:
@@ -147,6 +152,49 @@ def framed_rtf():
         f.write(text + '}\n')
 
 
+def framed_word_rtf():
+    """framed-word.rtf: the nine pages of framed.docx as Word saves them as RTF: every paragraph's
+    words in Word's order, an ordinary paragraph saying \\wrapdefault, a framed one its place, then
+    its room from the text (\\dxfrtext, \\dfrmtxtx, \\dfrmtxty) and its wrap (\\wraparound,
+    \\nowrap, \\wrapdefault), each run its associated properties after \\rtlch and its own after
+    \\ltrch."""
+    text = ('{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\adeff0\\deff0\\stshfdbch0\\stshfloch0\\stshfhich0'
+            '\\stshfbi0\\deflang1033\\deflangfe1033\\themelang1033\\themelangfe0\\themelangcs0'
+            '{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Liberation Serif;}}'
+            '{\\colortbl;\\red0\\green0\\blue0;}'
+            '{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0'
+            '\\itap0 \\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\f0\\fs24\\lang1033\\langfe1033\\cgrid'
+            '\\langnp1033\\langfenp1033 \\snext0 \\sqformat \\spriority0 Normal;}}\n'
+            '\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\\gutter0\\ltrsect\n'
+            '\\widowctrl\\ftnbj\\aenddoc\\formshade\\horzdoc\\dgmargin\\dghspace180\\dgvspace180\\dghorigin1440'
+            '\\dgvorigin1440\\dghshow1\\dgvshow1\\jexpand\\viewkind1\\viewscale100\\pgbrdrhead\\pgbrdrfoot\\splytwnine'
+            '\\ftnlytwnine\\htmautsp\\nolnhtadjtbl\\useltbaln\\alntblind\\lytcalctblwd\\lyttblrtgr\\lnbrkrule\\nobrkwrptbl'
+            '\\snaptogridincell\\allowfieldendsel\\wrppunct\\asianbrkrule\\rsidroot10624451\\newtblstyruls\\nogrowautofit\n'
+            '\\sectd \\ltrsect\\linex0\\endnhere\\sectlinegrid360\\sectdefaultcl\\sftnbj\n')
+    run = ('\\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\f0\\fs24\\lang1033\\langfe1033\\cgrid'
+           '\\langnp1033\\langfenp1033 {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid10624451 %s}'
+           '{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid10624451 \\par }')
+    tail = '\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0\\pararsid10624451 '
+    for case, (across, down, offset, wrap) in enumerate(CASES):
+        n = case + 1
+        frame = ('\\phcol', '\\phmrg', '\\phpg')[across] + ('\\pvpara', '\\pvmrg', '\\pvpg')[down]
+        if offset == 1:
+            frame += '\\posx%d\\posy%d' % (2880 if across != 2 else 4320, 1 if down == 0 else 2880)
+        elif offset == 2:
+            frame += '\\posxr' + ('\\posy1' if down == 0 else '\\posyc')
+        frame += '\\absw2880' if case not in (2, 5) else ''
+        frame += ('\\dxfrtext180\\dfrmtxtx180\\dfrmtxty0\\wraparound', '\\dfrmtxtx0\\dfrmtxty0\\nowrap',
+                  '\\dfrmtxtx0\\dfrmtxty0\\wrapdefault')[wrap]
+        plain = '\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\widctlpar'
+        text += '%s%s\\wrapdefault%s%s\n' % (plain, '\\pagebb' if case else '', tail, run % f'Case{n} starts here.')
+        text += '%s%s%s%s\n' % (plain, frame, tail, run % f'Frame{n} words stand apart in it.')
+        for k in range(3):
+            words = ' '.join(WORDS[(i + 7 * k) % len(WORDS)] for i in range(70))
+            text += '%s\\wrapdefault%s%s\n' % (plain, tail, run % f'Body{n}{"abc"[k]} {words}')
+    with open(os.path.join(HERE, 'framed-word.rtf'), 'w', newline='') as f:
+        f.write(text + '}\n')
+
+
 def seethrough():
     shape = ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" '
              'relativeHeight="251659264" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
@@ -210,6 +258,7 @@ def main():
     watermark_tall()
     seethrough()
     framed_rtf()
+    framed_word_rtf()
     if '--reference' in sys.argv:
         docx = os.path.join(HERE, 'framed.docx')
         with LibreOffice() as lo:

@@ -63,6 +63,13 @@ table_float.rtf       a table floating 1440 twips right of the margin and 720 be
 table_float_page.rtf  of the margins whose second row is right-aligned; and one floating at its
                       paragraph's left edge and 1440 down the page, kept clear of other floating
                       tables.
+frame_wraps.rtf       framed paragraphs as Word writes them, each with its room from the text and a
+frame_wraps_first.rtf wrap of its own (\\wraparound, \\wraptight, \\wrapthrough, \\nowrap, \\overlay,
+                      \\wrapdefault) between ordinary paragraphs that say \\wrapdefault; and the same with
+                      the wrap and room given before the frame's place.
+run_direction.rtf     runs of digits and Latin letters read right to left (\\rtlch last) and left to
+run_direction_par.rtf right (\\ltrch last) as Word writes runs, in a left-to-right paragraph; and in a
+                      right-to-left one, a run marked in a group and one after \\plain.
 comment_looks.rtf     an annotation of a plain, a bold and an italic word; and one of a red word and
 comment_colour.rtf    a bold italic word over two paragraphs.
 """
@@ -165,6 +172,28 @@ def main():
           r"\pard\phpg\posx2880\pvpg\posy4320\absw3000 Placed frame\par" "\n" r"\pard Body\par")
     write("frame_centred.rtf",
           r"\pard\phpg\posxc\pvpg\posyc\absw3000 Centred frame\par" "\n" r"\pard Body\par")
+    wraps = [(r"\dxfrtext180\dfrmtxtx180\dfrmtxty0\wraparound", "Around"),
+             (r"\dxfrtext144\dfrmtxtx144\dfrmtxty72\wraptight", "Tight"),
+             (r"\dfrmtxtx0\dfrmtxty0\wrapthrough", "Through"),
+             (r"\dfrmtxtx0\dfrmtxty240\nowrap", "Apart"),
+             (r"\dfrmtxtx100\dfrmtxty100\overlay", "Over"),
+             (r"\dfrmtxtx0\dfrmtxty0\wrapdefault", "Default")]
+    plain = r"\pard\plain \ltrpar\ql \li0\ri0\widctlpar"
+    tail = r"\aspalpha\aspnum\faauto\adjustright\rin0\lin0\itap0 "
+    for name, first in (("frame_wraps.rtf", False), ("frame_wraps_first.rtf", True)):
+        body = []
+        for words, text in wraps:
+            place = r"\phmrg\posx2880\pvpara\posy1\absw2880"
+            body.append(plain + (words + place if first else place + words) + tail + text + r" frame\par")
+            body.append(plain + r"\wrapdefault" + tail + text + r" body\par")
+        write(name, "\n".join(body))
+    run = r"{\rtlch\fcs1 \af0\afs24 \ltrch\fcs0 \f0\fs24 %s}"
+    write("run_direction.rtf",
+          r"\pard\ltrpar " + run % "Start " + (run % r"\rtlch 12 34 ") + (run % r"\rtlch abc") +
+          run % " end" + r"\par")
+    write("run_direction_par.rtf",
+          r"\pard\rtlpar {\rtlch \u1513?\u1500?\u1493?\u1501? }{\rtlch\fcs1 \af0 \ltrch\fcs0 \rtlch 2024} "
+          r"\plain\rtlch xyz\plain  mid\par")
     write("list_last.rtf", LIST + "\n" + ITEMS)
     write("list_last_par.rtf", LIST + "\n" + ITEMS + r"\par")
     write("notes_twelve.rtf", "\n".join(
