@@ -496,21 +496,7 @@ void TKDNReadDOCX::StartPermission(TKDNLogPara *APara, const wml::TCT_PermStart 
 namespace {
 
 std::string QuotedAttribute(const char *AName, const std::string &AValue) {
-  std::string out = std::string(" w:") + AName + "=\"";
-  for (char c : AValue) switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  return out + "\"";
+  return std::string(" w:") + AName + "=\"" + TXsbWriteXML::Escaped(AValue, true) + "\"";
 }
 
 }  // namespace

@@ -1212,18 +1212,7 @@ bool TKDNODTBodyReader::BeginMark(std::string_view AName) {
 String TKDNODTBodyReader::ControlProps() const {
   std::string xml = "<w:sdtPr>";
   auto escaped = [](const std::string &AValue) {
-    std::string out;
-    for (char c : AValue.substr(0, std::min<size_t>(AValue.size(), 255))) {
-      if (c == '&')
-        out += "&amp;";
-      else if (c == '<')
-        out += "&lt;";
-      else if (c == '"')
-        out += "&quot;";
-      else
-        out += c;
-    }
-    return out;
+    return TXsbWriteXML::Escaped(std::string_view(AValue).substr(0, 255), true);
   };
   for (const auto &[attr, element] : {std::pair{"loext:alias", "alias"}, std::pair{"loext:tag", "tag"}})
     if (const std::string v = AttributeValue(attr); !v.empty())

@@ -1712,7 +1712,11 @@ void TKDNWriteRTF::DoGraphic(TKDNGraphicObj *AGraphic, bool AInFlow) {
       WProp("shpwr", wraps[std::min<int>(file->Wrap, 3)]);
       // Both sides, the left, the right, the wider.
       if (file->Wrap != agofwTopAndBottom) WProp("shpwrk", std::min<int>(file->WrapText, 3));
-    } else if (!inlined) {
+    } else if (inlined) {
+      // A shape in the line lets no text around it: said so, a reader that takes the default wrap
+      // would flow the line's text around it and hide the lines after.
+      WProp("shpwr", 3);
+    } else {
       if (paraWrap) {
         WProp("shpwr", 2);
         WProp("shpwrk", AGraphic->FWrap == agow_ParaLeft ? 2 : 1);
