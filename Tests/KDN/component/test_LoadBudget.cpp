@@ -185,27 +185,25 @@ TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
 // document under budgets from half of what its load takes to nearly all of it, and every load ends
 // with the document or with the budget's error, never with the process's end.
 TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
-  constexpr size_t kCount = 12000;
   const fs::path dir = test::FreshTestFolder("quorvel-budget-end-");
   const struct {
     const char *Name;
-    std::string Bytes;
+    std::function<std::string(size_t)> Bytes;
     std::function<void(TKDNLogDocEditor *, const String &)> Load;
   } cases[] = {
-      {"rtf", "{\\rtf1\\ansi " + Repeat("\\par ", kCount) + "}",
+      {"rtf", [](size_t ACount) { return "{\\rtf1\\ansi " + Repeat("\\par ", ACount) + "}"; },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadRTF(d).LoadFromFile(f); }},
-      {"docx", DocxOfEmptyParagraphs(kCount),
+      {"docx", [](size_t ACount) { return DocxOfEmptyParagraphs(ACount); },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadDOCX(d).LoadFromFile(f); }},
-      {"html", "<html><body>" + Repeat("<p></p>", kCount) + "</body></html>",
+      {"html", [](size_t ACount) { return "<html><body>" + Repeat("<p></p>", ACount) + "</body></html>"; },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadHTML(d).LoadFromFile(f); }},
-      {"odt", OdtOfEmptyParagraphs(kCount),
+      {"odt", [](size_t ACount) { return OdtOfEmptyParagraphs(ACount); },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadODT(d).LoadFromFile(f); }},
   };
   enum { kLoaded = 0, kOverBudget = 1, kOtherError = 2 };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path file = dir / (std::string("empty.") + c.Name);
-    std::ofstream(file, std::ios::binary) << c.Bytes;
     const String name = UTF8ToString(file.string());
     // Loads under ABudget in a child process: how it ended, and the most the load took.
     auto load = [&](int64_t ABudget) {
@@ -224,10 +222,17 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
         return static_cast<int>(kLoaded);
       }, test::kRunawayLimit);
     };
-    const test::TChildOutcome whole = load(int64_t{1} << 40);
-    ASSERT_EQ(whole.Code, kLoaded);
+    // Enough paragraphs that the load takes some megabytes, however compact this build's model is
+    // (the optimised one holds them in a fraction of what the sanitizers take).
+    test::TChildOutcome whole;
+    for (size_t count = 12000; count <= 12000 * 64; count *= 4) {
+      std::ofstream(file, std::ios::binary) << c.Bytes(count);
+      whole = load(int64_t{1} << 40);
+      ASSERT_EQ(whole.Code, kLoaded);
+      if (whole.Peak > (int64_t{8} << 20)) break;
+    }
     const int64_t growth = whole.Peak;
-    ASSERT_GT(growth, int64_t{4} << 20);
+    ASSERT_GT(growth, int64_t{8} << 20);
     int over = 0;
     for (int percent = 50; percent < 100; percent += 5) {
       SCOPED_TRACE(percent);
