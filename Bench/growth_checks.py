@@ -289,7 +289,7 @@ def convert(quorvel, source, out, env):
 def check_convert(build, name):
     kind, ext, n = CONVERTS[name]
     quorvel = program(build, "quorvel")
-    suffix = "." + kind.rsplit("-", 1)[1] if kind.rsplit("-", 1)[-1] in ("html", "rtf", "odt") else ".docx"
+    suffix = "." + kind.rsplit("-", 1)[1] if kind.rsplit("-", 1)[-1] in ("html", "rtf", "odt", "doc") else ".docx"
     with tempfile.TemporaryDirectory(prefix="growth-files-") as work:
         env = fonts_known(quorvel, work)
         out = os.path.join(work, "out." + ext)
@@ -444,6 +444,35 @@ def main(argv):
     failed = results.count(False)
     print("growth checks: %d of %d over their limit or not run" % (failed, len(names)))
     return failed
+
+
+# Word 97-2003 files (Bench/growth_files.py's kinds "...-doc", written by Tests/support/word97.py):
+# each count of the DOC reader through a save as text, PDF and the DOCX save. As text an item
+# costs least (6,000 to 70,000 instructions), so that a search of the items before each by the
+# reader (some 15 to 50 instructions a step) is over the limit there at these sizes, and through
+# the DOCX save for paragraphs, runs and sections (600 of them, a few instructions a page); the
+# PDFs of rows, sections and notes (200,000 instructions and more an item) guard the larger steps
+# of layout and painting, a search of some 800 to 900 instructions a step.
+CONVERTS.update({
+    "paragraphs-doc-txt": ("paragraphs-doc", "txt", 3000),
+    "paragraphs-doc-pdf": ("paragraphs-doc", "pdf", 1000),
+    "paragraphs-doc-docx": ("paragraphs-doc", "docx", 1000),
+    "runs-doc-txt": ("runs-doc", "txt", 3000),
+    "runs-doc-pdf": ("runs-doc", "pdf", 1000),
+    "runs-doc-docx": ("runs-doc", "docx", 1000),
+    "table-rows-doc-txt": ("table-rows-doc", "txt", 1500),
+    "table-rows-doc-pdf": ("table-rows-doc", "pdf", 300),
+    "table-rows-doc-docx": ("table-rows-doc", "docx", 400),
+    "sections-doc-txt": ("sections-doc", "txt", 240),
+    "sections-doc-pdf": ("sections-doc", "pdf", 200),
+    "sections-doc-docx": ("sections-doc", "docx", 600),
+    "footnotes-doc-txt": ("footnotes-doc", "txt", 3000),
+    "footnotes-doc-pdf": ("footnotes-doc", "pdf", 300),
+    "footnotes-doc-docx": ("footnotes-doc", "docx", 1000),
+    "endnotes-doc-txt": ("endnotes-doc", "txt", 3000),
+    "endnotes-doc-pdf": ("endnotes-doc", "pdf", 300),
+    "endnotes-doc-docx": ("endnotes-doc", "docx", 1000),
+})
 
 
 if __name__ == "__main__":

@@ -499,5 +499,23 @@ def main(argv):
     return 0
 
 
+# Word 97-2003 files, written by the tests' own writer (Tests/support/word97.py): the same counts
+# as the package formats', each through the DOC reader.
+import os  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "Tests", "support"))
+import word97  # noqa: E402
+
+
+def doc_kind(kind):
+    """N of what word97.py's KIND names, as a .doc: paragraphs, runs of one paragraph, rows of a
+    table of 4 cells, one-page sections, footnotes or endnotes each in a paragraph of its own."""
+    return lambda n: word97.KINDS[kind](n).bytes()
+
+
+KINDS.update({kind + "-doc": doc_kind(kind) for kind in ("paragraphs", "runs", "table-rows", "sections",
+                                                          "footnotes", "endnotes")})
+
+
 if __name__ == "__main__":
     sys.exit(main(sys.argv))
