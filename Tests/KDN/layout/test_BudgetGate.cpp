@@ -35,9 +35,12 @@
 
 #include "ChildPeak.h"
 #include "DeflatedZip.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
+#include "component/KDNFormatRoutes.h"
 #include "component/QuorvelCore.h"
 #include "component_pdf/KDNExportPDF.h"
+#include "doc/KDNReadDOC.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "rtl/Unicode.h"
 
@@ -385,6 +388,63 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
         << fixture.File << ": the known line \"" << kKnown[line].first << "\" is no longer needed: each of its slots "
         << "stays within the budget";
   std::cout << fixture.File << ": " << slots.size() << " slots inflated, " << over << " past the budget\n";
+  fs::remove_all(dir);
+}
+
+// Word 97-2003: the tests' own writer (Tests/support/word97.py) names the string slots it can fill
+// (SLOTS), and the gate asks it for them, so that a slot the writer learns is inflated too. Each is
+// written to kSlot bytes of the file into a document of a few runs in fonts in turn, and converted as
+// the other fixtures are. A slot the writer cannot make that long (the font table's entry gives a
+// name's size in a byte) is said and left.
+TEST(BudgetGateDOC, EveryStringSlotOfTheWriterIsHeldToTheBudget) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
+  const fs::path writer = test::DataDir().parent_path() / "support" / "word97.py";
+  ASSERT_TRUE(fs::exists(writer));
+  // The reader as the deliverable that carries it puts it in the table of formats.
+  KDNRegisterReadRoute(aftDOC, [](TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
+    TKDNReadDOC reader(AEditor);
+    reader.LoadFromStream(AStream);
+  });
+  std::istringstream listed(test::CommandOutput("/usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); "
+                                                "import word97; print(\"\\n\".join(word97.SLOTS))' '" +
+                                                writer.parent_path().string() + "'"));
+  std::vector<std::string> slots;
+  for (std::string line; std::getline(listed, line);)
+    if (!line.empty()) slots.push_back(line);
+  // The writer offers several; a listing that found none would make the gate pass by itself.
+  ASSERT_GE(slots.size(), 4u);
+  const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-doc-");
+  int made = 0;
+  for (const std::string &slot : slots) {
+    SCOPED_TRACE(slot);
+    const fs::path file = dir / (slot + ".doc");
+    // kSlot bytes in the file: half as many characters where the file holds them in UTF-16 (the
+    // text, a bookmark's name), as many where it holds them in bytes.
+    auto write = [&](size_t AChars) {
+      fs::remove(file);
+      test::CommandOutput("/usr/bin/python3 '" + writer.string() + "' runs 8 '" + file.string() + "' --string " + slot +
+                          "=" + std::to_string(AChars) + " 2>&1");
+      return fs::exists(file) ? fs::file_size(file) : 0;
+    };
+    if (write(kSlot / 2) < kSlot) write(kSlot);
+    if (!fs::exists(file) || fs::file_size(file) < kSlot) {
+      std::cout << "gate.doc: the writer makes no " << slot << " of " << (kSlot >> 20) << " MB\n";
+      fs::remove(file);
+      continue;
+    }
+    ++made;
+    const test::TChildOutcome outcome = test::FinishChild(StartConversion(file));
+    const bool ended = outcome.Code == kDone || outcome.Code == kOverBudget || outcome.Code == kOtherError;
+    const bool held = ended && outcome.Peak > 0 && outcome.Peak <= kBudget * 11 / 10;
+    EXPECT_TRUE(held) << "gate.doc: " << slot << " inflated: the conversion ended with " << outcome.Code
+                      << " and took " << (outcome.Peak >> 20) << " MB of a budget of " << (kBudget >> 20) << " MB";
+    std::cout << "gate.doc: " << slot << " took " << (outcome.Peak >> 20) << " MB, ending with " << outcome.Code << "\n";
+    fs::remove(file);
+    fs::remove(file.string() + ".pdf");
+    fs::remove(file.string() + ".docx");
+  }
+  EXPECT_GE(made, 4);
+  std::cout << "gate.doc: " << made << " slots inflated\n";
   fs::remove_all(dir);
 }
 
