@@ -88,15 +88,29 @@ TEST_F(LoadBudgetTest, AnOversizedDocumentEndsTheLoadNamingTheFile) {
     SCOPED_TRACE(c.File);
     const fs::path file = Dir / c.File;
     std::ofstream(file, std::ios::binary) << c.Bytes;
-    TQuorvelCore core;
-    core.Editor()->SetPlainText(u"before");
-    const std::string message = test::ThrownMessage([&] { core.LoadFromFile(UTF8ToString(file.string())); });
-    EXPECT_EQ(message, kOverBudget + ": " + file.string());
-    // What the load built is gone, and the next load works.
-    EXPECT_EQ(core.Editor()->GetPlainText(), u"");
-    std::ofstream(Dir / "fine.rtf", std::ios::binary) << "{\\rtf1 fine}";
-    core.LoadFromFile(UTF8ToString((Dir / "fine.rtf").string()));
-    EXPECT_EQ(core.Editor()->GetPlainText(), u"fine");
+    // In a child: the memory the load takes stays with the process that loaded (the optimised
+    // build's model store keeps its chunks for the next document), and the tests after this one
+    // measure loads that take theirs afresh.
+    enum { kRefused = 1, kOtherMessage = 2, kNotCleared = 3, kNextLoadFails = 4 };
+    const int code = test::InChildMeasured(
+                         [&](test::TPeakMeasure &) {
+                           TQuorvelCore core;
+                           core.Editor()->SetPlainText(u"before");
+                           const std::string message =
+                               test::ThrownMessage([&] { core.LoadFromFile(UTF8ToString(file.string())); });
+                           if (message != kOverBudget + ": " + file.string()) {
+                             std::cerr << "the load ended with " << message << "\n";
+                             return int(kOtherMessage);
+                           }
+                           // What the load built is gone, and the next load works.
+                           if (core.Editor()->GetPlainText() != u"") return int(kNotCleared);
+                           std::ofstream(Dir / "fine.rtf", std::ios::binary) << "{\\rtf1 fine}";
+                           core.LoadFromFile(UTF8ToString((Dir / "fine.rtf").string()));
+                           return core.Editor()->GetPlainText() == u"fine" ? int(kRefused) : int(kNextLoadFails);
+                         },
+                         test::kRunawayLimit)
+                         .Code;
+    EXPECT_EQ(code, kRefused);
   }
 }
 
@@ -256,18 +270,23 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
                                                 std::string(static_cast<size_t>(kBlanks), ' ') + "</w:t></w:r></w:p>");
   const String inName = UTF8ToString(in.string()), outName = UTF8ToString(out.string());
   // What the load takes at its highest (every copy of the text it makes on the way counts against
-  // the budget, not only what the document holds at the end).
-  const test::TChildOutcome load = test::InChildMeasured(
-      [&](test::TPeakMeasure &AMeasure) {
-        KDNSetMemoryBudget(int64_t{1} << 40);
-        TQuorvelCore core;
-        AMeasure.Start();
-        core.LoadFromFile(inName);
-        return 0;
-      },
-      test::kRunawayLimit);
-  ASSERT_EQ(load.Code, 0);
-  const int64_t held = load.Peak;
+  // the budget, not only what the document holds at the end), the most of a few loads: in the
+  // optimised build one load's highest differs from another's by some megabytes (where the system
+  // allocator puts the text's copies), and a budget measured on a small one may refuse the load.
+  int64_t held = 0;
+  for (int i = 0; i < 3; ++i) {
+    const test::TChildOutcome load = test::InChildMeasured(
+        [&](test::TPeakMeasure &AMeasure) {
+          KDNSetMemoryBudget(int64_t{1} << 40);
+          TQuorvelCore core;
+          AMeasure.Start();
+          core.LoadFromFile(inName);
+          return 0;
+        },
+        test::kRunawayLimit);
+    ASSERT_EQ(load.Code, 0);
+    held = std::max(held, load.Peak);
+  }
   ASSERT_GT(held, 0);
   enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
   auto convert = [&](int64_t ABudget, bool AConversion) {
