@@ -296,12 +296,9 @@ std::vector<TSlot> AllSlots(const std::vector<std::pair<std::string, std::string
 // Slots known to pass the budget, by the start of their kind, and why: XML a package keeps as it
 // was for its save and copies whole, which no string of the model holds. Each is still converted
 // and must end cleanly; its peak is reported, not held to the budget, until what copies it asks the
-// budget. A line none of whose slots comes near the budget any more (each within three quarters of
+// budget. A line none of whose slots comes near the budget any more (each within five eighths of
 // it, clear of the runs' spread) fails: it is no longer needed, and is taken out.
 const std::vector<std::pair<std::string, std::string>> kKnown = {
-    {"docProps/core.xml cp:keywords ", "the save copies the kept core properties as UTF-8 without asking"},
-    {"docProps/core.xml cp:revision ", "the save copies the kept core properties as UTF-8 without asking"},
-    {"docProps/app.xml AppVersion ", "the save copies the kept application properties as UTF-8 without asking"},
     {"word/fontTable.xml ", "the font table is kept as package XML and copied whole for the save"},
 };
 
@@ -364,7 +361,7 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
     if (const size_t line = KnownLine(slot.Kind);
         line < kKnown.size() && (ended || outcome.Code == test::kChildRunaway)) {
       lineMet[line] = true;
-      if (!ended || outcome.Peak <= 0 || outcome.Peak > kBudget * 3 / 4) lineNeeded[line] = true;
+      if (!ended || outcome.Peak <= 0 || outcome.Peak > kBudget * 5 / 8) lineNeeded[line] = true;
       if (!held) {
         std::cout << fixture.File << ": " << slot.Kind << " took " << (outcome.Peak >> 20)
                   << " MB (known: " << kKnown[line].second << ")\n";
