@@ -497,6 +497,15 @@ class TKDNODTBodyReader : public TXsbReadXML {
   // Text of the paragraph under the white-space rule of the format: every run of blanks, tabs and
   // line ends is one blank, and blanks at the paragraph's start are dropped.
   void AddText(const std::string &AText);
+  // The text after the tag just read, for whichever part of the document takes it (a run, a
+  // comment's author or lines, a change's author or deleted text, a text path): each is gathered,
+  // collapsed and widened, so a long text asks the load's budget for those copies here, before any
+  // is taken.
+  std::string TakenText() {
+    std::string text = Text();
+    KDNBudgetReserveLarge(static_cast<int64_t>(text.size()) * 8);
+    return text;
+  }
   void AddSpaces(int ACount);
   void CloseRun();
   void EndPara();
@@ -737,11 +746,11 @@ void TKDNODTBodyReader::BeginTag() {
       BeginFormsChild(name);
       break;
   }
-  if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
-  if (HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
-  if (HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(Text());
+  if (HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(TakenText());
+  if (HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(TakenText());
+  if (HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(TakenText());
   // The text after a start tag is the element's first content.
-  if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
+  if (HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(TakenText());
 }
 
 void TKDNODTBodyReader::BeginOutside(std::string_view AName) {
@@ -1903,10 +1912,10 @@ void TKDNODTBodyReader::EndTag() {
     FStack.pop_back();
   }
   // The text after the end tag belongs to the element around it.
-  if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(Text());
-  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(Text());
-  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(Text());
-  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(Text());
+  if (!FFinishing && HasText() && !FStack.empty() && (Top().Kind == kPara || Top().Kind == kInline)) AddText(TakenText());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kChanges) AddChangeText(TakenText());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kComment) AddCommentText(TakenText());
+  if (!FFinishing && HasText() && !FStack.empty() && Top().Kind == kTextPath) AddTextPathText(TakenText());
 }
 
 void TKDNODTBodyReader::Finish() {
@@ -2023,9 +2032,6 @@ void TKDNODTBodyReader::IndentPara(const std::string &AStyle) {
 }
 
 void TKDNODTBodyReader::AddText(const std::string &AText) {
-  // The text is collapsed, widened and gathered into the run's text (which grows by doubling): a
-  // long text asks the load's budget for those copies before they are taken.
-  KDNBudgetReserveLarge(static_cast<int64_t>(AText.size()) * 8);
   std::string collapsed;
   collapsed.reserve(AText.size());
   for (char c : AText) {

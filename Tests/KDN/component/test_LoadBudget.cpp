@@ -88,15 +88,29 @@ TEST_F(LoadBudgetTest, AnOversizedDocumentEndsTheLoadNamingTheFile) {
     SCOPED_TRACE(c.File);
     const fs::path file = Dir / c.File;
     std::ofstream(file, std::ios::binary) << c.Bytes;
-    TQuorvelCore core;
-    core.Editor()->SetPlainText(u"before");
-    const std::string message = test::ThrownMessage([&] { core.LoadFromFile(UTF8ToString(file.string())); });
-    EXPECT_EQ(message, kOverBudget + ": " + file.string());
-    // What the load built is gone, and the next load works.
-    EXPECT_EQ(core.Editor()->GetPlainText(), u"");
-    std::ofstream(Dir / "fine.rtf", std::ios::binary) << "{\\rtf1 fine}";
-    core.LoadFromFile(UTF8ToString((Dir / "fine.rtf").string()));
-    EXPECT_EQ(core.Editor()->GetPlainText(), u"fine");
+    // In a child: the memory the load takes stays with the process that loaded (the optimised
+    // build's model store keeps its chunks for the next document), and the tests after this one
+    // measure loads that take theirs afresh.
+    enum { kRefused = 1, kOtherMessage = 2, kNotCleared = 3, kNextLoadFails = 4 };
+    const int code = test::InChildMeasured(
+                         [&](test::TPeakMeasure &) {
+                           TQuorvelCore core;
+                           core.Editor()->SetPlainText(u"before");
+                           const std::string message =
+                               test::ThrownMessage([&] { core.LoadFromFile(UTF8ToString(file.string())); });
+                           if (message != kOverBudget + ": " + file.string()) {
+                             std::cerr << "the load ended with " << message << "\n";
+                             return int(kOtherMessage);
+                           }
+                           // What the load built is gone, and the next load works.
+                           if (core.Editor()->GetPlainText() != u"") return int(kNotCleared);
+                           std::ofstream(Dir / "fine.rtf", std::ios::binary) << "{\\rtf1 fine}";
+                           core.LoadFromFile(UTF8ToString((Dir / "fine.rtf").string()));
+                           return core.Editor()->GetPlainText() == u"fine" ? int(kRefused) : int(kNextLoadFails);
+                         },
+                         test::kRunawayLimit)
+                         .Code;
+    EXPECT_EQ(code, kRefused);
   }
 }
 
@@ -185,27 +199,25 @@ TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
 // document under budgets from half of what its load takes to nearly all of it, and every load ends
 // with the document or with the budget's error, never with the process's end.
 TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
-  constexpr size_t kCount = 12000;
   const fs::path dir = test::FreshTestFolder("quorvel-budget-end-");
   const struct {
     const char *Name;
-    std::string Bytes;
+    std::function<std::string(size_t)> Bytes;
     std::function<void(TKDNLogDocEditor *, const String &)> Load;
   } cases[] = {
-      {"rtf", "{\\rtf1\\ansi " + Repeat("\\par ", kCount) + "}",
+      {"rtf", [](size_t ACount) { return "{\\rtf1\\ansi " + Repeat("\\par ", ACount) + "}"; },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadRTF(d).LoadFromFile(f); }},
-      {"docx", DocxOfEmptyParagraphs(kCount),
+      {"docx", [](size_t ACount) { return DocxOfEmptyParagraphs(ACount); },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadDOCX(d).LoadFromFile(f); }},
-      {"html", "<html><body>" + Repeat("<p></p>", kCount) + "</body></html>",
+      {"html", [](size_t ACount) { return "<html><body>" + Repeat("<p></p>", ACount) + "</body></html>"; },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadHTML(d).LoadFromFile(f); }},
-      {"odt", OdtOfEmptyParagraphs(kCount),
+      {"odt", [](size_t ACount) { return OdtOfEmptyParagraphs(ACount); },
        [](TKDNLogDocEditor *d, const String &f) { TKDNReadODT(d).LoadFromFile(f); }},
   };
   enum { kLoaded = 0, kOverBudget = 1, kOtherError = 2 };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path file = dir / (std::string("empty.") + c.Name);
-    std::ofstream(file, std::ios::binary) << c.Bytes;
     const String name = UTF8ToString(file.string());
     // Loads under ABudget in a child process: how it ended, and the most the load took.
     auto load = [&](int64_t ABudget) {
@@ -224,10 +236,17 @@ TEST(LoadBudgetEnd, ABudgetRunningOutAtTheEndOfALoadEndsItWithTheBudgetsError) {
         return static_cast<int>(kLoaded);
       }, test::kRunawayLimit);
     };
-    const test::TChildOutcome whole = load(int64_t{1} << 40);
-    ASSERT_EQ(whole.Code, kLoaded);
+    // Enough paragraphs that the load takes some megabytes, however compact this build's model is
+    // (the optimised one holds them in a fraction of what the sanitizers take).
+    test::TChildOutcome whole;
+    for (size_t count = 12000; count <= 12000 * 64; count *= 4) {
+      std::ofstream(file, std::ios::binary) << c.Bytes(count);
+      whole = load(int64_t{1} << 40);
+      ASSERT_EQ(whole.Code, kLoaded);
+      if (whole.Peak > (int64_t{8} << 20)) break;
+    }
     const int64_t growth = whole.Peak;
-    ASSERT_GT(growth, int64_t{4} << 20);
+    ASSERT_GT(growth, int64_t{8} << 20);
     int over = 0;
     for (int percent = 50; percent < 100; percent += 5) {
       SCOPED_TRACE(percent);
@@ -251,18 +270,23 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
                                                 std::string(static_cast<size_t>(kBlanks), ' ') + "</w:t></w:r></w:p>");
   const String inName = UTF8ToString(in.string()), outName = UTF8ToString(out.string());
   // What the load takes at its highest (every copy of the text it makes on the way counts against
-  // the budget, not only what the document holds at the end).
-  const test::TChildOutcome load = test::InChildMeasured(
-      [&](test::TPeakMeasure &AMeasure) {
-        KDNSetMemoryBudget(int64_t{1} << 40);
-        TQuorvelCore core;
-        AMeasure.Start();
-        core.LoadFromFile(inName);
-        return 0;
-      },
-      test::kRunawayLimit);
-  ASSERT_EQ(load.Code, 0);
-  const int64_t held = load.Peak;
+  // the budget, not only what the document holds at the end), the most of a few loads: in the
+  // optimised build one load's highest differs from another's by some megabytes (where the system
+  // allocator puts the text's copies), and a budget measured on a small one may refuse the load.
+  int64_t held = 0;
+  for (int i = 0; i < 3; ++i) {
+    const test::TChildOutcome load = test::InChildMeasured(
+        [&](test::TPeakMeasure &AMeasure) {
+          KDNSetMemoryBudget(int64_t{1} << 40);
+          TQuorvelCore core;
+          AMeasure.Start();
+          core.LoadFromFile(inName);
+          return 0;
+        },
+        test::kRunawayLimit);
+    ASSERT_EQ(load.Code, 0);
+    held = std::max(held, load.Peak);
+  }
   ASSERT_GT(held, 0);
   enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
   auto convert = [&](int64_t ABudget, bool AConversion) {

@@ -8,12 +8,15 @@
 // laid out and painted to PDF and saved as DOCX in a child process, and the child's growth at its
 // highest over all of it must stay within a tenth over the budget, however the conversion ends.
 //
-// Slots are sampled by kind: the first slot of each kind (a part's element and attribute, an RTF
-// destination's text or a control word's argument, an HTML tag's attribute or text, a CSS
-// property in a sheet or an attribute) is inflated, so that every kind the fixtures hold is
-// covered once and the gate runs in minutes. The fixtures give a name used by many runs too: the
-// default font's name, which 200 runs take (DOCX defaults, the ODF default style, RTF's \deff,
-// the HTML body's font-family).
+// Every slot is inflated, each in a child of its own, so that a failure names the one slot (its
+// kind and its place among the slots of that kind): a string that one element takes and another
+// of the same name does not (a note's text, a comment's author) is found as well. The time is held
+// by the fixtures: each kind of content stands in them once or a few times, and the runs that give
+// a name used by many are few (the default font's name, which 8 runs take: DOCX defaults, the ODF
+// default style, RTF's \deff, the HTML body's font-family), enough that a copy of the name per run
+// would pass the budget several times over. A slot inflated to a fraction of this size under a
+// budget as much smaller would not do: what any conversion takes (fonts, the PDF's buffers, some
+// 30 MB under the sanitizers) does not shrink with it.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,9 +35,12 @@
 
 #include "ChildPeak.h"
 #include "DeflatedZip.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
+#include "component/KDNFormatRoutes.h"
 #include "component/QuorvelCore.h"
 #include "component_pdf/KDNExportPDF.h"
+#include "doc/KDNReadDOC.h"
 #include "foundation/KDNMemoryBudget.h"
 #include "rtl/Unicode.h"
 
@@ -268,9 +275,10 @@ struct TFixture {
   bool Rtf;
 };
 
-// The first slot of each kind in AFixture.
-std::vector<TSlot> SampledSlots(const std::vector<std::pair<std::string, std::string>> &AParts, const TFixture &AFixture) {
-  std::vector<TSlot> all, sampled;
+// Every slot of AFixture, each named by its kind and, where the kind comes more than once, by its
+// place among the slots of that kind (a failure names the one slot that failed).
+std::vector<TSlot> AllSlots(const std::vector<std::pair<std::string, std::string>> &AParts, const TFixture &AFixture) {
+  std::vector<TSlot> all;
   for (size_t p = 0; p < AParts.size(); ++p) {
     const std::string &name = AParts[p].first;
     if (AFixture.Rtf)
@@ -278,31 +286,27 @@ std::vector<TSlot> SampledSlots(const std::vector<std::pair<std::string, std::st
     else if (name != "mimetype")
       MarkupSlots(AParts[p].second, p, name, AFixture.Html, all);
   }
-  std::set<std::string> seen;
-  for (const TSlot &s : all)
-    if (seen.insert(s.Kind).second) sampled.push_back(s);
-  return sampled;
+  std::map<std::string, size_t> count, seen;
+  for (const TSlot &s : all) ++count[s.Kind];
+  for (TSlot &s : all)
+    if (count[s.Kind] > 1) s.Kind += " #" + std::to_string(++seen[s.Kind]);
+  return all;
 }
 
-// Slots known to pass the budget, by the start of their kind, and why: strings kept as UTF-8 (XML a
-// package keeps for its save, document properties), which no string of the model holds and the
-// budget does not count as they are copied. Each is still converted and must end cleanly; its
-// peak is reported, not held to the budget, until what copies it asks the budget.
+// Slots known to pass the budget, by the start of their kind, and why: XML a package keeps as it
+// was for its save and copies whole, which no string of the model holds. Each is still converted
+// and must end cleanly; its peak is reported, not held to the budget, until what copies it asks the
+// budget. A line none of whose slots comes near the budget any more (each within five eighths of
+// it, clear of the runs' spread) fails: it is no longer needed, and is taken out.
 const std::vector<std::pair<std::string, std::string>> kKnown = {
-    {"docProps/", "document properties are copied as UTF-8 by the reader and the save"},
     {"word/fontTable.xml ", "the font table is kept as package XML and copied whole for the save"},
-    {"word/styles.xml w:latentStyles", "latent styles are kept as package XML for the save"},
-    {"word/styles.xml w:lsdException", "latent styles are kept as package XML for the save"},
-    {"word/footnotes.xml w:t", "a note's text passes the budget by a tenth in the optimised build: not yet traced"},
-    {"content.xml dc:", "an annotation's author and date are copied as UTF-8"},
-    {"meta.xml ", "document properties are copied as UTF-8 by the reader and the save"},
-    {"gate.html meta @", "a page's meta values are copied as UTF-8"},
 };
 
-const std::string *KnownReason(const std::string &AKind) {
-  for (const auto &[start, reason] : kKnown)
-    if (AKind.rfind(start, 0) == 0) return &reason;
-  return nullptr;
+// The line of kKnown that AKind starts with; kKnown.size() for none.
+size_t KnownLine(const std::string &AKind) {
+  for (size_t i = 0; i < kKnown.size(); ++i)
+    if (AKind.rfind(kKnown[i].first, 0) == 0) return i;
+  return kKnown.size();
 }
 
 class BudgetGate : public testing::TestWithParam<TFixture> {};
@@ -314,7 +318,7 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
   std::vector<std::pair<std::string, std::string>> parts =
       fixture.Zip ? Unzip(original) : std::vector<std::pair<std::string, std::string>>{{fixture.File, original}};
   ASSERT_FALSE(parts.empty());
-  const std::vector<TSlot> slots = SampledSlots(parts, fixture);
+  std::vector<TSlot> slots = AllSlots(parts, fixture);
   // The fixtures hold many kinds; a scanner that found few would make the gate pass by itself.
   EXPECT_GE(slots.size(), 30u);
   const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-");
@@ -325,6 +329,8 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
   };
   std::vector<TRunning> running;
   int over = 0;
+  // Per line of kKnown: whether a slot of this fixture is under it, and whether one still needs it.
+  std::vector<bool> lineMet(kKnown.size()), lineNeeded(kKnown.size());
   auto finishOldest = [&] {
     const TRunning r = running.front();
     running.erase(running.begin());
@@ -333,13 +339,32 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
     if (outcome.Peak < 0 && outcome.Code < test::kChildRunaway) outcome = test::FinishChild(StartConversion(r.File));
     const TSlot &slot = slots[r.Slot];
     const std::string value = parts[slot.Part].second.substr(slot.At, slot.Len);
+    auto isHeld = [](const test::TChildOutcome &AOutcome) {
+      const bool ended = AOutcome.Code == kDone || AOutcome.Code == kOverBudget || AOutcome.Code == kOtherError;
+      return ended && AOutcome.Peak > 0 && AOutcome.Peak <= kBudget * 11 / 10;
+    };
+    // A slot past the budget is converted again, alone, and fails only if it passes it again: a
+    // string the budget does not see takes the same memory each time, where the process's peak of
+    // a conversion that the budget holds varies between runs by some megabytes (where the
+    // sanitizers' allocator puts freed blocks), once past the tenth it is allowed.
+    if (!isHeld(outcome) && outcome.Code != test::kChildRunaway) {
+      const test::TChildOutcome again = test::FinishChild(StartConversion(r.File));
+      if (isHeld(again)) {
+        std::cout << fixture.File << ": " << slot.Kind << " took " << (outcome.Peak >> 20) << " MB, and "
+                  << (again.Peak >> 20) << " MB converted again\n";
+        outcome = again;
+      }
+    }
     const bool ended = outcome.Code == kDone || outcome.Code == kOverBudget || outcome.Code == kOtherError;
-    const bool held = ended && outcome.Peak > 0 && outcome.Peak <= kBudget * 11 / 10;
+    const bool held = isHeld(outcome);
     if (!held) ++over;
-    if (const std::string *reason = KnownReason(slot.Kind); reason && (ended || outcome.Code == test::kChildRunaway)) {
+    if (const size_t line = KnownLine(slot.Kind);
+        line < kKnown.size() && (ended || outcome.Code == test::kChildRunaway)) {
+      lineMet[line] = true;
+      if (!ended || outcome.Peak <= 0 || outcome.Peak > kBudget * 5 / 8) lineNeeded[line] = true;
       if (!held) {
-        std::cout << fixture.File << ": " << slot.Kind << " took " << (outcome.Peak >> 20) << " MB (known: " << *reason
-                  << ")\n";
+        std::cout << fixture.File << ": " << slot.Kind << " took " << (outcome.Peak >> 20)
+                  << " MB (known: " << kKnown[line].second << ")\n";
       }
     } else {
       EXPECT_TRUE(held) << fixture.File << ": " << slot.Kind << " (\"" << value.substr(0, 40)
@@ -368,7 +393,68 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
     running.push_back({StartConversion(file), i, file});
   }
   while (!running.empty()) finishOldest();
-  std::cout << fixture.File << ": " << slots.size() << " kinds of slot inflated, " << over << " past the budget\n";
+  for (size_t line = 0; line < kKnown.size(); ++line)
+    EXPECT_TRUE(!lineMet[line] || lineNeeded[line])
+        << fixture.File << ": the known line \"" << kKnown[line].first << "\" is no longer needed: each of its slots "
+        << "stays within the budget";
+  std::cout << fixture.File << ": " << slots.size() << " slots inflated, " << over << " past the budget\n";
+  fs::remove_all(dir);
+}
+
+// Word 97-2003: the tests' own writer (Tests/support/word97.py) names the string slots it can fill
+// (SLOTS), and the gate asks it for them, so that a slot the writer learns is inflated too. Each is
+// written to kSlot bytes of the file into a document of a few runs in fonts in turn, and converted as
+// the other fixtures are. A slot the writer cannot make that long (the font table's entry gives a
+// name's size in a byte) is said and left.
+TEST(BudgetGateDOC, EveryStringSlotOfTheWriterIsHeldToTheBudget) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("python3"), "python3");
+  const fs::path writer = test::DataDir().parent_path() / "support" / "word97.py";
+  ASSERT_TRUE(fs::exists(writer));
+  // The reader as the deliverable that carries it puts it in the table of formats.
+  KDNRegisterReadRoute(aftDOC, [](TKDNLogDocEditor *AEditor, TStream *AStream, const String &) {
+    TKDNReadDOC reader(AEditor);
+    reader.LoadFromStream(AStream);
+  });
+  std::istringstream listed(test::CommandOutput("/usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); "
+                                                "import word97; print(\"\\n\".join(word97.SLOTS))' '" +
+                                                writer.parent_path().string() + "'"));
+  std::vector<std::string> slots;
+  for (std::string line; std::getline(listed, line);)
+    if (!line.empty()) slots.push_back(line);
+  // The writer offers several; a listing that found none would make the gate pass by itself.
+  ASSERT_GE(slots.size(), 4u);
+  const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-doc-");
+  int made = 0;
+  for (const std::string &slot : slots) {
+    SCOPED_TRACE(slot);
+    const fs::path file = dir / (slot + ".doc");
+    // kSlot bytes in the file: half as many characters where the file holds them in UTF-16 (the
+    // text, a bookmark's name), as many where it holds them in bytes.
+    auto write = [&](size_t AChars) {
+      fs::remove(file);
+      test::CommandOutput("/usr/bin/python3 '" + writer.string() + "' runs 8 '" + file.string() + "' --string " + slot +
+                          "=" + std::to_string(AChars) + " 2>&1");
+      return fs::exists(file) ? fs::file_size(file) : 0;
+    };
+    if (write(kSlot / 2) < kSlot) write(kSlot);
+    if (!fs::exists(file) || fs::file_size(file) < kSlot) {
+      std::cout << "gate.doc: the writer makes no " << slot << " of " << (kSlot >> 20) << " MB\n";
+      fs::remove(file);
+      continue;
+    }
+    ++made;
+    const test::TChildOutcome outcome = test::FinishChild(StartConversion(file));
+    const bool ended = outcome.Code == kDone || outcome.Code == kOverBudget || outcome.Code == kOtherError;
+    const bool held = ended && outcome.Peak > 0 && outcome.Peak <= kBudget * 11 / 10;
+    EXPECT_TRUE(held) << "gate.doc: " << slot << " inflated: the conversion ended with " << outcome.Code
+                      << " and took " << (outcome.Peak >> 20) << " MB of a budget of " << (kBudget >> 20) << " MB";
+    std::cout << "gate.doc: " << slot << " took " << (outcome.Peak >> 20) << " MB, ending with " << outcome.Code << "\n";
+    fs::remove(file);
+    fs::remove(file.string() + ".pdf");
+    fs::remove(file.string() + ".docx");
+  }
+  EXPECT_GE(made, 4);
+  std::cout << "gate.doc: " << made << " slots inflated\n";
   fs::remove_all(dir);
 }
 

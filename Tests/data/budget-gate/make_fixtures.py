@@ -20,8 +20,11 @@ WNS = ('xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingC
        'xmlns:wne="http://schemas.microsoft.com/office/word/2006/wordml" '
        'mc:Ignorable="w14"')
 
-# Runs that take their font from the document's defaults: a name used by many runs.
-MANY_RUNS = "".join(f'<w:r><w:t xml:space="preserve">word{i} </w:t></w:r>' for i in range(200))
+# Runs that take their font from the document's defaults: a name used by many runs. Enough that a
+# copy of the name per run would take the process many times past the budget, few enough that the
+# gate, which inflates every slot of the file in turn, inflates each of these too in its time.
+RUNS = 8
+MANY_RUNS = "".join(f'<w:r><w:t xml:space="preserve">word{i} </w:t></w:r>' for i in range(RUNS))
 
 DOCUMENT = DECL + f'''<w:document {WNS}><w:body>
 <w:p w14:paraId="1A2B3C4D" w14:textId="77777777"><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Title text</w:t></w:r></w:p>
@@ -101,7 +104,7 @@ ONS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
        'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
        'xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0" '
        'office:version="1.3"')
-ODT_RUNS = "".join(f'<text:span text:style-name="T1">word{i} </text:span>' for i in range(200))
+ODT_RUNS = "".join(f'<text:span text:style-name="T1">word{i} </text:span>' for i in range(RUNS))
 CONTENT = f'''<?xml version="1.0" encoding="UTF-8"?>
 <office:document-content {ONS}><office:font-face-decls><style:font-face style:name="Liberation Serif" svg:font-family="&apos;Liberation Serif&apos;" style:font-family-generic="roman" style:font-pitch="variable"/></office:font-face-decls><office:automatic-styles><style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="justify" fo:margin-left="0.5in"/><style:text-properties style:font-name="Liberation Serif" fo:font-size="14pt" fo:font-weight="bold"/></style:style><style:style style:name="T1" style:family="text"><style:text-properties fo:color="#ff0000" style:font-name="Liberation Serif"/></style:style><style:style style:name="Table1" style:family="table"><style:table-properties style:width="6in" table:align="margins"/></style:style></office:automatic-styles><office:body><office:text>
 <text:h text:style-name="Heading_20_1" text:outline-level="1">A heading</text:h>
@@ -119,7 +122,7 @@ MANIFEST = '''<?xml version="1.0" encoding="UTF-8"?>
 write_zip("gate.odt", [("mimetype", "application/vnd.oasis.opendocument.text"), ("content.xml", CONTENT),
                        ("styles.xml", OSTYLES), ("meta.xml", META), ("META-INF/manifest.xml", MANIFEST)])
 
-RTF_RUNS = "".join(f"{{word{i} }}" for i in range(200))
+RTF_RUNS = "".join(f"{{word{i} }}" for i in range(RUNS))
 RTF = (r"{\rtf1\ansi\ansicpg1252\deff0\deflang1033"
        r"{\fonttbl{\f0\froman\fcharset0\fprq2 Times New Roman{\*\panose 02020603050405020304}{\*\falt Times};}{\f1\fswiss\fcharset0 Arial;}}"
        "\r\n"
@@ -153,7 +156,7 @@ RTF = (r"{\rtf1\ansi\ansicpg1252\deff0\deflang1033"
 with open("gate.rtf", "w", encoding="ascii", newline="") as f:
     f.write(RTF)
 
-HTML_RUNS = "".join(f"<span>word{i} </span>" for i in range(200))
+HTML_RUNS = "".join(f"<span>word{i} </span>" for i in range(RUNS))
 HTML = f'''<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><meta name="author" content="An Author"><title>A title</title>
 <style>
