@@ -1,11 +1,13 @@
 #include "foundation/KDNMemoryBudget.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "rtl/SysUtils.h"
 
@@ -21,6 +23,7 @@ namespace {
 int64_t G_Set = 0;
 int G_Depth = 0;
 int64_t G_Start = 0;  // resident bytes when the outermost load began
+int64_t G_Reused = 0;  // bytes held before the load that a store handed out to it again
 String G_Name;
 
 // The process's resident bytes, from the second field of /proc/self/statm; 0 when unreadable.
@@ -79,6 +82,7 @@ TKDNLoadBudget::TKDNLoadBudget(const String &AName) {
   if (G_Depth++ > 0) return;
   G_Name = AName;
   G_Start = ResidentBytes();
+  G_Reused = 0;
   budget_detail::G_Ticks = 0;
   // Every string's blocks are counted while the budget holds (rtl/Types.h), so that a string a
   // file brings and each copy made of it are seen however they are made.
@@ -100,7 +104,7 @@ namespace {
 
 void CheckGrowth(int64_t AMore) {
   const int64_t budget = KDNMemoryBudget();
-  if (ResidentBytes() - G_Start + AMore <= budget) return;
+  if (ResidentBytes() - G_Start + G_Reused + AMore <= budget) return;
   // Raised once: what is freed while the load unwinds, and anything it makes on the way, must not
   // raise again.
   Hold(false);
@@ -117,6 +121,20 @@ void budget_detail::Check() {
 
 void KDNBudgetReserve(int64_t ABytes) {
   if (budget_detail::G_Active) CheckGrowth(ABytes > 0 ? ABytes : 0);
+}
+
+void KDNBudgetReuse(const void *AStart, size_t ABytes) {
+  if (!budget_detail::G_Active || ABytes == 0) return;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) return;
+  std::vector<unsigned char> held((ABytes + static_cast<size_t>(page) - 1) / static_cast<size_t>(page));
+  // Pages the system took back are taken afresh when written, and the process's growth shows them.
+  if (::mincore(const_cast<void *>(AStart), ABytes, held.data()) != 0) return;
+  int64_t bytes = 0;
+  for (unsigned char h : held)
+    if (h & 1) bytes += page;
+  G_Reused += bytes;
+  CheckGrowth(0);
 }
 
 }  // namespace kdn

@@ -57,6 +57,11 @@ inline void KDNBudgetReserveLarge(int64_t ABytes) {
   if (budget_detail::G_Active && ABytes >= (int64_t{1} << 20)) KDNBudgetReserve(ABytes);
 }
 
+// Said by a store when it hands out again ABytes at AStart that an earlier document left with it
+// (page-aligned): those of its pages the process still holds are memory this load takes, though
+// taking them does not grow the process. Raises EKDNMemoryBudget as KDNBudgetReserve.
+void KDNBudgetReuse(const void *AStart, size_t ABytes);
+
 // Said by a store when it takes a fresh chunk of memory (ABig), or for each block it hands out
 // where blocks come one by one from the general allocator: the process's size is looked at for
 // each chunk, and every few thousand blocks. Raises EKDNMemoryBudget once a load is over budget.

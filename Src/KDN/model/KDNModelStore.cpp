@@ -44,6 +44,8 @@ void TKDNModelStore::NextChunk() {
     FCurChunk = FChunks.size() - 1;
   } else {
     ++FCurChunk;
+    // A chunk an earlier document left: what of it the process still holds is this load's too.
+    KDNBudgetReuse(FChunks[FCurChunk], kChunk);
   }
   FCur = FChunks[FCurChunk];
   FEnd = FCur + kChunk;

@@ -194,6 +194,34 @@ TEST_F(LoadBudgetTest, AReadersOwnEntryPointsHoldTheBudget) {
   }
 }
 
+// Memory an earlier document left with the process (the optimised build's model store keeps its
+// chunks for the next document) is memory the next load takes, though taking it again does not
+// grow the process: a load the budget does not hold is refused after a larger document was freed.
+TEST_F(LoadBudgetTest, MemoryAnEarlierDocumentLeftCountsForTheNextLoad) {
+  const fs::path large = Dir / "large.rtf", oversized = Dir / "oversized.rtf";
+  std::ofstream(large, std::ios::binary) << "{\\rtf1\\ansi " + Repeat("\\par ", 2 * kParagraphs) + "}";
+  std::ofstream(oversized, std::ios::binary) << "{\\rtf1\\ansi " + Repeat("\\par ", kParagraphs) + "}";
+  enum { kRefused = 1, kLoaded = 2, kFirstFailed = 3 };
+  const int code = test::InChildMeasured(
+                       [&](test::TPeakMeasure &) {
+                         TKDNErrorManager errors;
+                         KDNSetMemoryBudget(int64_t{1} << 30);
+                         {
+                           auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+                           TKDNReadRTF(doc.get()).LoadFromFile(UTF8ToString(large.string()));
+                           if (doc->Paras()->Count() < static_cast<int>(kParagraphs)) return int(kFirstFailed);
+                         }
+                         KDNSetMemoryBudget(kBudget);
+                         auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+                         const std::string message = test::ThrownMessage(
+                             [&] { TKDNReadRTF(doc.get()).LoadFromFile(UTF8ToString(oversized.string())); });
+                         return message.starts_with(kOverBudget) ? int(kRefused) : int(kLoaded);
+                       },
+                       test::kRunawayLimit)
+                       .Code;
+  EXPECT_EQ(code, kRefused);
+}
+
 // A budget can run out anywhere in a load, also in a reader's last steps (making the paragraphs
 // valid, ending the editor's update), which run after the content is read: each reader loads a
 // document under budgets from half of what its load takes to nearly all of it, and every load ends
