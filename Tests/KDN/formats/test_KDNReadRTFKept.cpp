@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KDNReadRTFTestSupport.h"
+#include "PdftotextPages.h"
 #include "RequireTool.h"
 #include "RtfWriteSupport.h"
 #include "TestSupport.h"
@@ -714,20 +715,8 @@ TEST(RtfKept, WhatADocxHoldsOfTheseComesBackFromOurRtf) {
 
 // ---- LibreOffice's reading of the fixtures and of our saves
 
-// Each page of a PDF, its lines that hold text, trimmed, after "page N".
 std::string PdfPages(const fs::path &APdf) {
-  const std::string text = test::CommandOutput("pdftotext '" + APdf.string() + "' - 2>/dev/null");
-  std::string pages;
-  int n = 0;
-  for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1) {
-    pages += "page " + std::to_string(++n) + "\n";
-    std::istringstream page(text.substr(from, end - from));
-    for (std::string line; std::getline(page, line);) {
-      const size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t\r");
-      if (first != std::string::npos) pages += line.substr(first, last - first + 1) + "\n";
-    }
-  }
-  return pages;
+  return test::PdftotextPageLines(APdf);
 }
 
 TEST(RtfKeptPeer, EachSectionShowsItsOwnHeadersAndFooters) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "PdftotextPages.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "component_pdf/KDNExportPDF.h"
@@ -834,17 +835,8 @@ std::string FieldShape(TKDNLogPara *APara) {
   return out;
 }
 
-// The text of each page of a PDF, by pdftotext.
 std::vector<std::string> PdfPages(const std::filesystem::path &APdf) {
-  std::vector<std::string> pages;
-  std::string all = kdn::test::CommandOutput("pdftotext -layout '" + APdf.string() + "' - 2>/dev/null");
-  for (size_t at = 0, ff; at < all.size(); at = ff + 1) {
-    ff = all.find('\f', at);
-    if (ff == std::string::npos) ff = all.size();
-    pages.push_back(all.substr(at, ff - at));
-  }
-  while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-  return pages;
+  return kdn::test::PdftotextLayoutPages(APdf);
 }
 
 }  // namespace
