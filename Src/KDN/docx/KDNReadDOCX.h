@@ -165,6 +165,8 @@ class TKDNReadDOCX : public TObject {
   void DoNumbering();
   // One list level's definition (of an abstract numbering or an instance's override).
   void DoLevel(const wml::TCT_Lvl *ALvl, TKDNNumbering *ALevel);
+  // A level's run properties (its label's) into the level.
+  void DoLevelRPr(wml::TCT_RPr *ARPr, TKDNNumbering *ALevel);
   // The list level of numbering instance ANumId, or nil.
   TKDNNumbering *FindNumbering(int ANumId, int ALevel);
   // The same level of the list that restarted ALevel's list in the body; nil when none did.

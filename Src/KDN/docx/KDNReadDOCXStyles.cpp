@@ -241,12 +241,19 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
       break;
   }
   if (ALvl->FSuff && ALvl->FSuff->FVal != XSB_ABSENT_ENUM) ALevel->FSuffix = ALvl->FSuff->FVal;
-  if (ALvl->FLvlText) ALevel->FText = UTF8ToString(ALvl->FLvlText->FVal);
+  if (ALvl->FLvlText) {
+    ALevel->FText = UTF8ToString(ALvl->FLvlText->FVal);
+    // An empty text is one the model holds as none (a save writes no element for it): the element
+    // goes back out as read.
+    if (ALevel->FText.empty()) ALvl->FLvlText->FTaken = false;
+  }
+  if (ALvl->FTplc != XSB_ABSENT_HEX) ALevel->FTemplateCode = static_cast<uint32_t>(ALvl->FTplc);
+  if (ALvl->FTentative != static_cast<TST_OnOff>(XSB_ABSENT_ENUM)) ALevel->FTentative = IsOnValue(ALvl->FTentative);
   if (ALvl->FStart && Has(ALvl->FStart->FVal)) ALevel->FStartVal = ALvl->FStart->FVal;
   if (ALvl->FLvlPicBulletId && Has(ALvl->FLvlPicBulletId->FVal) && ALvl->FLvlPicBulletId->FVal >= 0)
     if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
       ALevel->AddPicture(bullet->second);
-  if (ALvl->FRPr) DoCHPX(ALvl->FRPr.get(), ALevel->FCHPX.get());
+  if (ALvl->FRPr) DoLevelRPr(ALvl->FRPr.get(), ALevel);
   if (ALvl->FPPr) {
     // The level's paragraph properties are the element's, not added to those a level it overrides
     // had (its tab stops were added again on every save).
@@ -255,6 +262,29 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
   }
   // What the model does not hold goes back out with the level as the file gave it.
   ALevel->FKeptXml = DocxKeptXml(const_cast<TCT_Lvl *>(ALvl));
+}
+
+void TKDNReadDOCX::DoLevelRPr(TCT_RPr *ARPr, TKDNNumbering *ALevel) {
+  // A save writes the label's face for every script slot the level does not name a face of its
+  // own for: the element is read as the model gives it, so that what is kept with it (the hint)
+  // does not count as stale on the save.
+  TCT_Fonts *fonts = ARPr->FRFonts ? ARPr->FRFonts.get() : nullptr;
+  if (fonts) {
+    const std::string latin = !fonts->FHAnsi.empty() ? fonts->FHAnsi : fonts->FAscii;
+    if (!latin.empty()) {
+      if (fonts->FAscii.empty()) fonts->FAscii = latin;
+      if (fonts->FHAnsi.empty()) fonts->FHAnsi = latin;
+      if (fonts->FCs.empty()) fonts->FCs = latin;
+    }
+  }
+  TKDNCHPX *chpx = ALevel->FCHPX.get();
+  DoCHPX(ARPr, chpx);
+  // Fonts that name no face the model takes (only a hint, an unknown theme reference) give it
+  // nothing: the element goes back out as read.
+  if (fonts && chpx->Find(kdciFontName) < 0 && chpx->Find(kdciFontCs) < 0 && chpx->Find(kdciEastAsia) < 0) {
+    fonts->FTaken = false;
+    if (const std::string xml = DocxKeptXml(ARPr); !xml.empty()) chpx->SetAsString(kdciKeptXml, UTF8ToString(xml));
+  }
 }
 
 void TKDNReadDOCX::DoNumbering() {
@@ -282,6 +312,20 @@ void TKDNReadDOCX::DoNumbering() {
       if (TKDNPicture *picture = lists->FPictBullets->FindByRId(UTF8ToString(image->RelationshipId())))
         FPicBullets[bullet->FNumPicBulletId] = picture;
     }
+  // A list a numbering style defines (its entry links to the style and has no levels of its own)
+  // is the one that gives that style its levels. Links are looked at, not taken: the model holds
+  // none, and they go back out with the lists as read.
+  auto linkOf = [](const TXsbChild<TCT_String> &ALink) {
+    return ALink.FPtr ? static_cast<const TCT_String *>(ALink.FPtr.get())->FVal : std::string();
+  };
+  auto definition = [&](TCT_AbstractNum *AAbstract) -> TCT_AbstractNum * {
+    const std::string style = AAbstract && !AAbstract->FLvlXsbList ? linkOf(AAbstract->FNumStyleLink) : std::string();
+    if (style.empty()) return AAbstract;
+    for (int a = 0; a < abstracts->Count(); ++a)
+      if (TCT_AbstractNum *other = abstracts->GetItems(a); other->FLvlXsbList && linkOf(other->FStyleLink) == style)
+        return other;
+    return AAbstract;
+  };
   // One model list per abstract numbering, read once however many instances refer to it; the first
   // instance with an id is the one paragraphs find.
   std::set<int32_t> done;
@@ -289,8 +333,9 @@ void TKDNReadDOCX::DoNumbering() {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
     if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) continue;
     int32_t abstractId = num->FAbstractNumId->FVal;
+    TCT_AbstractNum *abs = definition(findAbstract(abstractId));
+    if (abs) abstractId = abs->FAbstractNumId;
     FNumAbstract.emplace(num->FNumId, abstractId);
-    TCT_AbstractNum *abs = findAbstract(abstractId);
     if (!abs || !abs->FLvlXsbList || !done.insert(abstractId).second) continue;
     for (int l = 0; l < abs->FLvlXsbList->Count(); ++l) {
       TCT_Lvl *lvl = abs->FLvlXsbList->GetItems(l);
@@ -300,35 +345,42 @@ void TKDNReadDOCX::DoNumbering() {
       if (!level) level = lists->Find(abstractId, lvl->FIlvl);
       if (level) DoLevel(lvl, level);
     }
-    // What the model does not hold of the list (its id, kind, template, linked style) goes back
-    // out with it as the file gave it.
-    // A link to a numbering style stays out: the model keeps no numbering styles, and the link
-    // would name one the save does not write.
-    abs->FNumStyleLink.reset();
-    abs->FStyleLink.reset();
+    // What the model does not hold of the list (its id, kind, template, the numbering style it
+    // defines) goes back out with it as the file gave it.
     if (TKDNNumberingsList *list = lists->FindList(abstractId)) list->FKeptXml = DocxKeptXml(abs);
   }
-  // An instance that overrides levels (a new start, or a level of its own) gets a copy of the
-  // abstract list with the overrides applied; it counts on with the abstract list's items, and
-  // a new start sets the count of its level back at the instance's first item there.
+  // Every further instance of an abstract list (one that overrides levels: a new start, a level
+  // of its own; or another instance as it stands, which a paragraph or a style may name apart)
+  // gets a copy of the abstract list with the overrides applied; it counts on with the abstract
+  // list's items, and a new start sets the count of its level back at the instance's first item
+  // there. The first instance as it stands is the abstract list itself.
+  std::set<int32_t> seen, plain;
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
-    if (!num->FLvlOverrideXsbList || num->FLvlOverrideXsbList->Count() == 0) continue;
     if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) continue;
-    TKDNNumberingsList *base = lists->FindList(num->FAbstractNumId->FVal);
-    if (!base || FNumLists.count(num->FNumId)) continue;
+    // An id given again names nothing more: paragraphs find the first.
+    if (!seen.insert(num->FNumId).second) continue;
+    const auto found = FNumAbstract.find(num->FNumId);
+    TKDNNumberingsList *base = found == FNumAbstract.end() ? nullptr : lists->FindList(found->second);
+    if (!base) continue;
+    const bool overrides = num->FLvlOverrideXsbList && num->FLvlOverrideXsbList->Count() > 0;
+    if (!overrides && plain.insert(base->FId).second) continue;
     int32_t id = lists->Count();
     while (lists->FindList(id)) ++id;
     lists->Add(id, std::max(base->Count() - 1, 0));
     TKDNNumberingsList *list = lists->FindList(id);
     for (int l = 0; l < base->Count(); ++l) list->GetItems(l)->Assign(base->GetItems(l));
     list->FCountsWithId = base->FId;
-    for (int o = 0; o < num->FLvlOverrideXsbList->Count(); ++o) {
+    list->FSharedLevels = static_cast<uint16_t>((1u << base->Count()) - 1);
+    for (int o = 0; overrides && o < num->FLvlOverrideXsbList->Count(); ++o) {
       TCT_NumLvl *over = num->FLvlOverrideXsbList->GetItems(o);
       if (!Has(over->FIlvl) || over->FIlvl < 0 || over->FIlvl > 8) continue;
       TKDNNumbering *level = list->Add(over->FIlvl);
       if (!level) level = list->GetItems(over->FIlvl);
-      if (over->FLvl) DoLevel(over->FLvl.get(), level);
+      if (over->FLvl) {
+        DoLevel(over->FLvl.get(), level);
+        list->FSharedLevels &= static_cast<uint16_t>(~(1u << over->FIlvl));
+      }
       if (over->FStartOverride && Has(over->FStartOverride->FVal)) {
         level->FStartVal = over->FStartOverride->FVal;
         list->FRestartLevels |= static_cast<uint16_t>(1u << over->FIlvl);
@@ -336,6 +388,14 @@ void TKDNReadDOCX::DoNumbering() {
     }
     FNumLists[num->FNumId] = list->FId;
   }
+  // What the part holds beyond its lists (the id of its last clean-up ...) goes back out as read.
+  TXsbSlot bullets = std::move(numbering->FNumPicBulletXsbList.FPtr);
+  TXsbSlot abstractLists = std::move(numbering->FAbstractNumXsbList.FPtr);
+  TXsbSlot nums = std::move(numbering->FNumXsbList.FPtr);
+  lists->FKeptXml = DocxKeptXml(numbering);
+  numbering->FNumPicBulletXsbList.FPtr = std::move(bullets);
+  numbering->FAbstractNumXsbList.FPtr = std::move(abstractLists);
+  numbering->FNumXsbList.FPtr = std::move(nums);
 }
 
 TKDNNumbering *TKDNReadDOCX::FindNumbering(int ANumId, int ALevel) {

@@ -751,6 +751,37 @@ TST_NumberFormat NoteFormatOf(TKDNNumberingStyleType AStyle) {
   }
 }
 
+// A list's kept XML (AKept) without the links to numbering styles that AStyles does not hold: the
+// save writes no such style, and a link to none is a list without levels.
+std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
+  static constexpr std::string_view links[] = {"<w:styleLink", "<w:numStyleLink"};
+  std::string kept;
+  for (size_t at = 0; at < AKept.size();) {
+    const size_t start = AKept.find('<', at);
+    if (start == std::string::npos) break;
+    kept.append(AKept, at, start - at);
+    const size_t end = AKept.compare(start, 2, "<!") == 0 ? AKept.find('>', start) + 1 : XsbElementEnd(AKept, start);
+    if (end == 0 || end == std::string::npos) {
+      kept.append(AKept, start);
+      break;
+    }
+    const std::string_view element(AKept.data() + start, end - start);
+    bool drop = false;
+    for (std::string_view link : links)
+      if (element.starts_with(link) && element.size() > link.size() && std::strchr(" \t\r\n/>", element[link.size()])) {
+        const size_t value = element.find("w:val=");
+        const size_t open = value == std::string_view::npos ? value : value + 6;
+        const size_t close = open == std::string_view::npos ? open : element.find(element[open], open + 1);
+        std::string id;
+        if (close != std::string_view::npos) XsbAppendAttributeValue(element.substr(open + 1, close - open - 1), id);
+        drop = !AStyles || id.empty() || !AStyles->GetNumbering(UTF8ToString(id));
+      }
+    if (!drop) kept.append(element);
+    at = end;
+  }
+  return kept;
+}
+
 }  // namespace
 
 void TKDNWriteDOCX::DoNumbering() {
@@ -767,6 +798,8 @@ void TKDNWriteDOCX::DoNumbering() {
   static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
   auto doLevel = [&](TKDNNumbering *ALevel, TCT_Lvl *ALvl, int AIndex) {
     ALvl->FIlvl = AIndex;
+    if (ALevel->FTemplateCode) ALvl->FTplc = static_cast<int32_t>(*ALevel->FTemplateCode);
+    if (ALevel->FTentative) ALvl->FTentative = *ALevel->FTentative ? stoo1 : stoo0;
     // The two parenthesised kinds have no format of their own: decimal and lower letter
     // keep the numbers, the level text carries the parenthesis. The extended kind is a format
     // that counts in decimals (read so from a package); a level that says it is a bullet, a
@@ -796,13 +829,16 @@ void TKDNWriteDOCX::DoNumbering() {
     if (list->FCountsWithId >= 0 && model->FindList(list->FCountsWithId)) {
       num->Create_AbstractNumId()->FVal = list->FCountsWithId;
       TCT_NumLvlXsbList *overrides = num->Create_LvlOverrideXsbList();
+      // A level that is the other list's as it stands is named by that list, not written again.
       for (int l = 0; l < list->Count(); ++l) {
+        const bool restarts = list->FRestartLevels >> l & 1, shared = list->FSharedLevels >> l & 1;
+        if (!restarts && shared) continue;
         TCT_NumLvl *over = overrides->Add();
         over->FIlvl = l;
-        if (list->FRestartLevels >> l & 1)
+        if (restarts)
           over->Create_StartOverride()->FVal =
               list->Items(l)->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : list->Items(l)->FStartVal;
-        doLevel(list->Items(l), over->Create_Lvl(), l);
+        if (!shared) doLevel(list->Items(l), over->Create_Lvl(), l);
       }
       continue;
     }
@@ -811,8 +847,10 @@ void TKDNWriteDOCX::DoNumbering() {
     abstract->FAbstractNumId = list->FId;
     TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
     for (int l = 0; l < list->Count(); ++l) doLevel(list->Items(l), levels->Add(), l);
-    if (!list->FKeptXml.empty()) abstract->MergeKept(list->FKeptXml);
+    if (!list->FKeptXml.empty()) abstract->MergeKept(KeptListLinks(list->FKeptXml, FDoc->Styles()));
   }
+  // What the part held beyond its lists, as read.
+  if (model && !model->FKeptXml.empty()) numbering->MergeKept(model->FKeptXml);
   part.Done();
   FManager->WriteNumbering();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1756,6 +1757,10 @@ class TKDNNumbering : public TObject {
   // it restarts after, its linked style ...), as read (UTF-8, under the prefix w), for a save to
   // give back.
   std::string FKeptXml;
+  // The level's template code and its tentative mark (a level defined before any paragraph used
+  // it), as a package gave them; none when it gave none.
+  std::optional<uint32_t> FTemplateCode;
+  std::optional<bool> FTentative;
   // The picture bullet, over a picture of the owner's bullet store.
   std::unique_ptr<TKDNGraphicPicture> FPicture;
 
@@ -1783,6 +1788,9 @@ class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
   int32_t FCountsWithId = -1;
   // The levels (one bit each) whose count starts again at this list's first item on them.
   uint16_t FRestartLevels = 0;
+  // The levels (one bit each) that are those of the list it counts with as they stand: a save
+  // names that list's levels for them rather than levels of its own.
+  uint16_t FSharedLevels = 0;
   // Elements of the list a package gave that the model does not hold (its id, kind, template,
   // linked style ...), as read (UTF-8, under the prefix w), for a save to give back.
   std::string FKeptXml;
@@ -1804,6 +1812,9 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
   double FIndent = 18.0;
   // The pictures of picture bullets.
   std::unique_ptr<TKDNPictures> FPictBullets;
+  // Elements of the numbering a package gave beyond its lists (the id of its last clean-up ...),
+  // as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptXml;
 
   TKDNNumberings();
   ~TKDNNumberings() override;

@@ -147,6 +147,8 @@ void TKDNNumbering::Assign(const TKDNNumbering *ANumbering) {
   FAlign = ANumbering->FAlign;
   FStartVal = ANumbering->FStartVal;
   FKeptXml = ANumbering->FKeptXml;
+  FTemplateCode = ANumbering->FTemplateCode;
+  FTentative = ANumbering->FTentative;
   FCHPX->Clear();
   FCHPX->Assign(ANumbering->FCHPX.get(), nullptr);
   FPAPX->Clear();

@@ -158,8 +158,9 @@ TEST(DocxKeepsAsRead, WhatTheModelDoesNotHoldGoesBackInItsPlace) {
   // A save of the save writes the same: a level's tab stop is not added again.
   const std::string twice = PartText(saved.Twice, "word/numbering.xml");
   EXPECT_EQ(Count(twice, "<w:tab "), Count(numbering, "<w:tab "));
-  // Each level of the list and of the instance that restyles its levels has its one.
-  EXPECT_EQ(Count(numbering, "<w:tab "), 4);
+  // Each level of the list has its one, and so has the level the instance restyles (its other
+  // level is the list's, named and not written again), as the file gives them.
+  EXPECT_EQ(Count(numbering, "<w:tab "), 3);
   EXPECT_EQ(PartText(saved.Twice, "word/document.xml").size(), body.size());
 }
 

@@ -222,7 +222,15 @@ TEST(DocxRead, ListsSharedAndNotInherited) {
              Rel("rIdN", "numbering", "numbering.xml"), {{"word/numbering.xml", numbering}});
   TKDNNumbering *a = doc.Para(0)->PAPX()->GetNumbering();
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, doc.Para(1)->PAPX()->GetNumbering());
+  // The second instance is a list of its own (a save names it apart) that counts on with the
+  // first's items, with the same levels.
+  TKDNNumbering *b = doc.Para(1)->PAPX()->GetNumbering();
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->FNumList, nullptr);
+  EXPECT_EQ(b->FNumList->FCountsWithId, a->GetId());
+  EXPECT_EQ(b->FLevel, a->FLevel);
+  EXPECT_EQ(b->FStyle, a->FStyle);
+  EXPECT_EQ(b->FText, a->FText);
   EXPECT_EQ(a->FStyle, anstLowerRoman);
   EXPECT_EQ(a->FStartVal, 3);
   EXPECT_EQ(StringToUTF8(a->FText), "%1)");

@@ -1,0 +1,139 @@
+// What a DOCX save keeps of lists: a level's template code and tentative mark, the hint beside its
+// label's fonts, legal numbering, restarts, linked styles and an empty text; every instance a
+// paragraph or a style can name (a second plain one, one that starts again); a list a numbering
+// style defines, named through an entry that only links to that style; what the part holds beyond
+// its lists. The labels are LibreOffice's, as loaded and after a save. The fixture and the labels
+// are made by Tests/data/docx-numbering-kept/make_kept.py.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocxPackageCheck.h"
+#include "DocxTestSupport.h"
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "docx/KDNWriteDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+
+namespace {
+
+// How often a part holds kind AKind: an element "<name", or an attribute "element@name".
+int NumberingCount(const std::string &AXml, const std::string &AKind) {
+  const size_t at = AKind.find('@');
+  const std::string open = "<" + (at == std::string::npos ? AKind.substr(1) : AKind.substr(0, at));
+  const std::string attribute = at == std::string::npos ? std::string() : " " + AKind.substr(at + 1) + "=";
+  int n = 0;
+  for (size_t p = AXml.find(open); p != std::string::npos; p = AXml.find(open, p + 1)) {
+    const size_t end = p + open.size();
+    if (end >= AXml.size() || (AXml[end] != ' ' && AXml[end] != '/' && AXml[end] != '>')) continue;
+    const std::string tag = AXml.substr(p, AXml.find('>', p) - p);
+    n += attribute.empty() || tag.find(attribute) != std::string::npos;
+  }
+  return n;
+}
+
+TMemoryStream &NumberingFixture() {
+  static TMemoryStream fixture;
+  if (fixture.Size() == 0) {
+    const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/numbering-kept.docx").string());
+    fixture.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  return fixture;
+}
+
+struct TNumberingOpened {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  explicit TNumberingOpened(TMemoryStream &APackage) {
+    APackage.SetPosition(0);
+    TKDNReadDOCX(&Doc).LoadFromStream(&APackage);
+  }
+  // The numbering part of a save (AOut holds the package).
+  std::string Saved(TMemoryStream &AOut) {
+    TKDNWriteDOCX(&Doc).SaveToStream(&AOut);
+    EXPECT_EQ(test::DocxPackageFaults(AOut), "");
+    return test::PartText(AOut, "word/numbering.xml");
+  }
+  // The text with its list labels, one paragraph a line, blanks around each line dropped.
+  std::string Shown() {
+    const std::string text = StringToUTF8(Doc.GetFileText());
+    std::string out, line;
+    auto flush = [&] {
+      const size_t first = line.find_first_not_of(" \t");
+      if (first != std::string::npos) out += line.substr(first, line.find_last_not_of(" \t") - first + 1) + "\n";
+      line.clear();
+    };
+    for (char c : text)
+      if (c == '\n' || c == '\r')
+        flush();
+      else
+        line += c == '\t' ? ' ' : c;
+    flush();
+    return out;
+  }
+};
+
+// Kinds the fixture's numbering part holds that the model holds or keeps, each as often in a save.
+constexpr const char *kNumberingKinds[] = {
+    "w:lvl@w:tplc",     "w:lvl@w:tentative", "w:rFonts@w:hint",  "<w:rFonts",
+    "<w:rPr",           "<w:lvlText",        "<w:isLgl",         "<w:lvlRestart",
+    "<w:pStyle",        "<w:suff",           "<w:num",           "w:num@w:numId",
+    "<w:abstractNumId", "<w:lvlOverride",    "<w:startOverride", "<w:numIdMacAtCleanup"};
+
+}  // namespace
+
+TEST(DocxNumberingKept, EveryKindIsSavedAsOftenAsTheFileHoldsIt) {
+  const std::string original = test::PackageEntry(NumberingFixture(), "word/numbering.xml");
+  TNumberingOpened opened(NumberingFixture());
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  for (const char *kind : kNumberingKinds) {
+    SCOPED_TRACE(kind);
+    EXPECT_GT(NumberingCount(original, kind), 0);
+    EXPECT_GE(NumberingCount(saved, kind), NumberingCount(original, kind));
+  }
+  // Whole values, as read.
+  EXPECT_NE(saved.find("w:hint=\"default\""), std::string::npos);
+  EXPECT_NE(saved.find("<w:lvlText w:val=\"\""), std::string::npos);
+  EXPECT_NE(saved.find("<w:numIdMacAtCleanup w:val=\"3\""), std::string::npos);
+  // The lists' own elements (the entry that only links to a numbering style is not written while
+  // the model holds no such style).
+  EXPECT_NE(saved.find("<w:nsid w:val=\"1A2B3C4D\""), std::string::npos);
+  EXPECT_NE(saved.find("<w:nsid w:val=\"5E6F7A8B\""), std::string::npos);
+  EXPECT_NE(saved.find("<w:multiLevelType w:val=\"hybridMultilevel\""), std::string::npos);
+  // A save of the save writes the same part (a level's tab stops or fonts are not added again).
+  TNumberingOpened again(out);
+  TMemoryStream out2;
+  EXPECT_EQ(again.Saved(out2), saved);
+}
+
+TEST(DocxNumberingKept, LabelsAsLibreOfficeShowsThemLoadedAndSaved) {
+  const std::string expected = test::ReadFileBytes(test::DataFile("docx-numbering-kept/numbering-kept-expected.txt"));
+  TNumberingOpened opened(NumberingFixture());
+  EXPECT_EQ(opened.Shown(), expected);
+  TMemoryStream out;
+  opened.Saved(out);
+  TNumberingOpened saved(out);
+  EXPECT_EQ(saved.Shown(), expected);
+}
+
+TEST(DocxNumberingKept, AnEditedLevelFontIsWrittenFromTheModel) {
+  // What was kept beside the bullet's fonts is stale once the level has another face: the save
+  // writes the model's face, for every script, and not the one read.
+  TNumberingOpened opened(NumberingFixture());
+  TKDNNumberingsList *list = opened.Doc.Numberings()->FindList(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->Count(), 1);
+  list->GetItems(1)->FCHPX->SetFontName(u"Wingdings");
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_NE(saved.find("w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\" w:cs=\"Wingdings\""), std::string::npos);
+  EXPECT_EQ(saved.find("\"Symbol\""), std::string::npos);
+}

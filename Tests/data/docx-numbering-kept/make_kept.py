@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Re-makes the fixture of what a save keeps of lists, and its expected labels.
+
+Writes numbering-kept.docx here (WordprocessingML as Word writes it: declared namespaces, ignorable
+prefixes, template codes and tentative levels, standard library only) and, when LibreOffice is
+installed, numbering-kept-expected.txt: the text LibreOffice makes of it, list labels included,
+one paragraph a line, blanks around each line dropped.
+
+The lists: one plain list (numId 1) with a second plain instance of it (numId 2) and an instance
+that starts it again (numId 5); one list a numbering style defines (numId 3, its style's), named
+by an instance of an entry that only links to that style (numId 4). Levels carry a hint beside
+their fonts, legal numbering, a level restart, a linked paragraph style and an empty text.
+Run from this folder: /usr/bin/python3 make_kept.py
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import zipfile
+
+NS = ('xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas" '
+      'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
+      'xmlns:o="urn:schemas-microsoft-com:office:office" '
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+      'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" '
+      'xmlns:v="urn:schemas-microsoft-com:vml" '
+      'xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" '
+      'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+      'xmlns:w10="urn:schemas-microsoft-com:office:word" '
+      'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+      'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" '
+      'xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" '
+      'xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid" '
+      'xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex" '
+      'xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup" '
+      'xmlns:wpi="http://schemas.microsoft.com/office/word/2010/wordprocessingInk" '
+      'xmlns:wne="http://schemas.microsoft.com/office/word/2006/wordml" '
+      'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
+      'mc:Ignorable="w14 w15 w16se w16cid wp14"')
+DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+INDENT = '<w:pPr><w:ind w:left="{left}" w:hanging="360"/></w:pPr>'
+
+
+def lvl(ilvl, fmt, text, tplc, tentative=False, inner='', rpr='<w:rPr><w:rFonts w:hint="default"/></w:rPr>'):
+    tent = ' w:tentative="1"' if tentative else ''
+    return (f'<w:lvl w:ilvl="{ilvl}" w:tplc="{tplc}"{tent}><w:start w:val="1"/><w:numFmt w:val="{fmt}"/>{inner}'
+            f'<w:lvlText w:val="{text}"/><w:lvlJc w:val="left"/>' + INDENT.format(left=720 * (ilvl + 1)) +
+            f'{rpr}</w:lvl>')
+
+
+SYMBOL = '<w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol" w:hint="default"/></w:rPr>'
+
+NUMBERING = (
+    # A list with Word's template codes: its second level a tentative bullet whose fonts carry a
+    # hint; its third legal numbering that restarts after the first level, linked to a style; its
+    # fourth shows no label (an empty text).
+    '<w:abstractNum w:abstractNumId="0" w15:restartNumberingAfterBreak="0"><w:nsid w:val="1A2B3C4D"/>'
+    '<w:multiLevelType w:val="hybridMultilevel"/><w:tmpl w:val="0409000F"/>' +
+    lvl(0, 'decimal', '%1.', '0409000F') +
+    lvl(1, 'bullet', '\uf0b7', '04090001', True, rpr=SYMBOL) +
+    lvl(2, 'decimal', '%1.%2.%3', '0409001B', True, '<w:lvlRestart w:val="1"/><w:pStyle w:val="Heading3"/><w:isLgl/>') +
+    lvl(3, 'none', '', '0409000F', True, '<w:suff w:val="nothing"/>') +
+    '</w:abstractNum>'
+    # The list a numbering style defines, and an entry that only links to that style.
+    '<w:abstractNum w:abstractNumId="1" w15:restartNumberingAfterBreak="0"><w:nsid w:val="5E6F7A8B"/>'
+    '<w:multiLevelType w:val="multilevel"/><w:tmpl w:val="2C3D4E5F"/><w:styleLink w:val="OutlineList"/>' +
+    lvl(0, 'upperLetter', '%1)', '04090017') +
+    '</w:abstractNum>'
+    '<w:abstractNum w:abstractNumId="2" w15:restartNumberingAfterBreak="0"><w:nsid w:val="6A7B8C9D"/>'
+    '<w:multiLevelType w:val="multilevel"/><w:tmpl w:val="2C3D4E5F"/><w:numStyleLink w:val="OutlineList"/>'
+    '</w:abstractNum>'
+    '<w:num w:numId="1" w16cid:durableId="101"><w:abstractNumId w:val="0"/></w:num>'
+    '<w:num w:numId="2" w16cid:durableId="102"><w:abstractNumId w:val="0"/></w:num>'
+    '<w:num w:numId="3" w16cid:durableId="103"><w:abstractNumId w:val="1"/></w:num>'
+    '<w:num w:numId="4" w16cid:durableId="104"><w:abstractNumId w:val="2"/></w:num>'
+    '<w:num w:numId="5" w16cid:durableId="105"><w:abstractNumId w:val="0"/>'
+    '<w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride></w:num>'
+    '<w:numIdMacAtCleanup w:val="3"/>')
+
+STYLES = (
+    '<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorHAnsi" '
+    'w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:sz w:val="22"/><w:szCs w:val="22"/>'
+    '<w:lang w:val="en-US" w:eastAsia="en-US" w:bidi="ar-SA"/></w:rPr></w:rPrDefault>'
+    '<w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault>'
+    '</w:docDefaults>'
+    '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>'
+    '<w:style w:type="paragraph" w:styleId="Heading3"><w:name w:val="heading 3"/><w:basedOn w:val="Normal"/>'
+    '<w:next w:val="Normal"/><w:uiPriority w:val="9"/><w:qFormat/><w:pPr><w:keepNext/><w:outlineLvl w:val="2"/>'
+    '</w:pPr></w:style>'
+    '<w:style w:type="paragraph" w:styleId="ListParagraph"><w:name w:val="List Paragraph"/>'
+    '<w:basedOn w:val="Normal"/><w:uiPriority w:val="34"/><w:qFormat/><w:pPr><w:ind w:left="720"/>'
+    '<w:contextualSpacing/></w:pPr></w:style>'
+    '<w:style w:type="numbering" w:default="1" w:styleId="NoList"><w:name w:val="No List"/>'
+    '<w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/></w:style>'
+    '<w:style w:type="numbering" w:customStyle="1" w:styleId="OutlineList"><w:name w:val="Outline List"/>'
+    '<w:uiPriority w:val="99"/><w:pPr><w:numPr><w:numId w:val="3"/></w:numPr></w:pPr></w:style>')
+
+
+def item(text, nid, ilvl=0):
+    return (f'<w:p><w:pPr><w:pStyle w:val="ListParagraph"/><w:numPr><w:ilvl w:val="{ilvl}"/>'
+            f'<w:numId w:val="{nid}"/></w:numPr></w:pPr><w:r><w:t>{text}</w:t></w:r></w:p>')
+
+
+def para(text):
+    return f'<w:p><w:r><w:t>{text}</w:t></w:r></w:p>'
+
+
+BODY = (para('Plain') + item('alpha', 1) + item('beta', 1) + item('bullet', 1, 1) + item('gamma', 2) +
+        para('Styled') + item('delta', 4) + item('epsilon', 4) +
+        para('Again') + item('zeta', 5) + item('eta', 5))
+
+
+def package():
+    rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+    ct = 'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+    return {
+        '[Content_Types].xml':
+            DECL + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            f'<Override PartName="/word/document.xml" ContentType="{ct}document.main+xml"/>'
+            f'<Override PartName="/word/numbering.xml" ContentType="{ct}numbering+xml"/>'
+            f'<Override PartName="/word/styles.xml" ContentType="{ct}styles+xml"/>'
+            '</Types>',
+        '_rels/.rels':
+            DECL + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            f'<Relationship Id="rId1" Type="{rel}officeDocument" Target="word/document.xml"/>'
+            '</Relationships>',
+        'word/_rels/document.xml.rels':
+            DECL + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            f'<Relationship Id="rId1" Type="{rel}numbering" Target="numbering.xml"/>'
+            f'<Relationship Id="rId2" Type="{rel}styles" Target="styles.xml"/>'
+            '</Relationships>',
+        'word/document.xml':
+            DECL + f'<w:document {NS}><w:body>{BODY}'
+            '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+            'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/><w:cols w:space="720"/>'
+            '<w:docGrid w:linePitch="360"/></w:sectPr></w:body></w:document>',
+        'word/numbering.xml': DECL + f'<w:numbering {NS}>{NUMBERING}</w:numbering>',
+        'word/styles.xml': DECL + f'<w:styles {NS}>{STYLES}</w:styles>',
+    }
+
+
+def write(name, files):
+    with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED) as z:
+        for part, text in files.items():
+            info = zipfile.ZipInfo(part, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, text.encode('utf-8'))
+
+
+def main():
+    write('numbering-kept.docx', package())
+    if not shutil.which('soffice'):
+        print('LibreOffice missing: fixture written, expected text left as it was')
+        return
+    work = tempfile.mkdtemp()
+    try:
+        subprocess.run(['soffice', f'-env:UserInstallation=file://{work}/profile', '--headless',
+                        '--convert-to', 'txt:Text (encoded):UTF8', '--outdir', work, 'numbering-kept.docx'],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180)
+        with open(os.path.join(work, 'numbering-kept.txt'), encoding='utf-8-sig') as f:
+            lines = [' '.join(line.split()) for line in f.read().splitlines()]
+        with open('numbering-kept-expected.txt', 'w', encoding='utf-8') as out:
+            out.write('\n'.join(line for line in lines if line) + '\n')
+    finally:
+        shutil.rmtree(work)
+
+
+main()
