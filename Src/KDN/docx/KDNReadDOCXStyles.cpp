@@ -349,6 +349,14 @@ void TKDNReadDOCX::DoNumbering() {
     // defines) goes back out with it as the file gave it.
     if (TKDNNumberingsList *list = lists->FindList(abstractId)) list->FKeptXml = DocxKeptXml(abs);
   }
+  // The lists by id, and the next id free for a copy (one no instance names either, so that a
+  // paragraph of an instance whose list is missing does not find a copy): a file may hold many
+  // instances, and each is found and added once.
+  std::unordered_map<int32_t, TKDNNumberingsList *> byId;
+  for (int i = 0; i < lists->Count(); ++i) byId.emplace(lists->GetItems(i)->FId, lists->GetItems(i));
+  std::set<int32_t> named;
+  for (const auto &[numId, listId] : FNumAbstract) named.insert(listId);
+  int32_t nextId = lists->Count();
   // Every further instance of an abstract list (one that overrides levels: a new start, a level
   // of its own; or another instance as it stands, which a paragraph or a style may name apart)
   // gets a copy of the abstract list with the overrides applied; it counts on with the abstract
@@ -361,15 +369,15 @@ void TKDNReadDOCX::DoNumbering() {
     // An id given again names nothing more: paragraphs find the first.
     if (!seen.insert(num->FNumId).second) continue;
     const auto found = FNumAbstract.find(num->FNumId);
-    TKDNNumberingsList *base = found == FNumAbstract.end() ? nullptr : lists->FindList(found->second);
+    const auto known = found == FNumAbstract.end() ? byId.end() : byId.find(found->second);
+    TKDNNumberingsList *base = known == byId.end() ? nullptr : known->second;
     if (!base) continue;
     const bool overrides = num->FLvlOverrideXsbList && num->FLvlOverrideXsbList->Count() > 0;
     if (!overrides && plain.insert(base->FId).second) continue;
-    int32_t id = lists->Count();
-    while (lists->FindList(id)) ++id;
-    lists->Add(id, std::max(base->Count() - 1, 0));
-    TKDNNumberingsList *list = lists->FindList(id);
-    for (int l = 0; l < base->Count(); ++l) list->GetItems(l)->Assign(base->GetItems(l));
+    while (byId.count(nextId) || named.count(nextId)) ++nextId;
+    TKDNNumberingsList *list = lists->AddList(nextId);
+    byId.emplace(nextId, list);
+    for (int l = 0; l < base->Count(); ++l) list->Add()->Assign(base->GetItems(l));
     list->FCountsWithId = base->FId;
     list->FSharedLevels = static_cast<uint16_t>((1u << base->Count()) - 1);
     for (int o = 0; overrides && o < num->FLvlOverrideXsbList->Count(); ++o) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <unordered_set>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxSchemaParts.h"
@@ -796,6 +797,7 @@ void TKDNWriteDOCX::DoNumbering() {
                                                  stnfDecimal,     stnfLowerRoman,  stnfUpperRoman,
                                                  stnfLowerLetter, stnfLowerLetter, stnfUpperLetter};
   static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
+  Integer pictureBullets = 0;
   auto doLevel = [&](TKDNNumbering *ALevel, TCT_Lvl *ALvl, int AIndex) {
     ALvl->FIlvl = AIndex;
     if (ALevel->FTemplateCode) ALvl->FTplc = static_cast<int32_t>(*ALevel->FTemplateCode);
@@ -814,19 +816,24 @@ void TKDNWriteDOCX::DoNumbering() {
     if (!ALevel->FText.empty()) ALvl->Create_LvlText()->FVal = U8(ALevel->FText);
     ALvl->Create_Start()->FVal = ALevel->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : ALevel->FStartVal;
     // A picture bullet is not written: an entry without its picture is not valid, and the
-    // picture would need a relationship of the numbering part. The level's text bullet stays.
+    // picture would need a relationship of the numbering part. The level's text bullet stays, and
+    // the save says so.
+    if (ALevel->FPicture) ++pictureBullets;
     if (ALevel->FCHPX) DoRPr(ALevel->FCHPX.get(), ALvl->Create_RPr());
     if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
     // What the model does not hold of the level goes back as read, beside the model's own.
     if (!ALevel->FKeptXml.empty()) ALvl->MergeKept(ALevel->FKeptXml);
   };
+  // The lists' ids, looked up once per list that counts with another: a document may hold many.
+  std::unordered_set<int32_t> ids;
+  for (int i = 0; model && i < model->Count(); ++i) ids.insert(model->Items(i)->FId);
   for (int i = 0; model && i < model->Count(); ++i) {
     TKDNNumberingsList *list = model->Items(i);
     TCT_Num *num = nums->Add();
     num->FNumId = list->FId + 1;
     // A list that counts with another is an instance of that one's abstract list whose levels
     // are its own, so that the count goes on across both as it did.
-    if (list->FCountsWithId >= 0 && model->FindList(list->FCountsWithId)) {
+    if (list->FCountsWithId >= 0 && ids.count(list->FCountsWithId)) {
       num->Create_AbstractNumId()->FVal = list->FCountsWithId;
       TCT_NumLvlXsbList *overrides = num->Create_LvlOverrideXsbList();
       // A level that is the other list's as it stands is named by that list, not written again.
@@ -851,6 +858,10 @@ void TKDNWriteDOCX::DoNumbering() {
   }
   // What the part held beyond its lists, as read.
   if (model && !model->FKeptXml.empty()) numbering->MergeKept(model->FKeptXml);
+  if (pictureBullets > 0 && FDoc->Errors())
+    FDoc->Errors()->Warning(u"picture bullets lost: " + KDNCounted(pictureBullets, u"list level", u"list levels") +
+                                u" written with the text bullet in place of the picture",
+                            3601);
   part.Done();
   FManager->WriteNumbering();
 }

@@ -1828,6 +1828,8 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
   TKDNNumbering *Find(int ALevel) const;
   TKDNNumbering *Find(int AId, int ALevel) const;
   TKDNNumberingsList *FindList(int AId) const;
+  // A new list of id AId, without levels, at the end; the caller knows no list has that id.
+  TKDNNumberingsList *AddList(int AId);
   TKDNNumberingsList *GetItems(int AIndex) const { return Items(AIndex); }
   void Assign(const TKDNNumberings *ANumberings);
 

@@ -288,6 +288,12 @@ TKDNNumbering *TKDNNumberings::Find(int AId, int ALevel) const {
   return list->GetItems(ALevel);
 }
 
+TKDNNumberingsList *TKDNNumberings::AddList(int AId) {
+  TKDNNumberingsList *list = AddNew(std::make_unique<TKDNNumberingsList>(this));
+  list->FId = AId;
+  return list;
+}
+
 TKDNNumberingsList *TKDNNumberings::FindList(int AId) const {
   for (const auto &l : *this)
     if (l->FId == AId) return l.get();

@@ -2,8 +2,9 @@
 // label's fonts, legal numbering, restarts, linked styles and an empty text; every instance a
 // paragraph or a style can name (a second plain one, one that starts again); a list a numbering
 // style defines, named through an entry that only links to that style; what the part holds beyond
-// its lists. The labels are LibreOffice's, as loaded and after a save. The fixture and the labels
-// are made by Tests/data/docx-numbering-kept/make_kept.py.
+// its lists. A picture bullet the save cannot write is said. The labels are LibreOffice's, as
+// loaded and after a save. The fixtures and the labels are made by
+// Tests/data/docx-numbering-kept/make_kept.py.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
 using namespace kdn;
@@ -136,4 +138,30 @@ TEST(DocxNumberingKept, AnEditedLevelFontIsWrittenFromTheModel) {
   const std::string saved = opened.Saved(out);
   EXPECT_NE(saved.find("w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\" w:cs=\"Wingdings\""), std::string::npos);
   EXPECT_EQ(saved.find("\"Symbol\""), std::string::npos);
+}
+
+TEST(DocxNumberingKept, APictureBulletLostIsSaid) {
+  // The save writes the level's text bullet and no picture (that would need a relationship of the
+  // numbering part), and says so; a document without picture bullets hears nothing of them.
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
+  TMemoryStream package;
+  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TNumberingOpened opened(package);
+  ASSERT_NE(opened.Doc.Numberings()->Find(0, 0), nullptr);
+  ASSERT_NE(opened.Doc.Numberings()->Find(0, 0)->FPicture, nullptr);
+  opened.Errors.Clear();
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_NE(saved.find("<w:numFmt w:val=\"bullet\""), std::string::npos);
+  TStringList said;
+  opened.Errors.GetWarnings(said);
+  EXPECT_NE(StringToUTF8(said.Text()).find("picture bullets lost: 1 list level"), std::string::npos)
+      << StringToUTF8(said.Text());
+  TNumberingOpened plain(NumberingFixture());
+  plain.Errors.Clear();
+  TMemoryStream again;
+  plain.Saved(again);
+  TStringList none;
+  plain.Errors.GetWarnings(none);
+  EXPECT_EQ(StringToUTF8(none.Text()).find("picture bullets"), std::string::npos);
 }

@@ -10,6 +10,7 @@ The lists: one plain list (numId 1) with a second plain instance of it (numId 2)
 that starts it again (numId 5); one list a numbering style defines (numId 3, its style's), named
 by an instance of an entry that only links to that style (numId 4). Levels carry a hint beside
 their fonts, legal numbering, a level restart, a linked paragraph style and an empty text.
+picture-bullet.docx: a list whose level shows a picture bullet, related from the numbering part.
 Run from this folder: /usr/bin/python3 make_kept.py
 """
 import os
@@ -141,16 +142,61 @@ def package():
     }
 
 
+def png():
+    """A 2x2 red picture, as a picture bullet's."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b''.join(b'\x00' + b'\xff\x00\x00' * 2 for _ in range(2))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
+# A list whose first level shows a picture (Word's picture bullet: an image related from the
+# numbering part), its text bullet beside it for readers without pictures.
+PICTURE_NUMBERING = (
+    '<w:numPicBullet w:numPicBulletId="0"><w:pict><v:shapetype id="_x0000_t75" coordsize="21600,21600" '
+    'o:spt="75" o:preferrelative="t" path="m@4@5l@4@11@9@11@9@5xe" filled="f" stroked="f">'
+    '<v:stroke joinstyle="miter"/><v:path o:extrusionok="f" gradientshapeok="t" o:connecttype="rect"/>'
+    '<o:lock v:ext="edit" aspectratio="t"/></v:shapetype><v:shape id="_x0000_i1025" type="#_x0000_t75" '
+    'style="width:9pt;height:9pt" o:bullet="t"><v:imagedata r:id="rId1" o:title="bullet"/></v:shape>'
+    '</w:pict></w:numPicBullet>'
+    '<w:abstractNum w:abstractNumId="0" w15:restartNumberingAfterBreak="0"><w:nsid w:val="3C4D5E6F"/>'
+    '<w:multiLevelType w:val="hybridMultilevel"/><w:tmpl w:val="7A8B9C0D"/>' +
+    lvl(0, 'bullet', '\uf0b7', '04090001', inner='<w:lvlPicBulletId w:val="0"/>', rpr=SYMBOL) +
+    '</w:abstractNum><w:num w:numId="1" w16cid:durableId="201"><w:abstractNumId w:val="0"/></w:num>')
+
+
+def picture_package():
+    files = package()
+    rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+    files['[Content_Types].xml'] = files['[Content_Types].xml'].replace(
+        '<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/><Default Extension="xml"')
+    files['word/numbering.xml'] = DECL + f'<w:numbering {NS}>{PICTURE_NUMBERING}</w:numbering>'
+    files['word/_rels/numbering.xml.rels'] = (
+        DECL + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        f'<Relationship Id="rId1" Type="{rel}image" Target="media/image1.png"/></Relationships>')
+    files['word/document.xml'] = (
+        DECL + f'<w:document {NS}><w:body>' + item('pictured', 1) + item('again', 1) +
+        '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr></w:body></w:document>')
+    files['word/media/image1.png'] = png()
+    return files
+
+
 def write(name, files):
     with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED) as z:
         for part, text in files.items():
             info = zipfile.ZipInfo(part, date_time=(2020, 1, 1, 0, 0, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, text.encode('utf-8'))
+            z.writestr(info, text if isinstance(text, bytes) else text.encode('utf-8'))
 
 
 def main():
     write('numbering-kept.docx', package())
+    write('picture-bullet.docx', picture_package())
     if not shutil.which('soffice'):
         print('LibreOffice missing: fixture written, expected text left as it was')
         return
