@@ -1818,6 +1818,9 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
 
   TKDNNumberings();
   ~TKDNNumberings() override;
+  // Empties the store, with what a package gave beside its lists: a document read next into it
+  // does not write the last one's.
+  void Clear();
 
   TKDNNumbering *Add(int AId, int ALevel);
   TKDNNumbering *Add(int ALevel);

@@ -288,6 +288,11 @@ TKDNNumbering *TKDNNumberings::Find(int AId, int ALevel) const {
   return list->GetItems(ALevel);
 }
 
+void TKDNNumberings::Clear() {
+  TKDNObjectList<TKDNNumberingsList>::Clear();
+  FKeptXml.clear();
+}
+
 TKDNNumberingsList *TKDNNumberings::AddList(int AId) {
   TKDNNumberingsList *list = AddNew(std::make_unique<TKDNNumberingsList>(this));
   list->FId = AId;

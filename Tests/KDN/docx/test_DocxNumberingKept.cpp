@@ -165,3 +165,17 @@ TEST(DocxNumberingKept, APictureBulletLostIsSaid) {
   plain.Errors.GetWarnings(none);
   EXPECT_EQ(StringToUTF8(none.Text()).find("picture bullets"), std::string::npos);
 }
+
+TEST(DocxNumberingKept, ADocumentReadNextWritesNoneOfTheLastOnesPart) {
+  // What the numbering part held beyond its lists goes with the document read, not with the next
+  // one read into the same editor once emptied (that one has no numbering part).
+  TNumberingOpened opened(NumberingFixture());
+  opened.Doc.Clear();
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-census/kept-text.docx").string());
+  TMemoryStream next;
+  next.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  next.SetPosition(0);
+  TKDNReadDOCX(&opened.Doc).LoadFromStream(&next);
+  TMemoryStream out;
+  EXPECT_EQ(opened.Saved(out).find("numIdMacAtCleanup"), std::string::npos);
+}
