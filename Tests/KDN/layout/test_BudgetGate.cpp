@@ -391,7 +391,6 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
         out << text;
     }
     text.replace(slot.At, inflated.size(), value);
-    if (running.size() == kAtOnce) finishOldest();
     running.push_back({StartConversion(file), i, file});
   }
   while (!running.empty()) finishOldest();
@@ -408,7 +407,7 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
 const std::vector<std::pair<std::string, std::string>> kKnownDoc = {
     {"bookmark",
      "the document's bookmark list holds a name three times (the name, its lower-cased key and the key's "
-     "hash entry) and copies it twice more for each look-up"},
+     "hash entry); the load ends near the budget and the PDF and the DOCX save take some 20 MB more"},
 };
 
 // Word 97-2003: the tests' own writer (Tests/support/word97.py) names the string slots it can fill
