@@ -391,6 +391,7 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
         out << text;
     }
     text.replace(slot.At, inflated.size(), value);
+    if (running.size() == kAtOnce) finishOldest();
     running.push_back({StartConversion(file), i, file});
   }
   while (!running.empty()) finishOldest();
