@@ -13,6 +13,7 @@
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/KDNZip5.h"
 #include "foundation/xsbKDNCommon.h"
@@ -1120,13 +1121,22 @@ void TDocxManager::CollectParts(std::vector<TCarry> &ATodo, std::vector<TKDNPack
       }
       if (at >= 0) part.ContentType = types->GetItems(at)->ContentType();
       if (std::unique_ptr<TStream> data = FOPC->ItemOpenStream(item)) {
+        TPruvZipArchive *zip = FOPC->Zip()->Zip();
+        const int at = zip->Find(part.Name);
+        TPruvZipFile *entry = at >= 0 ? zip->Items(at) : nullptr;
+        // The bytes go into room of the size the entry gives, asked of the budget, not into room
+        // grown by doubling, which holds a large part (a font table) in several sizes on the way.
+        // A size no deflating can reach from the stored bytes, or past the budget, is not believed.
+        if (const int64_t size = entry ? entry->UncompressedSize() : 0;
+            size > 0 && size <= int64_t{1032} * entry->CompressedSize() + 65536 && size <= KDNMemoryBudget()) {
+          KDNBudgetReserveLarge(size);
+          part.Data.reserve(static_cast<size_t>(size));
+        }
         char buf[65536];
         for (Int64 n; (n = data->Read(buf, sizeof buf)) > 0;) part.Data.append(buf, static_cast<size_t>(n));
         // Damaged data (read through the damage handler) never match the CRC-32, so a save packs
         // what was read anew.
-        TPruvZipArchive *zip = FOPC->Zip()->Zip();
-        const int at = zip->Find(part.Name);
-        if (TPruvZipFile *entry = at >= 0 ? zip->Items(at) : nullptr; entry && entry->ReadDeflated(part.Packed)) {
+        if (entry && entry->ReadDeflated(part.Packed)) {
           part.PackedCrc32 = entry->FLocalFile.Crc32;
           part.PackedSize = entry->UncompressedSize();
         }
