@@ -180,6 +180,8 @@ class TDocxManager : public TObject {
   TXsbErrorEvent ErrorHandler();
   std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
   std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
+  // What the top element of part APart, just read, declared, kept with the model for a save.
+  void KeepRoot(TDocxPartHolder *APart);
   static void LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream);
   static TThemeFonts ReadThemeFonts(TStream *AStream);
   // The bytes of a picture relationship, or nullptr (reported) when it cannot be stored.

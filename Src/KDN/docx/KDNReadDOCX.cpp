@@ -1077,7 +1077,17 @@ void TKDNReadDOCX::DoFootnotesEndnotes() {
     }
     if (!list) continue;
     std::vector<TCT_FtnEdn *> notes;
-    for (int i = 0; i < list->Count(); ++i) notes.push_back(list->GetItems(i));
+    // The separators (and the continuation notice) are the part's own: kept as read for a save,
+    // unless they relate other parts (a picture), which a save would not carry.
+    std::string &separators = FDoc->DOP()->FKeptNoteSeparators[endnote];
+    separators.clear();
+    for (int i = 0; i < list->Count(); ++i) {
+      TCT_FtnEdn *note = list->GetItems(i);
+      notes.push_back(note);
+      if (note->FType == stftNormal || note->FType == XSB_ABSENT_ENUM || !Has(note->FId)) continue;
+      const std::pair<TXSBBase *, const char *> element[] = {{note, endnote ? "endnote" : "footnote"}};
+      if (std::string xml = XmlOf(element); xml.find(" r:") == std::string::npos) separators += xml;
+    }
     // The notes' pictures are named by the notes part's relationships.
     FManager->SaveCurrOPCItem();
     struct Clear {
@@ -1653,8 +1663,16 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
     // for it where the run names none).
     if (!f->FEastAsia.empty()) ACHPX->SetEastAsia(UTF8ToString(f->FEastAsia));
     if (!f->FCs.empty() && f->FCs != latin) ACHPX->SetFontCs(UTF8ToString(f->FCs));
+    bool held = !f->FEastAsia.empty() || !name.empty() || !f->FCs.empty();
     if (!name.empty()) {
-      ACHPX->SetFontName(UTF8ToString(name));
+      const std::string name8 = name;
+      ACHPX->SetFontName(UTF8ToString(name8));
+      // The element as a save gives the model's name (for every script the element leaves to it),
+      // so that what it holds beside the names (the script a character of several is set in)
+      // goes back with it while the run still has that font.
+      if (f->FAscii.empty()) f->FAscii = name8;
+      if (f->FHAnsi.empty()) f->FHAnsi = name8;
+      if (f->FCs.empty()) f->FCs = name8;
     } else {
       // Without a named font, the high-ANSI theme reference decides, else the ASCII one.
       String theme = ThemeFontOf(f->FHAnsiTheme, AStyles);
@@ -1667,8 +1685,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
         if (f->FAscii.empty()) f->FAscii = name8;
         if (f->FHAnsi.empty()) f->FHAnsi = name8;
         if (f->FCs.empty()) f->FCs = name8;
+        held = true;
       }
     }
+    // An element the model takes no face from (a script hint alone, references to the theme's
+    // East-Asian or complex-script faces) goes back as read.
+    if (!held) f->FTaken = false;
   }
   // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
   // Sizes and raises beyond what can be set are bounded, and counted for the load to say so.
