@@ -804,8 +804,17 @@ String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
   TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
   if (!owner) return String();
   auto [it, made] = FLinkIds.try_emplace({owner, ALink});
-  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, ALink->Address())->GetId();
+  if (made) {
+    const String &address = ALink->Address();
+    it->second =
+        FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, address.substr(0, DocxLinkFragment(address)))->GetId();
+  }
   return it->second;
+}
+
+size_t DocxLinkFragment(const String &AAddress) {
+  const size_t hash = AAddress.find(u'#');
+  return hash == 0 ? String::npos : hash;
 }
 
 String TDocxManager::UrlRelId(const String &AUrl) {

@@ -5,6 +5,7 @@
 // and collects the external hyperlinks; headers, footers, notes and comments are parsed when the
 // reader asks. On save it writes the parts built from templates (properties, settings, theme),
 // hands out empty part documents, writes each when filled and closes the package.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,10 @@ std::string MapKeptRelationshipIds(const std::string &AXml, const std::string &A
 
 // The relationship ids a diagram's data part names by its relId attributes, each once.
 std::vector<std::string> KeptDataRelIds(const std::string &AData);
+
+// Where the fragment (the place in the target) of link address AAddress begins: its '#', npos for
+// none. A package's link names its target by a relationship and the place in it apart.
+size_t DocxLinkFragment(const String &AAddress);
 
 class TDocxManager : public TObject {
  public:

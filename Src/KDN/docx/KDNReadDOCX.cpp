@@ -602,6 +602,9 @@ TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
     address = FManager->FindPictTargetByRId(UTF8ToString(AElement->FId));
     if (address.empty()) return nullptr;
     type = ahtURL;
+    // The place in the target the link goes to (a web address's fragment) is part of its address.
+    if (!AElement->FAnchor.empty() && address.find(u'#') == String::npos)
+      address += u"#" + UTF8ToString(AElement->FAnchor);
   } else {
     address = UTF8ToString(AElement->FAnchor);
   }
@@ -1584,6 +1587,8 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
     if (Has(sz->FW)) ASEP->FPageWidth = side(sz->FW);
     if (Has(sz->FH)) ASEP->FPageHeight = side(sz->FH);
+    // The paper's printer code, which the model holds and a save writes again.
+    if (Has(sz->FCode) && sz->FCode > 0) ASEP->FPageCode = sz->FCode;
   }
   if (TCT_PageMar *m = ASectPr->FPgMar.get()) {
     if (Has(m->FLeft)) ASEP->FMargLeft = margin(m->FLeft, false);

@@ -1721,6 +1721,11 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         h->FAnchor = U8(link->Address());
       else if (link)
         h->FId = U8(FManager->LinkRelId(link));
+      // The place in the target goes in the link's own attribute, as the relationship names the
+      // target without it.
+      if (link && link->Type_() != ahtBookmark)
+        if (const size_t hash = DocxLinkFragment(link->Address()); hash != String::npos)
+          h->FAnchor = U8(link->Address().substr(hash + 1));
       if (link && !link->FKeptXml.empty()) KeptLink(link->FKeptXml, h);
       TEG_PContentXsbList *inner = h->Create_EG_PContents();
       for (; next - 1 < APara->Count(); ++next) {

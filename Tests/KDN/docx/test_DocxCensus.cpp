@@ -260,7 +260,14 @@ TCensus CensusOf(TMemoryStream &APackage) {
     const String name = zip->Zip()->GetItems(i)->Name();
     const std::string kind = CensusPartKind(StringToUTF8(name));
     if (kind.empty()) continue;
-    CensusCountNames(test::package_check::EntryBytes(*zip, name), census[kind]);
+    TCensusCounts counts;
+    CensusCountNames(test::package_check::EntryBytes(*zip, name), counts);
+    // A notes or comments part of its top element alone holds nothing a save could keep: one
+    // that writes no such part loses nothing.
+    if (kind == "footnotes" || kind == "endnotes" || kind == "comments")
+      if (std::count_if(counts.begin(), counts.end(), [](const auto &AKind) { return AKind.first[0] == '<'; }) <= 1)
+        continue;
+    for (const auto &[k, n] : counts) census[kind][k] += n;
   }
   APackage.SetPosition(0);
   return census;
