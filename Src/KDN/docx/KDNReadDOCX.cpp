@@ -1426,7 +1426,12 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
     if (b->FTl2br) DoBorder(b->FTl2br.get(), AProps->AddBorderTl2br());
     if (b->FTr2bl) DoBorder(b->FTr2bl.get(), AProps->AddBorderTr2bl());
   }
-  if (ATcPr->FShd) AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+  if (ATcPr->FShd) {
+    AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+    // No fill, which the model holds as none given: the element (it takes a table style's shading
+    // from the cell) goes back as read.
+    if (ATcPr->FShd->FFill.nVal != 1) ATcPr->FShd->FTaken = false;
+  }
   if (const TCT_TcMar *m = ATcPr->FTcMar.get()) {
     auto mar = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue, bool &ASet) {
       if (AW && Has(AW->FW) && (AW->FType == sttwDxa || AW->FType == XSB_ABSENT_ENUM)) {
@@ -1905,10 +1910,13 @@ void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
     int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
     // A list that is not there (numId 0 is "no list") still ends the list of the paragraph's style.
-    if (TKDNNumbering *numbering = FindNumbering(APPr->FNumPr->FNumId->FVal, level))
+    if (TKDNNumbering *numbering = FindNumbering(APPr->FNumPr->FNumId->FVal, level)) {
       APAPX->SetNumbering(numbering);
-    else
+    } else {
       APAPX->SetAsObject(kdpiNumbering, nullptr);
+      // The model holds no level of no list: the level given goes back as read.
+      if (APPr->FNumPr->FIlvl) APPr->FNumPr->FIlvl->FTaken = false;
+    }
   } else if (APPr->FNumPr && APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal)) {
     // A level alone moves the paragraph to that level of its style's list.
     for (TKDNParaStyle *style = APAPX->GetStyle(); style; style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn))
