@@ -883,6 +883,13 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FTab || c->FPtab) {
       TKDNCharRun *tab = APara->Runs()->AddTab();
       props(tab);
+      if (c->FPtab) {
+        // The model's tab goes to the next stop; where a positional tab goes is kept as read.
+        const std::pair<TXSBBase *, const char *> ptab[] = {{c->FPtab.get(), "ptab"}};
+        TKDNCHPX *chpx = tab->AddCHPX();
+        const String was = chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String();
+        chpx->SetAsString(kdciKeptXml, was + UTF8ToString(std::string(KeptPtabMark) + XmlOf(ptab)));
+      }
       CheckRevision(tab);
     } else if (c->FFootnoteReference || c->FEndnoteReference) {
       bool endnote = !c->FFootnoteReference;

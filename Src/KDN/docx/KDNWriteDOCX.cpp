@@ -1693,9 +1693,22 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     case acrtText:
       DoCharRun(run, NewR(contents));
       break;
-    case acrtTab:
-      NewInner(withProps(NewR(contents)))->Create_Tab();
+    case acrtTab: {
+      TCT_R *r = withProps(NewR(contents));
+      // A positional tab goes back as read.
+      if (TKDNCHPX *chpx = run->CHPX(); chpx && chpx->Find(kdciKeptXml) >= 0) {
+        const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+        if (size_t at = kept.find(KeptPtabMark); at != std::string::npos) {
+          at += KeptPtabMark.size();
+          if (const std::optional<TKeptElement> ptab = NextKeptElement(kept, at); ptab && ptab->Name == "w:ptab") {
+            r->FOwner->FRawChildren[r].emplace_back(r->Desc().ChildCount, std::string(ptab->Whole));
+            break;
+          }
+        }
+      }
+      NewInner(r)->Create_Tab();
       break;
+    }
     case acrtBreak: {
       TCT_R *r = withProps(NewR(contents));
       switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {

@@ -1,8 +1,8 @@
 // What a package's text parts say beside their content goes back out with a DOCX save, and again
 // with a save of that save: the extensions each part's top element declared and made ignorable,
 // the notes parts' own separators (the notes numbered after them), the script a run's characters
-// are set in, the place in a link's target and the paper's printer code. The fixture is made by
-// Tests/data/docx-parts-kept/make_parts_kept.py.
+// are set in, the place in a link's target, the paper's printer code and a positional tab. The
+// fixture is made by Tests/data/docx-parts-kept/make_parts_kept.py.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,6 +144,8 @@ TEST(DocxPartsKept, RunsLinksAndPagesKeepWhatTheFileGave) {
       {"the place in the link's target", R"(word/document\.xml)", "w:anchor=\"section-2\"", 1},
       {"the target without the place", R"(word/_rels/document\.xml\.rels)", "Target=\"https://example.com/page\"", 1},
       {"the paper's printer code", R"(word/document\.xml)", "w:code=\"9\"", 1},
+      {"the header's positional tab", R"(word/header\d*\.xml)", "<w:ptab ", 1},
+      {"the positional tab's leader", R"(word/header\d*\.xml)", "w:leader=\"dot\"", 1},
   };
   for (size_t i = 1; i < packages.size(); ++i)
     for (const TCase &c : cases)

@@ -11,6 +11,7 @@ say what a DOCX save is to give back of them, as Word writes them.
 - Two runs name the script their characters are set in (w:hint): one beside its fonts, one alone.
 - A link goes to a place in its target (w:anchor beside r:id).
 - The page names its paper by the printer's code (w:code="9", A4).
+- The header's text goes to the right margin by a positional tab (w:ptab), not by a tab stop.
 """
 import os
 import sys
@@ -62,7 +63,8 @@ ENDNOTES = part('endnotes', separators('endnote', 0))
 COMMENTS = part('comments', (
     '<w:comment w:id="0" w:author="Ann" w:date="2024-01-02T03:04:00Z" w:initials="A"><w:p><w:r>'
     '<w:t>A comment.</w:t></w:r></w:p></w:comment>'))
-HEADER = part('hdr', '<w:p><w:r><w:t>The header</w:t></w:r></w:p>')
+HEADER = part('hdr', '<w:p><w:r><w:t>The header</w:t></w:r><w:r><w:ptab w:relativeTo="margin" w:alignment="right" '
+                    'w:leader="dot"/><w:t>at the right margin</w:t></w:r></w:p>')
 SETTINGS = (f'{XML}<w:settings{W_NS}><w:footnotePr><w:footnote w:id="-1"/><w:footnote w:id="0"/>'
             '<w:footnote w:id="1"/></w:footnotePr><w:endnotePr><w:endnote w:id="-1"/><w:endnote w:id="0"/>'
             '</w:endnotePr></w:settings>')
