@@ -327,7 +327,15 @@ std::unique_ptr<TDocxPartHolder> TDocxManager::ParsePart(TDocxPartKind AKind, st
   if (!AStream) return nullptr;
   std::unique_ptr<TDocxPartHolder> part = NewPart(AKind);
   part->LoadFromStream(AStream.get());
+  KeepRoot(part.get());
   return part;
+}
+
+void TDocxManager::KeepRoot(TDocxPartHolder *APart) {
+  const TXsbXMLAttributeList *read = DocxPartRootAttributes(APart);
+  if (!read || !FDOP) return;
+  TDocxRootAttributes &kept = FDOP->FKeptRoots[DocxPartKindName(APart->Kind())];
+  for (int i = 0; i < read->Count(); ++i) DocxKeepRootAttribute(kept, read->GetAttributes(i), read->GetValues(i));
 }
 
 namespace {
@@ -407,6 +415,7 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
   else
     FOPC->FOnDamage = nullptr;
   FOPC->OpenRead(AStream, FUseAltZip);
+  if (FDOP) FDOP->FKeptRoots.clear();
   if (std::unique_ptr<TStream> s = FOPC->ReadDocument()) {
     FDocxDocument->Clear();
     FReadingMain = true;
@@ -427,6 +436,7 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
       throw Exception(u"The main document part \"" + FOPC->LastPartRead() +
                       u"\" cannot be read: it is not XML holding a document element.");
     if (FMainCutShort) Damaged(kCutShort);
+    KeepRoot(FDocxDocument.get());
   }
   // Pictures of the body in relationship order, then those of headers, footers and notes that the
   // store does not have yet.
@@ -795,8 +805,17 @@ String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
   TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
   if (!owner) return String();
   auto [it, made] = FLinkIds.try_emplace({owner, ALink});
-  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, ALink->Address())->GetId();
+  if (made) {
+    const String &address = ALink->Address();
+    it->second =
+        FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, address.substr(0, DocxLinkFragment(address)))->GetId();
+  }
   return it->second;
+}
+
+size_t DocxLinkFragment(const String &AAddress) {
+  const size_t hash = AAddress.find(u'#');
+  return hash == 0 ? String::npos : hash;
 }
 
 String TDocxManager::UrlRelId(const String &AUrl) {

@@ -5,6 +5,7 @@
 // and collects the external hyperlinks; headers, footers, notes and comments are parsed when the
 // reader asks. On save it writes the parts built from templates (properties, settings, theme),
 // hands out empty part documents, writes each when filled and closes the package.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,10 @@ std::string MapKeptRelationshipIds(const std::string &AXml, const std::string &A
 
 // The relationship ids a diagram's data part names by its relId attributes, each once.
 std::vector<std::string> KeptDataRelIds(const std::string &AData);
+
+// Where the fragment (the place in the target) of link address AAddress begins: its '#', npos for
+// none. A package's link names its target by a relationship and the place in it apart.
+size_t DocxLinkFragment(const String &AAddress);
 
 class TDocxManager : public TObject {
  public:
@@ -180,6 +185,8 @@ class TDocxManager : public TObject {
   TXsbErrorEvent ErrorHandler();
   std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
   std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
+  // What the top element of part APart, just read, declared, kept with the model for a save.
+  void KeepRoot(TDocxPartHolder *APart);
   static void LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream);
   static TThemeFonts ReadThemeFonts(TStream *AStream);
   // The bytes of a picture relationship, or nullptr (reported) when it cannot be stored.

@@ -126,6 +126,9 @@ inline constexpr std::string_view KeptRubyMark = "<!--ruby-->";
 // A run read from a symbol element (a code point of a symbol font) keeps the element after this
 // mark, for a DOCX save to give it back while the run holds that character in that font.
 inline constexpr std::string_view KeptSymbolMark = "<!--sym-->";
+// A tab run read from a positional tab (one set by the margins or the indent, not by a tab stop)
+// keeps the element after this mark, for a DOCX save to give it back while the run is a tab.
+inline constexpr std::string_view KeptPtabMark = "<!--ptab-->";
 // A row's kept XML holds, after this mark, what its table-wide exceptions (w:tblPrEx) held as read.
 inline constexpr std::string_view KeptRowExceptionsMark = "<!--tblPrEx-->";
 // A run inside a smart tag or a custom XML mark keeps, after this mark and the tag's serial number
@@ -140,7 +143,8 @@ inline constexpr std::string_view KeptAfterMark = "<!--after-->";
 // Every mark a run's kept XML may hold after the elements of its properties.
 // (The last is the model's mark of a kept equation.)
 inline constexpr std::string_view KeptRunMarks[] = {KeptWrapMark, KeptBeforeMark, KeptAfterMark,
-                                                    KeptRubyMark, KeptSymbolMark, "<!--equation-->"};
+                                                    KeptRubyMark, KeptSymbolMark, KeptPtabMark,
+                                                    "<!--equation-->"};
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 

@@ -3,6 +3,7 @@
 #include "docx/KDNWriteDOCX.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -134,8 +135,9 @@ class TPartOf {
   std::unique_ptr<W> FOwn;
 };
 
-constexpr std::pair<const char *, const char *> PartNamespaces[] = {
-    {"xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+constexpr std::string_view CompatibilityNamespace = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::pair<const char *, std::string_view> PartNamespaces[] = {
+    {"xmlns:ve", CompatibilityNamespace},
     {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
     {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
     {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
@@ -147,12 +149,44 @@ constexpr std::pair<const char *, const char *> PartNamespaces[] = {
     // Content kept as read may use the 2010 extensions (a check box control, paragraph ids),
     // which a reader that does not know them passes over.
     {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"ve:Ignorable", "w14"},
 };
 
-void Declare(TXsbXMLAttributeList &AList) {
+// A part's own declarations, then what the top elements of the parts of its kind declared as read
+// (AKept): content given back as read may use their prefixes, and what they made ignorable stays
+// so (a reader that does not know an extension passes it over rather than refusing the file). A
+// prefix declared otherwise here is not made ignorable for them; the compatibility attribute keeps
+// the prefix the file gave it, as one element has one such attribute.
+void Declare(TXsbXMLAttributeList &AList, const TDocxRootAttributes *AKept) {
   AList.Clear();
-  for (const auto &[name, value] : PartNamespaces) AList.Add(name, value);
+  for (const auto &[name, value] : PartNamespaces) AList.Add(name, std::string(value));
+  auto declared = [&](std::string_view APrefix) {
+    const int at = AList.Find("xmlns:" + std::string(APrefix));
+    return at < 0 ? std::optional<std::string>() : std::optional<std::string>(AList.GetValues(at));
+  };
+  std::string ignorable = "w14", compatibility = "ve";
+  if (AKept) {
+    for (const auto &[name, value] : *AKept)
+      if (name.starts_with("xmlns:") && AList.Find(name) < 0) AList.Add(name, value);
+    auto keptValue = [&](std::string_view AName) {
+      for (const auto &[name, value] : *AKept)
+        if (name == AName) return std::optional<std::string>(value);
+      return std::optional<std::string>();
+    };
+    for (const auto &[name, value] : *AKept) {
+      if (!name.ends_with(":Ignorable")) continue;
+      if (const std::string prefix = name.substr(0, name.find(':')); declared(prefix) == CompatibilityNamespace)
+        compatibility = prefix;
+      for (size_t at = 0; at < value.size();) {
+        const size_t end = std::min(value.find(' ', at), value.size());
+        const std::string prefix = value.substr(at, end - at);
+        at = end + 1;
+        const std::optional<std::string> uri = declared(prefix);
+        if (prefix.empty() || prefix == "w14" || !uri || uri != keptValue("xmlns:" + prefix)) continue;
+        ignorable += " " + prefix;
+      }
+    }
+  }
+  AList.Add(compatibility + ":Ignorable", ignorable);
 }
 
 // The declarations of ADeclarations (name="value" pairs, as kept with content read) that AList
@@ -609,9 +643,7 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
 void TKDNWriteDOCX::DoStyles() {
   FManager->CreateStyles();
   TPartOf<TDocxStyles> part(FManager->DocxStyles());
-  part.Root()->FRootAttributes.Clear();
-  part.Root()->FRootAttributes.Add("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-  part.Root()->FRootAttributes.Add("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  StartPart(part.Root()->FRootAttributes, dpkStyles);
   TCT_Styles *styles = part.Root()->FStyles ? part.Root()->FStyles.get() : part.Root()->Create_Styles();
   TKDNStyles *model = FDoc->Styles();
   TKDNCHP *chp = FDoc->MasterCHP();
@@ -756,7 +788,7 @@ TST_NumberFormat NoteFormatOf(TKDNNumberingStyleType AStyle) {
 void TKDNWriteDOCX::DoNumbering() {
   FManager->CreateNumbering();
   TPartOf<TDocxNumbering> part(FManager->DocxNumbering());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, dpkNumbering);
   TCT_Numbering *numbering = part.Root()->FNumbering ? part.Root()->FNumbering.get() : part.Root()->Create_Numbering();
   TCT_AbstractNumXsbList *abstracts = numbering->Create_AbstractNumXsbList();
   TCT_NumXsbList *nums = numbering->Create_NumXsbList();
@@ -894,6 +926,26 @@ void KeptInto(const TKeptElement &AElement, TXsbGenerated *AObject, std::initial
                                                         std::string(AElement.Content));
 }
 
+// The whole number attribute AName of kept element AElement holds; nullopt when it holds none.
+std::optional<int32_t> KeptIntAttribute(const TKeptElement &AElement, std::string_view AName) {
+  const std::string_view tag = AElement.Attributes;
+  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
+    if (at == 0 || !std::strchr(" \t\r\n", tag[at - 1])) continue;
+    size_t p = at + AName.size();
+    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
+    if (p >= tag.size() || tag[p] != '=') continue;
+    const size_t q = tag.find_first_of("\"'", p);
+    if (q == std::string_view::npos) break;
+    int32_t value = 0;
+    const char *from = tag.data() + q + 1, *to = tag.data() + tag.size();
+    if (*from == '+') ++from;
+    if (const auto [end, error] = std::from_chars(from, to, value); error == std::errc() && end < to && *end == tag[q])
+      return value;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // What a run's kept XML holds after mark AMark (from AFrom on), up to the next mark; npos-started
 // (empty) when it has none.
 std::string_view KeptSection(std::string_view AKept, std::string_view AMark, size_t AFrom = 0) {
@@ -965,19 +1017,30 @@ std::string KeptTextOf(std::string_view AXml, std::string_view AName = {}) {
 
 void TKDNWriteDOCX::DoMainDocument() {
   if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  // The notes are numbered after the separators the file gave (ids its settings name).
+  const TKDNDOP *dop = FDoc->DOP();
+  for (bool endnotes : {false, true}) {
+    FFirstNoteId[endnotes] = 1;
+    const std::string_view kept = dop ? std::string_view(dop->FKeptNoteSeparators[endnotes]) : std::string_view();
+    for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(kept, at);)
+      if (const std::optional<int32_t> id = KeptIntAttribute(*e, "w:id"))
+        FFirstNoteId[endnotes] = std::max(FFirstNoteId[endnotes], std::min(*id, int32_t{1} << 30) + 1);
+  }
   DoHeadersFooters();
-  if (FDoc->Footnotes() && FDoc->Footnotes()->Paras()->Count() > 0 && FDoc->FootnotesList() &&
-      FDoc->FootnotesList()->Count() > 0)
+  // A notes part the file gave is written with its separators, its notes or none.
+  if ((FDoc->Footnotes() && FDoc->Footnotes()->Paras()->Count() > 0 && FDoc->FootnotesList() &&
+       FDoc->FootnotesList()->Count() > 0) ||
+      (dop && !dop->FKeptNoteSeparators[0].empty()))
     DoNotes(false);
-  if (FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
-      FDoc->EndnotesList()->Count() > 0)
+  if ((FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
+       FDoc->EndnotesList()->Count() > 0) ||
+      (dop && !dop->FKeptNoteSeparators[1].empty()))
     DoNotes(true);
   TPartOf<TDocxDocument> part(FManager->DocxDocument());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, dpkDocument);
   TCT_Document *document = part.Root()->Create_Document();
   // The page colour, with what its element held beside the colour while the colour is the one read.
-  if (const TKDNDOP *dop = FDoc->DOP();
-      dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
+  if (dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
     TCT_Background *bg = document->Create_Background();
     SetColor(dop->FColor, bg->FColor);
     size_t at = 0;
@@ -1013,8 +1076,10 @@ void TKDNWriteDOCX::DoMainDocument() {
   FManager->WriteMainDocument();
 }
 
-void TKDNWriteDOCX::StartPart(TXsbXMLAttributeList &ARoot) {
-  Declare(ARoot);
+void TKDNWriteDOCX::StartPart(TXsbXMLAttributeList &ARoot, TDocxPartKind AKind) {
+  const TKDNDOP *dop = FDoc->DOP();
+  const auto kept = dop ? dop->FKeptRoots.find(DocxPartKindName(AKind)) : decltype(dop->FKeptRoots)::const_iterator();
+  Declare(ARoot, dop && kept != dop->FKeptRoots.end() ? &kept->second : nullptr);
   FShapeTypeWritten = false;
   FShapeTypeIds.clear();
 }
@@ -1047,7 +1112,7 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateHeaderFooter(AIsHeader, AIndex, item);
   ADoc->Set_RId(item ? item->GetId() : String());
   TPartOf<TDocxDocument> part(holder.get());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, AIsHeader ? dpkHeader : dpkFooter);
   TCT_HdrFtr *hf = AIsHeader ? part.Root()->Create_Hdr() : part.Root()->Create_Ftr();
   TCT_BlockContentXsbList *blocks = hf->Create_BlockContents();
   DoParas(ADoc->Paras(), blocks, 0, std::numeric_limits<int>::max());
@@ -1067,10 +1132,14 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
   } restore{FKeepDrawings};
   std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
   TPartOf<TDocxDocument> part(holder.get());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, AEndnotes ? dpkEndnotes : dpkFootnotes);
   TCT_FtnEdnXsbList *notes = AEndnotes ? part.Root()->Create_Endnotes()->Create_EndnoteXsbList()
                                        : part.Root()->Create_Footnotes()->Create_FootnoteXsbList();
+  // The separators as the file gave them, else the usual two.
+  const std::string_view kept = FDoc->DOP() ? std::string_view(FDoc->DOP()->FKeptNoteSeparators[AEndnotes]) : "";
+  for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(kept, at);) KeptInto(*e, notes->Add());
   for (int id : {-1, 0}) {
+    if (!kept.empty()) break;
     TCT_FtnEdn *note = notes->Add();
     note->FId = id;
     note->FType = id < 0 ? stftSeparator : stftContinuationSeparator;
@@ -1087,10 +1156,10 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
   }
   TKDNLogDocEditor *sub = AEndnotes ? FDoc->Endnotes() : FDoc->Footnotes();
   TKDNFootnotesList *list = AEndnotes ? FDoc->EndnotesList() : FDoc->FootnotesList();
-  for (int i = 0; i < list->Count(); ++i) {
+  for (int i = 0; list && i < list->Count(); ++i) {
     TKDNFootnoteItem *item = list->Items(i);
     TCT_FtnEdn *note = notes->Add();
-    note->FId = i + 1;
+    note->FId = FFirstNoteId[AEndnotes] + i;
     TCT_BlockContentXsbList *blocks = note->Create_BlockContents();
     // A note's first or last paragraph may stand in a table of its text: the note holds the whole table.
     if (item->StartPara() && item->EndPara())
@@ -1142,7 +1211,7 @@ bool KeptCommentParaId(std::string &AXml, int32_t AId) {
 void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, dpkComments);
   // What comments kept as read use of the prefixes their part declared (a picture's DrawingML)
   // is declared here too, where the part does not declare it already.
   for (TKDNComment *comment : FComments)
@@ -1624,9 +1693,22 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     case acrtText:
       DoCharRun(run, NewR(contents));
       break;
-    case acrtTab:
-      NewInner(withProps(NewR(contents)))->Create_Tab();
+    case acrtTab: {
+      TCT_R *r = withProps(NewR(contents));
+      // A positional tab goes back as read.
+      if (TKDNCHPX *chpx = run->CHPX(); chpx && chpx->Find(kdciKeptXml) >= 0) {
+        const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+        if (size_t at = kept.find(KeptPtabMark); at != std::string::npos) {
+          at += KeptPtabMark.size();
+          if (const std::optional<TKeptElement> ptab = NextKeptElement(kept, at); ptab && ptab->Name == "w:ptab") {
+            r->FOwner->FRawChildren[r].emplace_back(r->Desc().ChildCount, std::string(ptab->Whole));
+            break;
+          }
+        }
+      }
+      NewInner(r)->Create_Tab();
       break;
+    }
     case acrtBreak: {
       TCT_R *r = withProps(NewR(contents));
       switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
@@ -1652,6 +1734,11 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         h->FAnchor = U8(link->Address());
       else if (link)
         h->FId = U8(FManager->LinkRelId(link));
+      // The place in the target goes in the link's own attribute, as the relationship names the
+      // target without it.
+      if (link && link->Type_() != ahtBookmark)
+        if (const size_t hash = DocxLinkFragment(link->Address()); hash != String::npos)
+          h->FAnchor = U8(link->Address().substr(hash + 1));
       if (link && !link->FKeptXml.empty()) KeptLink(link->FKeptXml, h);
       TEG_PContentXsbList *inner = h->Create_EG_PContents();
       for (; next - 1 < APara->Count(); ++next) {
@@ -1773,7 +1860,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           inner->Create_FootnoteRef();
       } else {
         TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
-        ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
+        ref->FId = FFirstNoteId[note->FIsEndnote] + (note->Footnote() ? note->Footnote()->Index() : 0);
         if (note->FCustomMark) ref->FCustomMarkFollows = stoo1;
         // A reader takes a note's own mark from the text after the reference in the reference's
         // run: the mark (a text run alike in look, one word) goes into that run.
@@ -1800,7 +1887,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       if (!graphic) break;
       graphic->BeforeSave();
       if (graphic->FKept && FKeepDrawings) {
-        if (!graphic->FKept->Xml.empty()) DoKept(graphic, NewR(contents));
+        if (!graphic->FKept->Xml.empty()) DoKept(graphic, withProps(NewR(contents)));
         break;
       }
       switch (graphic->Type_()) {
@@ -1808,25 +1895,25 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         case agtBarcode:
           // One the model sets in the text for the text above and below it is anchored again.
           DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
-                    NewR(contents), graphic->FileAnchor() != nullptr);
+                    withProps(NewR(contents)), graphic->FileAnchor() != nullptr);
           break;
         case agtHorizLine:
-          DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
+          DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), withProps(NewR(contents)));
           break;
         case agtShape: {
           // A watermark floats behind the text whatever the run holding it.
           auto *shape = static_cast<TKDNGraphicShape *>(graphic);
-          DoShape(shape, NewR(contents), !graphic->FileAnchor() && !shape->FIsWatermark);
+          DoShape(shape, withProps(NewR(contents)), !graphic->FileAnchor() && !shape->FIsWatermark);
           break;
         }
         case agtRectangle:
         case agtRoundRect:
         case agtEllipse:
           // Before: a rectangle in the text was not written at all.
-          DoRectangle(static_cast<TKDNGraphicRotate *>(graphic), NewR(contents), true);
+          DoRectangle(static_cast<TKDNGraphicRotate *>(graphic), withProps(NewR(contents)), true);
           break;
         case agtLine:
-          DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), true);
+          DoLine(static_cast<TKDNGraphicLine *>(graphic), withProps(NewR(contents)), true);
           break;
         default:
           break;

@@ -1,6 +1,7 @@
 #pragma once
 // Turns one document (an editor with its sub-documents) into a DOCX package: the schema objects
 // of every part are built from the model and handed to the part manager, which writes the package.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@ namespace kdn {
 
 class TDocxManager;
 class TDocxPartHolder;
+enum TDocxPartKind : uint8_t;
 class TXsbXMLAttributeList;
 class TKDNLogDocEditor;
 class TKDNLogParas;
@@ -81,7 +83,7 @@ class TKDNWriteDOCX : public TObject {
   void DoMainDocument();
   // A part of content begins: its root declares the prefixes, and the shape types its shapes use
   // are declared in it again (a reader looks a shape's type up in the shape's own part only).
-  void StartPart(TXsbXMLAttributeList &ARoot);
+  void StartPart(TXsbXMLAttributeList &ARoot, TDocxPartKind AKind);
   void DoHeadersFooters();
   void DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader);
   void DoNotes(bool AEndnotes);
@@ -144,6 +146,8 @@ class TKDNWriteDOCX : public TObject {
   int FPermissionId = 0;
   // Kept drawings are written as they were read (not in notes, whose part relates to nothing).
   bool FKeepDrawings = true;
+  // The id the first footnote [0] and endnote [1] is written under: after the separators' ids.
+  int32_t FFirstNoteId[2] = {1, 1};
   std::vector<TKDNComment *> FComments;
   // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;

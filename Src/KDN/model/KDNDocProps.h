@@ -1420,6 +1420,14 @@ class TKDNDOP {
   // fonts embedded ...), one a line: the element's name, a tab and its attributes as read (UTF-8),
   // for a save to give back.
   std::string FKeptSettings;
+  // What the top element of each WordprocessingML part a package gave declared (UTF-8 names and
+  // values: namespace declarations, the prefixes it made ignorable), by the part's kind ("document",
+  // "header", "footnotes" ...): a save's part declares them again, so that what it gives back as
+  // read stays ignorable where the file said so.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> FKeptRoots;
+  // The separator and continuation notes of a package's footnotes [0] and endnotes [1] part as read
+  // (UTF-8 XML of the whole notes, one after another): the notes' own, which a save gives back.
+  std::string FKeptNoteSeparators[2];
   TKDNDopHLinkSelMode FHyperlinkMode = adhsmCtrl;
   bool FShowTableOutline = false;
   double FInterpageSpace = 20.0;
