@@ -572,6 +572,46 @@ double FrameHeight(const TKDNSEP *ASEP, wp::TST_RelFromV ARel) {
 
 }  // namespace
 
+namespace {
+
+// AXml with the content of its text box's text (an element of local name txbxContent, under any
+// prefix) taken out, its start and end tags left: the text is the model's, written from it.
+std::string WithoutBoxText(const std::string &AXml) {
+  static constexpr std::string_view local = "txbxContent";
+  auto nameAt = [&](size_t AAt) {
+    // The qualified name of the tag whose '<' is at AAt (after '/' for an end tag).
+    size_t from = AAt + 1;
+    if (from < AXml.size() && AXml[from] == '/') ++from;
+    size_t to = from;
+    while (to < AXml.size() && !std::strchr(" \t\r\n/>", AXml[to])) ++to;
+    return std::string_view(AXml).substr(from, to - from);
+  };
+  auto isBoxText = [&](std::string_view AName) {
+    return AName.size() > local.size() && AName.ends_with(local) && AName[AName.size() - local.size() - 1] == ':';
+  };
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+    if (AXml.compare(at, 2, "</") == 0 || !isBoxText(nameAt(at))) continue;
+    const size_t open = AXml.find('>', at);
+    if (open == std::string::npos || AXml[open - 1] == '/') return AXml;
+    // Its end tag, past text boxes of drawings inside it.
+    int depth = 0;
+    for (size_t p = AXml.find('<', open); p != std::string::npos; p = AXml.find('<', p + 1)) {
+      if (!isBoxText(nameAt(p))) continue;
+      const size_t gt = AXml.find('>', p);
+      if (gt == std::string::npos) return AXml;
+      if (AXml[p + 1] != '/') {
+        if (AXml[gt - 1] != '/') ++depth;
+      } else if (depth-- == 0) {
+        return AXml.substr(0, open + 1) + AXml.substr(p);
+      }
+    }
+    return AXml;
+  }
+  return AXml;
+}
+
+}  // namespace
+
 TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
                                            double AWidth, double AHeight, double ALeft, double ATop,
                                            TKDNLogPara *APara) {
@@ -844,6 +884,23 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   TKDNCharRun *run = PlaceGraphic(obj.release(), APara);
   if (rot && rot->TextBox())
     DoTextBoxContent(rot, APara, dynamic_cast<wml::TCT_TxbxContent *>(wsp->FTxbx->FBox.FTxbxContent.get()));
+  // A drawing the model draws as one object goes with it as read (a group's members are objects
+  // of their own and do not), for a save to give back what the model does not hold of it.
+  if (!FInGroup && FDrawing && !FDrawing->FRaw.empty() && !g->FKept && (picture || wsp)) {
+    const std::string pictureId = picture ? blip->FR_Embed : std::string();
+    const std::string linkId = docPr && docPr->FA_HlinkClick ? docPr->FA_HlinkClick->FR_Id : std::string();
+    std::vector<std::string> held;
+    for (const std::string *id : {&pictureId, &linkId})
+      if (!id->empty()) held.push_back(*id);
+    // The text of a text box is the model's: what the drawing keeps is its place, empty.
+    if (std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(WithoutBoxText(FDrawing->FRaw), FDrawing->FRawAttributes,
+                                                         false, held)) {
+      kept->PictureId = pictureId;
+      kept->LinkId = linkId;
+      kept->Stamp = DocxDrawingStamp(g);
+      g->FKeptRead = std::move(kept);
+    }
+  }
   return run;
 }
 
@@ -874,7 +931,7 @@ bool RequiredPrefix(const std::string &AXml, std::string_view APrefix) {
 }  // namespace
 
 std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepXml(const std::string &AXml, const std::string &AOwnAttributes,
-                                                       bool AWhole) {
+                                                       bool AWhole, const std::vector<std::string> &AHeld) {
   if (AXml.empty() || !FPartRoot) return nullptr;
   auto kept = std::make_unique<TKDNKeptDrawing>();
   kept->Xml = AXml;
@@ -898,7 +955,8 @@ std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepXml(const std::string &AXml, 
     kept->Namespaces += '"';
   }
   std::vector<String> ids;
-  for (const std::string &id : KeptRelationshipIds(kept->Xml, kept->Namespaces)) ids.push_back(UTF8ToString(id));
+  for (const std::string &id : KeptRelationshipIds(kept->Xml, kept->Namespaces))
+    if (std::find(AHeld.begin(), AHeld.end(), id) == AHeld.end()) ids.push_back(UTF8ToString(id));
   FManager->CollectRelated(ids, kept->Parts);
   // A diagram's data name the drawing made of them by a relationship of the part the diagram
   // stands in (relId): that part goes with the others.

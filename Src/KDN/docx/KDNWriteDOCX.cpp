@@ -1877,9 +1877,12 @@ std::string Description(const TKDNPicture *APicture) {
 void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames) {
   if (!AParas) return;
   auto add = [&](TKDNGraphicObj *AGraphic) {
-    if (AGraphic && AGraphic->FKept)
-      for (const TKDNPackagePart &part : AGraphic->FKept->Parts)
-        if (!part.External) ANames.push_back(part.Name);
+    const TKDNKeptDrawing *both[] = {AGraphic ? AGraphic->FKept.get() : nullptr,
+                                     AGraphic ? AGraphic->FKeptRead.get() : nullptr};
+    for (const TKDNKeptDrawing *kept : both)
+      if (kept)
+        for (const TKDNPackagePart &part : kept->Parts)
+          if (!part.External) ANames.push_back(part.Name);
   };
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
@@ -1924,8 +1927,65 @@ void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
   drawing->FRaw.insert(at, " " + kept.Namespaces);
 }
 
+bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR) {
+  const TKDNKeptDrawing *kept = AGraphic->FKeptRead.get();
+  if (!kept || !FKeepDrawings || kept->Stamp != DocxDrawingStamp(AGraphic)) return false;
+  // What the model holds of it goes under the ids this save gives it.
+  std::vector<std::pair<std::string, std::string>> held;
+  if (!kept->PictureId.empty()) {
+    TKDNPicture *picture = nullptr;
+    if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) picture = pict->Picture();
+    if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic)) picture = shape->Picture();
+    if (!picture || !EnsurePictureBytes(picture)) return false;
+    held.emplace_back(kept->PictureId, U8(FManager->WriteImage(picture)));
+    if (held.back().second.empty()) return false;
+  }
+  if (!kept->LinkId.empty()) held.emplace_back(kept->LinkId, U8(FManager->UrlRelId(AGraphic->FURL)));
+  std::string xml = FManager->WriteKept(*kept, std::move(held));
+  // A text box's text, from the model, in the place its drawing kept for it.
+  auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
+  auto *sub = rot && rot->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) : nullptr;
+  if (sub) {
+    const size_t at = xml.find("txbxContent");
+    const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
+    const size_t startEnd = open == std::string::npos ? open : xml.find('>', at);
+    const size_t close = startEnd == std::string::npos ? startEnd : xml.find("</", startEnd);
+    const size_t end = close == std::string::npos ? close : xml.find('>', close);
+    if (end == std::string::npos || xml[startEnd - 1] == '/') return false;
+    // Written apart, in a part of its own that lives while it is written: what the paragraphs keep
+    // beside the model's values goes with their elements.
+    TDocxDocument fragment;
+    TCT_TxbxContent content(&fragment);
+    TCT_BlockContentXsbList *blocks = content.Create_BlockContents();
+    DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
+    if (blocks->Count() == 0) NewP(blocks);
+    TBytesStream out;
+    {
+      TXsbWriteXML writer;
+      writer.SaveToStream(&out);
+      writer.SetNamespace("w");
+      content.CheckAssigned();
+      XsbWriteElement(&writer, &content, "txbxContent", false);
+      TBytesStream rest;
+      writer.SaveToStream(&rest);
+    }
+    std::string text(out.Bytes().begin(), out.Bytes().end());
+    // The writer's line ends (a carriage return of the text is written as a reference).
+    std::erase(text, '\r');
+    const size_t from = text.find("<w:txbxContent");
+    if (from == std::string::npos) return false;
+    xml.replace(open, end + 1 - open, text, from, std::string::npos);
+  }
+  wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+  drawing->FRaw = std::move(xml);
+  drawing->FWriteRaw = true;
+  drawing->FRawAttributes = kept->Namespaces;
+  return true;
+}
+
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored,
                               const String &ALinked) {
+  if (DoKeptRead(AGraphic, AR)) return;
   // A picture the document does not hold is linked to its address, as read.
   if (!APicture && ALinked.empty()) return;
   if (APicture && !EnsurePictureBytes(APicture)) return;
@@ -2204,6 +2264,7 @@ constexpr const char *kVmlVertRel[] = {"margin",
 }  // namespace
 
 void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(ALine, AR)) return;
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   auto *line = static_cast<vml::TCT_Line *>(pict->FV_EG_Vml->Add("v:line"));
@@ -2246,6 +2307,7 @@ void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
 }
 
 void TKDNWriteDOCX::DoRectangle(TKDNGraphicRotate *ARect, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(ARect, AR)) return;
   // The frame of a picture that was not there: the picture again, linked to its address (with
   // the link one clicks to follow).
   if (!ARect->FSource.empty()) {
@@ -2424,6 +2486,7 @@ void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel, bool ATex
 }  // namespace
 
 void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(AShape, AR)) return;
   TKDNGrTextBox *box = AShape->TextBox();
   auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
   TKDNShapeType *model = AShape->ShapeType();

@@ -118,6 +118,9 @@ class TKDNWriteDOCX : public TObject {
                  const String &ALinked = String());
   // A drawing the model does not hold, written again as it was read, with the parts it relates to.
   void DoKept(TKDNGraphicObj *AGraphic, wml::TCT_R *AR);
+  // The drawing AGraphic was read from, with the model's picture, link and text, while the object
+  // is as read; false (nothing written) otherwise.
+  bool DoKeptRead(TKDNGraphicObj *AGraphic, wml::TCT_R *AR);
   // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
   void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
