@@ -898,10 +898,51 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       kept->PictureId = pictureId;
       kept->LinkId = linkId;
       kept->Stamp = DocxDrawingStamp(g);
+      if (!FDrawing->FChoiceOf.empty()) kept->Choice = ChoiceStart(FDrawing->FChoiceOf);
       g->FKeptRead = std::move(kept);
     }
   }
   return run;
+}
+
+std::string TKDNReadDOCX::ChoiceStart(const std::string &AAlternate) const {
+  // The alternate content's start tag, and the first choice's.
+  const size_t altEnd = AAlternate.find('>');
+  const size_t colon = AAlternate.find(':');
+  if (altEnd == std::string::npos || AAlternate.empty() || AAlternate[0] != '<' || AAlternate[altEnd - 1] == '/')
+    return std::string();
+  const std::string prefix = colon < altEnd ? AAlternate.substr(1, colon - 1) : std::string();
+  const std::string open = "<" + (prefix.empty() ? std::string() : prefix + ":") + "Choice";
+  size_t choice = AAlternate.find(open, altEnd);
+  while (choice != std::string::npos && !std::strchr(" \t\r\n>", AAlternate[choice + open.size()]))
+    choice = AAlternate.find(open, choice + 1);
+  const size_t choiceEnd = choice == std::string::npos ? choice : AAlternate.find('>', choice);
+  if (choiceEnd == std::string::npos || AAlternate[choiceEnd - 1] == '/') return std::string();
+  std::string start = AAlternate.substr(0, altEnd);
+  const std::string choiceTag = AAlternate.substr(choice, choiceEnd + 1 - choice);
+  // The prefixes the tags and the choice's requirements name, declared by the part above them.
+  std::vector<std::string> named;
+  if (!prefix.empty()) named.push_back(prefix);
+  if (const size_t at = choiceTag.find("Requires=\""); at != std::string::npos) {
+    const size_t from = at + 10, close = choiceTag.find('"', from);
+    for (size_t p = from; close != std::string::npos && p < close;) {
+      size_t blank = choiceTag.find(' ', p);
+      if (blank == std::string::npos || blank > close) blank = close;
+      if (blank > p) named.push_back(choiceTag.substr(p, blank - p));
+      p = blank + 1;
+    }
+  }
+  for (int i = 0; FPartRoot && i < FPartRoot->Count(); ++i) {
+    const std::string &name = FPartRoot->GetAttributes(i);
+    if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+    if (std::find(named.begin(), named.end(), name.substr(6)) == named.end()) continue;
+    if (start.find(" " + name + "=") != std::string::npos || choiceTag.find(" " + name + "=") != std::string::npos)
+      continue;
+    start += " " + name + "=\"";
+    TXsbWriteXML::AppendEscaped(start, FPartRoot->GetValues(i), true);
+    start += '"';
+  }
+  return start + ">" + choiceTag;
 }
 
 std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepDrawing() {

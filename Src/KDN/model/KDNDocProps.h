@@ -1848,6 +1848,9 @@ struct TKDNKeptDrawing {
   std::string Stamp;
   std::string PictureId;
   std::string LinkId;
+  // A drawing read as the choice of alternate content: the start tags of that content and of the
+  // choice (declaring the prefixes they name), for a save to write it as a choice again.
+  std::string Choice;
 };
 
 class TKDNDocumentProperties {

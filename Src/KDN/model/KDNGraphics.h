@@ -633,7 +633,7 @@ class TKDNGraphicObj : public TObject {
   std::unique_ptr<TKDNKeptDrawing> FKept;
   // The drawing the object was read from, with what the model does not hold of it: the DOCX writer
   // writes it again, with the model's picture, link and text, while the object is as read.
-  std::shared_ptr<const TKDNKeptDrawing> FKeptRead;
+  std::unique_ptr<TKDNKeptDrawing> FKeptRead;
   std::unique_ptr<TKDNGrObjFileAnchor> FFileAnchor;
   // The file's anchor while the object keeps the wrap it was read with, else nil.
   const TKDNGrObjFileAnchor *FileAnchor() const {

@@ -58,6 +58,17 @@ struct TLoaded {
   }
 };
 
+// AXml without the content of its fallbacks: alternate content is written as the choice read, its
+// fallback made again by the writer.
+std::string WithoutFallbacks(std::string AXml) {
+  for (size_t at; (at = AXml.find("<mc:Fallback>")) != std::string::npos;) {
+    const size_t end = AXml.find("</mc:Fallback>", at);
+    if (end == std::string::npos) break;
+    AXml.erase(at, end + 14 - at);
+  }
+  return AXml;
+}
+
 std::string OriginalDocument() {
   return PackagePart(ReadFileBytes(DataFile(kFixture)), "word/document.xml");
 }
@@ -68,21 +79,19 @@ std::string OriginalDocument() {
 // file; the text box stays a DrawingML text box.
 TEST(DocxDrawingsKept, WhatTheModelDoesNotHoldGoesBack) {
   TLoaded loaded;
-  const std::string original = OriginalDocument();
-  const std::string saved = PackagePart(loaded.Save(), "word/document.xml");
-  for (const char *kind : {"<a:srcRect l=\"50000\"", "descr=\"Blue half of a flag\"", "descr=\"A flag\"",
+  const std::string original = WithoutFallbacks(OriginalDocument());
+  const std::string saved = WithoutFallbacks(PackagePart(loaded.Save(), "word/document.xml"));
+  for (const char *kind : {"<mc:AlternateContent", "<mc:Choice Requires=\"wps\">", "<a:srcRect l=\"50000\"", "descr=\"Blue half of a flag\"", "descr=\"A flag\"",
                            "wp14:anchorId=\"1C2D3E4F\"", "wp14:editId=\"6F7A8B9C\"", "wp14:anchorId=\"3D4E5F60\"",
                            "<wp:cNvGraphicFramePr", "<a:graphicFrameLocks", "noChangeArrowheads=\"1\"", "<a:extLst>",
                            "<a14:useLocalDpi", "bwMode=\"auto\"", "<a:noFill/>", "<wp14:sizeRelH", "<wp14:sizeRelV",
                            "<wps:wsp>", "<wps:cNvSpPr txBox=\"1\"", "<wps:txbx>", "<a:miter lim=\"800000\"",
                            "<wps:bodyPr rot=\"0\"", "<a:noAutofit/>", "<wp:align>center</wp:align>"}) {
     SCOPED_TRACE(kind);
-    // Those the text box's VML fallback repeats are counted in its choice only.
-    const int fallback = Occurrences(original.substr(original.find("<mc:Fallback>")), kind);
     EXPECT_GT(Occurrences(original, kind), 0);
-    EXPECT_EQ(Occurrences(saved, kind), Occurrences(original, kind) - fallback);
+    EXPECT_EQ(Occurrences(saved, kind), Occurrences(original, kind));
   }
-  // The text once, in the DrawingML text box.
+  // The text once beside fallbacks, in the DrawingML text box.
   EXPECT_EQ(Occurrences(saved, "Caption of the box"), 1);
   const size_t box = saved.find("<wps:txbx>");
   ASSERT_NE(box, std::string::npos);
