@@ -1984,6 +1984,8 @@ bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::f
   // A text box's text, from the model, in the place its drawing kept for it.
   auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
   auto *sub = rot && rot->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) : nullptr;
+  // (A drawing whose text the model does not hold is the model's to write.)
+  if (!sub && xml.find("txbxContent") != std::string::npos) return false;
   if (sub) {
     const size_t at = xml.find("txbxContent");
     const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
