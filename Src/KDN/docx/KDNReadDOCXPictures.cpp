@@ -63,7 +63,8 @@ std::string DocxDrawingStamp(const TKDNGraphicObj *AObject) {
   };
   const TKDNGraphicObj &g = *AObject;
   put(g.Type_());
-  for (double v : {g.FWidth, g.FHeight, g.FPosLeft, g.FPosTop, g.FOMargLeft, g.FOMargTop, g.FOMargRight, g.FOMargBottom})
+  for (double v :
+       {g.FWidth, g.FHeight, g.FPosLeft, g.FPosTop, g.FOMargLeft, g.FOMargTop, g.FOMargRight, g.FOMargBottom})
     put(v);
   put(g.FWrap), put(g.FHorizPos), put(g.FVertPos), put(g.FHorizPosRel), put(g.FVertPosRel), put(g.FLockAnchor);
   put(g.FZIndex), put(g.FId);

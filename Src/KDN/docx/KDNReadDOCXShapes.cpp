@@ -893,8 +893,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     for (const std::string *id : {&pictureId, &linkId})
       if (!id->empty()) held.push_back(*id);
     // The text of a text box is the model's: what the drawing keeps is its place, empty.
-    if (std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(WithoutBoxText(FDrawing->FRaw), FDrawing->FRawAttributes,
-                                                         false, held)) {
+    if (std::unique_ptr<TKDNKeptDrawing> kept =
+            KeepXml(WithoutBoxText(FDrawing->FRaw), FDrawing->FRawAttributes, false, held)) {
       kept->PictureId = pictureId;
       kept->LinkId = linkId;
       kept->Stamp = DocxDrawingStamp(g);

@@ -1975,7 +1975,8 @@ bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::f
       const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
       const size_t close = open == std::string::npos ? open : xml.find('>', at);
       if (close == std::string::npos) return false;
-      const std::string click = "<a:hlinkClick xmlns:a=\"" + std::string(dml::kMainNsText) + "\" r:id=\"" + rid + "\"/>";
+      const std::string click =
+          "<a:hlinkClick xmlns:a=\"" + std::string(dml::kMainNsText) + "\" r:id=\"" + rid + "\"/>";
       if (xml[close - 1] == '/')
         xml.replace(close - 1, 2, ">" + click + "</" + xml.substr(open + 1, at + 5 - open - 1) + ">");
       else
@@ -2558,8 +2559,7 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
   // A file's own text-box type (type 202, whose id names it) is written as the model's is: the
   // type a save declared, read back, stays the one it declares.
   const bool fileTextBoxType = model && model->Id() == u"_x0000_t202";
-  const bool textBoxType =
-      !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty() || fileTextBoxType;
+  const bool textBoxType = !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty() || fileTextBoxType;
   if (textBoxType && !sub && !picture && (!model || model->Path()->Count() == 0)) return;
   // A picture-filled shape without text is an embedded object's picture; any other is a drawing.
   vml::TEG_Vml *items;

@@ -81,12 +81,30 @@ TEST(DocxDrawingsKept, WhatTheModelDoesNotHoldGoesBack) {
   TLoaded loaded;
   const std::string original = WithoutFallbacks(OriginalDocument());
   const std::string saved = WithoutFallbacks(PackagePart(loaded.Save(), "word/document.xml"));
-  for (const char *kind : {"<mc:AlternateContent", "<mc:Choice Requires=\"wps\">", "<a:srcRect l=\"50000\"", "descr=\"Blue half of a flag\"", "descr=\"A flag\"",
-                           "wp14:anchorId=\"1C2D3E4F\"", "wp14:editId=\"6F7A8B9C\"", "wp14:anchorId=\"3D4E5F60\"",
-                           "<wp:cNvGraphicFramePr", "<a:graphicFrameLocks", "noChangeArrowheads=\"1\"", "<a:extLst>",
-                           "<a14:useLocalDpi", "bwMode=\"auto\"", "<a:noFill/>", "<wp14:sizeRelH", "<wp14:sizeRelV",
-                           "<wps:wsp>", "<wps:cNvSpPr txBox=\"1\"", "<wps:txbx>", "<a:miter lim=\"800000\"",
-                           "<wps:bodyPr rot=\"0\"", "<a:noAutofit/>", "<wp:align>center</wp:align>"}) {
+  for (const char *kind : {"<mc:AlternateContent",
+                           "<mc:Choice Requires=\"wps\">",
+                           "<a:srcRect l=\"50000\"",
+                           "descr=\"Blue half of a flag\"",
+                           "descr=\"A flag\"",
+                           "wp14:anchorId=\"1C2D3E4F\"",
+                           "wp14:editId=\"6F7A8B9C\"",
+                           "wp14:anchorId=\"3D4E5F60\"",
+                           "<wp:cNvGraphicFramePr",
+                           "<a:graphicFrameLocks",
+                           "noChangeArrowheads=\"1\"",
+                           "<a:extLst>",
+                           "<a14:useLocalDpi",
+                           "bwMode=\"auto\"",
+                           "<a:noFill/>",
+                           "<wp14:sizeRelH",
+                           "<wp14:sizeRelV",
+                           "<wps:wsp>",
+                           "<wps:cNvSpPr txBox=\"1\"",
+                           "<wps:txbx>",
+                           "<a:miter lim=\"800000\"",
+                           "<wps:bodyPr rot=\"0\"",
+                           "<a:noAutofit/>",
+                           "<wp:align>center</wp:align>"}) {
     SCOPED_TRACE(kind);
     EXPECT_GT(Occurrences(original, kind), 0);
     EXPECT_EQ(Occurrences(saved, kind), Occurrences(original, kind));
