@@ -116,6 +116,26 @@ TEST(DocxDrawingsKept, WhatTheModelDoesNotHoldGoesBack) {
   EXPECT_NE(saved.find("Caption of the box", box), std::string::npos);
 }
 
+// A picture inside a link keeps the link as the model holds it: its drawing as read names it.
+TEST(DocxDrawingsKept, APictureInALinkNamesTheLink) {
+  TLoaded loaded;
+  const std::string bytes = loaded.Save();
+  const std::string saved = PackagePart(bytes, "word/document.xml");
+  const size_t at = saved.find("wp14:anchorId=\"4E5F6071\"");
+  ASSERT_NE(at, std::string::npos) << saved;
+  const std::string drawing = saved.substr(at, saved.find("</w:drawing>", at) - at);
+  const size_t click = drawing.find("<a:hlinkClick");
+  ASSERT_NE(click, std::string::npos) << drawing;
+  const size_t id = drawing.find("r:id=\"", click);
+  ASSERT_NE(id, std::string::npos) << drawing;
+  const std::string rid = drawing.substr(id + 6, drawing.find('"', id + 6) - id - 6);
+  const std::string rels = PackagePart(bytes, "word/_rels/document.xml.rels");
+  const size_t rel = rels.find("Id=\"" + rid + "\"");
+  ASSERT_NE(rel, std::string::npos) << rels;
+  const size_t start = rels.rfind('<', rel), end = rels.find('>', rel);
+  EXPECT_NE(rels.substr(start, end - start).find("Target=\"https://example.com/flag\""), std::string::npos) << rels;
+}
+
 // A save of the save is that save.
 TEST(DocxDrawingsKept, SaveOfTheSaveIsTheSave) {
   TLoaded loaded;

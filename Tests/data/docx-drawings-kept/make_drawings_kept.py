@@ -10,14 +10,16 @@ place, wrap, picture and text:
 2. an anchored picture (the same image, uncropped, 72 x 36 pt) centred on the column, text above
    and below it, with wp14:sizeRelH/sizeRelV and the anchor's wp14 ids;
 3. a text box (mc:AlternateContent: the choice a wps:wsp with wps:txbx, the fallback the same box
-   in VML with o:spid and w10:wrap), holding the paragraph "Caption of the box".
+   in VML with o:spid and w10:wrap), holding the paragraph "Caption of the box";
+4. an inline picture (the same image, 24 x 12 pt) inside a link to https://example.com/flag, the
+   drawing naming no link of its own.
 LibreOffice shows the cropped picture blue only (`soffice --convert-to pdf`, `pdftoppm -png`).
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from docx_fixture import EMU, PAGE, WORD_NAMESPACES, document, first_parts, write_package, add_parts  # noqa: E402
+from docx_fixture import EMU, OD, PAGE, WORD_NAMESPACES, document, first_parts, write_package, add_parts  # noqa: E402
 
 
 def png_halves(width, height):
@@ -103,15 +105,28 @@ text_box = (
     '<w10:wrap type="topAndBottom"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent>')
 
 
+linked_picture = (
+    '<w:hyperlink r:id="rId5" w:history="1"><w:r><w:rPr><w:noProof/></w:rPr><w:drawing>'
+    '<wp:inline distT="0" distB="0" distL="0" distR="0" wp14:anchorId="4E5F6071" wp14:editId="0A1B2C3D">'
+    f'<wp:extent cx="{24 * EMU}" cy="{12 * EMU}"/><wp:effectExtent l="0" t="0" r="0" b="0"/>'
+    '<wp:docPr id="4" name="Picture 4" descr="A linked flag"/>'
+    f'<wp:cNvGraphicFramePr><a:graphicFrameLocks {A} noChangeAspect="1"/></wp:cNvGraphicFramePr>'
+    + pic(4, 'Picture 4', 24 * EMU, 12 * EMU, '') + '</wp:inline></w:drawing></w:r></w:hyperlink>')
+
+
 def para(text, drawing):
     return f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r><w:r>{drawing}</w:r></w:p>'
 
 
 body = (para('Cropped: ', inline_picture) + para('Anchored: ', anchored_picture) + para('Box: ', text_box)
+        + f'<w:p><w:r><w:t xml:space="preserve">Linked: </w:t></w:r>{linked_picture}</w:p>'
         + '<w:p><w:r><w:t>After the drawings.</w:t></w:r></w:p>')
 parts = first_parts()
 parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
     '<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/><Default Extension="xml"')
 parts['word/document.xml'] = document(body, f'<w:sectPr>{PAGE}</w:sectPr>', WORD_NAMESPACES)
 add_parts(parts, [('rId4', 'image', 'media/image1.png', None, png_halves(4, 2))])
+parts['word/_rels/document.xml.rels'] = parts['word/_rels/document.xml.rels'].replace(
+    '</Relationships>', f'<Relationship Id="rId5" Type="{OD}hyperlink" Target="https://example.com/flag" '
+    'TargetMode="External"/></Relationships>')
 write_package('drawings-kept.docx', parts)
