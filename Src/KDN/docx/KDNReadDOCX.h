@@ -293,9 +293,9 @@ class TKDNReadDOCX : public TObject {
   // AXml as read, with the parts it relates to: a w:drawing's content whose start tag's attributes
   // are AOwnAttributes, or (AWhole) a whole element; nil where KeepDrawing's is.
   // AHeld: ids naming what the model holds (a picture it stores), whose parts are not carried.
-  // The start tags of alternate content (AAlternate, its bytes) and of its first choice, declaring
-  // the prefixes they name; empty when they are not to be had.
-  std::string ChoiceStart(const std::string &AAlternate) const;
+  // The start tags of alternate content (AAlternate, its bytes) and of its choice that holds
+  // AContent, declaring the prefixes they name; empty when they are not to be had.
+  std::string ChoiceStart(const std::string &AAlternate, const std::string &AContent) const;
   std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
                                            const std::vector<std::string> &AHeld = {});
   // The w:drawing being read, and the root attributes (namespace declarations) of the part being

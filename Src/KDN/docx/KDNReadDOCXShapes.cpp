@@ -898,24 +898,28 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       kept->PictureId = pictureId;
       kept->LinkId = linkId;
       kept->Stamp = DocxDrawingStamp(g);
-      if (!FDrawing->FChoiceOf.empty()) kept->Choice = ChoiceStart(FDrawing->FChoiceOf);
+      if (!FDrawing->FChoiceOf.empty()) kept->Choice = ChoiceStart(FDrawing->FChoiceOf, FDrawing->FRaw);
       g->FKeptRead = std::move(kept);
     }
   }
   return run;
 }
 
-std::string TKDNReadDOCX::ChoiceStart(const std::string &AAlternate) const {
-  // The alternate content's start tag, and the first choice's.
+std::string TKDNReadDOCX::ChoiceStart(const std::string &AAlternate, const std::string &AContent) const {
+  // The alternate content's start tag, and that of the last choice begun before the content.
   const size_t altEnd = AAlternate.find('>');
   const size_t colon = AAlternate.find(':');
   if (altEnd == std::string::npos || AAlternate.empty() || AAlternate[0] != '<' || AAlternate[altEnd - 1] == '/')
     return std::string();
   const std::string prefix = colon < altEnd ? AAlternate.substr(1, colon - 1) : std::string();
   const std::string open = "<" + (prefix.empty() ? std::string() : prefix + ":") + "Choice";
-  size_t choice = AAlternate.find(open, altEnd);
-  while (choice != std::string::npos && !std::strchr(" \t\r\n>", AAlternate[choice + open.size()]))
-    choice = AAlternate.find(open, choice + 1);
+  const size_t content = AAlternate.find(AContent);
+  if (content == std::string::npos) return std::string();
+  size_t choice = AAlternate.rfind(open, content);
+  while (choice != std::string::npos && choice > altEnd &&
+         !std::strchr(" \t\r\n>", AAlternate[choice + open.size()]))
+    choice = AAlternate.rfind(open, choice - 1);
+  if (choice == std::string::npos || choice <= altEnd) return std::string();
   const size_t choiceEnd = choice == std::string::npos ? choice : AAlternate.find('>', choice);
   if (choiceEnd == std::string::npos || AAlternate[choiceEnd - 1] == '/') return std::string();
   std::string start = AAlternate.substr(0, altEnd);
