@@ -916,8 +916,7 @@ std::string TKDNReadDOCX::ChoiceStart(const std::string &AAlternate, const std::
   const size_t content = AAlternate.find(AContent);
   if (content == std::string::npos) return std::string();
   size_t choice = AAlternate.rfind(open, content);
-  while (choice != std::string::npos && choice > altEnd &&
-         !std::strchr(" \t\r\n>", AAlternate[choice + open.size()]))
+  while (choice != std::string::npos && choice > altEnd && !std::strchr(" \t\r\n>", AAlternate[choice + open.size()]))
     choice = AAlternate.rfind(open, choice - 1);
   if (choice == std::string::npos || choice <= altEnd) return std::string();
   const size_t choiceEnd = choice == std::string::npos ? choice : AAlternate.find('>', choice);
