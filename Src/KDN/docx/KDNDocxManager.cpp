@@ -1189,10 +1189,10 @@ void TDocxManager::ReserveNames(const std::vector<String> &ANames) {
   for (const String &name : ANames) FOPC->ReserveName(name);
 }
 
-std::string TDocxManager::WriteKept(const TKDNKeptDrawing &AKept) {
+std::string TDocxManager::WriteKept(const TKDNKeptDrawing &AKept, std::vector<std::pair<std::string, std::string>> AHeld) {
   TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
   std::unordered_map<String, TOPCItem *> made;  // lower-cased names of the parts carried
-  std::vector<std::pair<std::string, std::string>> ids;
+  std::vector<std::pair<std::string, std::string>> ids = std::move(AHeld);
   // The drawing's own relationships first, those of parts that name others of them (a diagram's
   // data naming its drawing) once those have their new ids; then the parts' own relationships.
   std::vector<const TKDNPackagePart *> order;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docx/KDNDocxParts.h"
@@ -126,8 +127,9 @@ class TDocxManager : public TObject {
   void ReserveNames(const std::vector<String> &ANames);
   // The parts a kept drawing relates to, related from the part being written (a header or footer
   // while one is made, else the main document); the result is the drawing's XML naming the
-  // relationships as this package numbers them.
-  std::string WriteKept(const TKDNKeptDrawing &AKept);
+  // relationships as this package numbers them; AHeld: ids the drawing read and the ids the save
+  // gave what the model holds of it (its picture).
+  std::string WriteKept(const TKDNKeptDrawing &AKept, std::vector<std::pair<std::string, std::string>> AHeld = {});
   // Closes the package: content types, relationship parts and the archive.
   void CommitSaveToStream();
 

@@ -941,7 +941,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       // A picture inside a link is one clicked to follow it: the model holds that on the picture.
       if (ALink && ALink->Type_() == ahtURL) {
         auto linked = [&](TKDNGraphicObj *AGraphic) {
-          if (AGraphic && AGraphic->FURL.empty()) AGraphic->FURL = ALink->Address();
+          if (!AGraphic || !AGraphic->FURL.empty()) return;
+          AGraphic->FURL = ALink->Address();
+          // Its drawing as read is as the model now holds it.
+          if (AGraphic->FKeptRead) AGraphic->FKeptRead->Stamp = DocxDrawingStamp(AGraphic);
         };
         for (int i = runs; i < APara->Runs()->Count(); ++i)
           if (TKDNCharRun *r = APara->Runs()->GetItems(i); r->Type_() == acrtGraphic)

@@ -151,6 +151,10 @@ std::string DocxEquationText(const TXSBAnyElements *AElements);
 // Where the members of a drawing group lie (the reader's own).
 struct TKDNDocxGroupMap;
 
+// The values of AObject a DOCX save writes a drawing from, as bytes: a drawing kept as read is
+// written again while the object's are those it was read with.
+std::string DocxDrawingStamp(const TKDNGraphicObj *AObject);
+
 class TKDNReadDOCX : public TObject {
  public:
   explicit TKDNReadDOCX(TKDNLogDocEditor *ADoc);
@@ -292,7 +296,12 @@ class TKDNReadDOCX : public TObject {
   std::unique_ptr<TKDNKeptDrawing> KeepDrawing();
   // AXml as read, with the parts it relates to: a w:drawing's content whose start tag's attributes
   // are AOwnAttributes, or (AWhole) a whole element; nil where KeepDrawing's is.
-  std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole);
+  // AHeld: ids naming what the model holds (a picture it stores), whose parts are not carried.
+  // The start tags of alternate content (AAlternate, its bytes) and of its choice that holds
+  // AContent, declaring the prefixes they name; empty when they are not to be had.
+  std::string ChoiceStart(const std::string &AAlternate, const std::string &AContent) const;
+  std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
+                                           const std::vector<std::string> &AHeld = {});
   // The w:drawing being read, and the root attributes (namespace declarations) of the part being
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.

@@ -1964,9 +1964,12 @@ std::string Description(const TKDNPicture *APicture) {
 void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames) {
   if (!AParas) return;
   auto add = [&](TKDNGraphicObj *AGraphic) {
-    if (AGraphic && AGraphic->FKept)
-      for (const TKDNPackagePart &part : AGraphic->FKept->Parts)
-        if (!part.External) ANames.push_back(part.Name);
+    const TKDNKeptDrawing *both[] = {AGraphic ? AGraphic->FKept.get() : nullptr,
+                                     AGraphic ? AGraphic->FKeptRead.get() : nullptr};
+    for (const TKDNKeptDrawing *kept : both)
+      if (kept)
+        for (const TKDNPackagePart &part : kept->Parts)
+          if (!part.External) ANames.push_back(part.Name);
   };
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
@@ -2011,8 +2014,128 @@ void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
   drawing->FRaw.insert(at, " " + kept.Namespaces);
 }
 
+namespace {
+
+// The bytes of AObject written as the element AName under the prefix w, without the writer's line
+// ends (a carriage return of the text is written as a reference).
+std::string ElementBytes(TXSBBase *AObject, std::string_view AName) {
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    AObject->CheckAssigned();
+    XsbWriteElement(&writer, AObject, AName, false);
+    TBytesStream rest;
+    writer.SaveToStream(&rest);
+  }
+  std::string text(out.Bytes().begin(), out.Bytes().end());
+  std::erase(text, '\r');
+  const size_t from = text.find("<w:" + std::string(AName));
+  return from == std::string::npos ? std::string() : text.substr(from);
+}
+
+}  // namespace
+
+bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::function<void(TCT_R *)> &AFallback) {
+  const TKDNKeptDrawing *kept = AGraphic->FKeptRead.get();
+  if (!kept || !FKeepDrawings || kept->Stamp != DocxDrawingStamp(AGraphic)) return false;
+  // What the model holds of it goes under the ids this save gives it.
+  std::vector<std::pair<std::string, std::string>> held;
+  if (!kept->PictureId.empty()) {
+    TKDNPicture *picture = nullptr;
+    if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) picture = pict->Picture();
+    if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic)) picture = shape->Picture();
+    if (!picture || !EnsurePictureBytes(picture)) return false;
+    held.emplace_back(kept->PictureId, U8(FManager->WriteImage(picture)));
+    if (held.back().second.empty()) return false;
+  }
+  if (!kept->LinkId.empty()) held.emplace_back(kept->LinkId, U8(FManager->UrlRelId(AGraphic->FURL)));
+  std::string xml = FManager->WriteKept(*kept, std::move(held));
+  // A link the model holds that the drawing did not name (the picture stood in a link): named by
+  // the drawing, as the model's own drawing names it.
+  if (kept->LinkId.empty() && !AGraphic->FURL.empty())
+    if (const std::string rid = U8(FManager->UrlRelId(AGraphic->FURL)); !rid.empty()) {
+      size_t at = xml.find("docPr");
+      while (at != std::string::npos && !(at > 0 && (xml[at - 1] == ':' || xml[at - 1] == '<')))
+        at = xml.find("docPr", at + 1);
+      const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
+      const size_t close = open == std::string::npos ? open : xml.find('>', at);
+      if (close == std::string::npos) return false;
+      const std::string click =
+          "<a:hlinkClick xmlns:a=\"" + std::string(dml::kMainNsText) + "\" r:id=\"" + rid + "\"/>";
+      if (xml[close - 1] == '/')
+        xml.replace(close - 1, 2, ">" + click + "</" + xml.substr(open + 1, at + 5 - open - 1) + ">");
+      else
+        xml.insert(close + 1, click);
+    }
+  // A text box's text, from the model, in the place its drawing kept for it.
+  auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
+  auto *sub = rot && rot->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) : nullptr;
+  // (A drawing whose text the model does not hold is the model's to write.)
+  if (!sub && xml.find("txbxContent") != std::string::npos) return false;
+  if (sub) {
+    const size_t at = xml.find("txbxContent");
+    const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
+    const size_t startEnd = open == std::string::npos ? open : xml.find('>', at);
+    const size_t close = startEnd == std::string::npos ? startEnd : xml.find("</", startEnd);
+    const size_t end = close == std::string::npos ? close : xml.find('>', close);
+    if (end == std::string::npos || xml[startEnd - 1] == '/') return false;
+    // Written apart, in a part of its own that lives while it is written: what the paragraphs keep
+    // beside the model's values goes with their elements.
+    TDocxDocument fragment;
+    TCT_TxbxContent content(&fragment);
+    TCT_BlockContentXsbList *blocks = content.Create_BlockContents();
+    DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
+    if (blocks->Count() == 0) NewP(blocks);
+    const std::string text = ElementBytes(&content, "txbxContent");
+    if (text.empty()) return false;
+    xml.replace(open, end + 1 - open, text);
+  }
+  const size_t colon = kept->Choice.find(':');
+  const size_t nameEnd = kept->Choice.find_first_of(" \t\r\n>");
+  if (!kept->Choice.empty() && colon < nameEnd) {
+    // The choice again, with a fallback the model makes of the object for readers that cannot
+    // take it (made apart: a shape type it declares is declared again for the shapes after it).
+    const std::string mc = kept->Choice.substr(1, colon);
+    std::string fallback;
+    if (AFallback) {
+      TDocxDocument fragment;
+      TCT_R run(&fragment);
+      struct TRestore {
+        TKDNWriteDOCX &W;
+        bool Keep, TypeWritten;
+        std::vector<std::string> TypeIds;
+        ~TRestore() {
+          W.FKeepDrawings = Keep;
+          W.FShapeTypeWritten = TypeWritten;
+          W.FShapeTypeIds.swap(TypeIds);
+        }
+      } restore{*this, FKeepDrawings, FShapeTypeWritten, FShapeTypeIds};
+      FKeepDrawings = false;
+      AFallback(&run);
+      const std::string made = ElementBytes(&run, "r");
+      const size_t from = made.find('>'), to = made.rfind("</w:r>");
+      if (from != std::string::npos && to != std::string::npos && to > from && made[from - 1] != '/')
+        fallback = "<" + mc + "Fallback>" + made.substr(from + 1, to - from - 1) + "</" + mc + "Fallback>";
+    }
+    wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+    drawing->FRaw = kept->Choice + "<w:drawing" + (kept->Namespaces.empty() ? "" : " ") + kept->Namespaces + ">" + xml +
+                    "</w:drawing></" + mc + "Choice>" + fallback + "</" + mc + "AlternateContent>";
+    drawing->FWriteRaw = true;
+    drawing->FWriteWhole = true;
+    return true;
+  }
+  wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+  drawing->FRaw = std::move(xml);
+  drawing->FWriteRaw = true;
+  drawing->FRawAttributes = kept->Namespaces;
+  return true;
+}
+
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored,
                               const String &ALinked) {
+  if (DoKeptRead(AGraphic, AR)) return;
   // A picture the document does not hold is linked to its address, as read.
   if (!APicture && ALinked.empty()) return;
   if (APicture && !EnsurePictureBytes(APicture)) return;
@@ -2291,6 +2414,7 @@ constexpr const char *kVmlVertRel[] = {"margin",
 }  // namespace
 
 void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(ALine, AR, [&](TCT_R *AFallback) { DoLine(ALine, AFallback, AInline); })) return;
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   auto *line = static_cast<vml::TCT_Line *>(pict->FV_EG_Vml->Add("v:line"));
@@ -2333,6 +2457,7 @@ void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
 }
 
 void TKDNWriteDOCX::DoRectangle(TKDNGraphicRotate *ARect, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(ARect, AR, [&](TCT_R *AFallback) { DoRectangle(ARect, AFallback, AInline); })) return;
   // The frame of a picture that was not there: the picture again, linked to its address (with
   // the link one clicks to follow).
   if (!ARect->FSource.empty()) {
@@ -2511,13 +2636,17 @@ void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel, bool ATex
 }  // namespace
 
 void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(AShape, AR, [&](TCT_R *AFallback) { DoShape(AShape, AFallback, AInline); })) return;
   TKDNGrTextBox *box = AShape->TextBox();
   auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
   TKDNShapeType *model = AShape->ShapeType();
   TKDNPicture *picture = AShape->Picture();
   if (picture && !EnsurePictureBytes(picture)) picture = nullptr;
   // A shape of the model's own text-box type, or none, is written with the file's text-box type.
-  const bool textBoxType = !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty();
+  // A file's own text-box type (type 202, whose id names it) is written as the model's is: the
+  // type a save declared, read back, stays the one it declares.
+  const bool fileTextBoxType = model && model->Id() == u"_x0000_t202";
+  const bool textBoxType = !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty() || fileTextBoxType;
   if (textBoxType && !sub && !picture && (!model || model->Path()->Count() == 0)) return;
   // A picture-filled shape without text is an embedded object's picture; any other is a drawing.
   vml::TEG_Vml *items;
@@ -2531,7 +2660,7 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     items = pict->FV_EG_Vml.get();
   }
   std::string typeRef;
-  if (textBoxType && (!model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID)) {
+  if (textBoxType && (!model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || fileTextBoxType)) {
     if (!FShapeTypeWritten) {
       // The text-box shape type the shapes refer to, declared once per save.
       if (vml::TCT_ShapeStd *type = items->Add("v:shapetype")) {

@@ -2,6 +2,7 @@
 // Turns one document (an editor with its sub-documents) into a DOCX package: the schema objects
 // of every part are built from the model and handed to the part manager, which writes the package.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -120,6 +121,11 @@ class TKDNWriteDOCX : public TObject {
                  const String &ALinked = String());
   // A drawing the model does not hold, written again as it was read, with the parts it relates to.
   void DoKept(TKDNGraphicObj *AGraphic, wml::TCT_R *AR);
+  // The drawing AGraphic was read from, with the model's picture, link and text, while the object
+  // is as read; false (nothing written) otherwise. One read as a choice of alternate content is
+  // written as that choice, AFallback (if any) writing the fallback into the run it is given.
+  bool DoKeptRead(TKDNGraphicObj *AGraphic, wml::TCT_R *AR,
+                  const std::function<void(wml::TCT_R *)> &AFallback = nullptr);
   // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
   void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);

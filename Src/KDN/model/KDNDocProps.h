@@ -1850,6 +1850,15 @@ struct TKDNKeptDrawing {
   // The parts it relates to: first those its own relationships name (Owner empty, Id the id that
   // Xml names), then the parts those relate to (Owner the name of the part that relates to them).
   std::vector<TKDNPackagePart> Parts;
+  // Of a drawing the model draws as an object of its own (the object's FKeptRead): the model's
+  // values as read (a save gives the drawing back while they still are), and the ids that named
+  // what the model holds of it (its picture, its link), which the save gives the model's own.
+  std::string Stamp;
+  std::string PictureId;
+  std::string LinkId;
+  // A drawing read as the choice of alternate content: the start tags of that content and of the
+  // choice (declaring the prefixes they name), for a save to write it as a choice again.
+  std::string Choice;
 };
 
 class TKDNDocumentProperties {
