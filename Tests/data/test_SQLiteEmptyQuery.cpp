@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "data/DBSQLite.h"
+#include "rtl/Unicode.h"
 
 using namespace kdn;
 using kdn::test::ThrownMessage;

@@ -68,11 +68,12 @@ class ValueType:
 
 
 class Attr:
-    def __init__(self, name, kind, default=None, field=None, always=False, reset=False, write_as=None, byte=False):
+    def __init__(self, name, kind, default=None, field=None, always=False, reset=False, write_as=None, byte=False, short=False, long=False):
         self.name, self.kind, self.default = name, kind, default
         self.field, self.always, self.reset = field, always, reset
         self.write_as = write_as
-        self.byte = byte
+        # A hexadecimal value's width in bytes (one, two, four): written with that many digit pairs.
+        self.byte, self.short, self.long = byte, short, long
 
 
 class Child:
@@ -223,7 +224,7 @@ def parse_member(cls, words):
                 rest.append(w)
         o = parse_opts(rest)
         cls.attrs.append(Attr(first[1:], words[1], default, o.get('field'), 'always' in o, 'reset' in o,
-                              o.get('as'), 'byte' in o))
+                              o.get('as'), 'byte' in o, 'short' in o, 'long' in o))
     elif first.startswith('&'):
         cls.inlines.append((len(cls.children), first[1:]))
     elif first.startswith('~'):
@@ -708,6 +709,10 @@ def emit_class_def(c, model, unit):
                 aflags.append('xafReset')
             if a.byte:
                 aflags.append('xafByte')
+            if a.short:
+                aflags.append('xafShort')
+            if a.long:
+                aflags.append('xafLong')
             if attr_start(a, model, c) is not None:
                 aflags.append('xafInClass')
             if a.kind.startswith('enum:'):

@@ -1155,8 +1155,11 @@ TKDNFootnoteItem *TKDNReadDOC::MakeNote(bool AEndnote, uint32_t AIndex) {
 void TKDNReadDOC::MakePoint(TKDNLogPara *APara, const TPoint &APoint) {
   switch (APoint.Kind) {
     case TPoint::kBookmarkStart:
+      // The name moves from the file's table into the bookmark (one beginning per name): a long
+      // name is not held twice. A name the document refuses (taken already) is marked too, so
+      // its beginning is not tried again with the name gone.
       if (APoint.Index < FBookmarkNames.size() && !FBookmarks.count(APoint.Index))
-        if (TKDNBookmark *bm = APara->AppendBookmark(FBookmarkNames[APoint.Index])) FBookmarks[APoint.Index] = bm;
+        FBookmarks[APoint.Index] = APara->AppendBookmark(std::move(FBookmarkNames[APoint.Index]));
       break;
     case TPoint::kBookmarkEnd: {
       const auto it = FBookmarks.find(APoint.Index);

@@ -13,6 +13,7 @@
 #include "docx/KDNDocxWmlParts.h"
 #include "docx/KDNReadWriteOPC5.h"
 #include "foundation/KDNErrors.h"
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNReadWriteZIP5.h"
 #include "foundation/KDNZip5.h"
 #include "foundation/xsbKDNCommon.h"
@@ -326,7 +327,15 @@ std::unique_ptr<TDocxPartHolder> TDocxManager::ParsePart(TDocxPartKind AKind, st
   if (!AStream) return nullptr;
   std::unique_ptr<TDocxPartHolder> part = NewPart(AKind);
   part->LoadFromStream(AStream.get());
+  KeepRoot(part.get());
   return part;
+}
+
+void TDocxManager::KeepRoot(TDocxPartHolder *APart) {
+  const TXsbXMLAttributeList *read = DocxPartRootAttributes(APart);
+  if (!read || !FDOP) return;
+  TDocxRootAttributes &kept = FDOP->FKeptRoots[DocxPartKindName(APart->Kind())];
+  for (int i = 0; i < read->Count(); ++i) DocxKeepRootAttribute(kept, read->GetAttributes(i), read->GetValues(i));
 }
 
 namespace {
@@ -406,6 +415,7 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
   else
     FOPC->FOnDamage = nullptr;
   FOPC->OpenRead(AStream, FUseAltZip);
+  if (FDOP) FDOP->FKeptRoots.clear();
   if (std::unique_ptr<TStream> s = FOPC->ReadDocument()) {
     FDocxDocument->Clear();
     FReadingMain = true;
@@ -426,6 +436,7 @@ void TDocxManager::LoadFromStream(TStream *AStream) {
       throw Exception(u"The main document part \"" + FOPC->LastPartRead() +
                       u"\" cannot be read: it is not XML holding a document element.");
     if (FMainCutShort) Damaged(kCutShort);
+    KeepRoot(FDocxDocument.get());
   }
   // Pictures of the body in relationship order, then those of headers, footers and notes that the
   // store does not have yet.
@@ -794,8 +805,17 @@ String TDocxManager::LinkRelId(TKDNHyperlink *ALink) {
   TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
   if (!owner) return String();
   auto [it, made] = FLinkIds.try_emplace({owner, ALink});
-  if (made) it->second = FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, ALink->Address())->GetId();
+  if (made) {
+    const String &address = ALink->Address();
+    it->second =
+        FOPC->ItemCreateExternal(owner, opcrel::Hyperlink, address.substr(0, DocxLinkFragment(address)))->GetId();
+  }
   return it->second;
+}
+
+size_t DocxLinkFragment(const String &AAddress) {
+  const size_t hash = AAddress.find(u'#');
+  return hash == 0 ? String::npos : hash;
 }
 
 String TDocxManager::UrlRelId(const String &AUrl) {
@@ -1120,13 +1140,22 @@ void TDocxManager::CollectParts(std::vector<TCarry> &ATodo, std::vector<TKDNPack
       }
       if (at >= 0) part.ContentType = types->GetItems(at)->ContentType();
       if (std::unique_ptr<TStream> data = FOPC->ItemOpenStream(item)) {
+        TPruvZipArchive *zip = FOPC->Zip()->Zip();
+        const int at = zip->Find(part.Name);
+        TPruvZipFile *entry = at >= 0 ? zip->Items(at) : nullptr;
+        // The bytes go into room of the size the entry gives, asked of the budget, not into room
+        // grown by doubling, which holds a large part (a font table) in several sizes on the way.
+        // A size no deflating can reach from the stored bytes, or past the budget, is not believed.
+        if (const int64_t size = entry ? entry->UncompressedSize() : 0;
+            size > 0 && size <= int64_t{1032} * entry->CompressedSize() + 65536 && size <= KDNMemoryBudget()) {
+          KDNBudgetReserveLarge(size);
+          part.Data.reserve(static_cast<size_t>(size));
+        }
         char buf[65536];
         for (Int64 n; (n = data->Read(buf, sizeof buf)) > 0;) part.Data.append(buf, static_cast<size_t>(n));
         // Damaged data (read through the damage handler) never match the CRC-32, so a save packs
         // what was read anew.
-        TPruvZipArchive *zip = FOPC->Zip()->Zip();
-        const int at = zip->Find(part.Name);
-        if (TPruvZipFile *entry = at >= 0 ? zip->Items(at) : nullptr; entry && entry->ReadDeflated(part.Packed)) {
+        if (entry && entry->ReadDeflated(part.Packed)) {
           part.PackedCrc32 = entry->FLocalFile.Crc32;
           part.PackedSize = entry->UncompressedSize();
         }
@@ -1160,10 +1189,10 @@ void TDocxManager::ReserveNames(const std::vector<String> &ANames) {
   for (const String &name : ANames) FOPC->ReserveName(name);
 }
 
-std::string TDocxManager::WriteKept(const TKDNKeptDrawing &AKept) {
+std::string TDocxManager::WriteKept(const TKDNKeptDrawing &AKept, std::vector<std::pair<std::string, std::string>> AHeld) {
   TOPCItem *owner = FOPC->CurrItem() ? FOPC->CurrItem() : FOPCDoc;
   std::unordered_map<String, TOPCItem *> made;  // lower-cased names of the parts carried
-  std::vector<std::pair<std::string, std::string>> ids;
+  std::vector<std::pair<std::string, std::string>> ids = std::move(AHeld);
   // The drawing's own relationships first, those of parts that name others of them (a diagram's
   // data naming its drawing) once those have their new ids; then the parts' own relationships.
   std::vector<const TKDNPackagePart *> order;

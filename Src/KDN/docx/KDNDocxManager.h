@@ -5,11 +5,13 @@
 // and collects the external hyperlinks; headers, footers, notes and comments are parsed when the
 // reader asks. On save it writes the parts built from templates (properties, settings, theme),
 // hands out empty part documents, writes each when filled and closes the package.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docx/KDNDocxParts.h"
@@ -45,6 +47,10 @@ std::string MapKeptRelationshipIds(const std::string &AXml, const std::string &A
 
 // The relationship ids a diagram's data part names by its relId attributes, each once.
 std::vector<std::string> KeptDataRelIds(const std::string &AData);
+
+// Where the fragment (the place in the target) of link address AAddress begins: its '#', npos for
+// none. A package's link names its target by a relationship and the place in it apart.
+size_t DocxLinkFragment(const String &AAddress);
 
 class TDocxManager : public TObject {
  public:
@@ -121,8 +127,9 @@ class TDocxManager : public TObject {
   void ReserveNames(const std::vector<String> &ANames);
   // The parts a kept drawing relates to, related from the part being written (a header or footer
   // while one is made, else the main document); the result is the drawing's XML naming the
-  // relationships as this package numbers them.
-  std::string WriteKept(const TKDNKeptDrawing &AKept);
+  // relationships as this package numbers them; AHeld: ids the drawing read and the ids the save
+  // gave what the model holds of it (its picture).
+  std::string WriteKept(const TKDNKeptDrawing &AKept, std::vector<std::pair<std::string, std::string>> AHeld = {});
   // Closes the package: content types, relationship parts and the archive.
   void CommitSaveToStream();
 
@@ -180,6 +187,8 @@ class TDocxManager : public TObject {
   TXsbErrorEvent ErrorHandler();
   std::unique_ptr<TDocxPartHolder> NewPart(TDocxPartKind AKind);
   std::unique_ptr<TDocxPartHolder> ParsePart(TDocxPartKind AKind, std::unique_ptr<TStream> AStream);
+  // What the top element of part APart, just read, declared, kept with the model for a save.
+  void KeepRoot(TDocxPartHolder *APart);
   static void LoadDOM(TXsbSimpleDOM &ADOM, std::unique_ptr<TStream> AStream);
   static TThemeFonts ReadThemeFonts(TStream *AStream);
   // The bytes of a picture relationship, or nullptr (reported) when it cannot be stored.

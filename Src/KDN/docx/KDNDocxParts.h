@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/xsbKDNPUtils.h"
 
@@ -53,6 +55,17 @@ class TDocxPartHolder {
  private:
   TDocxPartKind FKind;
 };
+
+// The name the model keeps what the top element of a part of kind AKind declared under.
+const char *DocxPartKindName(TDocxPartKind AKind);
+
+// What the top elements of a package's parts of one kind declared, names and values as read.
+using TDocxRootAttributes = std::vector<std::pair<std::string, std::string>>;
+// Takes attribute AName="AValue" of such a top element into ARoot: a namespace declaration of a
+// prefix ARoot does not declare yet, and the prefixes a compatibility attribute makes ignorable
+// ("x:Ignorable", added to those ARoot names). Other attributes say nothing of the content a save
+// gives back and are left out.
+void DocxKeepRootAttribute(TDocxRootAttributes &ARoot, std::string_view AName, std::string_view AValue);
 
 // A new, empty part of the kind; schema messages go to AOnError.
 std::unique_ptr<TDocxPartHolder> CreateDocxPart(TDocxPartKind AKind, TXsbErrorEvent AOnError);

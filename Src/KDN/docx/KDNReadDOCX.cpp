@@ -602,6 +602,9 @@ TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
     address = FManager->FindPictTargetByRId(UTF8ToString(AElement->FId));
     if (address.empty()) return nullptr;
     type = ahtURL;
+    // The place in the target the link goes to (a web address's fragment) is part of its address.
+    if (!AElement->FAnchor.empty() && address.find(u'#') == String::npos)
+      address += u"#" + UTF8ToString(AElement->FAnchor);
   } else {
     address = UTF8ToString(AElement->FAnchor);
   }
@@ -880,6 +883,13 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
     } else if (c->FTab || c->FPtab) {
       TKDNCharRun *tab = APara->Runs()->AddTab();
       props(tab);
+      if (c->FPtab) {
+        // The model's tab goes to the next stop; where a positional tab goes is kept as read.
+        const std::pair<TXSBBase *, const char *> ptab[] = {{c->FPtab.get(), "ptab"}};
+        TKDNCHPX *chpx = tab->AddCHPX();
+        const String was = chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String();
+        chpx->SetAsString(kdciKeptXml, was + UTF8ToString(std::string(KeptPtabMark) + XmlOf(ptab)));
+      }
       CheckRevision(tab);
     } else if (c->FFootnoteReference || c->FEndnoteReference) {
       bool endnote = !c->FFootnoteReference;
@@ -931,7 +941,10 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       // A picture inside a link is one clicked to follow it: the model holds that on the picture.
       if (ALink && ALink->Type_() == ahtURL) {
         auto linked = [&](TKDNGraphicObj *AGraphic) {
-          if (AGraphic && AGraphic->FURL.empty()) AGraphic->FURL = ALink->Address();
+          if (!AGraphic || !AGraphic->FURL.empty()) return;
+          AGraphic->FURL = ALink->Address();
+          // Its drawing as read is as the model now holds it.
+          if (AGraphic->FKeptRead) AGraphic->FKeptRead->Stamp = DocxDrawingStamp(AGraphic);
         };
         for (int i = runs; i < APara->Runs()->Count(); ++i)
           if (TKDNCharRun *r = APara->Runs()->GetItems(i); r->Type_() == acrtGraphic)
@@ -1077,7 +1090,17 @@ void TKDNReadDOCX::DoFootnotesEndnotes() {
     }
     if (!list) continue;
     std::vector<TCT_FtnEdn *> notes;
-    for (int i = 0; i < list->Count(); ++i) notes.push_back(list->GetItems(i));
+    // The separators (and the continuation notice) are the part's own: kept as read for a save,
+    // unless they relate other parts (a picture), which a save would not carry.
+    std::string &separators = FDoc->DOP()->FKeptNoteSeparators[endnote];
+    separators.clear();
+    for (int i = 0; i < list->Count(); ++i) {
+      TCT_FtnEdn *note = list->GetItems(i);
+      notes.push_back(note);
+      if (note->FType == stftNormal || note->FType == XSB_ABSENT_ENUM || !Has(note->FId)) continue;
+      const std::pair<TXSBBase *, const char *> element[] = {{note, endnote ? "endnote" : "footnote"}};
+      if (std::string xml = XmlOf(element); xml.find(" r:") == std::string::npos) separators += xml;
+    }
     // The notes' pictures are named by the notes part's relationships.
     FManager->SaveCurrOPCItem();
     struct Clear {
@@ -1413,7 +1436,12 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
     if (b->FTl2br) DoBorder(b->FTl2br.get(), AProps->AddBorderTl2br());
     if (b->FTr2bl) DoBorder(b->FTr2bl.get(), AProps->AddBorderTr2bl());
   }
-  if (ATcPr->FShd) AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+  if (ATcPr->FShd) {
+    AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+    // No fill, which the model holds as none given: the element (it takes a table style's shading
+    // from the cell) goes back as read.
+    if (ATcPr->FShd->FFill.nVal != 1) ATcPr->FShd->FTaken = false;
+  }
   if (const TCT_TcMar *m = ATcPr->FTcMar.get()) {
     auto mar = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue, bool &ASet) {
       if (AW && Has(AW->FW) && (AW->FType == sttwDxa || AW->FType == XSB_ABSENT_ENUM)) {
@@ -1574,6 +1602,8 @@ void TKDNReadDOCX::DoSEP(TCT_SectPr *ASectPr, TKDNSEP *ASEP) {
   if (TCT_PageSz *sz = ASectPr->FPgSz.get()) {
     if (Has(sz->FW)) ASEP->FPageWidth = side(sz->FW);
     if (Has(sz->FH)) ASEP->FPageHeight = side(sz->FH);
+    // The paper's printer code, which the model holds and a save writes again.
+    if (Has(sz->FCode) && sz->FCode > 0) ASEP->FPageCode = sz->FCode;
   }
   if (TCT_PageMar *m = ASectPr->FPgMar.get()) {
     if (Has(m->FLeft)) ASEP->FMargLeft = margin(m->FLeft, false);
@@ -1653,8 +1683,16 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
     // for it where the run names none).
     if (!f->FEastAsia.empty()) ACHPX->SetEastAsia(UTF8ToString(f->FEastAsia));
     if (!f->FCs.empty() && f->FCs != latin) ACHPX->SetFontCs(UTF8ToString(f->FCs));
+    bool held = !f->FEastAsia.empty() || !name.empty() || !f->FCs.empty();
     if (!name.empty()) {
-      ACHPX->SetFontName(UTF8ToString(name));
+      const std::string name8 = name;
+      ACHPX->SetFontName(UTF8ToString(name8));
+      // The element as a save gives the model's name (for every script the element leaves to it),
+      // so that what it holds beside the names (the script a character of several is set in)
+      // goes back with it while the run still has that font.
+      if (f->FAscii.empty()) f->FAscii = name8;
+      if (f->FHAnsi.empty()) f->FHAnsi = name8;
+      if (f->FCs.empty()) f->FCs = name8;
     } else {
       // Without a named font, the high-ANSI theme reference decides, else the ASCII one.
       String theme = ThemeFontOf(f->FHAnsiTheme, AStyles);
@@ -1667,8 +1705,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
         if (f->FAscii.empty()) f->FAscii = name8;
         if (f->FHAnsi.empty()) f->FHAnsi = name8;
         if (f->FCs.empty()) f->FCs = name8;
+        held = true;
       }
     }
+    // An element the model takes no face from (a script hint alone, references to the theme's
+    // East-Asian or complex-script faces) goes back as read.
+    if (!held) f->FTaken = false;
   }
   // A size out of range is ignored, as no size given; a huge one is taken at the largest a run can have.
   // Sizes and raises beyond what can be set are bounded, and counted for the load to say so.
@@ -1878,10 +1920,13 @@ void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FNumPr && APPr->FNumPr->FNumId && Has(APPr->FNumPr->FNumId->FVal)) {
     int level = APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal) ? APPr->FNumPr->FIlvl->FVal : 0;
     // A list that is not there (numId 0 is "no list") still ends the list of the paragraph's style.
-    if (TKDNNumbering *numbering = FindNumbering(APPr->FNumPr->FNumId->FVal, level))
+    if (TKDNNumbering *numbering = FindNumbering(APPr->FNumPr->FNumId->FVal, level)) {
       APAPX->SetNumbering(numbering);
-    else
+    } else {
       APAPX->SetAsObject(kdpiNumbering, nullptr);
+      // The model holds no level of no list: the level given goes back as read.
+      if (APPr->FNumPr->FIlvl) APPr->FNumPr->FIlvl->FTaken = false;
+    }
   } else if (APPr->FNumPr && APPr->FNumPr->FIlvl && Has(APPr->FNumPr->FIlvl->FVal)) {
     // A level alone moves the paragraph to that level of its style's list.
     for (TKDNParaStyle *style = APAPX->GetStyle(); style; style = dynamic_cast<TKDNParaStyle *>(style->FBasedOn))

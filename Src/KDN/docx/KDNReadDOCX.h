@@ -126,6 +126,9 @@ inline constexpr std::string_view KeptRubyMark = "<!--ruby-->";
 // A run read from a symbol element (a code point of a symbol font) keeps the element after this
 // mark, for a DOCX save to give it back while the run holds that character in that font.
 inline constexpr std::string_view KeptSymbolMark = "<!--sym-->";
+// A tab run read from a positional tab (one set by the margins or the indent, not by a tab stop)
+// keeps the element after this mark, for a DOCX save to give it back while the run is a tab.
+inline constexpr std::string_view KeptPtabMark = "<!--ptab-->";
 // A row's kept XML holds, after this mark, what its table-wide exceptions (w:tblPrEx) held as read.
 inline constexpr std::string_view KeptRowExceptionsMark = "<!--tblPrEx-->";
 // A run inside a smart tag or a custom XML mark keeps, after this mark and the tag's serial number
@@ -140,12 +143,17 @@ inline constexpr std::string_view KeptAfterMark = "<!--after-->";
 // Every mark a run's kept XML may hold after the elements of its properties.
 // (The last is the model's mark of a kept equation.)
 inline constexpr std::string_view KeptRunMarks[] = {KeptWrapMark, KeptBeforeMark, KeptAfterMark,
-                                                    KeptRubyMark, KeptSymbolMark, "<!--equation-->"};
+                                                    KeptRubyMark, KeptSymbolMark, KeptPtabMark,
+                                                    "<!--equation-->"};
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 
 // Where the members of a drawing group lie (the reader's own).
 struct TKDNDocxGroupMap;
+
+// The values of AObject a DOCX save writes a drawing from, as bytes: a drawing kept as read is
+// written again while the object's are those it was read with.
+std::string DocxDrawingStamp(const TKDNGraphicObj *AObject);
 
 class TKDNReadDOCX : public TObject {
  public:
@@ -290,7 +298,12 @@ class TKDNReadDOCX : public TObject {
   std::unique_ptr<TKDNKeptDrawing> KeepDrawing();
   // AXml as read, with the parts it relates to: a w:drawing's content whose start tag's attributes
   // are AOwnAttributes, or (AWhole) a whole element; nil where KeepDrawing's is.
-  std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole);
+  // AHeld: ids naming what the model holds (a picture it stores), whose parts are not carried.
+  // The start tags of alternate content (AAlternate, its bytes) and of its choice that holds
+  // AContent, declaring the prefixes they name; empty when they are not to be had.
+  std::string ChoiceStart(const std::string &AAlternate, const std::string &AContent) const;
+  std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
+                                           const std::vector<std::string> &AHeld = {});
   // The w:drawing being read, and the root attributes (namespace declarations) of the part being
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.

@@ -54,6 +54,55 @@ double VmlFraction(const std::string &AText) {
 
 }  // namespace
 
+std::string DocxDrawingStamp(const TKDNGraphicObj *AObject) {
+  std::string stamp;
+  auto put = [&](const auto &AValue) { stamp.append(reinterpret_cast<const char *>(&AValue), sizeof AValue); };
+  auto text = [&](const String &AText) {
+    put(AText.size());
+    stamp.append(reinterpret_cast<const char *>(AText.data()), AText.size() * sizeof(AText[0]));
+  };
+  const TKDNGraphicObj &g = *AObject;
+  put(g.Type_());
+  for (double v :
+       {g.FWidth, g.FHeight, g.FPosLeft, g.FPosTop, g.FOMargLeft, g.FOMargTop, g.FOMargRight, g.FOMargBottom})
+    put(v);
+  put(g.FWrap), put(g.FHorizPos), put(g.FVertPos), put(g.FHorizPosRel), put(g.FVertPosRel), put(g.FLockAnchor);
+  put(g.FZIndex), put(g.FId);
+  text(g.FURL), text(g.FTitle), text(g.FSource);
+  if (const TKDNGrObjFileAnchor *file = g.FileAnchor()) {
+    put(file->Wrap), put(file->WrapText), put(file->PosLeft), put(file->PosTop);
+    put(file->HorizPos), put(file->HorizPosRel), put(file->VertPos), put(file->VertPosRel);
+  }
+  if (const auto *line = dynamic_cast<const TKDNGraphicLine *>(AObject)) {
+    put(line->FStroked), put(line->FStrokeWeight), put(line->FStrokeColor), put(line->FLineStyle);
+    put(line->FLineDashStyle);
+  }
+  if (const auto *rot = dynamic_cast<const TKDNGraphicRotate *>(AObject)) {
+    put(rot->FAngle), put(rot->FFillColor), put(rot->FFillAlpha), put(rot->FFilled);
+    if (const TKDNGrTextBox *box = rot->TextBox()) {
+      put(box->FMargLeft), put(box->FMargTop), put(box->FMargRight), put(box->FMargBottom);
+      put(box->FVertAlign), put(box->FAutoFit), put(box->Owner());
+    }
+  }
+  // The picture by its object and its bytes' size: another picture, or new bytes, is an edit.
+  const TKDNPicture *picture = nullptr;
+  if (const auto *pict = dynamic_cast<const TKDNGraphicPicture *>(AObject)) {
+    picture = pict->Picture();
+    put(pict->FFlipX), put(pict->FFlipY);
+    for (double v : {pict->FCropLeft, pict->FCropTop, pict->FCropRight, pict->FCropBottom}) put(v);
+  }
+  if (const auto *shape = dynamic_cast<const TKDNGraphicShape *>(AObject)) {
+    picture = shape->Picture();
+    put(shape->ShapeType()), put(shape->FIsWatermark);
+    text(shape->FTextPath);
+    if (shape->Adjust()) text(shape->Adjust()->AsString());
+  }
+  // (Not its name: pictures of one image share it, and each drawing keeps its own description.)
+  put(picture);
+  if (picture) put(picture->OrigData() ? picture->OrigData()->Size() : Int64(-1));
+  return stamp;
+}
+
 void TKDNReadDOCX::LinkedPictureFrame(wp::TCT_WordDrawing *ADrawing, TKDNLogPara *APara, int ARuns, int AGraphics) {
   wp::TCT_Inline *inl = ADrawing->FInline.get();
   wp::TCT_Anchor *anchor = inl ? nullptr : ADrawing->FAnchor.get();

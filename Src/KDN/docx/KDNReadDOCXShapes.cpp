@@ -572,6 +572,46 @@ double FrameHeight(const TKDNSEP *ASEP, wp::TST_RelFromV ARel) {
 
 }  // namespace
 
+namespace {
+
+// AXml with the content of its text box's text (an element of local name txbxContent, under any
+// prefix) taken out, its start and end tags left: the text is the model's, written from it.
+std::string WithoutBoxText(const std::string &AXml) {
+  static constexpr std::string_view local = "txbxContent";
+  auto nameAt = [&](size_t AAt) {
+    // The qualified name of the tag whose '<' is at AAt (after '/' for an end tag).
+    size_t from = AAt + 1;
+    if (from < AXml.size() && AXml[from] == '/') ++from;
+    size_t to = from;
+    while (to < AXml.size() && !std::strchr(" \t\r\n/>", AXml[to])) ++to;
+    return std::string_view(AXml).substr(from, to - from);
+  };
+  auto isBoxText = [&](std::string_view AName) {
+    return AName.size() > local.size() && AName.ends_with(local) && AName[AName.size() - local.size() - 1] == ':';
+  };
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+    if (AXml.compare(at, 2, "</") == 0 || !isBoxText(nameAt(at))) continue;
+    const size_t open = AXml.find('>', at);
+    if (open == std::string::npos || AXml[open - 1] == '/') return AXml;
+    // Its end tag, past text boxes of drawings inside it.
+    int depth = 0;
+    for (size_t p = AXml.find('<', open); p != std::string::npos; p = AXml.find('<', p + 1)) {
+      if (!isBoxText(nameAt(p))) continue;
+      const size_t gt = AXml.find('>', p);
+      if (gt == std::string::npos) return AXml;
+      if (AXml[p + 1] != '/') {
+        if (AXml[gt - 1] != '/') ++depth;
+      } else if (depth-- == 0) {
+        return AXml.substr(0, open + 1) + AXml.substr(p);
+      }
+    }
+    return AXml;
+  }
+  return AXml;
+}
+
+}  // namespace
+
 TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
                                            double AWidth, double AHeight, double ALeft, double ATop,
                                            TKDNLogPara *APara) {
@@ -844,7 +884,68 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   TKDNCharRun *run = PlaceGraphic(obj.release(), APara);
   if (rot && rot->TextBox())
     DoTextBoxContent(rot, APara, dynamic_cast<wml::TCT_TxbxContent *>(wsp->FTxbx->FBox.FTxbxContent.get()));
+  // A drawing the model draws as one object goes with it as read (a group's members are objects
+  // of their own and do not), for a save to give back what the model does not hold of it.
+  if (!FInGroup && FDrawing && !FDrawing->FRaw.empty() && !g->FKept && (picture || wsp)) {
+    const std::string pictureId = picture ? blip->FR_Embed : std::string();
+    const std::string linkId = docPr && docPr->FA_HlinkClick ? docPr->FA_HlinkClick->FR_Id : std::string();
+    std::vector<std::string> held;
+    for (const std::string *id : {&pictureId, &linkId})
+      if (!id->empty()) held.push_back(*id);
+    // The text of a text box is the model's: what the drawing keeps is its place, empty.
+    if (std::unique_ptr<TKDNKeptDrawing> kept =
+            KeepXml(WithoutBoxText(FDrawing->FRaw), FDrawing->FRawAttributes, false, held)) {
+      kept->PictureId = pictureId;
+      kept->LinkId = linkId;
+      kept->Stamp = DocxDrawingStamp(g);
+      if (!FDrawing->FChoiceOf.empty()) kept->Choice = ChoiceStart(FDrawing->FChoiceOf, FDrawing->FRaw);
+      g->FKeptRead = std::move(kept);
+    }
+  }
   return run;
+}
+
+std::string TKDNReadDOCX::ChoiceStart(const std::string &AAlternate, const std::string &AContent) const {
+  // The alternate content's start tag, and that of the last choice begun before the content.
+  const size_t altEnd = AAlternate.find('>');
+  const size_t colon = AAlternate.find(':');
+  if (altEnd == std::string::npos || AAlternate.empty() || AAlternate[0] != '<' || AAlternate[altEnd - 1] == '/')
+    return std::string();
+  const std::string prefix = colon < altEnd ? AAlternate.substr(1, colon - 1) : std::string();
+  const std::string open = "<" + (prefix.empty() ? std::string() : prefix + ":") + "Choice";
+  const size_t content = AAlternate.find(AContent);
+  if (content == std::string::npos) return std::string();
+  size_t choice = AAlternate.rfind(open, content);
+  while (choice != std::string::npos && choice > altEnd && !std::strchr(" \t\r\n>", AAlternate[choice + open.size()]))
+    choice = AAlternate.rfind(open, choice - 1);
+  if (choice == std::string::npos || choice <= altEnd) return std::string();
+  const size_t choiceEnd = choice == std::string::npos ? choice : AAlternate.find('>', choice);
+  if (choiceEnd == std::string::npos || AAlternate[choiceEnd - 1] == '/') return std::string();
+  std::string start = AAlternate.substr(0, altEnd);
+  const std::string choiceTag = AAlternate.substr(choice, choiceEnd + 1 - choice);
+  // The prefixes the tags and the choice's requirements name, declared by the part above them.
+  std::vector<std::string> named;
+  if (!prefix.empty()) named.push_back(prefix);
+  if (const size_t at = choiceTag.find("Requires=\""); at != std::string::npos) {
+    const size_t from = at + 10, close = choiceTag.find('"', from);
+    for (size_t p = from; close != std::string::npos && p < close;) {
+      size_t blank = choiceTag.find(' ', p);
+      if (blank == std::string::npos || blank > close) blank = close;
+      if (blank > p) named.push_back(choiceTag.substr(p, blank - p));
+      p = blank + 1;
+    }
+  }
+  for (int i = 0; FPartRoot && i < FPartRoot->Count(); ++i) {
+    const std::string &name = FPartRoot->GetAttributes(i);
+    if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+    if (std::find(named.begin(), named.end(), name.substr(6)) == named.end()) continue;
+    if (start.find(" " + name + "=") != std::string::npos || choiceTag.find(" " + name + "=") != std::string::npos)
+      continue;
+    start += " " + name + "=\"";
+    TXsbWriteXML::AppendEscaped(start, FPartRoot->GetValues(i), true);
+    start += '"';
+  }
+  return start + ">" + choiceTag;
 }
 
 std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepDrawing() {
@@ -874,7 +975,7 @@ bool RequiredPrefix(const std::string &AXml, std::string_view APrefix) {
 }  // namespace
 
 std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepXml(const std::string &AXml, const std::string &AOwnAttributes,
-                                                       bool AWhole) {
+                                                       bool AWhole, const std::vector<std::string> &AHeld) {
   if (AXml.empty() || !FPartRoot) return nullptr;
   auto kept = std::make_unique<TKDNKeptDrawing>();
   kept->Xml = AXml;
@@ -898,7 +999,8 @@ std::unique_ptr<TKDNKeptDrawing> TKDNReadDOCX::KeepXml(const std::string &AXml, 
     kept->Namespaces += '"';
   }
   std::vector<String> ids;
-  for (const std::string &id : KeptRelationshipIds(kept->Xml, kept->Namespaces)) ids.push_back(UTF8ToString(id));
+  for (const std::string &id : KeptRelationshipIds(kept->Xml, kept->Namespaces))
+    if (std::find(AHeld.begin(), AHeld.end(), id) == AHeld.end()) ids.push_back(UTF8ToString(id));
   FManager->CollectRelated(ids, kept->Parts);
   // A diagram's data name the drawing made of them by a relationship of the part the diagram
   // stands in (relId): that part goes with the others.

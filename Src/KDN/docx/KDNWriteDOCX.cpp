@@ -3,6 +3,7 @@
 #include "docx/KDNWriteDOCX.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,8 +136,9 @@ class TPartOf {
   std::unique_ptr<W> FOwn;
 };
 
-constexpr std::pair<const char *, const char *> PartNamespaces[] = {
-    {"xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+constexpr std::string_view CompatibilityNamespace = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::pair<const char *, std::string_view> PartNamespaces[] = {
+    {"xmlns:ve", CompatibilityNamespace},
     {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
     {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
     {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
@@ -148,12 +150,44 @@ constexpr std::pair<const char *, const char *> PartNamespaces[] = {
     // Content kept as read may use the 2010 extensions (a check box control, paragraph ids),
     // which a reader that does not know them passes over.
     {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"ve:Ignorable", "w14"},
 };
 
-void Declare(TXsbXMLAttributeList &AList) {
+// A part's own declarations, then what the top elements of the parts of its kind declared as read
+// (AKept): content given back as read may use their prefixes, and what they made ignorable stays
+// so (a reader that does not know an extension passes it over rather than refusing the file). A
+// prefix declared otherwise here is not made ignorable for them; the compatibility attribute keeps
+// the prefix the file gave it, as one element has one such attribute.
+void Declare(TXsbXMLAttributeList &AList, const TDocxRootAttributes *AKept) {
   AList.Clear();
-  for (const auto &[name, value] : PartNamespaces) AList.Add(name, value);
+  for (const auto &[name, value] : PartNamespaces) AList.Add(name, std::string(value));
+  auto declared = [&](std::string_view APrefix) {
+    const int at = AList.Find("xmlns:" + std::string(APrefix));
+    return at < 0 ? std::optional<std::string>() : std::optional<std::string>(AList.GetValues(at));
+  };
+  std::string ignorable = "w14", compatibility = "ve";
+  if (AKept) {
+    for (const auto &[name, value] : *AKept)
+      if (name.starts_with("xmlns:") && AList.Find(name) < 0) AList.Add(name, value);
+    auto keptValue = [&](std::string_view AName) {
+      for (const auto &[name, value] : *AKept)
+        if (name == AName) return std::optional<std::string>(value);
+      return std::optional<std::string>();
+    };
+    for (const auto &[name, value] : *AKept) {
+      if (!name.ends_with(":Ignorable")) continue;
+      if (const std::string prefix = name.substr(0, name.find(':')); declared(prefix) == CompatibilityNamespace)
+        compatibility = prefix;
+      for (size_t at = 0; at < value.size();) {
+        const size_t end = std::min(value.find(' ', at), value.size());
+        const std::string prefix = value.substr(at, end - at);
+        at = end + 1;
+        const std::optional<std::string> uri = declared(prefix);
+        if (prefix.empty() || prefix == "w14" || !uri || uri != keptValue("xmlns:" + prefix)) continue;
+        ignorable += " " + prefix;
+      }
+    }
+  }
+  AList.Add(compatibility + ":Ignorable", ignorable);
 }
 
 // The declarations of ADeclarations (name="value" pairs, as kept with content read) that AList
@@ -610,9 +644,7 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
 void TKDNWriteDOCX::DoStyles() {
   FManager->CreateStyles();
   TPartOf<TDocxStyles> part(FManager->DocxStyles());
-  part.Root()->FRootAttributes.Clear();
-  part.Root()->FRootAttributes.Add("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-  part.Root()->FRootAttributes.Add("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  StartPart(part.Root()->FRootAttributes, dpkStyles);
   TCT_Styles *styles = part.Root()->FStyles ? part.Root()->FStyles.get() : part.Root()->Create_Styles();
   TKDNStyles *model = FDoc->Styles();
   TKDNCHP *chp = FDoc->MasterCHP();
@@ -788,7 +820,7 @@ std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
 void TKDNWriteDOCX::DoNumbering() {
   FManager->CreateNumbering();
   TPartOf<TDocxNumbering> part(FManager->DocxNumbering());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, dpkNumbering);
   TCT_Numbering *numbering = part.Root()->FNumbering ? part.Root()->FNumbering.get() : part.Root()->Create_Numbering();
   TCT_AbstractNumXsbList *abstracts = numbering->Create_AbstractNumXsbList();
   TCT_NumXsbList *nums = numbering->Create_NumXsbList();
@@ -943,6 +975,26 @@ void KeptInto(const TKeptElement &AElement, TXsbGenerated *AObject, std::initial
                                                         std::string(AElement.Content));
 }
 
+// The whole number attribute AName of kept element AElement holds; nullopt when it holds none.
+std::optional<int32_t> KeptIntAttribute(const TKeptElement &AElement, std::string_view AName) {
+  const std::string_view tag = AElement.Attributes;
+  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
+    if (at == 0 || !std::strchr(" \t\r\n", tag[at - 1])) continue;
+    size_t p = at + AName.size();
+    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
+    if (p >= tag.size() || tag[p] != '=') continue;
+    const size_t q = tag.find_first_of("\"'", p);
+    if (q == std::string_view::npos) break;
+    int32_t value = 0;
+    const char *from = tag.data() + q + 1, *to = tag.data() + tag.size();
+    if (*from == '+') ++from;
+    if (const auto [end, error] = std::from_chars(from, to, value); error == std::errc() && end < to && *end == tag[q])
+      return value;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // What a run's kept XML holds after mark AMark (from AFrom on), up to the next mark; npos-started
 // (empty) when it has none.
 std::string_view KeptSection(std::string_view AKept, std::string_view AMark, size_t AFrom = 0) {
@@ -1014,19 +1066,30 @@ std::string KeptTextOf(std::string_view AXml, std::string_view AName = {}) {
 
 void TKDNWriteDOCX::DoMainDocument() {
   if (FDoc->Bookmarks()) FDoc->Bookmarks()->Reindex();
+  // The notes are numbered after the separators the file gave (ids its settings name).
+  const TKDNDOP *dop = FDoc->DOP();
+  for (bool endnotes : {false, true}) {
+    FFirstNoteId[endnotes] = 1;
+    const std::string_view kept = dop ? std::string_view(dop->FKeptNoteSeparators[endnotes]) : std::string_view();
+    for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(kept, at);)
+      if (const std::optional<int32_t> id = KeptIntAttribute(*e, "w:id"))
+        FFirstNoteId[endnotes] = std::max(FFirstNoteId[endnotes], std::min(*id, int32_t{1} << 30) + 1);
+  }
   DoHeadersFooters();
-  if (FDoc->Footnotes() && FDoc->Footnotes()->Paras()->Count() > 0 && FDoc->FootnotesList() &&
-      FDoc->FootnotesList()->Count() > 0)
+  // A notes part the file gave is written with its separators, its notes or none.
+  if ((FDoc->Footnotes() && FDoc->Footnotes()->Paras()->Count() > 0 && FDoc->FootnotesList() &&
+       FDoc->FootnotesList()->Count() > 0) ||
+      (dop && !dop->FKeptNoteSeparators[0].empty()))
     DoNotes(false);
-  if (FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
-      FDoc->EndnotesList()->Count() > 0)
+  if ((FDoc->Endnotes() && FDoc->Endnotes()->Paras()->Count() > 0 && FDoc->EndnotesList() &&
+       FDoc->EndnotesList()->Count() > 0) ||
+      (dop && !dop->FKeptNoteSeparators[1].empty()))
     DoNotes(true);
   TPartOf<TDocxDocument> part(FManager->DocxDocument());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, dpkDocument);
   TCT_Document *document = part.Root()->Create_Document();
   // The page colour, with what its element held beside the colour while the colour is the one read.
-  if (const TKDNDOP *dop = FDoc->DOP();
-      dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
+  if (dop && (dop->FPageColor || dop->FColor != 0xFFFFFF) && dop->FColor <= 0xFFFFFF) {
     TCT_Background *bg = document->Create_Background();
     SetColor(dop->FColor, bg->FColor);
     size_t at = 0;
@@ -1062,8 +1125,10 @@ void TKDNWriteDOCX::DoMainDocument() {
   FManager->WriteMainDocument();
 }
 
-void TKDNWriteDOCX::StartPart(TXsbXMLAttributeList &ARoot) {
-  Declare(ARoot);
+void TKDNWriteDOCX::StartPart(TXsbXMLAttributeList &ARoot, TDocxPartKind AKind) {
+  const TKDNDOP *dop = FDoc->DOP();
+  const auto kept = dop ? dop->FKeptRoots.find(DocxPartKindName(AKind)) : decltype(dop->FKeptRoots)::const_iterator();
+  Declare(ARoot, dop && kept != dop->FKeptRoots.end() ? &kept->second : nullptr);
   FShapeTypeWritten = false;
   FShapeTypeIds.clear();
 }
@@ -1096,7 +1161,7 @@ void TKDNWriteDOCX::DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsH
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateHeaderFooter(AIsHeader, AIndex, item);
   ADoc->Set_RId(item ? item->GetId() : String());
   TPartOf<TDocxDocument> part(holder.get());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, AIsHeader ? dpkHeader : dpkFooter);
   TCT_HdrFtr *hf = AIsHeader ? part.Root()->Create_Hdr() : part.Root()->Create_Ftr();
   TCT_BlockContentXsbList *blocks = hf->Create_BlockContents();
   DoParas(ADoc->Paras(), blocks, 0, std::numeric_limits<int>::max());
@@ -1116,10 +1181,14 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
   } restore{FKeepDrawings};
   std::unique_ptr<TDocxPartHolder> holder = AEndnotes ? FManager->CreateEndnotes() : FManager->CreateFootnotes();
   TPartOf<TDocxDocument> part(holder.get());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, AEndnotes ? dpkEndnotes : dpkFootnotes);
   TCT_FtnEdnXsbList *notes = AEndnotes ? part.Root()->Create_Endnotes()->Create_EndnoteXsbList()
                                        : part.Root()->Create_Footnotes()->Create_FootnoteXsbList();
+  // The separators as the file gave them, else the usual two.
+  const std::string_view kept = FDoc->DOP() ? std::string_view(FDoc->DOP()->FKeptNoteSeparators[AEndnotes]) : "";
+  for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(kept, at);) KeptInto(*e, notes->Add());
   for (int id : {-1, 0}) {
+    if (!kept.empty()) break;
     TCT_FtnEdn *note = notes->Add();
     note->FId = id;
     note->FType = id < 0 ? stftSeparator : stftContinuationSeparator;
@@ -1136,10 +1205,10 @@ void TKDNWriteDOCX::DoNotes(bool AEndnotes) {
   }
   TKDNLogDocEditor *sub = AEndnotes ? FDoc->Endnotes() : FDoc->Footnotes();
   TKDNFootnotesList *list = AEndnotes ? FDoc->EndnotesList() : FDoc->FootnotesList();
-  for (int i = 0; i < list->Count(); ++i) {
+  for (int i = 0; list && i < list->Count(); ++i) {
     TKDNFootnoteItem *item = list->Items(i);
     TCT_FtnEdn *note = notes->Add();
-    note->FId = i + 1;
+    note->FId = FFirstNoteId[AEndnotes] + i;
     TCT_BlockContentXsbList *blocks = note->Create_BlockContents();
     // A note's first or last paragraph may stand in a table of its text: the note holds the whole table.
     if (item->StartPara() && item->EndPara())
@@ -1191,7 +1260,7 @@ bool KeptCommentParaId(std::string &AXml, int32_t AId) {
 void TKDNWriteDOCX::DoComments() {
   std::unique_ptr<TDocxPartHolder> holder = FManager->CreateComments();
   TPartOf<TDocxDocument> part(holder.get());
-  StartPart(part.Root()->FRootAttributes);
+  StartPart(part.Root()->FRootAttributes, dpkComments);
   // What comments kept as read use of the prefixes their part declared (a picture's DrawingML)
   // is declared here too, where the part does not declare it already.
   for (TKDNComment *comment : FComments)
@@ -1673,9 +1742,22 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
     case acrtText:
       DoCharRun(run, NewR(contents));
       break;
-    case acrtTab:
-      NewInner(withProps(NewR(contents)))->Create_Tab();
+    case acrtTab: {
+      TCT_R *r = withProps(NewR(contents));
+      // A positional tab goes back as read.
+      if (TKDNCHPX *chpx = run->CHPX(); chpx && chpx->Find(kdciKeptXml) >= 0) {
+        const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+        if (size_t at = kept.find(KeptPtabMark); at != std::string::npos) {
+          at += KeptPtabMark.size();
+          if (const std::optional<TKeptElement> ptab = NextKeptElement(kept, at); ptab && ptab->Name == "w:ptab") {
+            r->FOwner->FRawChildren[r].emplace_back(r->Desc().ChildCount, std::string(ptab->Whole));
+            break;
+          }
+        }
+      }
+      NewInner(r)->Create_Tab();
       break;
+    }
     case acrtBreak: {
       TCT_R *r = withProps(NewR(contents));
       switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
@@ -1701,6 +1783,11 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         h->FAnchor = U8(link->Address());
       else if (link)
         h->FId = U8(FManager->LinkRelId(link));
+      // The place in the target goes in the link's own attribute, as the relationship names the
+      // target without it.
+      if (link && link->Type_() != ahtBookmark)
+        if (const size_t hash = DocxLinkFragment(link->Address()); hash != String::npos)
+          h->FAnchor = U8(link->Address().substr(hash + 1));
       if (link && !link->FKeptXml.empty()) KeptLink(link->FKeptXml, h);
       TEG_PContentXsbList *inner = h->Create_EG_PContents();
       for (; next - 1 < APara->Count(); ++next) {
@@ -1822,7 +1909,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           inner->Create_FootnoteRef();
       } else {
         TCT_FtnEdnRef *ref = note->FIsEndnote ? inner->Create_EndnoteReference() : inner->Create_FootnoteReference();
-        ref->FId = note->Footnote() ? note->Footnote()->Index() + 1 : 1;
+        ref->FId = FFirstNoteId[note->FIsEndnote] + (note->Footnote() ? note->Footnote()->Index() : 0);
         if (note->FCustomMark) ref->FCustomMarkFollows = stoo1;
         // A reader takes a note's own mark from the text after the reference in the reference's
         // run: the mark (a text run alike in look, one word) goes into that run.
@@ -1849,7 +1936,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       if (!graphic) break;
       graphic->BeforeSave();
       if (graphic->FKept && FKeepDrawings) {
-        if (!graphic->FKept->Xml.empty()) DoKept(graphic, NewR(contents));
+        if (!graphic->FKept->Xml.empty()) DoKept(graphic, withProps(NewR(contents)));
         break;
       }
       switch (graphic->Type_()) {
@@ -1857,25 +1944,25 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
         case agtBarcode:
           // One the model sets in the text for the text above and below it is anchored again.
           DoPicture(static_cast<TKDNGraphicRotate *>(graphic), static_cast<TKDNGraphicPicture *>(graphic)->Picture(),
-                    NewR(contents), graphic->FileAnchor() != nullptr);
+                    withProps(NewR(contents)), graphic->FileAnchor() != nullptr);
           break;
         case agtHorizLine:
-          DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), NewR(contents));
+          DoHorizLine(static_cast<TKDNGraphicHorizLine *>(graphic), withProps(NewR(contents)));
           break;
         case agtShape: {
           // A watermark floats behind the text whatever the run holding it.
           auto *shape = static_cast<TKDNGraphicShape *>(graphic);
-          DoShape(shape, NewR(contents), !graphic->FileAnchor() && !shape->FIsWatermark);
+          DoShape(shape, withProps(NewR(contents)), !graphic->FileAnchor() && !shape->FIsWatermark);
           break;
         }
         case agtRectangle:
         case agtRoundRect:
         case agtEllipse:
           // Before: a rectangle in the text was not written at all.
-          DoRectangle(static_cast<TKDNGraphicRotate *>(graphic), NewR(contents), true);
+          DoRectangle(static_cast<TKDNGraphicRotate *>(graphic), withProps(NewR(contents)), true);
           break;
         case agtLine:
-          DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), true);
+          DoLine(static_cast<TKDNGraphicLine *>(graphic), withProps(NewR(contents)), true);
           break;
         default:
           break;
@@ -1926,9 +2013,12 @@ std::string Description(const TKDNPicture *APicture) {
 void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames) {
   if (!AParas) return;
   auto add = [&](TKDNGraphicObj *AGraphic) {
-    if (AGraphic && AGraphic->FKept)
-      for (const TKDNPackagePart &part : AGraphic->FKept->Parts)
-        if (!part.External) ANames.push_back(part.Name);
+    const TKDNKeptDrawing *both[] = {AGraphic ? AGraphic->FKept.get() : nullptr,
+                                     AGraphic ? AGraphic->FKeptRead.get() : nullptr};
+    for (const TKDNKeptDrawing *kept : both)
+      if (kept)
+        for (const TKDNPackagePart &part : kept->Parts)
+          if (!part.External) ANames.push_back(part.Name);
   };
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
@@ -1973,8 +2063,128 @@ void TKDNWriteDOCX::DoKept(TKDNGraphicObj *AGraphic, TCT_R *AR) {
   drawing->FRaw.insert(at, " " + kept.Namespaces);
 }
 
+namespace {
+
+// The bytes of AObject written as the element AName under the prefix w, without the writer's line
+// ends (a carriage return of the text is written as a reference).
+std::string ElementBytes(TXSBBase *AObject, std::string_view AName) {
+  TBytesStream out;
+  {
+    TXsbWriteXML writer;
+    writer.SaveToStream(&out);
+    writer.SetNamespace("w");
+    AObject->CheckAssigned();
+    XsbWriteElement(&writer, AObject, AName, false);
+    TBytesStream rest;
+    writer.SaveToStream(&rest);
+  }
+  std::string text(out.Bytes().begin(), out.Bytes().end());
+  std::erase(text, '\r');
+  const size_t from = text.find("<w:" + std::string(AName));
+  return from == std::string::npos ? std::string() : text.substr(from);
+}
+
+}  // namespace
+
+bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::function<void(TCT_R *)> &AFallback) {
+  const TKDNKeptDrawing *kept = AGraphic->FKeptRead.get();
+  if (!kept || !FKeepDrawings || kept->Stamp != DocxDrawingStamp(AGraphic)) return false;
+  // What the model holds of it goes under the ids this save gives it.
+  std::vector<std::pair<std::string, std::string>> held;
+  if (!kept->PictureId.empty()) {
+    TKDNPicture *picture = nullptr;
+    if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) picture = pict->Picture();
+    if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic)) picture = shape->Picture();
+    if (!picture || !EnsurePictureBytes(picture)) return false;
+    held.emplace_back(kept->PictureId, U8(FManager->WriteImage(picture)));
+    if (held.back().second.empty()) return false;
+  }
+  if (!kept->LinkId.empty()) held.emplace_back(kept->LinkId, U8(FManager->UrlRelId(AGraphic->FURL)));
+  std::string xml = FManager->WriteKept(*kept, std::move(held));
+  // A link the model holds that the drawing did not name (the picture stood in a link): named by
+  // the drawing, as the model's own drawing names it.
+  if (kept->LinkId.empty() && !AGraphic->FURL.empty())
+    if (const std::string rid = U8(FManager->UrlRelId(AGraphic->FURL)); !rid.empty()) {
+      size_t at = xml.find("docPr");
+      while (at != std::string::npos && !(at > 0 && (xml[at - 1] == ':' || xml[at - 1] == '<')))
+        at = xml.find("docPr", at + 1);
+      const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
+      const size_t close = open == std::string::npos ? open : xml.find('>', at);
+      if (close == std::string::npos) return false;
+      const std::string click =
+          "<a:hlinkClick xmlns:a=\"" + std::string(dml::kMainNsText) + "\" r:id=\"" + rid + "\"/>";
+      if (xml[close - 1] == '/')
+        xml.replace(close - 1, 2, ">" + click + "</" + xml.substr(open + 1, at + 5 - open - 1) + ">");
+      else
+        xml.insert(close + 1, click);
+    }
+  // A text box's text, from the model, in the place its drawing kept for it.
+  auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
+  auto *sub = rot && rot->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) : nullptr;
+  // (A drawing whose text the model does not hold is the model's to write.)
+  if (!sub && xml.find("txbxContent") != std::string::npos) return false;
+  if (sub) {
+    const size_t at = xml.find("txbxContent");
+    const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
+    const size_t startEnd = open == std::string::npos ? open : xml.find('>', at);
+    const size_t close = startEnd == std::string::npos ? startEnd : xml.find("</", startEnd);
+    const size_t end = close == std::string::npos ? close : xml.find('>', close);
+    if (end == std::string::npos || xml[startEnd - 1] == '/') return false;
+    // Written apart, in a part of its own that lives while it is written: what the paragraphs keep
+    // beside the model's values goes with their elements.
+    TDocxDocument fragment;
+    TCT_TxbxContent content(&fragment);
+    TCT_BlockContentXsbList *blocks = content.Create_BlockContents();
+    DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
+    if (blocks->Count() == 0) NewP(blocks);
+    const std::string text = ElementBytes(&content, "txbxContent");
+    if (text.empty()) return false;
+    xml.replace(open, end + 1 - open, text);
+  }
+  const size_t colon = kept->Choice.find(':');
+  const size_t nameEnd = kept->Choice.find_first_of(" \t\r\n>");
+  if (!kept->Choice.empty() && colon < nameEnd) {
+    // The choice again, with a fallback the model makes of the object for readers that cannot
+    // take it (made apart: a shape type it declares is declared again for the shapes after it).
+    const std::string mc = kept->Choice.substr(1, colon);
+    std::string fallback;
+    if (AFallback) {
+      TDocxDocument fragment;
+      TCT_R run(&fragment);
+      struct TRestore {
+        TKDNWriteDOCX &W;
+        bool Keep, TypeWritten;
+        std::vector<std::string> TypeIds;
+        ~TRestore() {
+          W.FKeepDrawings = Keep;
+          W.FShapeTypeWritten = TypeWritten;
+          W.FShapeTypeIds.swap(TypeIds);
+        }
+      } restore{*this, FKeepDrawings, FShapeTypeWritten, FShapeTypeIds};
+      FKeepDrawings = false;
+      AFallback(&run);
+      const std::string made = ElementBytes(&run, "r");
+      const size_t from = made.find('>'), to = made.rfind("</w:r>");
+      if (from != std::string::npos && to != std::string::npos && to > from && made[from - 1] != '/')
+        fallback = "<" + mc + "Fallback>" + made.substr(from + 1, to - from - 1) + "</" + mc + "Fallback>";
+    }
+    wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+    drawing->FRaw = kept->Choice + "<w:drawing" + (kept->Namespaces.empty() ? "" : " ") + kept->Namespaces + ">" + xml +
+                    "</w:drawing></" + mc + "Choice>" + fallback + "</" + mc + "AlternateContent>";
+    drawing->FWriteRaw = true;
+    drawing->FWriteWhole = true;
+    return true;
+  }
+  wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+  drawing->FRaw = std::move(xml);
+  drawing->FWriteRaw = true;
+  drawing->FRawAttributes = kept->Namespaces;
+  return true;
+}
+
 void TKDNWriteDOCX::DoPicture(TKDNGraphicRotate *AGraphic, TKDNPicture *APicture, TCT_R *AR, bool AAnchored,
                               const String &ALinked) {
+  if (DoKeptRead(AGraphic, AR)) return;
   // A picture the document does not hold is linked to its address, as read.
   if (!APicture && ALinked.empty()) return;
   if (APicture && !EnsurePictureBytes(APicture)) return;
@@ -2253,6 +2463,7 @@ constexpr const char *kVmlVertRel[] = {"margin",
 }  // namespace
 
 void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(ALine, AR, [&](TCT_R *AFallback) { DoLine(ALine, AFallback, AInline); })) return;
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   auto *line = static_cast<vml::TCT_Line *>(pict->FV_EG_Vml->Add("v:line"));
@@ -2295,6 +2506,7 @@ void TKDNWriteDOCX::DoLine(TKDNGraphicLine *ALine, TCT_R *AR, bool AInline) {
 }
 
 void TKDNWriteDOCX::DoRectangle(TKDNGraphicRotate *ARect, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(ARect, AR, [&](TCT_R *AFallback) { DoRectangle(ARect, AFallback, AInline); })) return;
   // The frame of a picture that was not there: the picture again, linked to its address (with
   // the link one clicks to follow).
   if (!ARect->FSource.empty()) {
@@ -2473,13 +2685,17 @@ void FillVmlShapeType(vml::TCT_ShapeStd *AType, TKDNShapeType *AModel, bool ATex
 }  // namespace
 
 void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
+  if (DoKeptRead(AShape, AR, [&](TCT_R *AFallback) { DoShape(AShape, AFallback, AInline); })) return;
   TKDNGrTextBox *box = AShape->TextBox();
   auto *sub = box ? dynamic_cast<TKDNLogDocEditor *>(box->Owner()) : nullptr;
   TKDNShapeType *model = AShape->ShapeType();
   TKDNPicture *picture = AShape->Picture();
   if (picture && !EnsurePictureBytes(picture)) picture = nullptr;
   // A shape of the model's own text-box type, or none, is written with the file's text-box type.
-  const bool textBoxType = !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty();
+  // A file's own text-box type (type 202, whose id names it) is written as the model's is: the
+  // type a save declared, read back, stays the one it declares.
+  const bool fileTextBoxType = model && model->Id() == u"_x0000_t202";
+  const bool textBoxType = !model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || model->Id().empty() || fileTextBoxType;
   if (textBoxType && !sub && !picture && (!model || model->Path()->Count() == 0)) return;
   // A picture-filled shape without text is an embedded object's picture; any other is a drawing.
   vml::TEG_Vml *items;
@@ -2493,7 +2709,7 @@ void TKDNWriteDOCX::DoShape(TKDNGraphicShape *AShape, TCT_R *AR, bool AInline) {
     items = pict->FV_EG_Vml.get();
   }
   std::string typeRef;
-  if (textBoxType && (!model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID)) {
+  if (textBoxType && (!model || model->Id() == KDN_TEXTBOX_SHAPETYPE_ID || fileTextBoxType)) {
     if (!FShapeTypeWritten) {
       // The text-box shape type the shapes refer to, declared once per save.
       if (vml::TCT_ShapeStd *type = items->Add("v:shapetype")) {

@@ -1,6 +1,8 @@
 #pragma once
 // Turns one document (an editor with its sub-documents) into a DOCX package: the schema objects
 // of every part are built from the model and handed to the part manager, which writes the package.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +15,7 @@ namespace kdn {
 
 class TDocxManager;
 class TDocxPartHolder;
+enum TDocxPartKind : uint8_t;
 class TXsbXMLAttributeList;
 class TKDNLogDocEditor;
 class TKDNLogParas;
@@ -81,7 +84,7 @@ class TKDNWriteDOCX : public TObject {
   void DoMainDocument();
   // A part of content begins: its root declares the prefixes, and the shape types its shapes use
   // are declared in it again (a reader looks a shape's type up in the shape's own part only).
-  void StartPart(TXsbXMLAttributeList &ARoot);
+  void StartPart(TXsbXMLAttributeList &ARoot, TDocxPartKind AKind);
   void DoHeadersFooters();
   void DoHeaderFooter(TKDNLogDocEditor *ADoc, int AIndex, bool AIsHeader);
   void DoNotes(bool AEndnotes);
@@ -118,6 +121,11 @@ class TKDNWriteDOCX : public TObject {
                  const String &ALinked = String());
   // A drawing the model does not hold, written again as it was read, with the parts it relates to.
   void DoKept(TKDNGraphicObj *AGraphic, wml::TCT_R *AR);
+  // The drawing AGraphic was read from, with the model's picture, link and text, while the object
+  // is as read; false (nothing written) otherwise. One read as a choice of alternate content is
+  // written as that choice, AFallback (if any) writing the fallback into the run it is given.
+  bool DoKeptRead(TKDNGraphicObj *AGraphic, wml::TCT_R *AR,
+                  const std::function<void(wml::TCT_R *)> &AFallback = nullptr);
   // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
   void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
@@ -144,6 +152,8 @@ class TKDNWriteDOCX : public TObject {
   int FPermissionId = 0;
   // Kept drawings are written as they were read (not in notes, whose part relates to nothing).
   bool FKeepDrawings = true;
+  // The id the first footnote [0] and endnote [1] is written under: after the separators' ids.
+  int32_t FFirstNoteId[2] = {1, 1};
   std::vector<TKDNComment *> FComments;
   // Parts the watermark fragments were read into; their pictures are owned by the saved parts.
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;

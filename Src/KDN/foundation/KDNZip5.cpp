@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -458,9 +459,27 @@ TPruvPrepackedStream::TPruvPrepackedStream(TPruvPrepacked &AData) : FData(AData)
 }
 
 TPruvRepackStream::TPruvRepackStream(std::string_view ABytes, std::string_view AStored, uint32_t ACrc32, uint32_t ASize)
-    : FStored(AStored), FCrc32(ACrc32), FSize(ASize) {
-  WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
-  SetPosition(0);
+    : FBytes(ABytes), FStored(AStored), FCrc32(ACrc32), FSize(ASize) {}
+
+Int64 TPruvRepackStream::Read(void *Buffer, Int64 Count) {
+  const Int64 n = std::clamp<Int64>(Size() - FPosition, 0, std::max<Int64>(Count, 0));
+  if (n > 0) std::memcpy(Buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+Int64 TPruvRepackStream::Write(const void *, Int64) {
+  return 0;
+}
+
+Int64 TPruvRepackStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  const Int64 base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : Size();
+  FPosition = std::max<Int64>(0, base + Offset);
+  return FPosition;
+}
+
+void TPruvRepackStream::SetSize(Int64) {
+  throw EStreamError(std::string_view("The kept bytes are read only"));
 }
 
 // ---- TPruvZipEntryWriter ----

@@ -141,16 +141,31 @@ class TPruvPrepackedStream : public TMemoryStream {
 
 // Bytes that came out of an entry of another archive, with the entry's data as stored there
 // (deflated) and the CRC-32 and size its header gave: an archive deflating at its fastest writes
-// that stored form again instead of deflating the bytes anew, as long as the stream still holds
-// bytes of that CRC-32 and size. The stored form is not owned.
-class TPruvRepackStream : public TMemoryStream {
+// that stored form again instead of deflating the bytes anew, as long as the stream holds bytes of
+// that CRC-32 and size. The stream reads the bytes where they lie, read-only: a part kept for a
+// save is not held a second time while it is written. Neither the bytes nor the stored form are
+// owned.
+class TPruvRepackStream : public TStream {
  public:
   TPruvRepackStream(std::string_view ABytes, std::string_view AStored, uint32_t ACrc32, uint32_t ASize);
+  Int64 Read(void *Buffer, Int64 Count) override;
+  // Writes nothing (0): the bytes are another's.
+  Int64 Write(const void *Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override { return static_cast<Int64>(FBytes.size()); }
+  // Raises EStreamError: the bytes are another's.
+  void SetSize(Int64 NewSize) override;
+  using TStream::Read;
+  using TStream::Write;
+
+  const uint8_t *Memory() const { return reinterpret_cast<const uint8_t *>(FBytes.data()); }
   std::string_view Stored() const { return FStored; }
   uint32_t StoredCrc32() const { return FCrc32; }
   uint32_t StoredSize() const { return FSize; }
 
  private:
+  std::string_view FBytes;
+  Int64 FPosition = 0;
   std::string_view FStored;
   uint32_t FCrc32;
   uint32_t FSize;

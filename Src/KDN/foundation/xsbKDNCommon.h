@@ -672,6 +672,8 @@ enum TXsbAttrFlag : uint8_t {
   xafReset = 4,       // Clear puts it back although its kind is kept by default
   xafInClass = 8,     // its member initialiser gives the start value (else Init sets it)
   xafByte = 16,       // a hexadecimal byte: written as two digits
+  xafShort = 32,      // two hexadecimal bytes: four digits
+  xafLong = 64,       // four hexadecimal bytes: eight digits
 };
 
 struct TXsbAttrDesc {

@@ -310,11 +310,13 @@ std::string_view FieldView(const TXsbAttrDesc &a, const void *f, std::string &AB
       break;
     }
     case xakHex: {
-      // As XmlIntToHexStr: upper case, at least six digits (every revision id is written so); a
-      // byte (a theme colour's tint or shade) two.
+      // Upper case, as many digits as the value's type has bytes: a revision or list id is four
+      // bytes (eight digits, "009222DD"; fewer is not a valid value of its type), a symbol's code
+      // two, a theme colour's tint or shade one; a colour three (six digits).
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(Get<int32_t>(f)), 16);
-      const size_t n = static_cast<size_t>(r.ptr - buf), digits = (a.Flags & xafByte) ? 2 : 6;
+      const size_t n = static_cast<size_t>(r.ptr - buf),
+                   digits = (a.Flags & xafByte) ? 2 : (a.Flags & xafShort) ? 4 : (a.Flags & xafLong) ? 8 : 6;
       if (n < digits) ABuf.assign(digits - n, '0');
       for (const char *c = buf; c != r.ptr; ++c) ABuf.push_back(*c >= 'a' ? static_cast<char>(*c - ('a' - 'A')) : *c);
       break;

@@ -1421,6 +1421,14 @@ class TKDNDOP {
   // fonts embedded ...), one a line: the element's name, a tab and its attributes as read (UTF-8),
   // for a save to give back.
   std::string FKeptSettings;
+  // What the top element of each WordprocessingML part a package gave declared (UTF-8 names and
+  // values: namespace declarations, the prefixes it made ignorable), by the part's kind ("document",
+  // "header", "footnotes" ...): a save's part declares them again, so that what it gives back as
+  // read stays ignorable where the file said so.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> FKeptRoots;
+  // The separator and continuation notes of a package's footnotes [0] and endnotes [1] part as read
+  // (UTF-8 XML of the whole notes, one after another): the notes' own, which a save gives back.
+  std::string FKeptNoteSeparators[2];
   TKDNDopHLinkSelMode FHyperlinkMode = adhsmCtrl;
   bool FShowTableOutline = false;
   double FInterpageSpace = 20.0;
@@ -1858,6 +1866,15 @@ struct TKDNKeptDrawing {
   // The parts it relates to: first those its own relationships name (Owner empty, Id the id that
   // Xml names), then the parts those relate to (Owner the name of the part that relates to them).
   std::vector<TKDNPackagePart> Parts;
+  // Of a drawing the model draws as an object of its own (the object's FKeptRead): the model's
+  // values as read (a save gives the drawing back while they still are), and the ids that named
+  // what the model holds of it (its picture, its link), which the save gives the model's own.
+  std::string Stamp;
+  std::string PictureId;
+  std::string LinkId;
+  // A drawing read as the choice of alternate content: the start tags of that content and of the
+  // choice (declaring the prefixes they name), for a save to write it as a choice again.
+  std::string Choice;
 };
 
 class TKDNDocumentProperties {

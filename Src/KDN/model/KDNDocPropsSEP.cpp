@@ -381,6 +381,9 @@ void TKDNDOP::Clear() {
   FNoteRestart[0] = FNoteRestart[1] = anrContinuous;
   FPageColor = false;
   FKeptBackground.clear();
+  FKeptRoots.clear();
+  FKeptNoteSeparators[0].clear();
+  FKeptNoteSeparators[1].clear();
 }
 
 void TKDNDOP::SetTabWidth(double AValue) {

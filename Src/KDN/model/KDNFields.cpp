@@ -551,6 +551,14 @@ TKDNBookmark *TKDNBookmarks::Add(const String &AName, std::unique_ptr<TKDNFieldS
   return bm;
 }
 
+TKDNBookmark *TKDNBookmarks::Add(String &&AName, std::unique_ptr<TKDNFieldSelection> ASelection) {
+  auto owned = std::make_unique<TKDNBookmark>(this, std::move(ASelection));
+  TKDNBookmark *bm = owned.get();
+  bm->FName = std::move(AName);
+  FItems.AddObject(LowerCase(bm->FName), owned.release());
+  return bm;
+}
+
 TKDNBookmark *TKDNBookmarks::Find(StringView AName) const {
   int i = FItems.IndexOf(LowerCase(AName));
   return i < 0 ? nullptr : static_cast<TKDNBookmark *>(FItems.Objects(i));

@@ -525,6 +525,8 @@ class TKDNBookmarks : public TObject {
 
   // A bookmark on the selection, filed under the lower-cased name. Does not check for duplicates.
   TKDNBookmark *Add(const String &AName, std::unique_ptr<TKDNFieldSelection> ASelection);
+  // As Add, taking the name rather than copying it.
+  TKDNBookmark *Add(String &&AName, std::unique_ptr<TKDNFieldSelection> ASelection);
   TKDNBookmark *Find(StringView AName) const;
   TKDNBookmark *GetBookmarks(StringView AName) const { return Find(AName); }
   TKDNBookmark *Bookmarks(StringView AName) const { return Find(AName); }

@@ -631,6 +631,9 @@ class TKDNGraphicObj : public TObject {
   // Set when the object stands for a drawing the model does not hold: the DOCX writer writes that
   // drawing again instead of the object.
   std::unique_ptr<TKDNKeptDrawing> FKept;
+  // The drawing the object was read from, with what the model does not hold of it: the DOCX writer
+  // writes it again, with the model's picture, link and text, while the object is as read.
+  std::unique_ptr<TKDNKeptDrawing> FKeptRead;
   std::unique_ptr<TKDNGrObjFileAnchor> FFileAnchor;
   // The file's anchor while the object keeps the wrap it was read with, else nil.
   const TKDNGrObjFileAnchor *FileAnchor() const {

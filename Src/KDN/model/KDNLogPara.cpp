@@ -1092,6 +1092,16 @@ TKDNBookmark *TKDNLogPara::NewBookmark(const String &AName) {
   return root->FBookmarks->Add(AName, NewSelection(this));
 }
 
+TKDNBookmark *TKDNLogPara::NewBookmark(String &&AName) {
+  TKDNRootData *root = RootData();
+  if (!root || !root->FBookmarks) return nullptr;
+  if (root->FBookmarks->Find(AName)) {
+    if (root->FErrors) root->FErrors->Error(AName, 4100);
+    return nullptr;
+  }
+  return root->FBookmarks->Add(std::move(AName), NewSelection(this));
+}
+
 namespace {
 
 TKDNFieldSelectionImpl *SelOf(TKDNBookmark *ABookmark) {
@@ -1102,7 +1112,11 @@ TKDNFieldSelectionImpl *SelOf(TKDNBookmark *ABookmark) {
 
 TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos, const String &AName) {
   CheckedTextPos(ACharPos);
-  TKDNBookmark *bm = NewBookmark(AName);
+  return PlaceBookmark(ACharPos, NewBookmark(AName));
+}
+
+TKDNBookmark *TKDNLogPara::PlaceBookmark(Integer ACharPos, TKDNBookmark *ABookmark) {
+  TKDNBookmark *bm = ABookmark;
   if (!bm) return nullptr;
   TKDNFieldSelectionImpl *sel = SelOf(bm);
   sel->SetLastPara(nullptr);
@@ -1173,6 +1187,11 @@ TKDNBookmark *TKDNLogPara::InsertBookmark(Integer ACharPos1, Integer ACharPos2, 
 
 TKDNBookmark *TKDNLogPara::AppendBookmark(const String &AName) {
   return InsertBookmark(KDN_PARA_APPEND_POS, AName);
+}
+
+TKDNBookmark *TKDNLogPara::AppendBookmark(String &&AName) {
+  CheckedTextPos(KDN_PARA_APPEND_POS);
+  return PlaceBookmark(KDN_PARA_APPEND_POS, NewBookmark(std::move(AName)));
 }
 
 TKDNBookmark *TKDNLogPara::AppendBookmark(const String &AName, const String &AText) {

@@ -174,6 +174,8 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *AppendField(const String &AText, const String &AInstr);
   TKDNCharRun *AppendComplexField(const String &AText, const String &ACode);
   TKDNBookmark *AppendBookmark(const String &AName);
+  // Takes the name: a reader that holds it already hands it over rather than holding it twice.
+  TKDNBookmark *AppendBookmark(String &&AName);
   TKDNBookmark *AppendBookmark(const String &AName, const String &AText);
   TKDNComment *AppendComment(TKDNCHPX *ACHPX, const String &AAuthor, const String &AText);
   TKDNComment *AppendComment(const String &AAuthor, const String &AText);
@@ -368,6 +370,9 @@ class TKDNLogPara : public TKDNLogParaItem {
   TKDNCharRun *InsertNewRunAt(Integer ACP, const std::function<TKDNCharRun *(Integer AIndex)> &AMake,
                               bool ATakeAtomCHPX);
   TKDNBookmark *NewBookmark(const String &AName);
+  TKDNBookmark *NewBookmark(String &&AName);
+  // The marker of a bookmark NewBookmark made, at ACharPos; nullptr passes through.
+  TKDNBookmark *PlaceBookmark(Integer ACharPos, TKDNBookmark *ABookmark);
   TKDNComplexField *DoAppendFormField(TKDNCHPX *ACHPX, TKDNComplexField *AField, const String &AShown, bool ACheckBox);
   TKDNComplexField *DoInsertFormField(Integer ACharPos, TKDNComplexField *AField, const String &AShown);
   TKDNGraphicObj *NewHorizontalLine(TKDNGrObjHorizAlignmentType AAlign, double AHeight);

@@ -31,16 +31,41 @@ TAG = re.compile(rb'<([A-Za-z_][\w.:-]*)((?:\s+[\w.:-]+\s*=\s*(?:"[^"]*"|\'[^\']
 ATTR = re.compile(rb'([\w.:-]+)\s*=')
 
 
+# The prefixes a save writes for the namespaces it writes: a name counts under the prefix of its
+# namespace, whatever prefix the file declared for it (as the C++ census counts).
+PREFIXES = {
+    'http://schemas.openxmlformats.org/wordprocessingml/2006/main': 'w',
+    'http://schemas.openxmlformats.org/officeDocument/2006/relationships': 'r',
+    'http://schemas.openxmlformats.org/markup-compatibility/2006': 'mc',
+    'http://schemas.openxmlformats.org/officeDocument/2006/math': 'm',
+    'http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing': 'wp',
+    'http://schemas.openxmlformats.org/drawingml/2006/main': 'a',
+    'http://schemas.openxmlformats.org/drawingml/2006/picture': 'pic',
+    'urn:schemas-microsoft-com:vml': 'v',
+    'urn:schemas-microsoft-com:office:office': 'o',
+    'urn:schemas-microsoft-com:office:word': 'w10',
+    'http://schemas.microsoft.com/office/word/2010/wordml': 'w14',
+}
+DECLARATION = re.compile(rb'xmlns:([\w.-]+)\s*=\s*"([^"]*)"')
+
+
 def local_prefix_names(data):
-    """Element and attribute names, each with the prefix its part gives it, as counts."""
+    """Element and attribute names, each under the prefix of its namespace, as counts."""
+    prefixes = {p.decode(): PREFIXES[u.decode('utf-8', 'replace')]
+                for p, u in DECLARATION.findall(data) if u.decode('utf-8', 'replace') in PREFIXES}
+
+    def counted(name):
+        prefix, colon, local = name.partition(':')
+        return prefixes.get(prefix, prefix) + colon + local if colon else name
+
     counts = Counter()
     for m in TAG.finditer(data):
-        counts['<' + m.group(1).decode('utf-8', 'replace')] += 1
+        counts['<' + counted(m.group(1).decode('utf-8', 'replace'))] += 1
         for a in ATTR.finditer(m.group(2)):
             name = a.group(1).decode('utf-8', 'replace')
             if name.startswith('xmlns'):
                 continue
-            counts['@' + name] += 1
+            counts['@' + counted(name)] += 1
     return counts
 
 

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DocxPackageCheck.h"
@@ -123,12 +124,36 @@ std::string CensusPartKind(const std::string &AName) {
   return std::string();
 }
 
+// The prefixes a save writes for the namespaces it writes: a name is counted under the prefix of
+// its namespace, whatever prefix the file declared for it (a part written with "ns0:" for the
+// WordprocessingML namespace holds the same names as one written with "w:").
+constexpr std::pair<std::string_view, std::string_view> kCensusPrefixes[] = {
+    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
+    {"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/math", "m"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "wp"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
+    {"urn:schemas-microsoft-com:vml", "v"},
+    {"urn:schemas-microsoft-com:office:office", "o"},
+    {"urn:schemas-microsoft-com:office:word", "w10"},
+    {"http://schemas.microsoft.com/office/word/2010/wordml", "w14"},
+};
+
 // The counts of a part's names. Not counted: the content of a fallback (alternate content's
 // second telling), the bookmark a word processor leaves where the caret was (_GoBack), and a run
 // and its properties where the run before it in its paragraph has the same properties (a save
 // merges such runs).
 void CensusCountNames(std::string_view AXml, TCensusCounts &ACounts) {
   int skipDepth = 0;  // > 0 inside mc:Fallback or a merged run's properties
+  std::map<std::string, std::string, std::less<>> prefixes;  // declared prefix -> the one counted
+  auto counted = [&](std::string AName) {
+    const size_t colon = AName.find(':');
+    if (colon == std::string::npos) return AName;
+    const auto known = prefixes.find(std::string_view(AName).substr(0, colon));
+    return known == prefixes.end() ? AName : known->second + AName.substr(colon);
+  };
   std::set<std::string> goBack;
   std::string_view lastRunProps;
   bool lastWasRun = false;  // a run stood before in the paragraph
@@ -158,7 +183,7 @@ void CensusCountNames(std::string_view AXml, TCensusCounts &ACounts) {
     at = end + 1;
     size_t n = 0;
     while (n < tag.size() && tag[n] != ' ' && tag[n] != '\t' && tag[n] != '\r' && tag[n] != '\n' && tag[n] != '/') ++n;
-    const std::string name(tag.substr(0, n));
+    std::string name(tag.substr(0, n));
     const bool empty = !tag.empty() && tag.back() == '/';
     if (closing) {
       if (skipDepth > 0) --skipDepth;
@@ -183,6 +208,13 @@ void CensusCountNames(std::string_view AXml, TCensusCounts &ACounts) {
       attrs.emplace_back(attr, std::string(tag.substr(q + 1, close - q - 1)));
       p = close + 1;
     }
+    for (const auto &[attr, v] : attrs)
+      if (attr.rfind("xmlns:", 0) == 0)
+        for (const auto &[uri, prefix] : kCensusPrefixes)
+          if (v == uri) prefixes[attr.substr(6)] = prefix;
+    name = counted(name);
+    for (auto &[attr, v] : attrs)
+      if (attr.rfind("xmlns", 0) != 0) attr = counted(attr);
     auto value = [&](const char *AName) {
       for (const auto &[k, v] : attrs)
         if (k == AName) return v;
@@ -228,7 +260,14 @@ TCensus CensusOf(TMemoryStream &APackage) {
     const String name = zip->Zip()->GetItems(i)->Name();
     const std::string kind = CensusPartKind(StringToUTF8(name));
     if (kind.empty()) continue;
-    CensusCountNames(test::package_check::EntryBytes(*zip, name), census[kind]);
+    TCensusCounts counts;
+    CensusCountNames(test::package_check::EntryBytes(*zip, name), counts);
+    // A notes or comments part of its top element alone holds nothing a save could keep: one
+    // that writes no such part loses nothing.
+    if (kind == "footnotes" || kind == "endnotes" || kind == "comments")
+      if (std::count_if(counts.begin(), counts.end(), [](const auto &AKind) { return AKind.first[0] == '<'; }) <= 1)
+        continue;
+    for (const auto &[k, n] : counts) census[kind][k] += n;
   }
   APackage.SetPosition(0);
   return census;
@@ -327,6 +366,21 @@ TEST(DocxCensus, CountsNames) {
                             {"w:p@w:rsidR", 1},  {"<w:r", 1},           {"<w:t", 1},
                             {"w:t@xml:space", 1}, {"<mc:AlternateContent", 1}, {"<mc:Choice", 1},
                             {"mc:Choice@Requires", 1}, {"<w:drawing", 1}, {"<mc:Fallback", 1}};
+  EXPECT_EQ(counts, expected);
+}
+
+// A name counts under the prefix of its namespace: the same part under other prefixes counts alike,
+// and a prefix declared for a namespace of no known prefix counts as written.
+TEST(DocxCensus, CountsNamesUnderTheirNamespacesPrefix) {
+  TCensusCounts counts;
+  CensusCountNames(R"(<ns0:document xmlns:ns0="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                   R"(xmlns:x="urn:x" xmlns:ve="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+                   R"(ve:Ignorable="x"><ns0:body><ns0:sectPr ns0:type="continuous"><x:y x:z="1"/></ns0:sectPr>)"
+                   R"(</ns0:body></ns0:document>)",
+                   counts);
+  const TCensusCounts expected = {{"<w:document", 1}, {"w:document@mc:Ignorable", 1}, {"<w:body", 1},
+                                  {"<w:sectPr", 1},   {"w:sectPr@w:type", 1},         {"<x:y", 1},
+                                  {"x:y@x:z", 1}};
   EXPECT_EQ(counts, expected);
 }
 

@@ -367,10 +367,12 @@ TEST(DocxWriteKeeps, FloatingObjectsKeepTheirWrapAndPlace) {
        "relativeFrom=\"paragraph\"><wp:posOffset>254000<|<wp:wrapTopAndBottom/>"},
       {"picture, square", Anchor("<wp:wrapSquare wrapText=\"bothSides\"/>", kPicUri, kPicture),
        "<wp:anchor|<wp:posOffset>914400<|<wp:posOffset>254000<|<wp:wrapSquare"},
+      // A text box read from a drawing goes back as that drawing, its text the model's.
       {"text box, top and bottom", Anchor("<wp:wrapTopAndBottom/>", kWpsUri, kTextBox),
-       "position:absolute;margin-left:72pt;margin-top:20pt;|BOX TEXT|<w10:wrap type=\"topAndBottom\"/>"},
+       "<wp:anchor|<wp:positionH relativeFrom=\"column\"><wp:posOffset>914400<|<wp:positionV "
+       "relativeFrom=\"paragraph\"><wp:posOffset>254000<|<wp:wrapTopAndBottom/>|BOX TEXT"},
       {"text box, square", Anchor("<wp:wrapSquare wrapText=\"bothSides\"/>", kWpsUri, kTextBox),
-       "position:absolute;margin-left:72pt;margin-top:20pt;|BOX TEXT|<w10:wrap type=\"square\"/>"},
+       "<wp:anchor|<wp:posOffset>914400<|<wp:posOffset>254000<|<wp:wrapSquare wrapText=\"bothSides\"/>|BOX TEXT"},
       {"VML text box, top and bottom", vmlBox,
        "position:absolute;margin-left:72pt;margin-top:20pt;|BOX TEXT|<w10:wrap type=\"topAndBottom\"/>"},
   };

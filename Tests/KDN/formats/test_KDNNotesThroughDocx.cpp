@@ -20,6 +20,8 @@
 #include "TestSupport.h"
 #include "ZipPartsForTests.h"
 #include "docx/KDNWriteDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "model/KDNDocData.h"
 #include "formats/KDNReadRTF.h"
 #include "layout/KDNLogEditor.h"
 #include "rtl/Streams.h"

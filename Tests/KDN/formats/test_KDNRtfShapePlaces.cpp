@@ -19,6 +19,7 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNGraphics.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 
 namespace kdn {
 namespace {

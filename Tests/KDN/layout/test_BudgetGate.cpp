@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,11 +38,15 @@
 #include "DeflatedZip.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
+#include "TreeTestDoc.h"
 #include "component/KDNFormatRoutes.h"
 #include "component/QuorvelCore.h"
 #include "component_pdf/KDNExportPDF.h"
 #include "doc/KDNReadDOC.h"
 #include "foundation/KDNMemoryBudget.h"
+#include "foundation/KDNZip5.h"
+#include "model/KDNFields.h"
+#include "model/KDNLogPara.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {
@@ -293,14 +298,11 @@ std::vector<TSlot> AllSlots(const std::vector<std::pair<std::string, std::string
   return all;
 }
 
-// Slots known to pass the budget, by the start of their kind, and why: XML a package keeps as it
-// was for its save and copies whole, which no string of the model holds. Each is still converted
-// and must end cleanly; its peak is reported, not held to the budget, until what copies it asks the
-// budget. A line none of whose slots comes near the budget any more (each within five eighths of
-// it, clear of the runs' spread) fails: it is no longer needed, and is taken out.
-const std::vector<std::pair<std::string, std::string>> kKnown = {
-    {"word/fontTable.xml ", "the font table is kept as package XML and copied whole for the save"},
-};
+// Slots known to pass the budget, by the start of their kind, and why (none now). Each is still
+// converted and must end cleanly; its peak is reported, not held to the budget, until what copies
+// it asks the budget. A line none of whose slots comes near the budget any more (each within five
+// eighths of it, clear of the runs' spread) fails: it is no longer needed, and is taken out.
+const std::vector<std::pair<std::string, std::string>> kKnown = {};
 
 // The line of kKnown that AKind starts with; kKnown.size() for none.
 size_t KnownLine(const std::string &AKind) {
@@ -405,7 +407,8 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
 // and ending cleanly, reported, and a line whose slot stays within five eighths of the budget fails.
 const std::vector<std::pair<std::string, std::string>> kKnownDoc = {
     {"bookmark",
-     "a bookmark's name is copied whole from the file's name table into the bookmark while both are held"},
+     "the document's bookmark list holds a name three times (the name, its lower-cased key and the key's "
+     "hash entry); the load ends near the budget and the PDF and the DOCX save take some 20 MB more"},
 };
 
 // Word 97-2003: the tests' own writer (Tests/support/word97.py) names the string slots it can fill
@@ -472,6 +475,77 @@ TEST(BudgetGateDOC, EveryStringSlotOfTheWriterIsHeldToTheBudget) {
   EXPECT_GE(made, 4);
   std::cout << "gate.doc: " << made << " slots inflated\n";
   fs::remove_all(dir);
+}
+
+// A string held twice at its peak is what the gate finds in a large conversion; these find the two
+// such copies mended, in small: each string is handed over or read where it lies, not copied.
+
+// The bytes of a part kept for a save (a font table) are read where the document keeps them while
+// the save writes them, and an archive writes what they hold, as its stored form or deflated anew.
+TEST(BudgetCopies, AKeptPartIsWrittenFromWhereItLies) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{1} << 20); ++i) bytes += "<w:font w:name=\"Face " + std::to_string(i) + "\"/>";
+  for (TZipCompressionType compression : {ctSuperFast, ctNormal}) {
+    SCOPED_TRACE(compression);
+    // The stored form the bytes came with: an archive's deflated entry, its CRC-32 and size.
+    TMemoryStream first;
+    {
+      TPruvZipArchive zip;
+      zip.OpenWrite(&first);
+      zip.FWriteCompression = ctSuperFast;
+      TMemoryStream src;
+      src.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+      zip.AddStream(u"word/fontTable.xml", &src);
+      zip.Close();
+    }
+    first.SetPosition(0);
+    TPruvZipArchive stored;
+    stored.OpenRead(&first);
+    ASSERT_EQ(stored.Count(), 1);
+    std::string packed;
+    ASSERT_TRUE(stored.Items(0)->ReadDeflated(packed));
+    TPruvRepackStream kept(bytes, packed, stored.Items(0)->FLocalFile.Crc32, stored.Items(0)->UncompressedSize());
+    EXPECT_EQ(static_cast<const void *>(kept.Memory()), static_cast<const void *>(bytes.data()));
+    EXPECT_EQ(kept.Size(), static_cast<Int64>(bytes.size()));
+    EXPECT_EQ(kept.Write("x", 1), 0);  // the bytes are the document's
+    TMemoryStream out;
+    {
+      TPruvZipArchive zip;
+      zip.OpenWrite(&out);
+      zip.FWriteCompression = compression;
+      zip.AddStream(u"word/fontTable.xml", &kept);
+      zip.Close();
+    }
+    out.SetPosition(0);
+    TPruvZipArchive again;
+    again.OpenRead(&out);
+    ASSERT_EQ(again.Count(), 1);
+    TMemoryStream read;
+    again.Items(0)->_SaveToStream(&read);
+    EXPECT_TRUE(read.Size() == static_cast<Int64>(bytes.size()) &&
+                std::memcmp(read.Memory(), bytes.data(), bytes.size()) == 0);
+  }
+}
+
+// A bookmark handed its name (a reader's table of names gives it up) keeps that very string; the
+// one given a name to copy, and a name taken already, behave as ever.
+TEST(BudgetCopies, ABookmarkTakesTheNameItIsHanded) {
+  test::TreeTestDoc doc;
+  TKDNLogPara *para = test::AddParas(&doc.Body, {u"abc def"});
+  String name(100000, u'm');
+  const Char *held = name.data();
+  TKDNBookmark *bm = para->AppendBookmark(std::move(name));
+  ASSERT_NE(bm, nullptr);
+  EXPECT_EQ(bm->Name().data(), held);
+  EXPECT_EQ(bm->Name(), String(100000, u'm'));
+  EXPECT_EQ(doc.Model.Bookmarks.Find(String(100000, u'M')), bm);
+  EXPECT_EQ(para->AppendBookmark(String(100000, u'M')), nullptr);
+  const String copied = u"Copied";
+  TKDNBookmark *other = para->AppendBookmark(copied);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->Name(), copied);
+  EXPECT_EQ(doc.Model.Bookmarks.Count(), 2);
+  EXPECT_EQ(doc.Model.Errors.ErrorCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, BudgetGate,

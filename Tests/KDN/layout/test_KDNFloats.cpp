@@ -18,6 +18,7 @@
 #include "layout/KDNGDIWin.h"
 #include "layout/KDNLogEditor.h"
 #include "layout/KDNPaintDoc.h"
+#include "model/KDNDocData.h"
 #include "rtl/Unicode.h"
 
 namespace kdn {

@@ -96,11 +96,14 @@ TEST(WmlParts, ValueElementsReadAndWriteTheirValues) {
       // Languages: codes of four hexadecimal digits stay four digits; tags stay as they are.
       {"<w:r><w:rPr><w:lang w:val=\"en-US\" w:eastAsia=\"0409\" w:bidi=\"de\"/></w:rPr></w:r>",
        "<w:r>\r<w:rPr>\r<w:lang w:val=\"en-US\" w:eastAsia=\"0409\" w:bidi=\"de\" />\r</w:rPr>\r</w:r>\r"},
-      // Rsids with at least six upper-case digits; FFFFFFF0 is the absent value.
+      // Hexadecimal numbers in upper case, with the digits of their type's bytes: revision ids
+      // eight (fewer is no valid id), a symbol's code four; FFFFFFF0 is the absent value.
       {"<w:r w:rsidR=\"00a1b2c3\" w:rsidRPr=\"FFFFFFF0\"><w:t>x</w:t></w:r>",
-       "<w:r w:rsidR=\"A1B2C3\" >\r<w:t>x</w:t>\r</w:r>\r"},
+       "<w:r w:rsidR=\"00A1B2C3\" >\r<w:t>x</w:t>\r</w:r>\r"},
       {"<w:r w:rsidR=\"00000007\" w:rsidDel=\"FFFFFFFF\" w:rsidRPr=\"1234abcd\"><w:t>x</w:t></w:r>",
-       "<w:r w:rsidRPr=\"1234ABCD\" w:rsidDel=\"FFFFFFFF\" w:rsidR=\"000007\" >\r<w:t>x</w:t>\r</w:r>\r"},
+       "<w:r w:rsidRPr=\"1234ABCD\" w:rsidDel=\"FFFFFFFF\" w:rsidR=\"00000007\" >\r<w:t>x</w:t>\r</w:r>\r"},
+      {"<w:r><w:sym w:font=\"Wingdings\" w:char=\"f0e8\"/><w:sym w:char=\"41\"/></w:r>",
+       "<w:r>\r<w:sym w:font=\"Wingdings\" w:char=\"F0E8\" />\r<w:sym w:char=\"0041\" />\r</w:r>\r"},
       // Half-points stay half-points; a number that does not convert reads as 0.
       {"<w:r><w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"12.5\"/></w:rPr></w:r>",
        "<w:r>\r<w:rPr>\r<w:sz w:val=\"24\" />\r<w:szCs w:val=\"0\" />\r</w:rPr>\r</w:r>\r"},
@@ -212,8 +215,8 @@ TEST(WmlParts, NumberingKeepsItsRequiredAttributesAndEmptyLevelTexts) {
   std::string out = RoundTrip<TDocxNumbering>(in, &reports);
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(AfterTop(out),
-            "<w:abstractNum w:abstractNumId=\"0\" >\r<w:nsid w:val=\"ABCDEF\" />\r<w:lvl w:ilvl=\"0\" "
-            "w:tplc=\"4090001\" >\r<w:start w:val=\"1\" />\r<w:numFmt w:val=\"bullet\" />\r<w:lvlText w:val=\"\" />\r"
+            "<w:abstractNum w:abstractNumId=\"0\" >\r<w:nsid w:val=\"00ABCDEF\" />\r<w:lvl w:ilvl=\"0\" "
+            "w:tplc=\"04090001\" >\r<w:start w:val=\"1\" />\r<w:numFmt w:val=\"bullet\" />\r<w:lvlText w:val=\"\" />\r"
             "</w:lvl>\r</w:abstractNum>\r<w:num w:numId=\"2\" >\r<w:abstractNumId w:val=\"0\" />\r</w:num>\r"
             "<w:numIdMacAtCleanup w:val=\"3\" />\r</w:numbering>\r");
 }
