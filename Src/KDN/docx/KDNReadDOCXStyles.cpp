@@ -97,6 +97,8 @@ void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
 // indent is the model's none, which a save does not write, so the file's element goes back as read.
 void KeepStyleTblPr(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
   if (ATblPr->FTblInd && ATAPX->GetIndent() == 0) ATblPr->FTblInd->FTaken = false;
+  // So is a left alignment, the model's start value.
+  if (ATblPr->FJc && ATAPX->GetAlignment() == kdptaLeft) ATblPr->FJc->FTaken = false;
   ATAPX->FKeptXml = DocxKeptXml(const_cast<TCT_TblPrBase *>(ATblPr));
 }
 }  // namespace
@@ -112,7 +114,17 @@ void TKDNReadDOCX::DoTheme() {
 void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
   if (!AStyles) return;
   TKDNStyles *sheet = FDoc->Styles();
-  if (TCT_LatentStyles *latent = AStyles->FLatentStyles.get(); latent && latent->FWriteRaw) {
+  if (TCT_LatentStyles *latent = AStyles->FLatentStyles.get(); latent && !latent->FWriteRaw) {
+    // One without entries (an empty element) was read as objects: its attributes as they write.
+    const std::pair<TXSBBase *, const char *> element[] = {{latent, "latentStyles"}};
+    const std::string xml = DocxXmlOf(element);
+    const size_t from = xml.find(' '), to = xml.rfind("/>");
+    if (from != std::string::npos && to != std::string::npos && from < to) {
+      const size_t last = xml.find_last_not_of(" \t\r\n", to - 1);
+      sheet->FLatentStylesAttributes = xml.substr(from + 1, last + 1 - (from + 1));
+      sheet->FLatentStyles.clear();
+    }
+  } else if (latent) {
     sheet->FLatentStylesAttributes = latent->FRawAttributes;
     // Without the line ends around the entries, which a save puts there again.
     const std::string &raw = latent->FRaw;

@@ -638,6 +638,11 @@ void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
     TCT_TcBorders *borders = tcPr->FTcBorders ? tcPr->FTcBorders.get() : tcPr->Create_TcBorders();
     DoBorder(border, (borders->*create)());
   }
+  // Borders of no line are not written: an element left empty by them gives way to the one kept.
+  if (TXSBBase *borders = tcPr->FTcBorders.FPtr.get()) {
+    borders->CheckAssigned();
+    if (!borders->Assigned()) tcPr->FTcBorders.reset();
+  }
   if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
 }
 

@@ -15,7 +15,8 @@ styles-kept.docx  a style sheet as Word writes one (its styles element declares 
                   - "Normal Table", the default table style, with a zero indent and cell margins;
                   - "Grid", a custom table style with band sizes, cell spacing, a row kept on one
                     page, a first-row condition with cell borders (diagonals too), a theme-coloured
-                    shading and a repeated header row;
+                    shading and a repeated header row, and a corner cell's condition of borders of
+                    no line;
                   - "No List", the default numbering style, and "Outline", a numbering style
                     standing for list 2;
                   with a theme (body font Calibri, headings Calibri Light), settings (Word 2013 and later's
@@ -91,7 +92,10 @@ STYLES = (
     f'<w:tcPr><w:tcBorders><w:top {BORDER}/><w:bottom w:val="double" w:sz="4" w:space="0" w:color="000000"/>'
     '<w:tl2br w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:tr2bl w:val="nil"/></w:tcBorders>'
     '<w:shd w:val="clear" w:color="auto" w:fill="D9E2F3" w:themeFill="accent1" w:themeFillTint="33"/></w:tcPr>'
-    '</w:tblStylePr></w:style>'
+    '</w:tblStylePr>'
+    '<w:tblStylePr w:type="neCell"><w:tblPr/><w:tcPr><w:tcBorders>'
+    '<w:left w:val="none" w:sz="0" w:space="0" w:color="auto"/><w:tl2br w:val="none" w:sz="0" w:space="0" w:color="auto"/>'
+    '</w:tcBorders></w:tcPr></w:tblStylePr></w:style>'
     '<w:style w:type="numbering" w:customStyle="1" w:styleId="Outline"><w:name w:val="Outline"/>'
     '<w:uiPriority w:val="99"/><w:pPr><w:numPr><w:numId w:val="2"/></w:numPr></w:pPr></w:style>'
     '</w:styles>')
