@@ -40,8 +40,7 @@ void Untake(const TXSBBase *AChild) {
 // only for scripts whose face the model keeps none of (theme references alone), a baseline raise.
 void KeepUnheldRun(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
   bool untaken = false;
-  if (ARPr->FRFonts && ACHPX->Find(kdciFontName) < 0 && ACHPX->Find(kdciEastAsia) < 0 &&
-      ACHPX->Find(kdciFontCs) < 0) {
+  if (ARPr->FRFonts && ACHPX->Find(kdciFontName) < 0 && ACHPX->Find(kdciEastAsia) < 0 && ACHPX->Find(kdciFontCs) < 0) {
     Untake(ARPr->FRFonts.get());
     untaken = true;
   }
@@ -60,7 +59,7 @@ void KeepUnheldPara(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
     Untake(APPr->FNumPr.get());
     untaken = true;
   }
-  if (APPr->FShd && APAPX->Find(kdpiShade) < 0) {
+  if (APPr->FShd && APAPX->Find(kdpiShade) < 0 && APAPX->Find(kdpiColor) < 0) {
     Untake(APPr->FShd.get());
     untaken = true;
   }
@@ -77,8 +76,8 @@ void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
   if (!ATcPr->FTcBorders) return;
   TCT_TcBorders *b = ATcPr->FTcBorders.get();
   // The sides as held, without taking any the reader left.
-  const TXSBBase *sides[] = {b->FTop.FPtr.get(),    b->FStart.FPtr.get(),   b->FLeft.FPtr.get(),  b->FBottom.FPtr.get(),
-                             b->FEnd.FPtr.get(),    b->FRight.FPtr.get(),   b->FInsideH.FPtr.get(), b->FInsideV.FPtr.get(),
+  const TXSBBase *sides[] = {b->FTop.FPtr.get(),   b->FStart.FPtr.get(), b->FLeft.FPtr.get(),    b->FBottom.FPtr.get(),
+                             b->FEnd.FPtr.get(),   b->FRight.FPtr.get(), b->FInsideH.FPtr.get(), b->FInsideV.FPtr.get(),
                              b->FTl2br.FPtr.get(), b->FTr2bl.FPtr.get()};
   bool any = false;
   for (const TXSBBase *held : sides) {
@@ -126,11 +125,11 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     }
   } else if (latent) {
     sheet->FLatentStylesAttributes = latent->FRawAttributes;
-    // Without the line ends around the entries, which a save puts there again.
+    // Without the line end a save puts after the start tag (a bare carriage return; a file's own
+    // line ends stay), so that it is not added again on every save.
     const std::string &raw = latent->FRaw;
-    const size_t first = raw.find_first_not_of(" \t\r\n");
-    sheet->FLatentStyles = first == std::string::npos ? std::string()
-                                                       : raw.substr(first, raw.find_last_not_of(" \t\r\n") + 1 - first);
+    const bool ours = raw.size() > 1 && raw[0] == '\r' && raw[1] != '\n';
+    sheet->FLatentStyles = ours ? raw.substr(1) : raw;
   }
   // Without run defaults, or fonts in them, the document names no default font.
   const TCT_DocDefaults *d = AStyles->FDocDefaults.get();

@@ -132,9 +132,15 @@ TEST(DocxStyleSheetKept, DocumentDefaultsAreTheFilesOwn) {
   struct TCase {
     const char *Element, *Attribute, *Value;
   } cases[] = {
-      {"sz", "w:val", "22"},        {"szCs", "w:val", "22"},       {"spacing", "w:after", "160"},
-      {"spacing", "w:line", "259"}, {"spacing", "w:before", ""},   {"lang", "w:val", "en-US"},
-      {"lang", "w:bidi", "ar-SA"},  {"kern", "w:val", "2"},        {"rFonts", "w:asciiTheme", "minorHAnsi"},
+      {"sz", "w:val", "22"},
+      {"szCs", "w:val", "22"},
+      {"spacing", "w:after", "160"},
+      {"spacing", "w:line", "259"},
+      {"spacing", "w:before", ""},
+      {"lang", "w:val", "en-US"},
+      {"lang", "w:bidi", "ar-SA"},
+      {"kern", "w:val", "2"},
+      {"rFonts", "w:asciiTheme", "minorHAnsi"},
       {"rFonts", "w:cstheme", "minorBidi"},
   };
   for (const TCase &c : cases) {
