@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxWmlParts.h"
@@ -28,6 +29,77 @@ bool IsAscii(std::string_view AText) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
+
+// A child the reader took whose value the model holds as none, which a save does not write: it
+// counts as not taken, so that it goes back as read.
+void Untake(const TXSBBase *AChild) {
+  if (AChild) AChild->FTaken = false;
+}
+
+// What a style's (or the defaults') run properties give that the model does not hold: fonts named
+// only for scripts whose face the model keeps none of (theme references alone), a baseline raise.
+void KeepUnheldRun(const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
+  bool untaken = false;
+  if (ARPr->FRFonts && ACHPX->Find(kdciFontName) < 0 && ACHPX->Find(kdciEastAsia) < 0 && ACHPX->Find(kdciFontCs) < 0) {
+    Untake(ARPr->FRFonts.get());
+    untaken = true;
+  }
+  if (ARPr->FVertAlign && ACHPX->Find(kdciSubSuperscript) < 0) {
+    Untake(ARPr->FVertAlign.get());
+    untaken = true;
+  }
+  if (untaken) ACHPX->SetAsString(kdciKeptXml, UTF8ToString(DocxKeptXml(const_cast<TCT_RPr *>(ARPr))));
+}
+
+// The same for paragraph properties: a list reference that names no list (a level alone), a
+// shading the model holds none of, left-to-right said outright.
+void KeepUnheldPara(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+  bool untaken = false;
+  if (APPr->FNumPr && APAPX->Find(kdpiNumbering) < 0) {
+    Untake(APPr->FNumPr.get());
+    untaken = true;
+  }
+  if (APPr->FShd && APAPX->Find(kdpiShade) < 0 && APAPX->Find(kdpiColor) < 0) {
+    Untake(APPr->FShd.get());
+    untaken = true;
+  }
+  if (APPr->FBidi && !APAPX->FRTL) {
+    Untake(APPr->FBidi.get());
+    untaken = true;
+  }
+  if (untaken) APAPX->SetAsString(kdpiKeptXml, UTF8ToString(DocxKeptXml(const_cast<TCT_PPr *>(APPr))));
+}
+
+// Cell borders of no line (nil, none) are the model's none, which a save does not write; borders
+// all of no line leave the element to go back whole.
+void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
+  if (!ATcPr->FTcBorders) return;
+  TCT_TcBorders *b = ATcPr->FTcBorders.get();
+  // The sides as held, without taking any the reader left.
+  const TXSBBase *sides[] = {b->FTop.FPtr.get(),   b->FStart.FPtr.get(), b->FLeft.FPtr.get(),    b->FBottom.FPtr.get(),
+                             b->FEnd.FPtr.get(),   b->FRight.FPtr.get(), b->FInsideH.FPtr.get(), b->FInsideV.FPtr.get(),
+                             b->FTl2br.FPtr.get(), b->FTr2bl.FPtr.get()};
+  bool any = false;
+  for (const TXSBBase *held : sides) {
+    const auto *side = static_cast<const TCT_Border *>(held);
+    if (!side || !side->FTaken) continue;
+    if (side->FVal == wml::stbNil || side->FVal == wml::stbNone ||
+        side->FVal == static_cast<wml::TST_Border>(XSB_ABSENT_ENUM8))
+      Untake(side);
+    else
+      any = true;
+  }
+  if (!any) Untake(b);
+}
+
+// What a style's table properties hold that the model does not, kept with them for a save: a zero
+// indent is the model's none, which a save does not write, so the file's element goes back as read.
+void KeepStyleTblPr(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
+  if (ATblPr->FTblInd && ATAPX->GetIndent() == 0) ATblPr->FTblInd->FTaken = false;
+  // So is a left alignment, the model's start value.
+  if (ATblPr->FJc && ATAPX->GetAlignment() == kdptaLeft) ATblPr->FJc->FTaken = false;
+  ATAPX->FKeptXml = DocxKeptXml(const_cast<TCT_TblPrBase *>(ATblPr));
+}
 }  // namespace
 
 void TKDNReadDOCX::DoTheme() {
@@ -41,9 +113,23 @@ void TKDNReadDOCX::DoTheme() {
 void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
   if (!AStyles) return;
   TKDNStyles *sheet = FDoc->Styles();
-  if (TCT_LatentStyles *latent = AStyles->FLatentStyles.get(); latent && latent->FWriteRaw) {
+  if (TCT_LatentStyles *latent = AStyles->FLatentStyles.get(); latent && !latent->FWriteRaw) {
+    // One without entries (an empty element) was read as objects: its attributes as they write.
+    const std::pair<TXSBBase *, const char *> element[] = {{latent, "latentStyles"}};
+    const std::string xml = DocxXmlOf(element);
+    const size_t from = xml.find(' '), to = xml.rfind("/>");
+    if (from != std::string::npos && to != std::string::npos && from < to) {
+      const size_t last = xml.find_last_not_of(" \t\r\n", to - 1);
+      sheet->FLatentStylesAttributes = xml.substr(from + 1, last + 1 - (from + 1));
+      sheet->FLatentStyles.clear();
+    }
+  } else if (latent) {
     sheet->FLatentStylesAttributes = latent->FRawAttributes;
-    sheet->FLatentStyles = latent->FRaw;
+    // Without the line end a save puts after the start tag (a bare carriage return; a file's own
+    // line ends stay), so that it is not added again on every save.
+    const std::string &raw = latent->FRaw;
+    const bool ours = raw.size() > 1 && raw[0] == '\r' && raw[1] != '\n';
+    sheet->FLatentStyles = ours ? raw.substr(1) : raw;
   }
   // Without run defaults, or fonts in them, the document names no default font.
   const TCT_DocDefaults *d = AStyles->FDocDefaults.get();
@@ -52,13 +138,20 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       !fonts || (fonts->FAscii.empty() && fonts->FHAnsi.empty() && fonts->FCs.empty() && fonts->FEastAsia.empty() &&
                  fonts->FAsciiTheme == XSB_ABSENT_ENUM && fonts->FHAnsiTheme == XSB_ABSENT_ENUM &&
                  fonts->FCstheme == XSB_ABSENT_ENUM && fonts->FEastAsiaTheme == XSB_ABSENT_ENUM);
+  // The defaults as the file gives them are held apart from the masters, which take the default
+  // paragraph style's properties too (AfterRead): a save writes these, so that a style resting on
+  // no other, and text of no style, keep the defaults they had.
+  sheet->FDefaultsRead = true;
+  sheet->FDefaultsCHPX.reset();
+  sheet->FDefaultsPAPX.reset();
   if (TCT_DocDefaults *defs = AStyles->FDocDefaults.get()) {
     if (defs->FPPrDefault) {
       sheet->FMasterPAP->SetDefault(true);
+      sheet->FDefaultsPAPX = std::make_unique<TKDNPAPX>(sheet->FMasterPAP.get());
       if (defs->FPPrDefault->FPPr) {
-        TKDNPAPX papx(sheet->FMasterPAP.get());
-        DoPAPX(defs->FPPrDefault->FPPr.get(), &papx);
-        sheet->FMasterPAP->Merge(&papx);
+        DoPAPX(defs->FPPrDefault->FPPr.get(), sheet->FDefaultsPAPX.get());
+        KeepUnheldPara(defs->FPPrDefault->FPPr.get(), sheet->FDefaultsPAPX.get());
+        sheet->FMasterPAP->Merge(sheet->FDefaultsPAPX.get());
       }
     }
     // Complex-script text has its own defaults: 10 points, neither bold nor italic, unless the
@@ -67,16 +160,30 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     master->FComplexOwn = true;
     master->FSizeCs = 10.0;
     master->FBoldCs = master->FItalicCs = false;
-    if (defs->FRPrDefault && defs->FRPrDefault->FRPr) {
-      TKDNCHPX chpx(sheet->FMasterCHP.get());
-      DoCHPX(defs->FRPrDefault->FRPr.get(), &chpx);
-      sheet->FMasterCHP->Merge(&chpx);
-      const TCT_Fonts *f = defs->FRPrDefault->FRPr->FRFonts.get();
-      sheet->FMasterCHP->F_HasDefaultFont = f && !f->FHAnsi.empty();
+    if (defs->FRPrDefault) {
+      sheet->FDefaultsCHPX = std::make_unique<TKDNCHPX>(sheet->FMasterCHP.get());
+      if (defs->FRPrDefault->FRPr) {
+        DoCHPX(defs->FRPrDefault->FRPr.get(), sheet->FDefaultsCHPX.get());
+        KeepUnheldRun(defs->FRPrDefault->FRPr.get(), sheet->FDefaultsCHPX.get());
+        sheet->FMasterCHP->Merge(sheet->FDefaultsCHPX.get());
+        const TCT_Fonts *f = defs->FRPrDefault->FRPr->FRFonts.get();
+        sheet->FMasterCHP->F_HasDefaultFont = f && !f->FHAnsi.empty();
+      }
     }
   }
   TCT_StyleXsbList *list = AStyles->FStyleXsbList.get();
   if (!list) return;
+  auto runProps = [&](const TCT_RPr *ARPr, TKDNCHPX *ACHPX) {
+    DoCHPX(ARPr, ACHPX);
+    KeepUnheldRun(ARPr, ACHPX);
+  };
+  auto paraProps = [&](const TCT_PPr *APPr, TKDNPAPX *APAPX) {
+    DoPAPX(APPr, APAPX);
+    KeepUnheldPara(APPr, APAPX);
+  };
+  // The style each entry of the file was read into (nil for one not read), for the links below:
+  // an id may name styles of several kinds.
+  std::vector<TKDNStyle *> read(static_cast<size_t>(list->Count()), nullptr);
   for (int i = 0; i < list->Count(); ++i) {
     TCT_Style *s = list->GetItems(i);
     String id = UTF8ToString(s->FStyleId);
@@ -86,50 +193,87 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       case ststParagraph: {
         TKDNParaStyle *p = StylesOf(s->FStyleId).Para;
         if (!p) p = sheet->AddPara(id, name);
-        if (s->FPPr) DoPAPX(s->FPPr.get(), p->FPAPX.get());
-        if (s->FRPr) DoCHPX(s->FRPr.get(), p->FCHPX.get());
+        if (s->FPPr) paraProps(s->FPPr.get(), p->FPAPX.get());
+        if (s->FRPr) runProps(s->FRPr.get(), p->FCHPX.get());
         style = p;
         break;
       }
       case ststCharacter: {
         TKDNCharStyle *c = StylesOf(s->FStyleId).Char;
         if (!c) c = sheet->AddChar(id, name);
-        if (s->FRPr) DoCHPX(s->FRPr.get(), c->FCHPX.get());
+        if (s->FRPr) runProps(s->FRPr.get(), c->FCHPX.get());
         style = c;
         break;
       }
       case ststTable: {
         TKDNTableStyle *t = StylesOf(s->FStyleId).Table;
         if (!t) t = sheet->AddTable(id, name);
-        if (s->FRPr) DoCHPX(s->FRPr.get(), t->FCHPX.get());
-        if (s->FPPr) DoPAPX(s->FPPr.get(), t->FPAPX.get());
-        if (s->FTblPr) DoTAPX(s->FTblPr.get(), t->FTAPX.get());
-        if (s->FTcPr) DoCellProps(s->FTcPr.get(), t->AddCellProps());
+        if (s->FRPr) runProps(s->FRPr.get(), t->FCHPX.get());
+        if (s->FPPr) paraProps(s->FPPr.get(), t->FPAPX.get());
+        if (s->FTblPr) {
+          DoTAPX(s->FTblPr.get(), t->FTAPX.get());
+          KeepStyleTblPr(s->FTblPr.get(), t->FTAPX.get());
+        }
+        if (s->FTcPr) {
+          TKDNTableCellProps *cell = t->AddCellProps();
+          DoCellProps(s->FTcPr.get(), cell);
+          KeepNilCellBorders(s->FTcPr.get());
+          cell->FKeptXml = DocxKeptXml(s->FTcPr.get());
+        }
+        // Row properties the model does not hold for a style: kept whole.
+        t->FKeptRowXml = s->FTrPr ? DocxKeptXml(s->FTrPr.get()) : std::string();
         if (s->FTblStylePrXsbList) DoTblStylePr(s->FTblStylePrXsbList.get(), t);
         style = t;
         break;
       }
+      case ststNumbering: {
+        // A list style: its paragraph properties name the list it stands for, which the save
+        // writes under the list's new id.
+        TKDNNumberingStyle *n = nullptr;
+        if (TKDNStyle *found = sheet->Find(id); found && found->Type_() == astNumbering)
+          n = static_cast<TKDNNumberingStyle *>(found);
+        if (!n) n = sheet->AddNumbering(id, name);
+        n->FPAPX->Clear();
+        if (s->FPPr) paraProps(s->FPPr.get(), n->FPAPX.get());
+        style = n;
+        break;
+      }
       default:
-        break;  // numbering styles are not kept
+        break;  // a style of no kind the file names is not kept
     }
     if (!style) continue;
+    read[static_cast<size_t>(i)] = style;
     if (IsOnValue(s->FDefault) && s->FDefault != XSB_ABSENT_ENUM) sheet->SetDefault(style);
-    if (s->FUiPriority && Has(s->FUiPriority->FVal)) style->FPriority = s->FUiPriority->FVal;
-    if (s->FSemiHidden) style->FHidden = s->FSemiHidden->GetIsOn();
+    style->FCustom = IsOnValue(s->FCustomStyle) && s->FCustomStyle != XSB_ABSENT_ENUM;
+    // A priority of 0 is a value the model does not hold apart from none: it goes back as read.
+    if (s->FUiPriority) {
+      if (Has(s->FUiPriority->FVal) && s->FUiPriority->FVal > 0)
+        style->FPriority = s->FUiPriority->FVal;
+      else
+        s->FUiPriority->FTaken = false;
+    }
+    // Hidden until used: the model shows a style once text takes it, and so does the reading of the
+    // text; the file's mark goes back as read all the same (a save writes its own while hidden).
+    if (s->FSemiHidden) {
+      style->FHidden = s->FSemiHidden->GetIsOn();
+      s->FSemiHidden->FTaken = false;
+    }
   }
-  // The sheet gets no style below, so an id is looked up once (most styles rest on the same few).
-  std::unordered_map<std::string_view, TKDNStyle *> found;
-  auto find = [&](const std::string &AId) {
-    auto [at, fresh] = found.try_emplace(AId, nullptr);
-    if (fresh) at->second = sheet->Find(UTF8ToString(AId));
-    return at->second;
+  // A link names a style of the same kind, except a paragraph style's link to its character style
+  // and back. The one of another kind is looked up by kind, not by id alone (ids may be shared).
+  auto ofKind = [&](const std::string &AId, TKDNStyleType AType) -> TKDNStyle * {
+    if (AType == astNumbering) return sheet->GetNumbering(UTF8ToString(AId));
+    const TStyleKinds &kinds = StylesOf(AId);
+    if (AType == astPara) return kinds.Para;
+    if (AType == astCharRun) return kinds.Char;
+    return kinds.Table;
   };
   for (int i = 0; i < list->Count(); ++i) {
     TCT_Style *s = list->GetItems(i);
-    TKDNStyle *style = find(s->FStyleId);
+    TKDNStyle *style = read[static_cast<size_t>(i)];
     if (!style) continue;
     if (s->FBasedOn) {
-      TKDNStyle *base = find(s->FBasedOn->FVal);
+      TKDNStyle *base = s->FBasedOn->FVal.empty() ? nullptr : ofKind(s->FBasedOn->FVal, style->Type_());
       // A style never rests on itself or on a style that rests on it.
       for (TKDNStyle *b = base; b; b = b->FBasedOn)
         if (b == style) {
@@ -137,10 +281,20 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
           break;
         }
       style->FBasedOn = base;
+      // One the model cannot hold goes back as read.
+      if (!base) s->FBasedOn->FTaken = false;
     }
     if (auto *p = dynamic_cast<TKDNParaStyle *>(style)) {
-      if (s->FLink && !s->FLink->FVal.empty()) p->FLink = StylesOf(s->FLink->FVal).Para;
-      if (s->FNext && !s->FNext->FVal.empty()) p->FNext = StylesOf(s->FNext->FVal).Para;
+      if (s->FLink) {
+        const std::string &id = s->FLink->FVal;
+        p->FLink = id.empty() ? nullptr : StylesOf(id).Char;
+        if (!p->FLink && !id.empty()) p->FLink = StylesOf(id).Para;
+        if (!p->FLink) s->FLink->FTaken = false;
+      }
+      if (s->FNext) {
+        p->FNext = s->FNext->FVal.empty() ? nullptr : StylesOf(s->FNext->FVal).Para;
+        if (!p->FNext) s->FNext->FTaken = false;
+      }
     }
     // What the model does not hold goes back out with the style as the file gave it.
     style->FKeptXml = DocxKeptXml(s);
@@ -156,12 +310,34 @@ void TKDNReadDOCX::DoTblStylePr(TCT_TblStylePrXsbList *AList, TKDNTableStyle *AS
     if (pr->FType > sttsotSwCell) continue;
     TKDNTableStyleProp *entry = AStyle->FProps->Add();
     entry->FType = static_cast<TKDNTableStylePropsType>(pr->FType);
-    if (pr->FPPr) DoPAPX(pr->FPPr.get(), entry->AddPAPX(sheet->FMasterPAP.get()));
-    if (pr->FRPr) DoCHPX(pr->FRPr.get(), entry->AddCHPX(sheet->FMasterCHP.get()));
-    if (pr->FTblPr) DoTAPX(pr->FTblPr.get(), entry->AddTAPX(sheet->FMasterTAP.get()));
-    if (pr->FTrPr && pr->FTrPr->FTrHeight && Has(pr->FTrPr->FTrHeight->FVal))
-      entry->FRowHeight = pr->FTrPr->FTrHeight->FVal / 20.0;
-    if (pr->FTcPr) DoCellProps(pr->FTcPr.get(), entry->AddCellProps());
+    if (pr->FPPr) {
+      TKDNPAPX *papx = entry->AddPAPX(sheet->FMasterPAP.get());
+      DoPAPX(pr->FPPr.get(), papx);
+      KeepUnheldPara(pr->FPPr.get(), papx);
+    }
+    if (pr->FRPr) {
+      TKDNCHPX *chpx = entry->AddCHPX(sheet->FMasterCHP.get());
+      DoCHPX(pr->FRPr.get(), chpx);
+      KeepUnheldRun(pr->FRPr.get(), chpx);
+    }
+    if (pr->FTblPr) {
+      TKDNTAPX *tapx = entry->AddTAPX(sheet->FMasterTAP.get());
+      DoTAPX(pr->FTblPr.get(), tapx);
+      KeepStyleTblPr(pr->FTblPr.get(), tapx);
+    }
+    if (pr->FTrPr) {
+      if (pr->FTrPr->FTrHeight && Has(pr->FTrPr->FTrHeight->FVal) && pr->FTrPr->FTrHeight->FVal > 0)
+        entry->FRowHeight = pr->FTrPr->FTrHeight->FVal / 20.0;
+      else if (pr->FTrPr->FTrHeight)
+        pr->FTrPr->FTrHeight->FTaken = false;
+      entry->FKeptRowXml = DocxKeptXml(pr->FTrPr.get());
+    }
+    if (pr->FTcPr) {
+      TKDNTableCellProps *cell = entry->AddCellProps();
+      DoCellProps(pr->FTcPr.get(), cell);
+      KeepNilCellBorders(pr->FTcPr.get());
+      cell->FKeptXml = DocxKeptXml(pr->FTcPr.get());
+    }
   }
 }
 

@@ -641,65 +641,128 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
 
 // ---- Parts
 
+namespace {
+
+// A style's (or a conditional format's) table and cell properties: the model's, with what was kept
+// beside them as read.
+template <typename TOwner>
+void StyleTblPr(TKDNTAPX *ATAPX, TOwner *AOwner, bool AGiven = false) {
+  if (ATAPX->Count() == 0 && ATAPX->FKeptXml.empty()) {
+    // A condition's table properties given empty stay given.
+    if (AGiven) AOwner->MergeKept("<w:tblPr/>");
+    return;
+  }
+  TCT_TblPrBase *tblPr = AOwner->Create_TblPr();
+  if (ATAPX->Count() > 0) DoTAPX(ATAPX, tblPr);
+  if (!ATAPX->FKeptXml.empty()) tblPr->MergeKept(ATAPX->FKeptXml);
+}
+
+template <typename TOwner>
+void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
+  TCT_TcPr *tcPr = AOwner->Create_TcPr();
+  DoCellProps(AProps, tcPr);
+  // A style's cell borders between the cells and across them (its conditions give them to the
+  // cells of a row or column), beside the four sides.
+  const std::pair<TKDNDocPropBorder *, TCT_Border *(TCT_TcBorders::*)()> more[] = {
+      {AProps->FBorderInsideH.get(), &TCT_TcBorders::Create_InsideH},
+      {AProps->FBorderInsideV.get(), &TCT_TcBorders::Create_InsideV},
+      {AProps->FBorderTl2br.get(), &TCT_TcBorders::Create_Tl2br},
+      {AProps->FBorderTr2bl.get(), &TCT_TcBorders::Create_Tr2bl}};
+  for (const auto &[border, create] : more) {
+    if (!border || !border->Assigned()) continue;
+    TCT_TcBorders *borders = tcPr->FTcBorders ? tcPr->FTcBorders.get() : tcPr->Create_TcBorders();
+    DoBorder(border, (borders->*create)());
+  }
+  // Borders of no line are not written: an element left empty by them gives way to the one kept.
+  if (TXSBBase *borders = tcPr->FTcBorders.FPtr.get()) {
+    borders->CheckAssigned();
+    if (!borders->Assigned()) tcPr->FTcBorders.reset();
+  }
+  if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
+}
+
+}  // namespace
+
 void TKDNWriteDOCX::DoStyles() {
   FManager->CreateStyles();
   TPartOf<TDocxStyles> part(FManager->DocxStyles());
   StartPart(part.Root()->FRootAttributes, dpkStyles);
   TCT_Styles *styles = part.Root()->FStyles ? part.Root()->FStyles.get() : part.Root()->Create_Styles();
   TKDNStyles *model = FDoc->Styles();
-  TKDNCHP *chp = FDoc->MasterCHP();
-  TKDNPAP *pap = FDoc->MasterPAP();
-  TCT_DocDefaults *defaults = styles->Create_DocDefaults();
-  TCT_RPr *rpr = defaults->Create_RPrDefault()->Create_RPr();
-  // Defaults that named no font are saved naming none.
-  TCT_Fonts *fonts = model->FDefaultFontUnnamed && !chp->F_HasDefaultFont ? nullptr : rpr->Create_RFonts();
-  if (!fonts) {
-  } else if (chp->F_HasDefaultFont) {
-    fonts->FAscii = fonts->FHAnsi = U8(chp->FFontName);
-    fonts->FCs = U8(chp->FFontCs.empty() ? chp->FFontName : chp->FFontCs);
-    fonts->FEastAsia = chp->FEastAsia.empty() ? std::string("Lucida Sans Unicode") : U8(chp->FEastAsia);
-  } else if (!model->FMinorFont.empty() && model->FMinorFont != DocxTemplateMinorFont) {
-    // The package gets the library's own theme: a document whose theme has another body font names
-    // that font, so that its text keeps it (before: it turned into the theme's after a save).
-    fonts->FAscii = fonts->FHAnsi = U8(model->FMinorFont);
-    fonts->FEastAsiaTheme = sttMinorHAnsi;
-    fonts->FCstheme = sttMinorBidi;
+  // The document defaults a package gave go back as read (each held list with what it kept); the
+  // masters also hold the default paragraph style's properties, which are not defaults.
+  if (model->FDefaultsRead) {
+    if (model->FDefaultsCHPX || model->FDefaultsPAPX) {
+      TCT_DocDefaults *defaults = styles->Create_DocDefaults();
+      // Each given, empty or not.
+      if (TKDNCHPX *held = model->FDefaultsCHPX.get()) {
+        if (held->Count() > 0)
+          DoRPr(held, defaults->Create_RPrDefault()->Create_RPr());
+        else
+          defaults->MergeKept("<w:rPrDefault/>");
+      }
+      if (TKDNPAPX *held = model->FDefaultsPAPX.get()) {
+        if (held->Count() > 0)
+          DoPAPX(held, defaults->Create_PPrDefault()->Create_PPr());
+        else
+          defaults->MergeKept("<w:pPrDefault/>");
+      }
+    }
   } else {
-    fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
-    fonts->FCstheme = sttMinorBidi;
+    TKDNCHP *chp = FDoc->MasterCHP();
+    TKDNPAP *pap = FDoc->MasterPAP();
+    TCT_DocDefaults *defaults = styles->Create_DocDefaults();
+    TCT_RPr *rpr = defaults->Create_RPrDefault()->Create_RPr();
+    // Defaults that named no font are saved naming none.
+    TCT_Fonts *fonts = model->FDefaultFontUnnamed && !chp->F_HasDefaultFont ? nullptr : rpr->Create_RFonts();
+    if (!fonts) {
+    } else if (chp->F_HasDefaultFont) {
+      fonts->FAscii = fonts->FHAnsi = U8(chp->FFontName);
+      fonts->FCs = U8(chp->FFontCs.empty() ? chp->FFontName : chp->FFontCs);
+      fonts->FEastAsia = chp->FEastAsia.empty() ? std::string("Lucida Sans Unicode") : U8(chp->FEastAsia);
+    } else if (!model->FMinorFont.empty() && model->FMinorFont != DocxTemplateMinorFont) {
+      // The package gets the library's own theme: a document whose theme has another body font names
+      // that font, so that its text keeps it (before: it turned into the theme's after a save).
+      fonts->FAscii = fonts->FHAnsi = U8(model->FMinorFont);
+      fonts->FEastAsiaTheme = sttMinorHAnsi;
+      fonts->FCstheme = sttMinorBidi;
+    } else {
+      fonts->FAsciiTheme = fonts->FEastAsiaTheme = fonts->FHAnsiTheme = sttMinorHAnsi;
+      fonts->FCstheme = sttMinorBidi;
+    }
+    rpr->Create_Sz()->FVal = RoundI(chp->FSize * 2);
+    rpr->Create_SzCs()->FVal = RoundI((chp->FComplexOwn ? chp->FSizeCs : chp->FSize) * 2);
+    TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
+    spacing->FBefore = Twips(pap->FSpaceBefore);
+    spacing->FAfter = Twips(pap->FSpaceAfter);
+    spacing->FLine = RoundI(pap->FLineSpacing * 240);
+    spacing->FLineRule = stlsrAuto;
+    switch (pap->FLineSpacingType) {
+      case aplstSingle:
+        spacing->FLine = 240;
+        break;
+      case aplst1_5Lines:
+        spacing->FLine = 360;
+        break;
+      case aplstDouble:
+        spacing->FLine = 480;
+        break;
+      case aplstAtLeast:
+        spacing->FLineRule = stlsrAtLeast;
+        break;
+      case aplstExactly:
+        spacing->FLineRule = stlsrExact;
+        break;
+      default:
+        break;
+    }
   }
-  rpr->Create_Sz()->FVal = RoundI(chp->FSize * 2);
-  rpr->Create_SzCs()->FVal = RoundI((chp->FComplexOwn ? chp->FSizeCs : chp->FSize) * 2);
-  TCT_Spacing *spacing = defaults->Create_PPrDefault()->Create_PPr()->Create_Spacing();
   // The latent styles go back as the bytes they came in.
-  if (!FDoc->Styles()->FLatentStyles.empty()) {
+  if (!FDoc->Styles()->FLatentStyles.empty() || !FDoc->Styles()->FLatentStylesAttributes.empty()) {
     TCT_LatentStyles *latent = styles->Create_LatentStyles();
     latent->FRawAttributes = FDoc->Styles()->FLatentStylesAttributes;
     latent->FRaw = FDoc->Styles()->FLatentStyles;
     latent->FWriteRaw = true;
-  }
-  spacing->FBefore = Twips(pap->FSpaceBefore);
-  spacing->FAfter = Twips(pap->FSpaceAfter);
-  spacing->FLine = RoundI(pap->FLineSpacing * 240);
-  spacing->FLineRule = stlsrAuto;
-  switch (pap->FLineSpacingType) {
-    case aplstSingle:
-      spacing->FLine = 240;
-      break;
-    case aplst1_5Lines:
-      spacing->FLine = 360;
-      break;
-    case aplstDouble:
-      spacing->FLine = 480;
-      break;
-    case aplstAtLeast:
-      spacing->FLineRule = stlsrAtLeast;
-      break;
-    case aplstExactly:
-      spacing->FLineRule = stlsrExact;
-      break;
-    default:
-      break;
   }
   TStringList all;
   if (model) model->GetAllStyles(all);
@@ -711,6 +774,7 @@ void TKDNWriteDOCX::DoStyles() {
     s->FStyleId = U8(style->FId);
     s->Create_Name()->FVal = U8(style->FName);
     if (style->FDefault) s->FDefault = stoo1;
+    if (style->FCustom) s->FCustomStyle = stoo1;
     if (style->FBasedOn) s->Create_BasedOn()->FVal = U8(style->FBasedOn->FId);
     if (style->FPriority > 0) s->Create_UiPriority()->FVal = style->FPriority;
     // The model's hidden style is the one kept out of the lists until used: semiHidden, as read.
@@ -738,8 +802,9 @@ void TKDNWriteDOCX::DoStyles() {
         s->FType = ststTable;
         if (ts->FPAPX && ts->FPAPX->Count() > 0) DoPAPX(ts->FPAPX.get(), s->Create_PPr());
         if (ts->FCHPX && ts->FCHPX->Count() > 0) DoRPr(ts->FCHPX.get(), s->Create_RPr());
-        if (ts->FTAPX && ts->FTAPX->Count() > 0) DoTAPX(ts->FTAPX.get(), s->Create_TblPr());
-        if (ts->FCellProps) DoCellProps(ts->FCellProps.get(), s->Create_TcPr());
+        if (ts->FTAPX) StyleTblPr(ts->FTAPX.get(), s);
+        if (!ts->FKeptRowXml.empty()) s->Create_TrPr()->MergeKept(ts->FKeptRowXml);
+        if (ts->FCellProps) StyleTcPr(ts->FCellProps.get(), s);
         // The conditional formats: header row, first column, bands ...
         if (ts->FProps && ts->FProps->Count() > 0) {
           TCT_TblStylePrXsbList *list = s->Create_TblStylePrXsbList();
@@ -749,16 +814,23 @@ void TKDNWriteDOCX::DoStyles() {
             pr->FType = static_cast<TST_TblStyleOverrideType>(entry->FType);
             if (entry->FPAPX && entry->FPAPX->Count() > 0) DoPAPX(entry->FPAPX.get(), pr->Create_PPr());
             if (entry->FCHPX && entry->FCHPX->Count() > 0) DoRPr(entry->FCHPX.get(), pr->Create_RPr());
-            if (entry->FTAPX && entry->FTAPX->Count() > 0) DoTAPX(entry->FTAPX.get(), pr->Create_TblPr());
-            if (entry->FRowHeight > 0) pr->Create_TrPr()->Create_TrHeight()->FVal = Twips(entry->FRowHeight);
-            if (entry->FCellProps) DoCellProps(entry->FCellProps.get(), pr->Create_TcPr());
+            if (entry->FTAPX) StyleTblPr(entry->FTAPX.get(), pr, true);
+            if (entry->FRowHeight > 0 || !entry->FKeptRowXml.empty()) {
+              TCT_TrPr *trPr = pr->Create_TrPr();
+              if (entry->FRowHeight > 0) trPr->Create_TrHeight()->FVal = Twips(entry->FRowHeight);
+              trPr->MergeKept(entry->FKeptRowXml);
+            }
+            if (entry->FCellProps) StyleTcPr(entry->FCellProps.get(), pr);
           }
         }
         break;
       }
-      case astNumbering:
+      case astNumbering: {
+        auto *ns = static_cast<TKDNNumberingStyle *>(style);
         s->FType = ststNumbering;
+        if (ns->FPAPX && ns->FPAPX->Count() > 0) DoPAPX(ns->FPAPX.get(), s->Create_PPr());
         break;
+      }
     }
     // What the model does not hold of the style goes back as read, beside the model's own.
     if (!style->FKeptXml.empty()) s->MergeKept(style->FKeptXml);

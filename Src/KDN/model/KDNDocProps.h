@@ -1204,6 +1204,9 @@ class TKDNTableStyleProp {
   std::unique_ptr<TKDNTAPX> FTAPX;
   double FRowHeight = 0.0;
   std::unique_ptr<TKDNTableCellProps> FCellProps;
+  // What a package's row properties of the condition hold beyond the height (UTF-8, under the
+  // prefix w), for a save to give back.
+  std::string FKeptRowXml;
 
   ~TKDNTableStyleProp();
   TKDNPAPX *AddPAPX(TKDNPAP *AMasterPAP);
@@ -1482,6 +1485,8 @@ class TKDNStyle : public TObject {
   bool FDefault = false;
   int32_t FPriority = 0;
   bool FHidden = false;
+  // The style is the document's own, not one of the built-in ones.
+  bool FCustom = false;
   // Elements of the style a package gave that the model does not hold (its locks, quick-style
   // mark, aliases ...), as read (UTF-8, under the prefix w), for a save to give back.
   std::string FKeptXml;
@@ -1559,6 +1564,9 @@ class TKDNTableStyle : public TKDNStyle {
   std::unique_ptr<TKDNTAPX> FTAPX;
   std::unique_ptr<TKDNTableStyleProps> FProps;
   std::unique_ptr<TKDNTableCellProps> FCellProps;
+  // What a package's row properties of the style hold (UTF-8, under the prefix w), which the model
+  // does not, for a save to give back.
+  std::string FKeptRowXml;
 
   explicit TKDNTableStyle(TKDNStyles *AStyles);
   ~TKDNTableStyle() override;
@@ -1573,11 +1581,16 @@ class TKDNTableStyle : public TKDNStyle {
 
 class TKDNNumberingStyle : public TKDNStyle {
  public:
-  using TKDNStyle::TKDNStyle;
+  // The paragraph properties a package gave the style: the list it stands for.
+  std::unique_ptr<TKDNPAPX> FPAPX;
+
+  explicit TKDNNumberingStyle(TKDNStyles *AStyles);
+  ~TKDNNumberingStyle() override;
   TKDNStyleType Type_() const override { return astNumbering; }
 
  protected:
-  void DoAssign(const TKDNStyle *, TKDNStyles *) override {}
+  void DoAssign(const TKDNStyle *AStyle, TKDNStyles *AStyles) override;
+  void Reset() override;
 };
 
 class TKDNStyles {
@@ -1597,6 +1610,13 @@ class TKDNStyles {
   // Set by the reader of a package whose document defaults name no font, neither by name nor by
   // theme: a save names none either, so that readers give the text the font they gave the file's.
   bool FDefaultFontUnnamed = false;
+  // The document defaults (run and paragraph) as the package the sheet was read from gave them,
+  // each nil where it gave none. The masters hold these and the default paragraph style's on top,
+  // so a save writes these, not the masters: what a style resting on no other shows stays as it was.
+  std::unique_ptr<TKDNCHPX> FDefaultsCHPX;
+  std::unique_ptr<TKDNPAPX> FDefaultsPAPX;
+  // Set when the sheet was read from a package's styles part (with or without defaults).
+  bool FDefaultsRead = false;
 
   TKDNStyles();
   ~TKDNStyles();

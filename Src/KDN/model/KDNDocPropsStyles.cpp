@@ -21,6 +21,7 @@ void TKDNStyle::Assign(const TKDNStyle *AStyle, TKDNStyles *AStyles) {
   FDefault = AStyle->FDefault;
   FPriority = AStyle->FPriority;
   FHidden = AStyle->FHidden;
+  FCustom = AStyle->FCustom;
   FKeptXml = AStyle->FKeptXml;
   DoAssign(AStyle, AStyles);
 }
@@ -30,6 +31,7 @@ void TKDNStyle::Reset() {
   FDefault = false;
   FPriority = 0;
   FHidden = false;
+  FCustom = false;
   FKeptXml.clear();
 }
 
@@ -93,6 +95,7 @@ void TKDNTableStyle::DoAssign(const TKDNStyle *AStyle, TKDNStyles *) {
   if (!src) return;
   FPAPX->Assign(src->FPAPX.get(), FStyles);
   FTAPX->Assign(src->FTAPX.get(), FStyles);
+  FKeptRowXml = src->FKeptRowXml;
 }
 
 void TKDNTableStyle::Reset() {
@@ -102,6 +105,21 @@ void TKDNTableStyle::Reset() {
   FTAPX->Clear();
   FProps.reset();
   FCellProps.reset();
+  FKeptRowXml.clear();
+}
+
+TKDNNumberingStyle::TKDNNumberingStyle(TKDNStyles *AStyles)
+    : TKDNStyle(AStyles), FPAPX(std::make_unique<TKDNPAPX>(AStyles->FMasterPAP.get())) {}
+
+TKDNNumberingStyle::~TKDNNumberingStyle() = default;
+
+void TKDNNumberingStyle::DoAssign(const TKDNStyle *AStyle, TKDNStyles *) {
+  if (auto *src = dynamic_cast<const TKDNNumberingStyle *>(AStyle)) FPAPX->Assign(src->FPAPX.get(), FStyles);
+}
+
+void TKDNNumberingStyle::Reset() {
+  TKDNStyle::Reset();
+  FPAPX->Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,6 +280,9 @@ void TKDNStyles::Clear() {
   RetireAll();
   FLatentStylesAttributes.clear();
   FLatentStyles.clear();
+  FDefaultsCHPX.reset();
+  FDefaultsPAPX.reset();
+  FDefaultsRead = false;
   FMasterCHP->Clear();
   FMasterPAP->Clear();
   FMasterTAP->Clear();

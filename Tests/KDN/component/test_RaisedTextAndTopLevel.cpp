@@ -84,8 +84,12 @@ std::string DocxFixture() {
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"" +
             rels + "styles\" Target=\"styles.xml\"/></Relationships>"},
+       // Defaults of 10 points, as a word processor writes them: a save keeps a file's defaults, and
+       // LibreOffice rounds a raise by the size it takes for the text.
        {"word/styles.xml", "<w:styles " + w +
-                               "><w:style w:type=\"character\" w:styleId=\"Up\"><w:name w:val=\"Up\"/><w:rPr>"
+                               "><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>"
+                               "</w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>"
+                               "<w:style w:type=\"character\" w:styleId=\"Up\"><w:name w:val=\"Up\"/><w:rPr>"
                                "<w:position w:val=\"6\"/></w:rPr></w:style><w:style w:type=\"paragraph\" "
                                "w:styleId=\"Top\"><w:name w:val=\"Top\"/><w:pPr><w:outlineLvl w:val=\"0\"/>"
                                "</w:pPr></w:style></w:styles>"},

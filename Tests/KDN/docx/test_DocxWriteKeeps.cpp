@@ -243,8 +243,8 @@ TEST(DocxWriteKeeps, TableStylesKeepTheirConditionalFormats) {
   EXPECT_EQ(test::CountOf(style, "<w:tblStylePr "), 4) << style;
   size_t at = 0;
   for (const char *part :
-       {"<w:tcPr><w:shd w:val=\"clear\" w:fill=\"EEEEEE\"/>", "<w:tblStylePr w:type=\"firstRow\">", "<w:b/>",
-        "<w:color w:val=\"FFFFFF\"/>", "w:fill=\"4F81BD\"", "<w:tblStylePr w:type=\"lastRow\">",
+       {"<w:tcPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEEEEE\"/>", "<w:tblStylePr w:type=\"firstRow\">",
+        "<w:b/>", "<w:color w:val=\"FFFFFF\"/>", "w:fill=\"4F81BD\"", "<w:tblStylePr w:type=\"lastRow\">",
         "<w:spacing w:after=\"0\"/>", "<w:trHeight w:val=\"400\"/>", "<w:tblStylePr w:type=\"firstCol\">", "<w:i/>",
         "<w:tblStylePr w:type=\"band1Horz\">", "w:fill=\"DBE5F1\""}) {
     at = style.find(part, at);

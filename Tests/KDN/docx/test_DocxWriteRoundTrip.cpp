@@ -106,7 +106,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
   static const std::map<std::string, std::string> known = {
       {"pandoc-0_level_headers.docx", styleSpacing},
       {"pandoc-image_vml.docx", styleSpacing},
-      {"pandoc-lists_continuing.docx", styleSpacing},
   };
   return known;
 }

@@ -1,0 +1,233 @@
+// What a DOCX → DOCX save keeps of the style sheet: the document defaults as the file gave them,
+// numbering styles, a style's own attributes, its links to styles of another kind, values the model
+// holds as none (a zero indent, priority 0) and what table styles' conditions hold. The fixture is
+// made by Tests/data/docx-styles-kept/make_styles_kept.py.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DocxLoaded.h"
+#include "DocxSavedTwice.h"
+#include "PlacedWords.h"
+#include "RequireTool.h"
+#include "SavedDocx.h"
+#include "TestSupport.h"
+
+using namespace kdn;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSheetFixture = "docx-styles-kept/styles-kept.docx";
+
+std::string SheetBytes(TMemoryStream &AStream) {
+  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
+}
+
+// The count of every element ("<w:name") and attribute ("w:element@w:name") of a part, namespace
+// declarations left out.
+std::map<std::string, int> SheetKinds(const std::string &AXml) {
+  std::map<std::string, int> kinds;
+  const auto name = [&](size_t AAt) {
+    size_t end = AAt;
+    while (end < AXml.size() && !std::isspace(static_cast<unsigned char>(AXml[end])) && AXml[end] != '>' &&
+           AXml[end] != '/' && AXml[end] != '=')
+      ++end;
+    return AXml.substr(AAt, end - AAt);
+  };
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+    if (at + 1 >= AXml.size() || AXml[at + 1] == '/' || AXml[at + 1] == '?' || AXml[at + 1] == '!') continue;
+    const std::string element = name(at + 1);
+    ++kinds["<" + element];
+    size_t p = at + 1 + element.size();
+    while (p < AXml.size() && AXml[p] != '>') {
+      if (std::isspace(static_cast<unsigned char>(AXml[p])) || AXml[p] == '/') {
+        ++p;
+        continue;
+      }
+      const std::string attribute = name(p);
+      if (attribute.empty()) break;
+      if (attribute.rfind("xmlns", 0) != 0) ++kinds[element + "@" + attribute];
+      p = AXml.find('"', p);
+      if (p == std::string::npos) break;
+      p = AXml.find('"', p + 1);
+      if (p == std::string::npos) break;
+      ++p;
+    }
+  }
+  return kinds;
+}
+
+// The part below its root element's start tag (the package writer's, with its declarations).
+std::string BelowRoot(const std::string &AXml) {
+  size_t at = AXml.find("<w:styles");
+  at = at == std::string::npos ? 0 : AXml.find('>', at);
+  return at == std::string::npos ? std::string() : AXml.substr(at + 1);
+}
+
+// The kinds whose count falls from AFrom to ATo, "kind from -> to" a line each.
+std::string SheetFallen(const std::string &AFrom, const std::string &ATo) {
+  const std::map<std::string, int> from = SheetKinds(BelowRoot(AFrom)), to = SheetKinds(BelowRoot(ATo));
+  std::string out;
+  for (const auto &[kind, count] : from) {
+    auto found = to.find(kind);
+    const int now = found == to.end() ? 0 : found->second;
+    if (now < count) out += kind + " " + std::to_string(count) + " -> " + std::to_string(now) + "\n";
+  }
+  return out;
+}
+
+// The element <w:ANAME ...>...</w:ANAME> of a part whose start tag holds AHolds (first one).
+std::string SheetElement(const std::string &AXml, const std::string &AName, const std::string &AHolds = "") {
+  const std::string open = "<w:" + AName, close = "</w:" + AName + ">";
+  for (size_t at = AXml.find(open); at != std::string::npos; at = AXml.find(open, at + 1)) {
+    const size_t tagEnd = AXml.find('>', at);
+    if (AXml.substr(at, tagEnd - at).find(AHolds) == std::string::npos) continue;
+    if (AXml[tagEnd - 1] == '/') return AXml.substr(at, tagEnd + 1 - at);
+    const size_t end = AXml.find(close, at);
+    return end == std::string::npos ? std::string() : AXml.substr(at, end + close.size() - at);
+  }
+  return {};
+}
+
+// The value of attribute AName in AXml's first element AElement (empty when none).
+std::string SheetValue(const std::string &AXml, const std::string &AElement, const std::string &AName) {
+  std::smatch m;
+  const std::regex re("<w:" + AElement + "\\b[^>]*\\b" + AName + "=\"([^\"]*)\"");
+  return std::regex_search(AXml, m, re) ? m[1].str() : std::string();
+}
+
+struct TSheetSaved {
+  test::TDocxLoaded Loaded{test::DataFile(kSheetFixture)};
+  test::TDocxSavedTwice Saves{Loaded.Doc};
+  std::string Original = test::PackagePart(test::ReadFileBytes(test::DataFile(kSheetFixture)), "word/styles.xml");
+  std::string Once = test::PackagePart(SheetBytes(Saves.Once), "word/styles.xml");
+  std::string Twice = test::PackagePart(SheetBytes(Saves.Twice), "word/styles.xml");
+};
+
+}  // namespace
+
+// No element or attribute of the style sheet is fewer in the save than in the file, and a save of
+// the save writes the same sheet.
+TEST(DocxStyleSheetKept, NoKindOfTheSheetFalls) {
+  TSheetSaved saved;
+  ASSERT_FALSE(saved.Original.empty());
+  ASSERT_FALSE(saved.Once.empty());
+  EXPECT_EQ(SheetFallen(saved.Original, saved.Once), "");
+  EXPECT_EQ(saved.Twice, saved.Once);
+}
+
+// The defaults are the file's, not the default paragraph style's: a style resting on no other and
+// text of no style take them as they did.
+TEST(DocxStyleSheetKept, DocumentDefaultsAreTheFilesOwn) {
+  TSheetSaved saved;
+  const std::string want = SheetElement(saved.Original, "docDefaults"), got = SheetElement(saved.Once, "docDefaults");
+  ASSERT_FALSE(got.empty());
+  struct TCase {
+    const char *Element, *Attribute, *Value;
+  } cases[] = {
+      {"sz", "w:val", "22"},
+      {"szCs", "w:val", "22"},
+      {"spacing", "w:after", "160"},
+      {"spacing", "w:line", "259"},
+      {"spacing", "w:before", ""},
+      {"lang", "w:val", "en-US"},
+      {"lang", "w:bidi", "ar-SA"},
+      {"kern", "w:val", "2"},
+      {"rFonts", "w:asciiTheme", "minorHAnsi"},
+      {"rFonts", "w:cstheme", "minorBidi"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Element) + "@" + c.Attribute);
+    EXPECT_EQ(SheetValue(want, c.Element, c.Attribute), c.Value);  // the fixture says so
+    EXPECT_EQ(SheetValue(got, c.Element, c.Attribute), c.Value);
+  }
+}
+
+// Each style keeps what it said of itself and of the styles it names, per style.
+TEST(DocxStyleSheetKept, StylesKeepTheirAttributesAndLinks) {
+  TSheetSaved saved;
+  struct TCase {
+    const char *Style, *Element, *Attribute, *Value;
+  } cases[] = {
+      {"Heading1", "link", "w:val", "Heading1Char"},  // a paragraph style's character style
+      {"Heading1", "next", "w:val", "Normal"},
+      {"Heading1Char", "link", "w:val", "Heading1"},
+      {"Heading1Char", "style", "w:customStyle", "1"},
+      {"Plain", "style", "w:customStyle", "1"},
+      {"Plain", "uiPriority", "w:val", "0"},
+      {"Plain", "semiHidden", "w:val", "0"},
+      {"TableNormal", "tblInd", "w:w", "0"},
+      {"TableNormal", "style", "w:default", "1"},
+      {"NoList", "style", "w:type", "numbering"},
+      {"NoList", "style", "w:default", "1"},
+      {"NoList", "unhideWhenUsed", "", ""},
+      {"Grid", "tblStyleRowBandSize", "w:val", "1"},
+      {"Grid", "tblCellSpacing", "w:w", "15"},
+      {"Grid", "cantSplit", "", ""},
+      {"Grid", "tblHeader", "", ""},
+      {"Grid", "tl2br", "w:val", "single"},
+      {"Grid", "insideH", "w:themeColor", "text1"},
+      {"Grid", "shd", "w:themeFill", "accent1"},
+      {"Outline", "style", "w:type", "numbering"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Style) + ": " + c.Element + "@" + c.Attribute);
+    const std::string style = SheetElement(saved.Once, "style", "w:styleId=\"" + std::string(c.Style) + "\"");
+    ASSERT_FALSE(style.empty());
+    if (*c.Attribute)
+      EXPECT_EQ(SheetValue(style, c.Element, c.Attribute), c.Value);
+    else
+      EXPECT_NE(style.find(std::string("<w:") + c.Element), std::string::npos);
+  }
+}
+
+// A numbering style names the list it stands for by the list's id in the saved numbering part.
+TEST(DocxStyleSheetKept, NumberingStyleNamesItsList) {
+  TSheetSaved saved;
+  const std::string style = SheetElement(saved.Once, "style", "w:styleId=\"Outline\"");
+  const std::string numId = SheetValue(style, "numId", "w:val");
+  ASSERT_FALSE(numId.empty());
+  const std::string numbering = test::PackagePart(SheetBytes(saved.Saves.Once), "word/numbering.xml");
+  const std::string num = SheetElement(numbering, "num", "w:numId=\"" + numId + "\"");
+  const std::string abstractId = SheetValue(num, "abstractNumId", "w:val");
+  ASSERT_FALSE(abstractId.empty());
+  const std::string abstract = SheetElement(numbering, "abstractNum", "w:abstractNumId=\"" + abstractId + "\"");
+  EXPECT_EQ(SheetValue(abstract, "numFmt", "w:val"), "upperRoman");
+}
+
+// LibreOffice sets the text of the original and of the save alike: the defaults, the styles' links
+// and the table style's conditions read the same.
+TEST(DocxStyleSheetKept, LibreOfficeReadsTheSaveAsTheFile) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
+  TSheetSaved saved;
+  const fs::path dir = test::FreshTestFolder("quorvel-docx-styles-kept");
+  fs::copy_file(test::DataFile(kSheetFixture), dir / "in.docx");
+  {
+    std::ofstream out(dir / "out.docx", std::ios::binary);
+    out << SheetBytes(saved.Saves.Once);
+  }
+  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() +
+                      " --headless --norestore --convert-to pdf in.docx out.docx >/dev/null 2>&1");
+  const std::vector<test::TPlacedWord> want = test::PlacedWordsOfPdf(dir / "in.pdf"),
+                                       got = test::PlacedWordsOfPdf(dir / "out.pdf");
+  ASSERT_FALSE(want.empty());
+  ASSERT_EQ(test::WordTexts(got), test::WordTexts(want));
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].Text);
+    EXPECT_EQ(got[i].Page, want[i].Page);
+    EXPECT_NEAR(got[i].Left, want[i].Left, 0.5);
+    EXPECT_NEAR(got[i].Top, want[i].Top, 0.5);
+    EXPECT_NEAR(got[i].Right, want[i].Right, 0.5);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
