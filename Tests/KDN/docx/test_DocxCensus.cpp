@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DocxPackageCheck.h"
+#include "RequireTool.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
@@ -68,11 +69,11 @@ bool CensusNormalised(const std::string &AKind) {
                      [&](const TCensusNormalisation &N) { return AKind == N.Kind || (!any.empty() && any == N.Kind); });
 }
 
-// The kinds a save still drops (Tests/data/docx-census/known-losses.txt, each group with its
-// reason): "part kind" lines, a kind "prefix:*" standing for every name of that prefix.
-std::set<std::string> CensusKnownLosses() {
+// The kinds a save still drops (a list under Tests/data/docx-census, each group with its reason):
+// "part kind" lines, a kind "prefix:*" standing for every name of that prefix.
+std::set<std::string> CensusKnownLosses(const std::string &AList) {
   std::set<std::string> lines;
-  const std::string text = test::ReadFileBytes(test::DataFile("docx-census/known-losses.txt"));
+  const std::string text = test::ReadFileBytes(test::DataFile("docx-census/" + AList));
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
     const std::string line = text.substr(at, end - at);
@@ -273,16 +274,18 @@ TCensus CensusOf(TMemoryStream &APackage) {
   return census;
 }
 
-TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
-  KDN_REQUIRE_CORPUS();
-  std::vector<fs::path> files = test::CorpusFiles("docx", {".docx", ".docm"});
-  ASSERT_FALSE(files.empty());
+// Saves each of AFiles DOCX -> DOCX and that save again, and fails for a kind that falls beyond
+// the known losses of list AKnownList, for a line of it no file needs, for a file refused that
+// AKnownBroken does not name (or named that loads) and for a save of the save that differs.
+void CensusCheck(const std::vector<fs::path> &AFiles, const std::string &AKnownList,
+                 const std::map<std::string, std::string> &AKnownBroken,
+                 const std::map<std::string, std::string> &ASavedAgainDiffers) {
   int saved = 0;
   std::string faults;
-  const std::set<std::string> knownLosses = CensusKnownLosses();
+  const std::set<std::string> knownLosses = CensusKnownLosses(AKnownList);
   std::set<std::string> needed;  // the known losses some file still has
   std::map<std::string, std::set<std::string>> fallenKinds;  // kind -> files
-  for (const fs::path &file : files) {
+  for (const fs::path &file : AFiles) {
     const std::string base = file.filename().string();
     TCensus before;
     {
@@ -300,10 +303,10 @@ TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
     try {
       TKDNReadDOCX(&doc).LoadFromFile(UTF8ToString(file.string()));
     } catch (const Exception &e) {
-      EXPECT_TRUE(kCensusKnownBroken.count(base)) << base << " is refused: " << StringToUTF8(e.Message());
+      EXPECT_TRUE(AKnownBroken.count(base)) << base << " is refused: " << StringToUTF8(e.Message());
       continue;
     }
-    EXPECT_FALSE(kCensusKnownBroken.count(base)) << base << " loads now: take it off the known-broken list";
+    EXPECT_FALSE(AKnownBroken.count(base)) << base << " loads now: take it off the known-broken list";
     TMemoryStream once;
     TKDNWriteDOCX(&doc).SaveToStream(&once);
     EXPECT_EQ(test::DocxPackageFaults(once), "") << base;
@@ -338,7 +341,7 @@ TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
       return out;
     };
     const std::string lost = differs(first, second), grown = differs(second, first);
-    EXPECT_TRUE((lost.empty() && grown.empty()) || kCensusSavedAgainDiffers.count(base))
+    EXPECT_TRUE((lost.empty() && grown.empty()) || ASavedAgainDiffers.count(base))
         << base << ": a save of the save differs from the save\n fell:\n" << lost << " grew:\n" << grown;
     ++saved;
   }
@@ -346,12 +349,85 @@ TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
   for (const auto &[kind, where] : fallenKinds)
     summary += "  " + kind + " in " + std::to_string(where.size()) + " files (" + *where.begin() + " ...)\n";
   std::printf("DOCX census: %zu files, %d saved, %zu kinds fall beyond the %zu known losses (%zu still needed)\n",
-              files.size(), saved, fallenKinds.size(), knownLosses.size(), needed.size());
+              AFiles.size(), saved, fallenKinds.size(), knownLosses.size(), needed.size());
   EXPECT_TRUE(faults.empty()) << "kinds a save drops:\n" << summary << "\nby file:\n" << faults;
   std::string stale;
   for (const std::string &line : knownLosses)
     if (!needed.count(line)) stale += "  " + line + "\n";
   EXPECT_TRUE(stale.empty()) << "known losses no file has any more (take them off the list):\n" << stale;
+}
+
+TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
+  KDN_REQUIRE_CORPUS();
+  const std::vector<fs::path> files = test::CorpusFiles("docx", {".docx", ".docm"});
+  ASSERT_FALSE(files.empty());
+  CensusCheck(files, "known-losses.txt", kCensusKnownBroken, kCensusSavedAgainDiffers);
+}
+
+// LibreOffice's DOCX of every fixture under Tests/data (DOCX, ODT, RTF, Word 97-2003): files as
+// another word processor writes them, with what it writes that our own fixture scripts do not
+// (ignorable namespaces, alternate content, explicit values, its drawings and frames). Converted
+// here in one run, each is then saved and counted as the corpus is, against its own list.
+std::vector<fs::path> LibreOfficeDocxOfTheFixtures(const fs::path &ADir) {
+  std::vector<fs::path> sources;
+  for (const fs::directory_entry &e : fs::recursive_directory_iterator(test::DataDir())) {
+    const std::string ext = e.path().extension().string(), where = e.path().string();
+    if (!e.is_regular_file() || (ext != ".docx" && ext != ".odt" && ext != ".rtf" && ext != ".doc")) continue;
+    if (where.find("damaged") != std::string::npos) continue;  // files made to be refused
+    sources.push_back(e.path());
+  }
+  std::sort(sources.begin(), sources.end());
+  fs::create_directories(ADir / "in");
+  for (const fs::path &source : sources) {
+    // One name per fixture: its folder and its kind are part of it.
+    const std::string ext = source.extension().string();
+    std::string name = fs::relative(source, test::DataDir()).string();
+    std::replace(name.begin(), name.end(), '/', '_');
+    name = name.substr(0, name.size() - ext.size()) + "-" + ext.substr(1) + ext;
+    fs::copy_file(source, ADir / "in" / name, fs::copy_options::overwrite_existing);
+  }
+  auto convert = [&] {
+    std::string missing;
+    for (const fs::directory_entry &e : fs::directory_iterator(ADir / "in"))
+      if (!fs::exists(ADir / "lo" / (e.path().stem().string() + ".docx")))
+        missing += " 'in/" + e.path().filename().string() + "'";
+    if (!missing.empty())
+      test::CommandOutput("cd '" + ADir.string() + "' && timeout -k 10 900 soffice -env:UserInstallation=file://" +
+                          (ADir / "profile").string() +
+                          " --headless --norestore --convert-to 'docx:MS Word 2007 XML' --outdir lo" + missing +
+                          " >/dev/null 2>&1");
+  };
+  // A run that stops at a file it cannot read leaves those after it: once more for them.
+  convert();
+  convert();
+  std::vector<fs::path> files;
+  if (fs::exists(ADir / "lo"))
+    for (const fs::directory_entry &e : fs::directory_iterator(ADir / "lo")) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  EXPECT_GE(files.size() * 100, sources.size() * 97) << "LibreOffice converted " << files.size() << " of " << sources.size();
+  return files;
+}
+
+TEST(DocxCensus, LibreOfficeDocxOfTheFixturesKeepsEveryKind) {
+  KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
+  const std::vector<fs::path> files = LibreOfficeDocxOfTheFixtures(test::FreshTestFolder("docx-census-lo"));
+  ASSERT_FALSE(files.empty());
+  // Files whose save of the save differs still, each with its reason.
+  const std::map<std::string, std::string> savedAgainDiffers = {
+      {"docx-numbering-kept_numbering-kept-docx.docx",
+       "a style's theme font references become the faces they name on the second save"},
+      {"docx-numbering-kept_picture-bullet-docx.docx",
+       "a style's theme font references become the faces they name on the second save"},
+      {"pages2_cover_section-docx.docx",
+       "a section's header that the first save writes for the section after it gets a part of its own again"},
+      {"saved-structure_fixture-odt.docx",
+       "a section's header written again for the section after it; a control around another control is lost "
+       "on the second save"},
+      {"saved-structure_fixture-ours-rtf.docx",
+       "a section's header and footer that the first save writes for the section after it get parts of their own "
+       "again"},
+  };
+  CensusCheck(files, "known-losses-libreoffice.txt", {}, savedAgainDiffers);
 }
 
 // The counting itself, on a small part: names per element, fallbacks and _GoBack left out.
