@@ -75,7 +75,7 @@ TEST(QuorvelFmx, DocAndPdfLoadsRaiseAndLeaveTheDocument) {
 // The same built-in styles as the VCL component, and one empty paragraph: one document core.
 TEST(QuorvelFmx, NewDocumentHasTheBuiltInStylesAndOneParagraph) {
   TQuorvelFmx q;
-  EXPECT_EQ(q.Editor()->Styles()->Count(), 22);
+  EXPECT_EQ(q.Editor()->Styles()->Count(), 23);
   EXPECT_NE(q.Editor()->Styles()->GetTables(u"TableGrid"), nullptr);
   EXPECT_EQ(q.Editor()->Paras()->Count(), 1);
   EXPECT_EQ(q.Editor()->GetPlainText(), u"");

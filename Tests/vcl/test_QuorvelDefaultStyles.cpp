@@ -14,12 +14,13 @@ namespace {
 TEST(QuorvelDefaultStyles, NewDocumentHasTheBuiltInSheet) {
   TQuorvelVcl q;
   TKDNStyles *s = q.Editor()->Styles();
-  // 24 definitions; the reader skips numbering styles ("NoList", twice).
-  EXPECT_EQ(s->Count(), 22);
+  // 24 definitions; the numbering style "NoList" is given twice, and read once.
+  EXPECT_EQ(s->Count(), 23);
   const char16_t *ids[] = {u"Normal",
                            u"DefaultParagraphFont",
                            u"TableNormal",
                            u"TableGrid",
+                           u"NoList",
                            u"FootnoteText",
                            u"FootnoteTextChar",
                            u"FootnoteReference",
@@ -38,7 +39,7 @@ TEST(QuorvelDefaultStyles, NewDocumentHasTheBuiltInSheet) {
                            u"Heading3Char",
                            u"TOCHeading",
                            u"TOC1"};
-  for (int i = 0; i < 22 && i < s->Count(); ++i) EXPECT_EQ(s->GetStyle(i)->FId, ids[i]) << i;
+  for (int i = 0; i < 23 && i < s->Count(); ++i) EXPECT_EQ(s->GetStyle(i)->FId, ids[i]) << i;
 
   EXPECT_EQ(s->DefaultPara(), s->GetParas(u"Normal"));
   EXPECT_EQ(s->DefaultChar(), s->GetCharRuns(u"DefaultParagraphFont"));
@@ -63,7 +64,7 @@ TEST(QuorvelDefaultStyles, NewDocumentHasTheBuiltInSheet) {
   ASSERT_NE(h1, nullptr);
   EXPECT_EQ(h1->FName, u"heading 1");
   EXPECT_EQ(h1->FNext, s->Find(u"Normal"));
-  EXPECT_EQ(h1->FLink, nullptr);  // links are looked up among paragraph styles only
+  EXPECT_EQ(h1->FLink, s->Find(u"Heading1Char"));  // a paragraph style links to its character style
   EXPECT_TRUE(h1->FPAPX->GetKeepNext());
   EXPECT_DOUBLE_EQ(h1->FPAPX->GetSpaceBefore(), 24.0);
   EXPECT_EQ(h1->FPAPX->GetOutlineLevel(), 0);
@@ -110,7 +111,7 @@ TEST(QuorvelDefaultStyles, TheFirstUseFindsThem) {
     docx.SetPosition(0);
     back.LoadFromStream(&docx, aftDOCX);
     TKDNStyles *s = back.Editor()->Styles();
-    EXPECT_EQ(s->Count(), 22);
+    EXPECT_EQ(s->Count(), 23);
     ASSERT_NE(s->GetParas(u"Heading1"), nullptr);
     EXPECT_DOUBLE_EQ(s->GetParas(u"Heading1")->FPAPX->GetSpaceBefore(), 24.0);
   }
@@ -127,7 +128,7 @@ TEST(QuorvelDefaultStyles, ReadingTwiceReusesTheStyles) {
                           u"xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                           u"<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
                           u"<w:pPr><w:outlineLvl w:val=\"3\"/></w:pPr></w:style></w:styles>");
-  EXPECT_EQ(s->Count(), 22);
+  EXPECT_EQ(s->Count(), 23);
   EXPECT_EQ(s->GetParas(u"Heading1"), h1);
   EXPECT_EQ(h1->FPAPX->GetOutlineLevel(), 3);
 }
