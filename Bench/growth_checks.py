@@ -111,6 +111,9 @@ CONVERTS = {
     "style-chains-docx": ("style-chains", "docx", 1000),
     "list-items-pdf": ("list-items", "pdf", 500),
     "list-items-docx": ("list-items", "docx", 1000),
+    # Each list instance of a file is a list of the model's, found by its id for every paragraph.
+    "list-instances-pdf": ("list-instances", "pdf", 500),
+    "list-instances-docx": ("list-instances", "docx", 1000),
     # One paragraph of N stops: each stop is read and put in its place, each tab finds its stop
     # (a re-sort for each stop added cost the cube of the stops of one paragraph).
     "tab-stops-pdf": ("tab-stops-one", "pdf", 1000),

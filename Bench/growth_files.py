@@ -295,6 +295,17 @@ def k_list_items(n):
     return docx(body or para(""), {"numbering.xml": numbering})
 
 
+def k_list_instances(n):
+    """N list instances of one list definition, each naming it again, a paragraph in each."""
+    level = ('<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/>'
+             '<w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl>')
+    numbering = '<w:abstractNum w:abstractNumId="0">%s</w:abstractNum>' % level + "".join(
+        '<w:num w:numId="%d"><w:abstractNumId w:val="0"/></w:num>' % (i + 1) for i in range(n))
+    body = "".join(para("Item %d." % i, '<w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr>' % (i + 1))
+                   for i in range(n))
+    return docx(body or para(""), {"numbering.xml": numbering})
+
+
 def k_tab_stops_rtf(n):
     """One paragraph of N tab stops, each read."""
     stops = "".join("\\tx%d" % (10 * (k + 1)) for k in range(n))

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "docx/KDNWriteDOCX.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
 #include "model/KDNRevision.h"
 #include "rtl/Streams.h"
 

@@ -63,7 +63,7 @@ std::vector<uint8_t> DefTable(const std::vector<int16_t> &ATwips, size_t ACells,
     op.push_back(static_cast<uint8_t>(t >> 8));
   }
   for (size_t c = 0; ABrc && c < ACells; ++c) {
-    op.insert(op.end(), 4, 0);
+    for (int k = 0; k < 4; ++k) op.push_back(0);
     for (int side = 0; side < 4; ++side)
       for (int k = 0; k < 4; ++k) op.push_back(static_cast<uint8_t>(ABrc >> (8 * k)));
   }
