@@ -100,12 +100,12 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
 
 // Files whose second load is known to differ from the first, with the reason.
 const std::map<std::string, std::string> &KnownDifferences() {
-  // The paragraphs' XML is written as it was read, yet the first load gives these paragraphs
-  // another line spacing than their style has, the second load their style's: a reader matter.
-  const std::string styleSpacing = "first load does not give the paragraph its style's line spacing";
   static const std::map<std::string, std::string> known = {
-      {"pandoc-0_level_headers.docx", styleSpacing},
-      {"pandoc-image_vml.docx", styleSpacing},
+      {"pandoc-0_level_headers.docx",
+       "a section's footer that the save writes for the section after it comes back as that section's first-page "
+       "header"},
+      {"pandoc-image_vml.docx",
+       "an inline VML picture is written from the model (no bytes of VML are kept) and its wrap comes back as none"},
   };
   return known;
 }
