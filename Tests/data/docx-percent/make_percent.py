@@ -18,24 +18,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
-from docx_fixture import EMU, PAGE, document, first_parts, write_package  # noqa: E402
+from docx_fixture import EMU, PAGE, WORD_NAMESPACES, document, first_parts, write_package  # noqa: E402
 from office_fixture import LibreOffice, pdftotext  # noqa: E402
 
-# The namespaces Word declares on its document element, and those it marks ignorable.
-NS = (' xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"'
-      ' xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
-      ' xmlns:o="urn:schemas-microsoft-com:office:office"'
-      ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-      ' xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
-      ' xmlns:v="urn:schemas-microsoft-com:vml"'
-      ' xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"'
-      ' xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"'
-      ' xmlns:w10="urn:schemas-microsoft-com:office:word"'
-      ' xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
-      ' xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml"'
-      ' xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"'
-      ' xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
-      ' mc:Ignorable="w14 w15 wp14"')
 
 PAGE_W, PAGE_H = 612, 792       # points
 PCT_H, PCT_V = 10000, 5000      # thousandths of a per cent
@@ -92,7 +77,7 @@ def box():
 def main():
     parts = first_parts()
     body = box() + text('The body text of the letter starts here.')
-    parts['word/document.xml'] = document(body, f'<w:sectPr>{PAGE}</w:sectPr>', NS)
+    parts['word/document.xml'] = document(body, f'<w:sectPr>{PAGE}</w:sectPr>', WORD_NAMESPACES)
     path = os.path.join(HERE, 'percent.docx')
     write_package(path, parts)
     with LibreOffice('pdftotext') as lo:
