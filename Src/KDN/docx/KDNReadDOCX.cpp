@@ -1500,6 +1500,8 @@ void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
         ATAPX->SetAlignment(kdptaJustify);
         break;
       default:
+        // An alignment the model has no value for (start, end) goes back as read.
+        ATblPr->FJc->FTaken = false;
         break;
     }
   }
@@ -1521,12 +1523,19 @@ void TKDNReadDOCX::DoTAPX(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
         ATAPX->SetWidthType(atwtAuto);
         break;
       default:
+        // No width (nil), which a save does not write: it goes back as read.
         ATAPX->SetWidthType(atwtNone);
+        w->FTaken = false;
         break;
     }
   }
-  if (const TCT_TblWidth *ind = ATblPr->FTblInd.get())
-    if (Has(ind->FW) && (ind->FType == sttwDxa || ind->FType == XSB_ABSENT_ENUM)) ATAPX->SetIndent(ind->FW / 20.0);
+  // A zero indent is held too: it overrides a style's. One of another kind goes back as read.
+  if (const TCT_TblWidth *ind = ATblPr->FTblInd.get()) {
+    if (Has(ind->FW) && (ind->FType == sttwDxa || ind->FType == XSB_ABSENT_ENUM))
+      ATAPX->SetIndent(ind->FW / 20.0);
+    else
+      ind->FTaken = false;
+  }
   if (const TCT_TblLook *look = ATblPr->FTblLook.get()) {
     // The value's bits first; the named attributes, where given, override their bit.
     int32_t bits = look->FVal != XSB_ABSENT_HEX ? look->FVal & 0xFFFF : 0;

@@ -1898,6 +1898,11 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
             TCT_Bookmark *b = contents->Add()->Create_BookmarkStart();
             b->FId = bm->TempId();
             b->FName = U8(bm->Name());
+            // A bookmark over table columns names them.
+            if (bm->FirstCol() >= 0 && bm->LastCol() >= 0) {
+              b->FColFirst = bm->FirstCol();
+              b->FColLast = bm->LastCol();
+            }
           }
           if (pos == acrlpSingle || pos == acrlpLast) contents->Add()->Create_BookmarkEnd()->FId = bm->TempId();
           break;
@@ -3017,35 +3022,51 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
 
 namespace {
 
+// A border side the model holds: a line as the model has it, no line (nil, none) by its kind
+// alone. No line is a value too: it hides the line the table, the row or a style draws there.
+void DoHeldBorder(TKDNDocPropBorder *ABorder, TCT_Border *AElement) {
+  if (ABorder->Assigned()) {
+    DoBorder(ABorder, AElement);
+    return;
+  }
+  AElement->FVal = static_cast<wml::TST_Border>(ABorder->FStyle);
+  AElement->FSz = XSB_ABSENT_INT;
+  AElement->FSpace = XSB_ABSENT_INT;
+}
+
 template <typename TBorders>
 void DoSideBorders(TKDNDocPropBorder *ALeft, TKDNDocPropBorder *ATop, TKDNDocPropBorder *ARight,
                    TKDNDocPropBorder *ABottom, TBorders *AElement) {
-  if (ALeft && ALeft->Assigned()) DoBorder(ALeft, AElement->Create_Left());
-  if (ATop && ATop->Assigned()) DoBorder(ATop, AElement->Create_Top());
-  if (ARight && ARight->Assigned()) DoBorder(ARight, AElement->Create_Right());
-  if (ABottom && ABottom->Assigned()) DoBorder(ABottom, AElement->Create_Bottom());
+  if (ALeft) DoHeldBorder(ALeft, AElement->Create_Left());
+  if (ATop) DoHeldBorder(ATop, AElement->Create_Top());
+  if (ARight) DoHeldBorder(ARight, AElement->Create_Right());
+  if (ABottom) DoHeldBorder(ABottom, AElement->Create_Bottom());
 }
 
 void DoTableBorders(TKDNTableBorderProps *AProps, TCT_TblBorders *AElement) {
   TKDNDocPropBorders *b = AProps->FBorders.get();
   if (b) DoSideBorders(b->Left(), b->Top(), b->Right(), b->Bottom(), AElement);
-  if (AProps->FBorderInsideH && AProps->FBorderInsideH->Assigned())
-    DoBorder(AProps->FBorderInsideH.get(), AElement->Create_InsideH());
-  if (AProps->FBorderInsideV && AProps->FBorderInsideV->Assigned())
-    DoBorder(AProps->FBorderInsideV.get(), AElement->Create_InsideV());
+  if (AProps->FBorderInsideH) DoHeldBorder(AProps->FBorderInsideH.get(), AElement->Create_InsideH());
+  if (AProps->FBorderInsideV) DoHeldBorder(AProps->FBorderInsideV.get(), AElement->Create_InsideV());
 }
 
 void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
   if (TKDNTableStyle *style = ATAPX->GetStyle()) ATblPr->Create_TblStyle()->FVal = U8(style->FId);
-  TKDNDocPropBorder *sides[] = {ATAPX->GetBorderLeft(),   ATAPX->GetBorderTop(),         ATAPX->GetBorderRight(),
-                                ATAPX->GetBorderBottom(), ATAPX->GetBorderInsideHoriz(), ATAPX->GetBorderInsideVert()};
-  bool any = false;
-  for (TKDNDocPropBorder *b : sides) any = any || (b && b->Assigned());
-  if (any) {
+  // The table's own sides, lines or none; those of its style are the style's.
+  auto side = [ATAPX](TKDNTapId AId, TKDNDocPropBorder *AShown) {
+    return ATAPX->Find(AId) >= 0 ? AShown : nullptr;
+  };
+  TKDNDocPropBorder *sides[] = {side(kdtiBorderLeft, ATAPX->GetBorderLeft()),
+                                side(kdtiBorderTop, ATAPX->GetBorderTop()),
+                                side(kdtiBorderRight, ATAPX->GetBorderRight()),
+                                side(kdtiBorderBottom, ATAPX->GetBorderBottom()),
+                                side(kdtiBorderInsideHoriz, ATAPX->GetBorderInsideHoriz()),
+                                side(kdtiBorderInsideVert, ATAPX->GetBorderInsideVert())};
+  if (std::any_of(std::begin(sides), std::end(sides), [](TKDNDocPropBorder *ABorder) { return ABorder; })) {
     TCT_TblBorders *borders = ATblPr->Create_TblBorders();
     DoSideBorders(sides[0], sides[1], sides[2], sides[3], borders);
-    if (sides[4] && sides[4]->Assigned()) DoBorder(sides[4], borders->Create_InsideH());
-    if (sides[5] && sides[5]->Assigned()) DoBorder(sides[5], borders->Create_InsideV());
+    if (sides[4]) DoHeldBorder(sides[4], borders->Create_InsideH());
+    if (sides[5]) DoHeldBorder(sides[5], borders->Create_InsideV());
   }
   TCT_TblCellMar *mar = ATblPr->Create_TblCellMar();
   DoTblWidth(ATAPX->GetCellMargLeft(), mar->Create_Left());
@@ -3069,8 +3090,12 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
     default:
       break;
   }
-  if (ATAPX->GetIndent() != 0) DoTblWidth(ATAPX->GetIndent(), ATblPr->Create_TblInd());
+  // A zero indent and a left alignment held are written too: they override a style's.
+  if (ATAPX->Find(kdtiIndent) >= 0) DoTblWidth(ATAPX->GetIndent(), ATblPr->Create_TblInd());
   switch (ATAPX->GetAlignment()) {
+    case kdptaLeft:
+      if (ATAPX->Find(kdtiAlignment) >= 0) ATblPr->Create_Jc()->FVal = stjLeft;
+      break;
     case kdptaCenter:
       ATblPr->Create_Jc()->FVal = stjCenter;
       break;
@@ -3111,10 +3136,24 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
   if (!ATAPX->FCaption.empty()) ATblPr->Create_TblCaption()->FVal = U8(ATAPX->FCaption);
 }
 
-void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
-  if (AProps->HasBorders() && AProps->FBorders) {
-    TKDNDocPropBorders *b = AProps->FBorders.get();
-    DoSideBorders(b->Left(), b->Top(), b->Right(), b->Bottom(), ATcPr->Create_TcBorders());
+// A cell's properties: its sides and its borders between and across the cells, the lines; with
+// ANoLines also the sides of no line it holds (a style's go back as its reader kept them).
+void DoCellPropsOf(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr, bool ANoLines) {
+  TKDNDocPropBorders *b = AProps->FBorders.get();
+  auto held = [ANoLines](TKDNDocPropBorder *ABorder) {
+    return ABorder && (ANoLines || ABorder->Assigned()) ? ABorder : nullptr;
+  };
+  TKDNDocPropBorder *sides[] = {held(b ? b->Left() : nullptr),      held(b ? b->Top() : nullptr),
+                                held(b ? b->Right() : nullptr),     held(b ? b->Bottom() : nullptr),
+                                held(AProps->FBorderInsideH.get()), held(AProps->FBorderInsideV.get()),
+                                held(AProps->FBorderTl2br.get()),   held(AProps->FBorderTr2bl.get())};
+  if (std::any_of(std::begin(sides), std::end(sides), [](TKDNDocPropBorder *ABorder) { return ABorder; })) {
+    TCT_TcBorders *borders = ATcPr->Create_TcBorders();
+    DoSideBorders(sides[0], sides[1], sides[2], sides[3], borders);
+    if (sides[4]) DoHeldBorder(sides[4], borders->Create_InsideH());
+    if (sides[5]) DoHeldBorder(sides[5], borders->Create_InsideV());
+    if (sides[6]) DoHeldBorder(sides[6], borders->Create_Tl2br());
+    if (sides[7]) DoHeldBorder(sides[7], borders->Create_Tr2bl());
   }
   if (AProps->FFillColor != NoColor) {
     TCT_Shd *shd = ATcPr->Create_Shd();
@@ -3131,6 +3170,10 @@ void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
   if (AProps->FWidthType != atwtNone) DoWidth(AProps->FWidth, AProps->FWidthType, ATcPr->Create_TcW());
 }
 
+void DoCellProps(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
+  DoCellPropsOf(AProps, ATcPr, false);
+}
+
 // The grid columns a row skips (before its first cell, after its last), or 0.
 int SkippedBefore(const TKDNTableRow *ARow) {
   return ARow->FProps ? std::max(0, ARow->FProps->FGridBefore) : 0;
@@ -3140,11 +3183,11 @@ int SkippedAfter(const TKDNTableRow *ARow) {
   return ARow->FProps ? std::max(0, ARow->FProps->FGridAfter) : 0;
 }
 
+// Whether the row holds a side of its own, a line or none.
 bool HasRowBorders(const TKDNTableRowProps *AProps) {
   const TKDNDocPropBorders *b = AProps->FBorders.get();
-  auto set = [](const TKDNDocPropBorder *ABorder) { return ABorder && ABorder->Assigned(); };
-  return (b && (set(b->Left()) || set(b->Top()) || set(b->Right()) || set(b->Bottom()))) ||
-         set(AProps->FBorderInsideH.get()) || set(AProps->FBorderInsideV.get());
+  return (b && (b->Left() || b->Top() || b->Right() || b->Bottom())) || AProps->FBorderInsideH ||
+         AProps->FBorderInsideV;
 }
 
 // The grid read with the table still serves while it has the table's columns and every cell with
@@ -3383,7 +3426,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
           break;
       }
       if (cell->FGridSpan > 1) tcPr->Create_GridSpan()->FVal = cell->FGridSpan;
-      if (cell->FProps) DoCellProps(cell->FProps.get(), tcPr);
+      if (cell->FProps) DoCellPropsOf(cell->FProps.get(), tcPr, true);
       if (cell->FFlags.Contains(atcfMergedRoot))
         tcPr->Create_VMerge()->FVal = stmRestart;
       else if (cell->FFlags.Contains(atcfMerged))
