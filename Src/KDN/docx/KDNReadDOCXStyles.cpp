@@ -346,8 +346,8 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
       style->FKeptXml += "<w:pPr/>";
     if (s->FRPr && Unheld(StyleCHPX(style)) && style->FKeptXml.find("<w:rPr") == std::string::npos)
       style->FKeptXml += "<w:rPr/>";
-    if (auto *t = dynamic_cast<TKDNTableStyle *>(style); t && s->FTblPr && t->FTAPX && Unheld(t->FTAPX.get()) &&
-                                                         t->FTAPX->FKeptXml.empty())
+    if (auto *t = dynamic_cast<TKDNTableStyle *>(style);
+        t && s->FTblPr && t->FTAPX && Unheld(t->FTAPX.get()) && t->FTAPX->FKeptXml.empty())
       style->FKeptXml += "<w:tblPr/>";
   }
 }

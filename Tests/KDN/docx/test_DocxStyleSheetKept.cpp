@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -210,8 +210,8 @@ TEST(DocxStyleSheetKept, ASecondStyleOfAnIdIsKeptAndTheFirstCounts) {
     const std::regex id("w:styleId=\"Plain\"");
     EXPECT_EQ(std::distance(std::sregex_iterator(sheet->begin(), sheet->end(), id), std::sregex_iterator()), 2);
     const std::string first = SheetElement(*sheet, "style", "w:styleId=\"Plain\"");
-    const std::string second = SheetElement(sheet->substr(sheet->find(first) + first.size()), "style",
-                                            "w:styleId=\"Plain\"");
+    const std::string second =
+        SheetElement(sheet->substr(sheet->find(first) + first.size()), "style", "w:styleId=\"Plain\"");
     EXPECT_EQ(SheetValue(first, "name", "w:val"), "Plain");
     EXPECT_EQ(first.find("<w:b"), std::string::npos);
     EXPECT_EQ(SheetValue(second, "name", "w:val"), "Plain bold");
