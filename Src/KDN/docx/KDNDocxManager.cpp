@@ -792,7 +792,7 @@ void TDocxManager::BeginSaveToStream(TStream *AStream) {
     TMemoryStream theme;
     theme.WriteBuffer(FThemeXml.data(), static_cast<int64_t>(FThemeXml.size()));
     FOPC->AddTheme(&theme);
-  } else {
+  } else if (!FNoTheme) {
     TPruvPrepackedStream theme(ThemePacked());
     FOPC->AddTheme(&theme);
   }

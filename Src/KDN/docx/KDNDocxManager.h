@@ -178,6 +178,9 @@ class TDocxManager : public TObject {
   // Reading: the theme part as read (empty when there is none, or one relating other parts);
   // saving: the theme part to write in place of the default one, when not empty.
   std::string FThemeXml;
+  // Set for a save of a package that had no theme part: none is written either, so that the theme
+  // references it holds name no faces they did not name.
+  bool FNoTheme = false;
   bool FUseAltZip = true;
 
  private:

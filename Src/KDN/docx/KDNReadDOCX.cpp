@@ -275,8 +275,9 @@ void TKDNReadDOCX::DoBlock(TKDNLogParas *AParas, TCT_BlockContent *ABlock) {
     DoPara(ABlock->FP.get(), para);
     // Automatic spacing adds nothing above the first paragraph of the text or of a cell.
     const TCT_PPr *ppr = ABlock->FP->FPPr.get();
+    // The space stays automatic (a save says so): only its measure here is none.
     if (AParas->Count() == 1 && ppr && ppr->FSpacing && IsOnValue(ppr->FSpacing->FBeforeAutospacing))
-      para->PAPX()->SetSpaceBefore(0);
+      para->PAPX()->SetAsFloat(kdpiSpaceBefore, 0);
   } else if (ABlock->FTbl) {
     DoTable(ABlock->FTbl.get(), AParas->AddTable());
   } else if (ABlock->FSdt) {
@@ -374,8 +375,9 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
   const int32_t list =
       ppr && ppr->FNumPr && ppr->FNumPr->FNumId && Has(ppr->FNumPr->FNumId->FVal) ? ppr->FNumPr->FNumId->FVal : 0;
   if (FAutoSpacedItem && list != 0 && list == FAutoSpacedList && spacing && IsOnValue(spacing->FBeforeAutospacing)) {
-    FAutoSpacedItem->PAPX()->SetSpaceAfter(0);
-    APara->PAPX()->SetSpaceBefore(0);
+    // Automatic still, of no measure between the items.
+    FAutoSpacedItem->PAPX()->SetAsFloat(kdpiSpaceAfter, 0);
+    APara->PAPX()->SetAsFloat(kdpiSpaceBefore, 0);
   }
   const bool autoAfter = list != 0 && spacing && IsOnValue(spacing->FAfterAutospacing);
   FAutoSpacedItem = autoAfter ? APara : nullptr;
@@ -1706,16 +1708,11 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
       // Without a named font, the high-ANSI theme reference decides, else the ASCII one.
       String theme = ThemeFontOf(f->FHAnsiTheme, AStyles);
       if (theme.empty()) theme = ThemeFontOf(f->FAsciiTheme, AStyles);
-      if (!theme.empty()) {
-        ACHPX->SetFontName(theme);
-        // The element as the model's name gives it, beside the references kept with it: a save
-        // gives the references back while the run still has that font.
-        const std::string name8 = StringToUTF8(theme);
-        if (f->FAscii.empty()) f->FAscii = name8;
-        if (f->FHAnsi.empty()) f->FHAnsi = name8;
-        if (f->FCs.empty()) f->FCs = name8;
-        held = true;
-      }
+      // The run's face is the theme's, and the element goes back as read (its references, no
+      // faces of its own) while the run still has that face: faces a save wrote beside the
+      // references would be read as the run's own on the next load.
+      if (!theme.empty()) ACHPX->SetFontName(theme);
+      held = false;
     }
     // An element the model takes no face from (a script hint alone, references to the theme's
     // East-Asian or complex-script faces) goes back as read.
@@ -1750,6 +1747,8 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FColor && ARPr->FColor->FVal.nVal >= 0) {
     uint32_t c = HexColor(ARPr->FColor->FVal);
     ACHPX->SetColor(c == 0xFF000000 ? 0 : c);
+    // Automatic is held as black: the element goes back as read while the run stays so.
+    if (c == 0xFF000000) ARPr->FColor->FTaken = false;
   }
   if (ARPr->FU) {
     if (ARPr->FU->FVal != XSB_ABSENT_ENUM) ACHPX->SetUnderline(static_cast<TKDNChpUnderline>(ARPr->FU->FVal));
@@ -1757,7 +1756,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   }
   if (ARPr->FHighlight && ARPr->FHighlight->FVal != XSB_ABSENT_ENUM)
     ACHPX->SetHighlightColor(static_cast<TKDNHighlighColor>(ARPr->FHighlight->FVal));
-  if (ARPr->FShd && ARPr->FShd->FFill.nVal >= 0) ACHPX->SetFillColor(HexColor(ARPr->FShd->FFill));
+  if (ARPr->FShd && ARPr->FShd->FFill.nVal >= 0) {
+    ACHPX->SetFillColor(HexColor(ARPr->FShd->FFill));
+    // No fill (automatic) is the model's none, which a save writes without what the element says
+    // beside it: the element goes back as read while the run has no fill.
+    if (ARPr->FShd->FFill.nVal != 1) ARPr->FShd->FTaken = false;
+  }
   if (ARPr->FVertAlign) {
     if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
     if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);

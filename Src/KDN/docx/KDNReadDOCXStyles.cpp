@@ -70,6 +70,24 @@ void KeepUnheldPara(const TCT_PPr *APPr, TKDNPAPX *APAPX) {
   if (untaken) APAPX->SetAsString(kdpiKeptXml, UTF8ToString(DocxKeptXml(const_cast<TCT_PPr *>(APPr))));
 }
 
+// A style's own paragraph and run properties (nil for a kind that has none), and whether a list
+// holds nothing a save writes.
+const TKDNPAPX *StylePAPX(const TKDNStyle *AStyle) {
+  if (auto *p = dynamic_cast<const TKDNParaStyle *>(AStyle)) return p->FPAPX.get();
+  if (auto *t = dynamic_cast<const TKDNTableStyle *>(AStyle)) return t->FPAPX.get();
+  if (auto *n = dynamic_cast<const TKDNNumberingStyle *>(AStyle)) return n->FPAPX.get();
+  return nullptr;
+}
+const TKDNCHPX *StyleCHPX(const TKDNStyle *AStyle) {
+  if (auto *p = dynamic_cast<const TKDNParaStyle *>(AStyle)) return p->FCHPX.get();
+  if (auto *c = dynamic_cast<const TKDNCharStyle *>(AStyle)) return c->FCHPX.get();
+  if (auto *t = dynamic_cast<const TKDNTableStyle *>(AStyle)) return t->FCHPX.get();
+  return nullptr;
+}
+bool Unheld(const TKDNPropList *AList) {
+  return !AList || AList->Count() == 0;
+}
+
 // Cell borders of no line (nil, none) are the model's none, which a save does not write; borders
 // all of no line leave the element to go back whole.
 void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
@@ -92,6 +110,16 @@ void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
   if (!any) Untake(b);
 }
 
+// Shading of a pattern (a share of the pattern's colour over the fill): the model holds the fill
+// alone, so the element goes back as read while the cell keeps that fill.
+void KeepPatternShading(const TCT_TcPr *ATcPr) {
+  // As held, without taking one the reader left.
+  const auto *shd = static_cast<const TCT_Shd *>(ATcPr->FShd.FPtr.get());
+  if (shd && shd->FTaken && shd->FVal != stsClear && shd->FVal != stsNil &&
+      shd->FVal != static_cast<TST_Shd>(XSB_ABSENT_ENUM))
+    Untake(shd);
+}
+
 // What a style's table properties hold that the model does not, kept with them for a save: a zero
 // indent is the model's none, which a save does not write, so the file's element goes back as read.
 void KeepStyleTblPr(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
@@ -105,6 +133,7 @@ void KeepStyleTblPr(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
 void TKDNReadDOCX::DoTheme() {
   FDoc->Styles()->FKeptTheme = FManager->FThemeXml;
   const TDocxManager::TThemeFonts *theme = FManager->ThemeFonts();
+  FDoc->Styles()->FThemeAbsent = !theme;
   if (!theme) return;
   if (theme->Major) FDoc->Styles()->FMajorFont = UTF8ToString(*theme->Major);
   if (theme->Minor) FDoc->Styles()->FMinorFont = UTF8ToString(*theme->Minor);
@@ -144,11 +173,13 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
   sheet->FDefaultsRead = true;
   sheet->FDefaultsCHPX.reset();
   sheet->FDefaultsPAPX.reset();
+  sheet->FDefaultsPPrGiven = sheet->FDefaultsRPrGiven = false;
   if (TCT_DocDefaults *defs = AStyles->FDocDefaults.get()) {
     if (defs->FPPrDefault) {
       sheet->FMasterPAP->SetDefault(true);
       sheet->FDefaultsPAPX = std::make_unique<TKDNPAPX>(sheet->FMasterPAP.get());
       if (defs->FPPrDefault->FPPr) {
+        sheet->FDefaultsPPrGiven = true;
         DoPAPX(defs->FPPrDefault->FPPr.get(), sheet->FDefaultsPAPX.get());
         KeepUnheldPara(defs->FPPrDefault->FPPr.get(), sheet->FDefaultsPAPX.get());
         sheet->FMasterPAP->Merge(sheet->FDefaultsPAPX.get());
@@ -163,6 +194,7 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
     if (defs->FRPrDefault) {
       sheet->FDefaultsCHPX = std::make_unique<TKDNCHPX>(sheet->FMasterCHP.get());
       if (defs->FRPrDefault->FRPr) {
+        sheet->FDefaultsRPrGiven = true;
         DoCHPX(defs->FRPrDefault->FRPr.get(), sheet->FDefaultsCHPX.get());
         KeepUnheldRun(defs->FRPrDefault->FRPr.get(), sheet->FDefaultsCHPX.get());
         sheet->FMasterCHP->Merge(sheet->FDefaultsCHPX.get());
@@ -184,8 +216,18 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
   // The style each entry of the file was read into (nil for one not read), for the links below:
   // an id may name styles of several kinds.
   std::vector<TKDNStyle *> read(static_cast<size_t>(list->Count()), nullptr);
+  // The kinds and ids read from this file: a second style of one the model already took from it
+  // leaves the first as it is (the first one counts) and goes back whole after the others.
+  std::set<std::pair<int, std::string>> seen;
+  sheet->FKeptDuplicateStyles.clear();
   for (int i = 0; i < list->Count(); ++i) {
     TCT_Style *s = list->GetItems(i);
+    if (s->FType >= ststParagraph && s->FType <= ststNumbering &&
+        !seen.insert({static_cast<int>(s->FType), s->FStyleId}).second) {
+      const std::pair<TXSBBase *, const char *> whole[] = {{s, "style"}};
+      sheet->FKeptDuplicateStyles += DocxXmlOf(whole);
+      continue;
+    }
     String id = UTF8ToString(s->FStyleId);
     String name = s->FName ? UTF8ToString(s->FName->FVal) : String();
     TKDNStyle *style = nullptr;
@@ -218,6 +260,7 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
           TKDNTableCellProps *cell = t->AddCellProps();
           DoCellProps(s->FTcPr.get(), cell);
           KeepNilCellBorders(s->FTcPr.get());
+          KeepPatternShading(s->FTcPr.get());
           cell->FKeptXml = DocxKeptXml(s->FTcPr.get());
         }
         // Row properties the model does not hold for a style: kept whole.
@@ -296,8 +339,16 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
         if (!p->FNext) s->FNext->FTaken = false;
       }
     }
-    // What the model does not hold goes back out with the style as the file gave it.
+    // What the model does not hold goes back out with the style as the file gave it; properties
+    // given empty too, while the model holds none for them.
     style->FKeptXml = DocxKeptXml(s);
+    if (s->FPPr && Unheld(StylePAPX(style)) && style->FKeptXml.find("<w:pPr") == std::string::npos)
+      style->FKeptXml += "<w:pPr/>";
+    if (s->FRPr && Unheld(StyleCHPX(style)) && style->FKeptXml.find("<w:rPr") == std::string::npos)
+      style->FKeptXml += "<w:rPr/>";
+    if (auto *t = dynamic_cast<TKDNTableStyle *>(style);
+        t && s->FTblPr && t->FTAPX && Unheld(t->FTAPX.get()) && t->FTAPX->FKeptXml.empty())
+      style->FKeptXml += "<w:tblPr/>";
   }
 }
 
@@ -336,6 +387,7 @@ void TKDNReadDOCX::DoTblStylePr(TCT_TblStylePrXsbList *AList, TKDNTableStyle *AS
       TKDNTableCellProps *cell = entry->AddCellProps();
       DoCellProps(pr->FTcPr.get(), cell);
       KeepNilCellBorders(pr->FTcPr.get());
+      KeepPatternShading(pr->FTcPr.get());
       cell->FKeptXml = DocxKeptXml(pr->FTcPr.get());
     }
   }

@@ -3,6 +3,7 @@
 #include "docx/KDNWriteDOCX.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -289,6 +290,9 @@ void TKDNWriteDOCX::SaveToStream(TStream *AStream) {
   FManager->FEvenHeaders = FManager->FEvenHeaders || evenOwn(FDoc->SEP());
   FManager->FTrackRevisions = FDoc->Revision() && FDoc->Revision()->TrackChanges();
   FManager->FThemeXml = FDoc->Styles() ? FDoc->Styles()->FKeptTheme : std::string();
+  // A package read without a theme gets none, unless the sheet's defaults are the writer's own
+  // (which name the default theme's faces).
+  FManager->FNoTheme = FDoc->Styles() && FDoc->Styles()->FThemeAbsent && FDoc->Styles()->FDefaultsRead;
   // The document's properties are written back; only the time of the change is this save's.
   FManager->FDocumentProps = FDoc->DocumentProps();
   // A macro-enabled file's macros are not kept: the save says so.
@@ -502,6 +506,7 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
   auto spacing = [&] { return APPr->FSpacing ? APPr->FSpacing.get() : APPr->Create_Spacing(); };
   auto ind = [&] { return APPr->FInd ? APPr->FInd.get() : APPr->Create_Ind(); };
   auto pbdr = [&] { return APPr->FPBdr ? APPr->FPBdr.get() : APPr->Create_PBdr(); };
+  bool firstWritten = false;
   for (int i = 0; i < APAPX->Count(); ++i) {
     switch (APAPX->GetItemType(i)) {
       case kdpiContextualSpacing:
@@ -532,11 +537,25 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
         ind()->FRight = Twips(APAPX->GetIndentRight());
         break;
       case kdpiIndentFirstLine:
-        ind()->FFirstLine = Twips(APAPX->GetIndentFirstLine());
+      case kdpiIndentHanging: {
+        // One measure, written once: a first line of 0 beside a hanging indent makes another
+        // reader drop the hanging indent. A hanging indent wins; so does a first line set back.
+        if (firstWritten) break;
+        firstWritten = true;
+        double first = 0, hanging = 0;
+        const bool hasFirst = APAPX->GetValue(kdpiIndentFirstLine, first);
+        const bool hasHanging = APAPX->GetValue(kdpiIndentHanging, hanging);
+        if (hasHanging && hanging != 0) {
+          (hanging > 0 ? ind()->FHanging : ind()->FFirstLine) = Twips(std::abs(hanging));
+        } else if (hasFirst && first != 0) {
+          (first > 0 ? ind()->FFirstLine : ind()->FHanging) = Twips(std::abs(first));
+        } else {
+          // Neither indents: each given is written as none (a file's own 0 stays as it said it).
+          if (hasFirst) ind()->FFirstLine = 0;
+          if (hasHanging) ind()->FHanging = 0;
+        }
         break;
-      case kdpiIndentHanging:
-        ind()->FHanging = Twips(APAPX->GetIndentHanging());
-        break;
+      }
       case kdpiLineSpacingType:
         // A kind without a value of its own (the value is inherited) is still written, or the
         // kind would be lost; with a value, that item writes both.
@@ -657,6 +676,53 @@ void StyleTblPr(TKDNTAPX *ATAPX, TOwner *AOwner, bool AGiven = false) {
   if (!ATAPX->FKeptXml.empty()) tblPr->MergeKept(ATAPX->FKeptXml);
 }
 
+// The start tag of the first element AName ("<w:shd") of kept XML AKept that the reader did not take
+// (kept whole); nullopt when there is none.
+std::optional<std::string_view> KeptWholeTag(std::string_view AKept, std::string_view AName) {
+  for (size_t at = AKept.find(AName); at != std::string_view::npos; at = AKept.find(AName, at + 1)) {
+    const size_t after = at + AName.size();
+    if (after >= AKept.size() || !std::strchr(" \t\r\n/>", AKept[after])) continue;
+    if (at >= XsbTakenMark.size() && AKept.substr(at - XsbTakenMark.size(), XsbTakenMark.size()) == XsbTakenMark)
+      continue;
+    const size_t end = AKept.find('>', at);
+    if (end == std::string_view::npos) return std::nullopt;
+    return AKept.substr(at, end - at);
+  }
+  return std::nullopt;
+}
+
+// The value of attribute AName ("w:ascii") in start tag ATag; nullopt when it has none.
+std::optional<std::string_view> TagValue(std::string_view ATag, std::string_view AName) {
+  for (size_t at = ATag.find(AName); at != std::string_view::npos; at = ATag.find(AName, at + 1)) {
+    const size_t eq = at + AName.size();
+    if (at == 0 || !std::strchr(" \t\r\n", ATag[at - 1]) || eq + 1 >= ATag.size() || ATag[eq] != '=') continue;
+    const char quote = ATag[eq + 1];
+    const size_t close = ATag.find(quote, eq + 2);
+    if (close == std::string_view::npos) return std::nullopt;
+    return ATag.substr(eq + 2, close - eq - 2);
+  }
+  return std::nullopt;
+}
+
+// Whether colour AColor, as a save wrote it, is the one a kept value AValue ("auto", "1F3864") gives:
+// automatic for a colour written as none, else the same digits.
+bool SameKeptColor(const TST_HexColor &AColor, std::string_view AValue) {
+  if (AColor.nVal != 1) return AValue == "auto";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(AColor.Val2 & 0xFFFFFF));
+  return AValue.size() == 6 && std::equal(AValue.begin(), AValue.end(), hex, [](char A, char B) {
+           return std::toupper(static_cast<unsigned char>(A)) == B;
+         });
+}
+
+// Whether AKept holds a shading element the reader did not take whose fill is the one AShd, as a
+// save wrote it, gives.
+bool KeptWholeSameFill(std::string_view AKept, const TCT_Shd *AShd) {
+  const std::optional<std::string_view> tag = KeptWholeTag(AKept, "<w:shd");
+  const std::optional<std::string_view> fill = tag ? TagValue(*tag, "w:fill") : std::nullopt;
+  return fill && SameKeptColor(AShd->FFill, *fill);
+}
+
 template <typename TOwner>
 void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
   TCT_TcPr *tcPr = AOwner->Create_TcPr();
@@ -678,6 +744,9 @@ void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
     borders->CheckAssigned();
     if (!borders->Assigned()) tcPr->FTcBorders.reset();
   }
+  // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
+  // keeps the fill it gave.
+  if (tcPr->FShd && KeptWholeSameFill(AProps->FKeptXml, tcPr->FShd.get())) tcPr->FShd.reset();
   if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
 }
 
@@ -699,13 +768,13 @@ void TKDNWriteDOCX::DoStyles() {
         if (held->Count() > 0)
           DoRPr(held, defaults->Create_RPrDefault()->Create_RPr());
         else
-          defaults->MergeKept("<w:rPrDefault/>");
+          defaults->MergeKept(model->FDefaultsRPrGiven ? "<w:rPrDefault><w:rPr/></w:rPrDefault>" : "<w:rPrDefault/>");
       }
       if (TKDNPAPX *held = model->FDefaultsPAPX.get()) {
         if (held->Count() > 0)
           DoPAPX(held, defaults->Create_PPrDefault()->Create_PPr());
         else
-          defaults->MergeKept("<w:pPrDefault/>");
+          defaults->MergeKept(model->FDefaultsPPrGiven ? "<w:pPrDefault><w:pPr/></w:pPrDefault>" : "<w:pPrDefault/>");
       }
     }
   } else {
@@ -835,6 +904,9 @@ void TKDNWriteDOCX::DoStyles() {
     // What the model does not hold of the style goes back as read, beside the model's own.
     if (!style->FKeptXml.empty()) s->MergeKept(style->FKeptXml);
   }
+  // A file's second styles of an id it gave before, after the others as read.
+  if (model && !model->FKeptDuplicateStyles.empty() && styles->FOwner)
+    styles->FOwner->FRawChildren[styles].emplace_back(styles->Desc().ChildCount, model->FKeptDuplicateStyles);
   part.Done();
   FManager->WriteStyles();
 }
@@ -1449,6 +1521,36 @@ void TKDNWriteDOCX::KeptControl(const std::string &AProps, TSdt *ASdt) {
   }
 }
 
+namespace {
+
+// Whether the fonts AFonts a save wrote of a run say no more than the fonts element the run kept
+// whole (AKept, untaken: its faces are the theme's, which the reader took for the run's face): each
+// face written is the one the kept element names, or the theme's face its reference names.
+bool FontsAreKeptTheme(std::string_view AKept, const TCT_Fonts *AFonts, const TKDNStyles *AStyles) {
+  const std::optional<std::string_view> kept = KeptWholeTag(AKept, "<w:rFonts");
+  if (!kept || !AStyles) return false;
+  const std::string_view tag = *kept;
+  const auto themeFace = [&](std::string_view AReference) -> std::string {
+    const std::optional<std::string_view> ref = TagValue(tag, AReference);
+    if (!ref) return std::string();
+    if (*ref == "majorHAnsi" || *ref == "majorAscii") return U8(AStyles->FMajorFont);
+    if (*ref == "minorHAnsi" || *ref == "minorAscii") return U8(AStyles->FMinorFont);
+    return std::string();
+  };
+  std::string latin = themeFace("w:hAnsiTheme");
+  if (latin.empty()) latin = themeFace("w:asciiTheme");
+  const auto same = [&](const std::string &AWritten, std::string_view AFace, bool ALatin) {
+    if (AWritten.empty()) return true;
+    const std::optional<std::string_view> named = TagValue(tag, AFace);
+    if (named) return *named == AWritten;
+    return ALatin && !latin.empty() && AWritten == latin;
+  };
+  return same(AFonts->FAscii, "w:ascii", true) && same(AFonts->FHAnsi, "w:hAnsi", true) &&
+         same(AFonts->FCs, "w:cs", true) && same(AFonts->FEastAsia, "w:eastAsia", false);
+}
+
+}  // namespace
+
 template <typename TRPr>
 void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   DoCHPX(ACHPX, ARPr);
@@ -1458,6 +1560,16 @@ void TKDNWriteDOCX::DoRPr(TKDNCHPX *ACHPX, TRPr *ARPr) {
   // So are a phonetic guide over it, the symbol it was read from and the tags around it.
   for (std::string_view mark : KeptRunMarks)
     if (const size_t at = elements.find(mark); at != std::string::npos) elements.erase(at);
+  // Faces the run takes from the theme go back as the file's references to the theme while the run
+  // still has them: faces written beside the references would stay when the theme changes.
+  if (ARPr->FRFonts && FontsAreKeptTheme(elements, ARPr->FRFonts.get(), FDoc->Styles())) ARPr->FRFonts.reset();
+  // So do an automatic colour and shading of no fill, which the model holds as black and as none.
+  if (ARPr->FColor)
+    if (const std::optional<std::string_view> tag = KeptWholeTag(elements, "<w:color"))
+      if (const std::optional<std::string_view> value = TagValue(*tag, "w:val");
+          value && *value == "auto" && SameKeptColor(ARPr->FColor->FVal, "000000"))
+        ARPr->FColor.reset();
+  if (ARPr->FShd && KeptWholeSameFill(elements, ARPr->FShd.get())) ARPr->FShd.reset();
   if (!elements.empty()) ARPr->MergeKept(elements);
 }
 

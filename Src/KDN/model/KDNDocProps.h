@@ -1603,10 +1603,16 @@ class TKDNStyles {
   // The theme part a package gave (UTF-8 XML), for a save to give back in place of its default
   // one; empty when there was none (or one relating other parts).
   std::string FKeptTheme;
+  // Set when the package the sheet was read from had no theme part: its theme references name no
+  // faces, and a save gives it none either.
+  bool FThemeAbsent = false;
   // The latent style definitions of the DOCX styles part the sheet was read from, which the model
   // does not use: kept as their bytes (UTF-8), the element's attributes and its content, for a save.
   std::string FLatentStylesAttributes;
   std::string FLatentStyles;
+  // Styles of a DOCX styles part that repeat the kind and id of one before them (the first is the
+  // one that counts): each kept whole as read (UTF-8, under the prefix w), for a save to give back.
+  std::string FKeptDuplicateStyles;
   // Set by the reader of a package whose document defaults name no font, neither by name nor by
   // theme: a save names none either, so that readers give the text the font they gave the file's.
   bool FDefaultFontUnnamed = false;
@@ -1617,6 +1623,9 @@ class TKDNStyles {
   std::unique_ptr<TKDNPAPX> FDefaultsPAPX;
   // Set when the sheet was read from a package's styles part (with or without defaults).
   bool FDefaultsRead = false;
+  // Whether the defaults the package gave held a paragraph (run) properties element, empty or not.
+  bool FDefaultsPPrGiven = false;
+  bool FDefaultsRPrGiven = false;
 
   TKDNStyles();
   ~TKDNStyles();

@@ -245,6 +245,8 @@ void TKDNStyles::Assign(const TKDNStyles *AStyles) {
   if (!AStyles || AStyles == this) return;
   FLatentStylesAttributes = AStyles->FLatentStylesAttributes;
   FLatentStyles = AStyles->FLatentStyles;
+  FKeptDuplicateStyles = AStyles->FKeptDuplicateStyles;
+  FThemeAbsent = AStyles->FThemeAbsent;
   std::vector<std::unique_ptr<TKDNStyle>> old = std::move(FItems);
   FItems.clear();
   FIndex.clear();
@@ -280,9 +282,12 @@ void TKDNStyles::Clear() {
   RetireAll();
   FLatentStylesAttributes.clear();
   FLatentStyles.clear();
+  FKeptDuplicateStyles.clear();
+  FThemeAbsent = false;
   FDefaultsCHPX.reset();
   FDefaultsPAPX.reset();
   FDefaultsRead = false;
+  FDefaultsPPrGiven = FDefaultsRPrGiven = false;
   FMasterCHP->Clear();
   FMasterPAP->Clear();
   FMasterTAP->Clear();

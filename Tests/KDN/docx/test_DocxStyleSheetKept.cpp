@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -18,6 +19,9 @@
 #include "RequireTool.h"
 #include "SavedDocx.h"
 #include "TestSupport.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
+#include "model/KDNDocProps.h"
 
 using namespace kdn;
 namespace fs = std::filesystem;
@@ -142,6 +146,8 @@ TEST(DocxStyleSheetKept, DocumentDefaultsAreTheFilesOwn) {
       {"kern", "w:val", "2"},
       {"rFonts", "w:asciiTheme", "minorHAnsi"},
       {"rFonts", "w:cstheme", "minorBidi"},
+      {"rFonts", "w:ascii", ""},  // the theme's face, no face of its own beside the reference
+      {"rFonts", "w:cs", ""},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Element) + "@" + c.Attribute);
@@ -176,16 +182,45 @@ TEST(DocxStyleSheetKept, StylesKeepTheirAttributesAndLinks) {
       {"Grid", "insideH", "w:themeColor", "text1"},
       {"Grid", "shd", "w:themeFill", "accent1"},
       {"Outline", "style", "w:type", "numbering"},
+      {"Quiet", "pPr", "", ""},  // given empty
+      {"Quiet", "rPr", "", ""},
+      {"Grid/lastRow", "shd", "w:val", "pct25"},  // a pattern the model does not hold, over its fill
+      {"Grid/lastRow", "shd", "w:color", "FFFF00"},
+      {"Grid/lastRow", "shd", "w:fill", "FFFFFF"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Style) + ": " + c.Element + "@" + c.Attribute);
-    const std::string style = SheetElement(saved.Once, "style", "w:styleId=\"" + std::string(c.Style) + "\"");
+    // A style's id, or its id and one of its conditions.
+    const std::string id(c.Style), name = id.substr(0, id.find('/'));
+    std::string style = SheetElement(saved.Once, "style", "w:styleId=\"" + name + "\"");
+    if (name != id) style = SheetElement(style, "tblStylePr", "w:type=\"" + id.substr(name.size() + 1) + "\"");
     ASSERT_FALSE(style.empty());
     if (*c.Attribute)
       EXPECT_EQ(SheetValue(style, c.Element, c.Attribute), c.Value);
     else
       EXPECT_NE(style.find(std::string("<w:") + c.Element), std::string::npos);
   }
+}
+
+// A second style of an id read before goes back after the others as read; the first is the one
+// the model holds.
+TEST(DocxStyleSheetKept, ASecondStyleOfAnIdIsKeptAndTheFirstCounts) {
+  TSheetSaved saved;
+  for (const std::string *sheet : {&saved.Once, &saved.Twice}) {
+    const std::regex id("w:styleId=\"Plain\"");
+    EXPECT_EQ(std::distance(std::sregex_iterator(sheet->begin(), sheet->end(), id), std::sregex_iterator()), 2);
+    const std::string first = SheetElement(*sheet, "style", "w:styleId=\"Plain\"");
+    const std::string second =
+        SheetElement(sheet->substr(sheet->find(first) + first.size()), "style", "w:styleId=\"Plain\"");
+    EXPECT_EQ(SheetValue(first, "name", "w:val"), "Plain");
+    EXPECT_EQ(first.find("<w:b"), std::string::npos);
+    EXPECT_EQ(SheetValue(second, "name", "w:val"), "Plain bold");
+    EXPECT_NE(second.find("<w:b"), std::string::npos);
+  }
+  auto *plain = dynamic_cast<TKDNParaStyle *>(saved.Loaded.Doc.Styles()->Find(u"Plain"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->FCHPX->Find(kdciBold), -1);
+  EXPECT_TRUE(plain->FCHPX->GetItalic());
 }
 
 // A numbering style names the list it stands for by the list's id in the saved numbering part.

@@ -11,12 +11,15 @@ styles-kept.docx  a style sheet as Word writes one (its styles element declares 
                   - "Heading 1", resting on Normal, its next style Normal, linked to its character
                     style "Heading 1 Char" (which links back), numbered by list 1 at level 0;
                   - "Plain", a custom paragraph style resting on no style, priority 0, shown
-                    (semiHidden off), its text takes the defaults;
+                    (semiHidden off), its text takes the defaults; a second style of its id after
+                    it (bold), as a file that merged two sheets gives one;
+                  - "Quiet", a paragraph style of empty paragraph and run properties;
                   - "Normal Table", the default table style, with a zero indent and cell margins;
                   - "Grid", a custom table style with band sizes, cell spacing, a row kept on one
                     page, a first-row condition with cell borders (diagonals too), a theme-coloured
-                    shading and a repeated header row, and a corner cell's condition of borders of
-                    no line;
+                    shading and a repeated header row, a last row's condition of cells shaded by a
+                    pattern (a quarter of yellow over white; the table's look shows no last row),
+                    and a corner cell's condition of borders of no line;
                   - "No List", the default numbering style, and "Outline", a numbering style
                     standing for list 2;
                   with a theme (body font Calibri, headings Calibri Light), settings (Word 2013 and later's
@@ -79,6 +82,10 @@ STYLES = (
     '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Plain"><w:name w:val="Plain"/>'
     '<w:uiPriority w:val="0"/><w:semiHidden w:val="0"/><w:rsid w:val="00B54924"/>'
     '<w:pPr><w:ind w:left="360"/></w:pPr><w:rPr><w:i/></w:rPr></w:style>'
+    '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Plain"><w:name w:val="Plain bold"/>'
+    '<w:rPr><w:b/></w:rPr></w:style>'
+    '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Quiet"><w:name w:val="Quiet"/>'
+    '<w:basedOn w:val="Normal"/><w:pPr/><w:rPr/></w:style>'
     '<w:style w:type="table" w:customStyle="1" w:styleId="Grid"><w:name w:val="Grid"/>'
     '<w:basedOn w:val="TableNormal"/><w:uiPriority w:val="39"/>'
     '<w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr>'
@@ -92,6 +99,8 @@ STYLES = (
     f'<w:tcPr><w:tcBorders><w:top {BORDER}/><w:bottom w:val="double" w:sz="4" w:space="0" w:color="000000"/>'
     '<w:tl2br w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:tr2bl w:val="nil"/></w:tcBorders>'
     '<w:shd w:val="clear" w:color="auto" w:fill="D9E2F3" w:themeFill="accent1" w:themeFillTint="33"/></w:tcPr>'
+    '</w:tblStylePr>'
+    '<w:tblStylePr w:type="lastRow"><w:tcPr><w:shd w:val="pct25" w:color="FFFF00" w:fill="FFFFFF"/></w:tcPr>'
     '</w:tblStylePr>'
     '<w:tblStylePr w:type="neCell"><w:tblPr/><w:tcPr><w:tcBorders>'
     '<w:left w:val="none" w:sz="0" w:space="0" w:color="auto"/><w:tl2br w:val="none" w:sz="0" w:space="0" w:color="auto"/>'
