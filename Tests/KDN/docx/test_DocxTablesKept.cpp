@@ -19,7 +19,9 @@
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNLogParas.h"
 #include "model/KDNLogTable.h"
 #include "rtl/Unicode.h"
 
