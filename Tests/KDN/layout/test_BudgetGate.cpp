@@ -270,6 +270,20 @@ test::TChildRunning StartConversion(const fs::path &AFile) {
       kBudget * 4);
 }
 
+// The fonts started in this process before its children (test::StartFontsBeforeChildren): each
+// fixture converted to PDF here.
+void StartFonts() {
+  test::StartFontsBeforeChildren([] {
+    const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-fonts-");
+    for (const char *file : {"gate.docx", "gate.odt", "gate.rtf", "gate.html"}) {
+      TQuorvelCore core;
+      core.LoadFromFile(UTF8ToString((test::DataDir() / "budget-gate" / file).string()));
+      KDNExportPDFToFile(core.Editor(), UTF8ToString((dir / "fonts.pdf").string()), TKDNPdfExportOptions());
+    }
+    fs::remove_all(dir);
+  });
+}
+
 // Conversions run two at a time (a machine of two cores, the least CI has).
 constexpr size_t kAtOnce = 2;
 
@@ -323,6 +337,7 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
   std::vector<TSlot> slots = AllSlots(parts, fixture);
   // The fixtures hold many kinds; a scanner that found few would make the gate pass by itself.
   EXPECT_GE(slots.size(), 30u);
+  StartFonts();
   const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-");
   struct TRunning {
     test::TChildRunning Child;
@@ -433,6 +448,7 @@ TEST(BudgetGateDOC, EveryStringSlotOfTheWriterIsHeldToTheBudget) {
     if (!line.empty()) slots.push_back(line);
   // The writer offers several; a listing that found none would make the gate pass by itself.
   ASSERT_GE(slots.size(), 4u);
+  StartFonts();
   const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-doc-");
   int made = 0;
   for (const std::string &slot : slots) {
