@@ -27,10 +27,7 @@ int64_t G_Start = 0;  // resident bytes when the outermost load began
 int64_t G_Reused = 0;  // bytes held before the load that a store handed out to it again
 String G_Name;
 
-// The process's anonymous resident bytes (its heap and mapped chunks: what loading a document takes),
-// from /proc/self/statm: the resident pages less the shared ones, which are pages of files (the
-// program's code, the fonts, faulted in as they are first used, and given back to the system
-// whenever it runs short) and shared memory; 0 when unreadable.
+// The process's resident bytes, from the second field of /proc/self/statm; 0 when unreadable.
 int64_t ResidentBytes() {
   const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
@@ -39,9 +36,9 @@ int64_t ResidentBytes() {
   ::close(fd);
   if (got <= 0) return 0;
   text[got] = '\0';
-  long long size = 0, resident = 0, shared = 0;
-  if (std::sscanf(text, "%lld %lld %lld", &size, &resident, &shared) != 3 || resident < shared) return 0;
-  return static_cast<int64_t>(resident - shared) * ::sysconf(_SC_PAGESIZE);
+  long long size = 0, resident = 0;
+  if (std::sscanf(text, "%lld %lld", &size, &resident) != 2) return 0;
+  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
 }
 
 int64_t DefaultBudget() {

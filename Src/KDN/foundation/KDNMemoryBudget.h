@@ -4,10 +4,8 @@
 // TKDNLoadBudget: the storage of the model's and the readers' objects calls KDNBudgetTick when it
 // takes fresh memory, and once the process has grown by more than the budget since the load
 // began, the load ends with EKDNMemoryBudget, before the machine runs short. The growth is the
-// process's anonymous resident memory, which counts every kind of storage a reader uses (objects,
-// strings, buffers) and only what is really taken; pages of files (the program's code, the fonts)
-// are not the document's, and how many of them the process holds moves with the machine's load.
-// One budget for the process (the library has no threads).
+// process's resident memory, which counts every kind of storage a reader uses (objects, strings,
+// buffers) and only what is really taken. One budget for the process (the library has no threads).
 #include <cstddef>
 #include <cstdint>
 
