@@ -83,6 +83,7 @@ class TPeakMeasure {
     const TResident now = Resident();
     FStart = FMostAnonymous = now.Anonymous();
     FMostShared = now.Shared;
+    FStartAll = now.All;
   }
   // Looks at the process now (the child's sampler does, every millisecond).
   void Sample() {
@@ -98,6 +99,13 @@ class TPeakMeasure {
     std::lock_guard<std::mutex> hold(FLock);
     return std::max(FMostAnonymous, peak - FMostShared) - FStart;
   }
+  // The highest growth of all resident bytes since Start, pages of files included: the library's
+  // own budget counts them (a test that sets a budget from what a load took asks this).
+  int64_t GrowthAll() {
+    const int64_t peak = PeakBytes();
+    std::lock_guard<std::mutex> hold(FLock);
+    return peak - FStartAll;
+  }
   // The growth of the anonymous bytes now.
   int64_t Now() {
     const int64_t now = Resident().Anonymous();
@@ -107,7 +115,7 @@ class TPeakMeasure {
 
  private:
   std::mutex FLock;
-  int64_t FStart = 0, FMostAnonymous = 0, FMostShared = 0;
+  int64_t FStart = 0, FMostAnonymous = 0, FMostShared = 0, FStartAll = 0;
 };
 
 // The font system's start (its configuration, and the program's cache of its answers) takes some
@@ -143,6 +151,8 @@ struct TChildOutcome {
   int Code = 99;
   // The highest growth of the child's resident bytes over the work; -1 when the child sent none.
   int64_t Peak = -1;
+  // The highest growth of all its resident bytes (TPeakMeasure::GrowthAll); -1 as Peak.
+  int64_t PeakAll = -1;
 };
 
 // A child started and not yet waited for.
@@ -182,8 +192,8 @@ inline TChildRunning StartChildMeasured(const std::function<int(TPeakMeasure &)>
       code = AWork(measure);
     } catch (...) {
     }
-    const int64_t peak = measure.Growth();
-    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = 98;
+    const int64_t peaks[2] = {measure.Growth(), measure.GrowthAll()};
+    if (::write(pipeEnds[1], peaks, sizeof peaks) != sizeof peaks) code = 98;
     ::_exit(code);
   }
   ::close(pipeEnds[1]);
@@ -204,6 +214,7 @@ inline TChildOutcome FinishChild(const TChildRunning &AChild) {
     ::waitpid(AChild.Pid, &status, 0);
     out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
     if (::read(AChild.Pipe, &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
+    if (::read(AChild.Pipe, &out.PeakAll, sizeof out.PeakAll) != sizeof out.PeakAll) out.PeakAll = -1;
   }
   if (AChild.Pipe >= 0) ::close(AChild.Pipe);
   return out;

@@ -376,7 +376,9 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
         },
         test::kRunawayLimit);
     ASSERT_EQ(load.Code, 0);
-    held = std::max(held, load.Peak);
+    // As the budget counts it: all resident bytes, pages of files the load reads for the first
+    // time included.
+    held = std::max(held, load.PeakAll);
   }
   ASSERT_GT(held, 0);
   enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
