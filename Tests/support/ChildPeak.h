@@ -1,30 +1,63 @@
 #pragma once
 // Memory measures for the budget's tests. A load, save or painting runs in a child process, where
 // it takes its memory afresh (in the test's own process it would take again what an earlier step
-// freed, without growing), and the child's resident bytes at their highest over the whole of it
-// (the budget's own measure) come back with its exit code. The highest is the kernel's high-water
-// mark, reset where the measure starts, so a copy taken and freed in the middle counts too.
-// A child given a limit ends itself once it grows past it (a load the budget does not hold would
-// otherwise grow until the machine stops it): the same verdict in every build, within moments.
+// freed, without growing), and the growth of the child's anonymous memory (what the code under
+// test allocates: its heap and mapped chunks) at its highest over the whole of it comes back with
+// its exit code. Pages of files (the test program's own code, some 170 MB under the sanitizers,
+// and the fonts, faulted in as they are first used) are not counted: how many of them a child
+// holds moves by megabytes with the machine's load and what other processes have read. The highest
+// is the larger of two figures, each at most the true one: the anonymous bytes sampled every
+// millisecond, and the kernel's high-water mark of all resident bytes (reset where the measure
+// starts, so that a copy taken and freed between two samples counts too) less the most file pages
+// seen. A child given a limit ends itself once it grows past it (a load the budget does not hold
+// would otherwise grow until the machine stops it): the same verdict in every build, within
+// moments.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace kdn::test {
 
-// The process's resident bytes now.
+// The process's resident bytes now, and those of them that are pages of files or shared memory.
+struct TResident {
+  int64_t All = 0, Shared = 0;
+  int64_t Anonymous() const { return All - Shared; }
+};
+
+// Read without taking memory: the sampler reads it every millisecond, and a buffer taken and freed
+// each time would be the growth it measures (the sanitizers' allocator keeps freed blocks aside).
+inline TResident Resident() {
+  TResident out;
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char text[128];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return out;
+  text[got] = '\0';
+  long long size = 0, resident = 0, shared = 0;
+  if (std::sscanf(text, "%lld %lld %lld", &size, &resident, &shared) != 3) return out;
+  const int64_t page = ::sysconf(_SC_PAGESIZE);
+  out.All = static_cast<int64_t>(resident) * page;
+  out.Shared = static_cast<int64_t>(shared) * page;
+  return out;
+}
+
 inline int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+  return Resident().All;
 }
 
 // The process's highest resident bytes since the last ResetPeak (or its start).
@@ -45,15 +78,67 @@ inline void ResetPeak() {
 class TPeakMeasure {
  public:
   void Start() {
+    std::lock_guard<std::mutex> hold(FLock);
     ResetPeak();
-    FStart = ResidentBytes();
+    const TResident now = Resident();
+    FStart = FMostAnonymous = now.Anonymous();
+    FMostShared = now.Shared;
+    FStartAll = now.All;
   }
-  // The highest growth since Start.
-  int64_t Growth() const { return PeakBytes() - FStart; }
+  // Looks at the process now (the child's sampler does, every millisecond).
+  void Sample() {
+    const TResident now = Resident();
+    std::lock_guard<std::mutex> hold(FLock);
+    FMostAnonymous = std::max(FMostAnonymous, now.Anonymous());
+    FMostShared = std::max(FMostShared, now.Shared);
+  }
+  // The highest growth of the anonymous bytes since Start.
+  int64_t Growth() {
+    Sample();
+    const int64_t peak = PeakBytes();
+    std::lock_guard<std::mutex> hold(FLock);
+    return std::max(FMostAnonymous, peak - FMostShared) - FStart;
+  }
+  // The highest growth of all resident bytes since Start, pages of files included: the library's
+  // own budget counts them (a test that sets a budget from what a load took asks this).
+  int64_t GrowthAll() {
+    const int64_t peak = PeakBytes();
+    std::lock_guard<std::mutex> hold(FLock);
+    return peak - FStartAll;
+  }
+  // The growth of the anonymous bytes now.
+  int64_t Now() {
+    const int64_t now = Resident().Anonymous();
+    std::lock_guard<std::mutex> hold(FLock);
+    return now - FStart;
+  }
 
  private:
-  int64_t FStart = 0;
+  std::mutex FLock;
+  int64_t FStart = 0, FMostAnonymous = 0, FMostShared = 0, FStartAll = 0;
 };
+
+// The font system's start (its configuration, and the program's cache of its answers) takes some
+// 30 MB the first time a process lays out text, and whether the program's cache on disk holds the
+// answers (it is shared by every build of the program and rewritten by each) decides how much of
+// that a child takes. A test that measures children gives its process a private cache, empty, and
+// starts the fonts in the process itself before its children (AWarm: a conversion of a small
+// document): each child then finds them started and takes the same, whatever the cache on disk.
+inline void StartFontsBeforeChildren(const std::function<void()> &AWarm) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  std::string folder = (std::filesystem::temp_directory_path() / "quorvel-budget-fonts-XXXXXX").string();
+  if (::mkdtemp(folder.data()) != nullptr) {
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    static const std::string made = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+  }
+  AWarm();
+}
 
 // The code of a child that grew past its limit.
 constexpr int kChildRunaway = 97;
@@ -66,6 +151,8 @@ struct TChildOutcome {
   int Code = 99;
   // The highest growth of the child's resident bytes over the work; -1 when the child sent none.
   int64_t Peak = -1;
+  // The highest growth of all its resident bytes (TPeakMeasure::GrowthAll); -1 as Peak.
+  int64_t PeakAll = -1;
 };
 
 // A child started and not yet waited for.
@@ -86,27 +173,27 @@ inline TChildRunning StartChildMeasured(const std::function<int(TPeakMeasure &)>
     ::close(pipeEnds[0]);
     TPeakMeasure measure;
     measure.Start();
-    if (ALimit > 0) {
-      const int64_t start = ResidentBytes();
-      std::thread([ALimit, start, end = pipeEnds[1]] {
-        const timespec pause{0, 2'000'000};
-        for (;;) {
-          const int64_t grown = ResidentBytes() - start;
+    std::thread([&measure, ALimit, end = pipeEnds[1]] {
+      const timespec pause{0, 1'000'000};
+      for (;;) {
+        measure.Sample();
+        if (ALimit > 0) {
+          const int64_t grown = measure.Now();
           if (grown > ALimit) {
             if (::write(end, &grown, sizeof grown) != sizeof grown) ::_exit(98);
             ::_exit(kChildRunaway);
           }
-          ::nanosleep(&pause, nullptr);
         }
-      }).detach();
-    }
+        ::nanosleep(&pause, nullptr);
+      }
+    }).detach();
     int code = 99;
     try {
       code = AWork(measure);
     } catch (...) {
     }
-    const int64_t peak = measure.Growth();
-    if (::write(pipeEnds[1], &peak, sizeof peak) != sizeof peak) code = 98;
+    const int64_t peaks[2] = {measure.Growth(), measure.GrowthAll()};
+    if (::write(pipeEnds[1], peaks, sizeof peaks) != sizeof peaks) code = 98;
     ::_exit(code);
   }
   ::close(pipeEnds[1]);
@@ -127,6 +214,7 @@ inline TChildOutcome FinishChild(const TChildRunning &AChild) {
     ::waitpid(AChild.Pid, &status, 0);
     out.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
     if (::read(AChild.Pipe, &out.Peak, sizeof out.Peak) != sizeof out.Peak) out.Peak = -1;
+    if (::read(AChild.Pipe, &out.PeakAll, sizeof out.PeakAll) != sizeof out.PeakAll) out.PeakAll = -1;
   }
   if (AChild.Pipe >= 0) ::close(AChild.Pipe);
   return out;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "foundation/KDNMemoryBudget.h"
 #include "foundation/KDNSafeFile.h"
 #include "ole/KDNCompoundFile.h"
 #include "rtl/Exception.h"
@@ -214,6 +216,7 @@ void TKdMSWordStreams::OpenStorage(TStream *AStream, const String &AName) {
   auto storage = std::make_unique<TKDNCompoundFile>();
   storage->LoadFromStream(AStream);
   FStorage = std::move(storage);
+  FStorageBytes = AStream->Size();
   try {
     FDocStream = OpenStream(u"WordDocument", true);
     FDataStream = OpenStream(u"Data", false);
@@ -244,9 +247,25 @@ void TKdMSWordStreams::CreateFile(const String &AName) {
   FTblStream = std::make_unique<TKdMSWordStream>(std::make_unique<TMemoryStream>(), true, table);
 }
 
+namespace {
+
+// The bytes of the root's stream AEntry, handed to the memory stream that holds them rather than
+// copied into it (a table stream may be megabytes); nil where the entry is no stream. The budget
+// is asked first for what the stream says it holds, at most the file's size (ABytes).
+std::unique_ptr<TMemoryStream> RootStream(const TKDNCompoundFile *AStorage, uint32_t AEntry, Int64 ABytes) {
+  if (!AStorage || AEntry == TKDNCompoundFile::kNoEntry) return nullptr;
+  const TKDNStorageEntry &entry = AStorage->Entries(static_cast<int>(AEntry));
+  if (entry.Type != asetStream) return nullptr;
+  const uint64_t most = static_cast<uint64_t>(std::max<Int64>(ABytes, 0));
+  KDNBudgetReserveLarge(static_cast<int64_t>(std::min(entry.Size, most)));
+  return std::make_unique<TBytesStream>(AStorage->ReadStream(AEntry));
+}
+
+}  // namespace
+
 std::unique_ptr<TKdMSWordStream> TKdMSWordStreams::OpenStream(const String &AName, bool ARequired) {
   const uint32_t entry = FStorage ? FStorage->Find(0, AName) : TKDNCompoundFile::kNoEntry;
-  std::unique_ptr<TMemoryStream> m = entry != TKDNCompoundFile::kNoEntry ? FStorage->OpenStream(AName) : nullptr;
+  std::unique_ptr<TMemoryStream> m = RootStream(FStorage.get(), entry, FStorageBytes);
   if (!m) {
     if (ARequired) throw Exception(String(u"Can not open stream: ") + AName);
     return nullptr;
@@ -256,7 +275,7 @@ std::unique_ptr<TKdMSWordStream> TKdMSWordStreams::OpenStream(const String &ANam
 
 std::unique_ptr<TKdMSWordStream> TKdMSWordStreams::ReadOtherStream(const String &AName) {
   const uint32_t entry = FStorage ? FStorage->Find(0, AName) : TKDNCompoundFile::kNoEntry;
-  std::unique_ptr<TMemoryStream> m = entry != TKDNCompoundFile::kNoEntry ? FStorage->OpenStream(AName) : nullptr;
+  std::unique_ptr<TMemoryStream> m = RootStream(FStorage.get(), entry, FStorageBytes);
   return m ? std::make_unique<TKdMSWordStream>(std::move(m), false, entry) : nullptr;
 }
 

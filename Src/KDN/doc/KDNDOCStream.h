@@ -148,6 +148,7 @@ class TKdMSWordStreams : public TObject {
   std::unique_ptr<TFileLock> FLock;
   std::unique_ptr<TKDNSafeFile> FSave;
   std::unique_ptr<TKDNCompoundFile> FStorage;
+  Int64 FStorageBytes = 0;  // the size of the file read: no stream of it holds more
   std::unique_ptr<TKdMSWordStream> FDocStream;
   std::unique_ptr<TKdMSWordStream> FTblStream;
   std::unique_ptr<TKdMSWordStream> FDataStream;

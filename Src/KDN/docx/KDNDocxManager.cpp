@@ -116,7 +116,11 @@ void PlaceAfter(TXsbDOMNode *AParent, const TNames &ABefore) {
   if (to < from) AParent->FChilds.Move(from, to);
 }
 
+// A value written into a part of the package (a document property, a setting) is copied several
+// times on the way (its UTF-8, the part's XML text as it grows, the archive's buffers): a long one
+// asks the budget first.
 std::string Utf8(const String &S) {
+  KDNBudgetReserveLarge(static_cast<int64_t>(S.size()) * 6);
   return StringToUTF8(S);
 }
 

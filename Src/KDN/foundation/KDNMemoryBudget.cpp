@@ -16,6 +16,7 @@ namespace kdn {
 namespace budget_detail {
 bool G_Active = false;
 uint32_t G_Ticks = 0;
+uint32_t G_Loads = 0;
 }  // namespace budget_detail
 
 namespace {
@@ -84,6 +85,7 @@ TKDNLoadBudget::TKDNLoadBudget(const String &AName) {
   G_Start = ResidentBytes();
   G_Reused = 0;
   budget_detail::G_Ticks = 0;
+  ++budget_detail::G_Loads;
   // Every string's blocks are counted while the budget holds (rtl/Types.h), so that a string a
   // file brings and each copy made of it are seen however they are made.
   rtl_detail::G_BlockLook = &LookAtStrings;
@@ -121,6 +123,10 @@ void budget_detail::Check() {
 
 void KDNBudgetReserve(int64_t ABytes) {
   if (budget_detail::G_Active) CheckGrowth(ABytes > 0 ? ABytes : 0);
+}
+
+void KDNBudgetReuseFreed(int64_t ABytes) {
+  if (budget_detail::G_Active && ABytes > 0) G_Reused += ABytes;
 }
 
 void KDNBudgetReuse(const void *AStart, size_t ABytes) {

@@ -43,6 +43,7 @@ bool KDNBudgetHeld();
 namespace budget_detail {
 extern bool G_Active;     // a load is held to the budget and has not been stopped yet
 extern uint32_t G_Ticks;  // fresh blocks since the last look at the process's size
+extern uint32_t G_Loads;  // outermost budgets begun so far: a store tells one load from the next
 void Check();
 }  // namespace budget_detail
 
@@ -61,6 +62,11 @@ inline void KDNBudgetReserveLarge(int64_t ABytes) {
 // (page-aligned): those of its pages the process still holds are memory this load takes, though
 // taking them does not grow the process. Raises EKDNMemoryBudget as KDNBudgetReserve.
 void KDNBudgetReuse(const void *AStart, size_t ABytes);
+
+// Said by a store when it hands out again ABytes more of the blocks that were freed before the load
+// began and kept for reuse (its free lists): memory this load takes, though taking it does not grow
+// the process. Counted at the next look at the process's size.
+void KDNBudgetReuseFreed(int64_t ABytes);
 
 // Said by a store when it takes a fresh chunk of memory (ABig), or for each block it hands out
 // where blocks come one by one from the general allocator: the process's size is looked at for

@@ -515,12 +515,55 @@ TKDNBookmarks::~TKDNBookmarks() {
   FreeAll();
 }
 
+namespace {
+
+// The hash of AName's case-folded form, folded a piece at a time (folding maps each character on
+// its own), so that a long name is not copied whole.
+size_t FoldedHash(StringView AName) {
+  constexpr size_t kPiece = 256;
+  uint64_t h = 14695981039346656037ull;
+  for (size_t at = 0; at < AName.size();) {
+    size_t n = std::min(kPiece, AName.size() - at);
+    // A surrogate pair stays in one piece.
+    if (at + n < AName.size() && (AName[at + n - 1] & 0xFC00) == 0xD800) --n;
+    for (const Char c : FoldCase(AName.substr(at, n))) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    at += n;
+  }
+  return static_cast<size_t>(h);
+}
+
+}  // namespace
+
+int TKDNBookmarks::IndexOf(StringView AName) const {
+  if (!FByNameMade) {
+    FByName.clear();
+    for (size_t i = 0; i < FItems.size(); ++i) FByName.emplace(FoldedHash(FItems[i]->FName), static_cast<int>(i));
+    FByNameMade = true;
+  }
+  int best = -1;
+  const auto range = FByName.equal_range(FoldedHash(AName));
+  for (auto it = range.first; it != range.second; ++it)
+    if ((best < 0 || it->second < best) && AnsiSameText(FItems[static_cast<size_t>(it->second)]->FName, AName))
+      best = it->second;
+  return best;
+}
+
+// After a bookmark left the list from anywhere but its end: the places are made again when asked.
+void TKDNBookmarks::Removed() {
+  FByName.clear();
+  FByNameMade = false;
+}
+
 void TKDNBookmarks::FreeAll() {
   // From the end, where each bookmark's own entry is found at once as it leaves the list.
-  while (FItems.Count() > 0) {
-    auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(FItems.Count() - 1));
+  while (!FItems.empty()) {
+    TKDNBookmark *bm = FItems.back();
     if (bm->FOwner != this) {
-      FItems.Delete(FItems.Count() - 1);
+      FItems.pop_back();
+      Removed();
       bm->FOwner = nullptr;
     }
     // plain delete: a bookmark takes its entry out of the name list when it is freed, so the store frees them one by
@@ -530,38 +573,34 @@ void TKDNBookmarks::FreeAll() {
 }
 
 void TKDNBookmarks::ReleaseMarked() {
-  std::vector<std::pair<String, TKDNBookmark *>> kept;
-  for (int i = 0; i < FItems.Count(); ++i) {
-    auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(i));
+  std::vector<TKDNBookmark *> kept;
+  for (TKDNBookmark *bm : FItems) {
     if (bm->MarkerOwned()) {
       if (bm->FOwner == this) bm->FOwner = nullptr;
     } else {
-      kept.emplace_back(FItems.Strings(i), bm);
+      kept.push_back(bm);
     }
   }
-  FItems.Clear();
-  for (auto &[name, bm] : kept) FItems.AddObject(name, bm);
+  FItems = std::move(kept);
+  Removed();
 }
 
 TKDNBookmark *TKDNBookmarks::Add(const String &AName, std::unique_ptr<TKDNFieldSelection> ASelection) {
-  auto owned = std::make_unique<TKDNBookmark>(this, std::move(ASelection));
-  TKDNBookmark *bm = owned.get();
-  bm->FName = AName;
-  FItems.AddObject(LowerCase(AName), owned.release());
-  return bm;
+  return Add(String(AName), std::move(ASelection));
 }
 
 TKDNBookmark *TKDNBookmarks::Add(String &&AName, std::unique_ptr<TKDNFieldSelection> ASelection) {
   auto owned = std::make_unique<TKDNBookmark>(this, std::move(ASelection));
   TKDNBookmark *bm = owned.get();
   bm->FName = std::move(AName);
-  FItems.AddObject(LowerCase(bm->FName), owned.release());
+  FItems.push_back(owned.release());
+  if (FByNameMade) FByName.emplace(FoldedHash(bm->FName), static_cast<int>(FItems.size() - 1));
   return bm;
 }
 
 TKDNBookmark *TKDNBookmarks::Find(StringView AName) const {
-  int i = FItems.IndexOf(LowerCase(AName));
-  return i < 0 ? nullptr : static_cast<TKDNBookmark *>(FItems.Objects(i));
+  const int i = IndexOf(AName);
+  return i < 0 ? nullptr : FItems[static_cast<size_t>(i)];
 }
 
 bool TKDNBookmarks::Delete(StringView AName) {
@@ -574,41 +613,47 @@ bool TKDNBookmarks::Delete(StringView AName) {
 }
 
 void TKDNBookmarks::DeleteItem(StringView AText) {
-  int i = FItems.IndexOf(LowerCase(AText));
+  const int i = IndexOf(AText);
   if (i < 0) return;
-  auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(i));
-  FItems.Delete(i);
+  TKDNBookmark *bm = FItems[static_cast<size_t>(i)];
+  FItems.erase(FItems.begin() + i);
+  Removed();
   // A bookmark no longer listed must not reach back into a store that may be gone by then.
-  if (bm->FOwner == this && FItems.IndexOfObject(bm) < 0) bm->FOwner = nullptr;
+  if (bm->FOwner == this && std::find(FItems.begin(), FItems.end(), bm) == FItems.end()) bm->FOwner = nullptr;
 }
 
 bool TKDNBookmarks::Remove(TKDNBookmark *ABookmark) {
-  bool found = RemoveObjectEntry(FItems, ABookmark);
+  bool found = false;
+  // From the end, where recently added bookmarks are.
+  for (size_t i = FItems.size(); i-- > 0;)
+    if (FItems[i] == ABookmark) {
+      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+      Removed();
+      found = true;
+      break;
+    }
   if (ABookmark->FOwner == this) ABookmark->FOwner = nullptr;
   return found;
 }
 
 void TKDNBookmarks::Clear() {
-  for (int i = 0; i < FItems.Count(); ++i) {
-    auto *bm = static_cast<TKDNBookmark *>(FItems.Objects(i));
+  for (TKDNBookmark *bm : FItems)
     if (bm->FOwner == this) bm->FOwner = nullptr;
-  }
-  FItems.Clear();
+  FItems.clear();
+  Removed();
 }
 
 TKDNBookmark *TKDNBookmarks::GetItems(int Index) const {
-  return static_cast<TKDNBookmark *>(FItems.Objects(Index));
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  return FItems[static_cast<size_t>(Index)];
 }
 
 void TKDNBookmarks::CopyToList(TStringList *AList) const {
-  for (int i = 0; i < FItems.Count(); ++i) {
-    TKDNBookmark *bm = GetItems(i);
-    AList->AddObject(bm->FName, bm);
-  }
+  for (TKDNBookmark *bm : FItems) AList->AddObject(bm->FName, bm);
 }
 
 void TKDNBookmarks::Reindex() {
-  for (int i = 0; i < FItems.Count(); ++i) GetItems(i)->FTempId = i;
+  for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->FTempId = static_cast<int>(i);
 }
 
 // ---- Permissions ----

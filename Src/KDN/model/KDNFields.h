@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -516,7 +517,8 @@ class TKDNBookmark : public TKDNMarkup {
   bool FMarkerOwned = false;
 };
 
-// Bookmarks by lower-cased name; a name may be listed more than once (look-ups find the first).
+// Bookmarks by name, whatever its case; a name may be listed more than once (look-ups find the
+// first). The name is held by its bookmark alone: a name a file brings may be megabytes long.
 class TKDNBookmarks : public TObject {
  public:
   TKDNBookmarks();
@@ -545,7 +547,7 @@ class TKDNBookmarks : public TObject {
   void ReleaseMarked();
   // Frees the bookmarks still listed (those no marker run owns, after ReleaseMarked).
   void FreeAll();
-  int Count() const { return FItems.Count(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
   TKDNBookmark *GetItems(int Index) const;
   TKDNBookmark *Items(int Index) const { return GetItems(Index); }
   // Adds each bookmark's name with the bookmark as object, in list order.
@@ -553,7 +555,14 @@ class TKDNBookmarks : public TObject {
   // Sets each bookmark's TempId to its index.
   void Reindex();
 
-  THashedStringList FItems;
+ private:
+  int IndexOf(StringView AName) const;
+  void Removed();
+  std::vector<TKDNBookmark *> FItems;
+  // The places in FItems by the hash of each name's case-folded form, made when a look-up needs
+  // them and kept while bookmarks are only added.
+  mutable std::unordered_multimap<size_t, int> FByName;
+  mutable bool FByNameMade = false;
 };
 
 class TKDNPermission : public TKDNMarkup {

@@ -51,7 +51,16 @@ void TKDNModelStore::NextChunk() {
   FEnd = FCur + kChunk;
 }
 
+// A load begun since the store last looked: what the free lists hold now was freed before it.
+void TKDNModelStore::NoteLoad() {
+  if (FLoad == budget_detail::G_Loads) return;
+  FLoad = budget_detail::G_Loads;
+  FFreeLeast = FFreeBytes;
+}
+
 void TKDNModelStore::Push(size_t AClass, void *ABlock) {
+  if (budget_detail::G_Active) NoteLoad();
+  FFreeBytes += AClass * kStep;
   std::memcpy(ABlock, &FFree[AClass], sizeof(void *));
   FFree[AClass] = ABlock;
   FHeld[AClass / 64] |= uint64_t{1} << (AClass % 64);
@@ -61,6 +70,15 @@ void *TKDNModelStore::Pop(size_t AClass) {
   void *p = FFree[AClass];
   std::memcpy(&FFree[AClass], p, sizeof(void *));
   if (!FFree[AClass]) FHeld[AClass / 64] &= ~(uint64_t{1} << (AClass % 64));
+  if (budget_detail::G_Active) NoteLoad();
+  FFreeBytes -= AClass * kStep;
+  // A block an earlier document freed (while another document kept the store from starting over)
+  // is memory this load takes without growing the process: the lists falling below what they held
+  // when the load began is counted (blocks the load freed itself and takes again are not).
+  if (budget_detail::G_Active && FFreeBytes < FFreeLeast) {
+    KDNBudgetReuseFreed(static_cast<int64_t>(FFreeLeast - FFreeBytes));
+    FFreeLeast = FFreeBytes;
+  }
   return p;
 }
 
@@ -83,7 +101,10 @@ void *TKDNModelStore::Get(size_t ASize) {
   }
   const size_t c = (ASize + kStep - 1) / kStep;
   const size_t size = c * kStep;
+  // A freed block given again is looked at before it is taken (one taken and then refused would be
+  // lost to the store): what the free lists gave the load so far is counted there.
   if (FFree[c]) {
+    KDNBudgetTick();
     ++FLive;
     return Pop(c);
   }
@@ -91,6 +112,7 @@ void *TKDNModelStore::Get(size_t ASize) {
   // block of its own size (the nodes of a page being read are freed while the document is built
   // from them, and its objects are of other sizes).
   if (const size_t d = LargerFree(c)) {
+    KDNBudgetTick();
     char *p = static_cast<char *>(Pop(d));
     Push(d - c, p + size);
     ++FLive;
@@ -120,6 +142,7 @@ void TKDNModelStore::Put(void *APointer, size_t ASize) {
 void TKDNModelStore::Reset() {
   for (void *&f : FFree) f = nullptr;
   for (uint64_t &h : FHeld) h = 0;
+  FFreeBytes = FFreeLeast = 0;
 #ifdef MADV_FREE
   for (size_t i = 1; i <= FCurChunk && i < FChunks.size(); ++i) madvise(FChunks[i], kChunk, MADV_FREE);
 #endif

@@ -53,6 +53,13 @@ class TKDNModelStore {
   std::vector<char *> FChunks;  // in the order they were taken
   size_t FCurChunk = 0;
   size_t FLive = 0;
+  // The bytes of the blocks on the free lists; while a load is held to its budget, the least of
+  // them since it began (what the lists held then, less what the load has taken of that), and
+  // which load that was.
+  size_t FFreeBytes = 0;
+  size_t FFreeLeast = 0;
+  uint32_t FLoad = 0;
+  void NoteLoad();
 };
 
 void *KDNModelAllocate(size_t ASize);

@@ -4,10 +4,14 @@
 // document core. The files are made here: deflated XML in a zip written by the test, RTF, HTML and
 // plain text. The budget is small and the documents a few times larger, so that a load the budget
 // does not hold ends within seconds (and fails) instead of filling the machine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +33,7 @@
 #include "layout/KDNImportDoc.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNLogParas.h"
+#include "model/KDNModelStore.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 
@@ -222,6 +227,64 @@ TEST_F(LoadBudgetTest, MemoryAnEarlierDocumentLeftCountsForTheNextLoad) {
   EXPECT_EQ(code, kRefused);
 }
 
+// Blocks an earlier document freed while another document kept the model store from starting over
+// stay on the store's free lists, and the next load takes them without growing the process: they
+// count as the chunks an earlier document left do. Here in the store itself (every build has it;
+// the sanitizers' build hands model objects to the general allocator instead), and below through
+// a document.
+TEST_F(LoadBudgetTest, BlocksAnEarlierDocumentFreedCountForTheNextLoad) {
+  enum { kRefused = 1, kLoaded = 2 };
+  const int code = test::InChildMeasured(
+                       [&](test::TPeakMeasure &) {
+                         TKDNModelStore store;
+                         void *kept = store.Get(48);  // a document that stays
+                         std::vector<void *> blocks(static_cast<size_t>(2 * kBudget / 96));
+                         for (void *&b : blocks) std::memset(b = store.Get(96), 1, 96);
+                         for (void *b : blocks) store.Put(b, 96);
+                         size_t taken = 0;
+                         int result = kLoaded;
+                         try {
+                           TKDNLoadBudget budget;
+                           for (; taken < blocks.size(); ++taken) blocks[taken] = store.Get(96);
+                         } catch (const EKDNMemoryBudget &) {
+                           result = kRefused;
+                         }
+                         for (size_t i = 0; i < taken; ++i) store.Put(blocks[i], 96);
+                         store.Put(kept, 48);
+                         return result;
+                       },
+                       test::kRunawayLimit)
+                       .Code;
+  EXPECT_EQ(code, kRefused);
+}
+
+TEST_F(LoadBudgetTest, ADocumentFreedWhileAnotherStaysCountsForTheNextLoad) {
+  const fs::path large = Dir / "large.rtf", oversized = Dir / "oversized.rtf";
+  std::ofstream(large, std::ios::binary) << "{\\rtf1\\ansi " + Repeat("\\par ", 2 * kParagraphs) + "}";
+  std::ofstream(oversized, std::ios::binary) << "{\\rtf1\\ansi " + Repeat("\\par ", kParagraphs) + "}";
+  enum { kRefused = 1, kLoaded = 2, kFirstFailed = 3 };
+  const int code = test::InChildMeasured(
+                       [&](test::TPeakMeasure &) {
+                         TKDNErrorManager errors;
+                         KDNSetMemoryBudget(int64_t{1} << 30);
+                         TKDNLogDocEditor stays(aldtMain, &errors, nullptr);
+                         stays.SetPlainText(u"stays");
+                         {
+                           auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+                           TKDNReadRTF(doc.get()).LoadFromFile(UTF8ToString(large.string()));
+                           if (doc->Paras()->Count() < static_cast<int>(kParagraphs)) return int(kFirstFailed);
+                         }
+                         KDNSetMemoryBudget(kBudget);
+                         auto doc = std::make_unique<TKDNLogDocEditor>(aldtMain, &errors, nullptr);
+                         const std::string message = test::ThrownMessage(
+                             [&] { TKDNReadRTF(doc.get()).LoadFromFile(UTF8ToString(oversized.string())); });
+                         return message.starts_with(kOverBudget) ? int(kRefused) : int(kLoaded);
+                       },
+                       test::kRunawayLimit)
+                       .Code;
+  EXPECT_EQ(code, kRefused);
+}
+
 // A budget can run out anywhere in a load, also in a reader's last steps (making the paragraphs
 // valid, ending the editor's update), which run after the content is read: each reader loads a
 // document under budgets from half of what its load takes to nearly all of it, and every load ends
@@ -313,7 +376,9 @@ TEST(LoadBudgetConversion, TheSaveCountsWithTheLoad) {
         },
         test::kRunawayLimit);
     ASSERT_EQ(load.Code, 0);
-    held = std::max(held, load.Peak);
+    // As the budget counts it: all resident bytes, pages of files the load reads for the first
+    // time included.
+    held = std::max(held, load.PeakAll);
   }
   ASSERT_GT(held, 0);
   enum { kSaved = 0, kLoadOver = 1, kSaveOver = 2, kOther = 3 };
@@ -390,6 +455,58 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
       // of the budget, as the string tests hold; the DOCX save of the text came at 6 % over once).
       EXPECT_LE(outcome.Peak, budget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
     }
+  }
+  fs::remove_all(dir);
+}
+
+// The children's measure counts what the work allocates, however briefly, and not the pages of
+// files it reads: a copy of a long string kept, or taken and freed at once, counts whole; a file
+// of the same size mapped and read through (as a font is, kept for the next run) does not.
+TEST(LoadBudgetMeasure, ACopyCountsWholeAndPagesOfFilesDoNot) {
+  constexpr size_t kSize = size_t{32} << 20;
+  const fs::path dir = test::FreshTestFolder("quorvel-budget-measure-");
+  const fs::path big = dir / "big.bin";
+  std::ofstream(big, std::ios::binary) << std::string(kSize, 'f');
+  const std::string text(kSize, 'q');
+  const struct {
+    const char *Name;
+    std::function<void()> Work;
+    bool Counts;
+  } cases[] = {
+      {"a copy kept", [&] {
+         static std::string kept;
+         kept = text;
+       }, true},
+      {"a copy freed at once", [&] {
+         std::string copy = text;
+         volatile char last = copy.back();
+         (void)last;
+       }, true},
+      {"a file read through its mapping", [&] {
+         const int fd = ::open(big.c_str(), O_RDONLY);
+         void *p = ::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE, fd, 0);
+         ::close(fd);
+         if (p == MAP_FAILED) return;
+         unsigned sum = 0;
+         for (size_t i = 0; i < kSize; i += 4096) sum += static_cast<const unsigned char *>(p)[i];
+         volatile unsigned seen = sum;
+         (void)seen;
+       }, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TChildOutcome outcome = test::InChildMeasured([&](test::TPeakMeasure &AMeasure) {
+      AMeasure.Start();
+      c.Work();
+      return 0;
+    });
+    ASSERT_EQ(outcome.Code, 0);
+    // Whole within a few pages: code run for the first time after the copy is freed adds pages of
+    // the program's file that the figure taken at the copy's highest leaves out.
+    if (c.Counts)
+      EXPECT_GE(outcome.Peak, static_cast<int64_t>(kSize - kSize / 16));
+    else
+      EXPECT_LT(outcome.Peak, static_cast<int64_t>(kSize / 4));
   }
   fs::remove_all(dir);
 }

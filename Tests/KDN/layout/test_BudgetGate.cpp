@@ -270,6 +270,20 @@ test::TChildRunning StartConversion(const fs::path &AFile) {
       kBudget * 4);
 }
 
+// The fonts started in this process before its children (test::StartFontsBeforeChildren): each
+// fixture converted to PDF here.
+void StartFonts() {
+  test::StartFontsBeforeChildren([] {
+    const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-fonts-");
+    for (const char *file : {"gate.docx", "gate.odt", "gate.rtf", "gate.html"}) {
+      TQuorvelCore core;
+      core.LoadFromFile(UTF8ToString((test::DataDir() / "budget-gate" / file).string()));
+      KDNExportPDFToFile(core.Editor(), UTF8ToString((dir / "fonts.pdf").string()), TKDNPdfExportOptions());
+    }
+    fs::remove_all(dir);
+  });
+}
+
 // Conversions run two at a time (a machine of two cores, the least CI has).
 constexpr size_t kAtOnce = 2;
 
@@ -323,6 +337,7 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
   std::vector<TSlot> slots = AllSlots(parts, fixture);
   // The fixtures hold many kinds; a scanner that found few would make the gate pass by itself.
   EXPECT_GE(slots.size(), 30u);
+  StartFonts();
   const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-");
   struct TRunning {
     test::TChildRunning Child;
@@ -403,13 +418,10 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
   fs::remove_all(dir);
 }
 
-// Word 97-2003 slots known to pass the budget, and why, held as kKnown's lines are: still converted
-// and ending cleanly, reported, and a line whose slot stays within five eighths of the budget fails.
-const std::vector<std::pair<std::string, std::string>> kKnownDoc = {
-    {"bookmark",
-     "the document's bookmark list holds a name three times (the name, its lower-cased key and the key's "
-     "hash entry); the load ends near the budget and the PDF and the DOCX save take some 20 MB more"},
-};
+// Word 97-2003 slots known to pass the budget, and why (none now), held as kKnown's lines are: still
+// converted and ending cleanly, reported, and a line whose slot stays within five eighths of the
+// budget fails.
+const std::vector<std::pair<std::string, std::string>> kKnownDoc = {};
 
 // Word 97-2003: the tests' own writer (Tests/support/word97.py) names the string slots it can fill
 // (SLOTS), and the gate asks it for them, so that a slot the writer learns is inflated too. Each is
@@ -433,6 +445,7 @@ TEST(BudgetGateDOC, EveryStringSlotOfTheWriterIsHeldToTheBudget) {
     if (!line.empty()) slots.push_back(line);
   // The writer offers several; a listing that found none would make the gate pass by itself.
   ASSERT_GE(slots.size(), 4u);
+  StartFonts();
   const fs::path dir = test::FreshTestFolder("quorvel-budget-gate-doc-");
   int made = 0;
   for (const std::string &slot : slots) {
@@ -546,6 +559,29 @@ TEST(BudgetCopies, ABookmarkTakesTheNameItIsHanded) {
   EXPECT_EQ(other->Name(), copied);
   EXPECT_EQ(doc.Model.Bookmarks.Count(), 2);
   EXPECT_EQ(doc.Model.Errors.ErrorCount(), 1);
+}
+
+// The bookmark list files a name by the bookmark's own string: filing a long name and finding it by
+// another case take no copy of it (its lower-cased key and that key's hash entry took two).
+TEST(BudgetCopies, ABookmarkListHoldsNoCopyOfAName) {
+  static size_t taken = 0;
+  const auto count = [](size_t ABytes) { taken += ABytes; };
+  constexpr size_t kChars = size_t{4} << 20;
+  test::TreeTestDoc doc;
+  String name(kChars, u'm');
+  const String asked(kChars, u'M');
+  // Every string block counted, as a budget counts them.
+  const auto look = rtl_detail::G_BlockLook;
+  rtl_detail::G_BlockLook = count;
+  rtl_detail::G_BlockWatch = true;
+  rtl_detail::G_BlockBytes = 0;
+  TKDNBookmark *bm = doc.Model.Bookmarks.Add(std::move(name), nullptr);
+  TKDNBookmark *found = doc.Model.Bookmarks.Find(asked);
+  taken += rtl_detail::G_BlockBytes;
+  rtl_detail::G_BlockWatch = false;
+  rtl_detail::G_BlockLook = look;
+  EXPECT_EQ(found, bm);
+  EXPECT_LT(taken, kChars * sizeof(Char) / 8) << "strings of " << taken << " bytes taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, BudgetGate,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "ChildPeak.h"
@@ -88,6 +89,18 @@ TOutcome Convert(const fs::path &AFile, const fs::path &APdf) {
 // measured its blanks as one copied string, and the conversion took the budget many times over.
 TEST(PaginateBudget, ALongRunIsLaidOutAndPaintedWithinTheBudget) {
   const fs::path dir = test::FreshTestFolder("quorvel-paginate-budget-");
+  // The fonts started here before the children (test::StartFontsBeforeChildren): a short run
+  // converted as the long ones are.
+  test::StartFontsBeforeChildren([&] {
+    const fs::path file = dir / "short.docx";
+    std::ofstream(file, std::ios::binary) << Docx("a b");
+    TQuorvelCore core;
+    core.LoadFromFile(UTF8ToString(file.string()));
+    KDNExportPDFToFile(core.Editor(), UTF8ToString((dir / "short.pdf").string()), TKDNPdfExportOptions());
+    TKDNPagePictures pictures(core.Editor(), 96);
+    Integer width = 0, height = 0;
+    for (Integer i = 0; i < pictures.Count(); ++i) pictures.PagePixels(i, width, height);
+  });
   struct TCase {
     const char *Name;
     std::string Text;
@@ -99,6 +112,8 @@ TEST(PaginateBudget, ALongRunIsLaidOutAndPaintedWithinTheBudget) {
     for (const bool pdf : {true, false}) {
       SCOPED_TRACE(std::string(c.Name) + (pdf ? " to PDF" : " to pictures"));
       const TOutcome outcome = Convert(file, pdf ? dir / "out.pdf" : fs::path());
+      std::cout << c.Name << (pdf ? " to PDF" : " to pictures") << ": " << (outcome.Peak * 10 >> 20) / 10.0
+                << " MB, ending with " << outcome.Code << "\n";
       EXPECT_TRUE(outcome.Code == kDone || outcome.Code == kOverBudget) << "the conversion ended with " << outcome.Code;
       EXPECT_GT(outcome.Peak, 0);
       EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the conversion took " << (outcome.Peak >> 20) << " MB";
