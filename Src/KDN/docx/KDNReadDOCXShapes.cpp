@@ -572,45 +572,77 @@ double FrameHeight(const TKDNSEP *ASEP, wp::TST_RelFromV ARel) {
 
 }  // namespace
 
-namespace {
-
-// AXml with the content of its text box's text (an element of local name txbxContent, under any
-// prefix) taken out, its start and end tags left: the text is the model's, written from it.
-std::string WithoutBoxText(const std::string &AXml) {
+std::vector<TDocxBoxText> DocxBoxTexts(std::string_view AXml) {
   static constexpr std::string_view local = "txbxContent";
+  std::vector<TDocxBoxText> places;
   auto nameAt = [&](size_t AAt) {
     // The qualified name of the tag whose '<' is at AAt (after '/' for an end tag).
     size_t from = AAt + 1;
     if (from < AXml.size() && AXml[from] == '/') ++from;
     size_t to = from;
     while (to < AXml.size() && !std::strchr(" \t\r\n/>", AXml[to])) ++to;
-    return std::string_view(AXml).substr(from, to - from);
+    return AXml.substr(from, to - from);
   };
   auto isBoxText = [&](std::string_view AName) {
     return AName.size() > local.size() && AName.ends_with(local) && AName[AName.size() - local.size() - 1] == ':';
   };
-  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+  for (size_t at = AXml.find('<'); at != std::string_view::npos; at = AXml.find('<', at + 1)) {
     if (AXml.compare(at, 2, "</") == 0 || !isBoxText(nameAt(at))) continue;
     const size_t open = AXml.find('>', at);
-    if (open == std::string::npos || AXml[open - 1] == '/') return AXml;
+    if (open == std::string_view::npos) break;
+    if (AXml[open - 1] == '/') {
+      places.push_back({at, open + 1, open + 1, open + 1});
+      at = open;
+      continue;
+    }
     // Its end tag, past text boxes of drawings inside it.
     int depth = 0;
-    for (size_t p = AXml.find('<', open); p != std::string::npos; p = AXml.find('<', p + 1)) {
+    size_t close = std::string_view::npos, gt = std::string_view::npos;
+    for (size_t p = AXml.find('<', open); p != std::string_view::npos; p = AXml.find('<', p + 1)) {
       if (!isBoxText(nameAt(p))) continue;
-      const size_t gt = AXml.find('>', p);
-      if (gt == std::string::npos) return AXml;
+      gt = AXml.find('>', p);
+      if (gt == std::string_view::npos) break;
       if (AXml[p + 1] != '/') {
         if (AXml[gt - 1] != '/') ++depth;
       } else if (depth-- == 0) {
-        return AXml.substr(0, open + 1) + AXml.substr(p);
+        close = p;
+        break;
       }
     }
-    return AXml;
+    // One left open ends the places: what follows is not to be told apart.
+    if (close == std::string_view::npos || gt == std::string_view::npos) break;
+    places.push_back({at, open + 1, close, gt + 1});
+    at = gt;
   }
-  return AXml;
+  return places;
 }
 
-}  // namespace
+size_t DocxFallbackStart(std::string_view AXml) {
+  const size_t nameEnd = AXml.find_first_of(" \t\r\n>/");
+  if (AXml.empty() || AXml[0] != '<' || nameEnd == std::string_view::npos) return std::string_view::npos;
+  const std::string_view name = AXml.substr(1, nameEnd - 1);
+  const size_t colon = name.find(':');
+  if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != "AlternateContent")
+    return std::string_view::npos;
+  const std::string open =
+      "<" + std::string(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1)) + "Fallback";
+  // The last: choices come before it, and what the fallback holds is kept without boxes' texts.
+  for (size_t at = AXml.rfind(open); at != std::string_view::npos && at > 0; at = AXml.rfind(open, at - 1))
+    if (at + open.size() < AXml.size() && std::strchr(" \t\r\n>/", AXml[at + open.size()])) return at;
+  return std::string_view::npos;
+}
+
+std::string DocxWithoutBoxTexts(const std::string &AXml) {
+  const std::vector<TDocxBoxText> places = DocxBoxTexts(AXml);
+  std::string out;
+  size_t copied = 0;
+  for (const TDocxBoxText &place : places) {
+    out.append(AXml, copied, place.From - copied);
+    copied = place.To;
+  }
+  out.append(AXml, copied, std::string::npos);
+  return out;
+}
 
 TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
                                            double AWidth, double AHeight, double ALeft, double ATop,
@@ -894,7 +926,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       if (!id->empty()) held.push_back(*id);
     // The text of a text box is the model's: what the drawing keeps is its place, empty.
     if (std::unique_ptr<TKDNKeptDrawing> kept =
-            KeepXml(WithoutBoxText(FDrawing->FRaw), FDrawing->FRawAttributes, false, held)) {
+            KeepXml(DocxWithoutBoxTexts(FDrawing->FRaw), FDrawing->FRawAttributes, false, held)) {
       kept->PictureId = pictureId;
       kept->LinkId = linkId;
       kept->Stamp = DocxDrawingStamp(g);

@@ -168,7 +168,11 @@ void TCT_Picture::BeforeTag(TXsbReadXML *AReader) {
 
 void TCT_Picture::AfterTag() {
   TXsbGenerated::AfterTag();
-  TakeClose(this);
+  if (const char *close = TakeClose(this)) {
+    FWhole.assign(FRawOpen, static_cast<size_t>(close - FRawOpen));
+    FChoiceOf.clear();
+    if (FAlternate.empty()) FChoiceOf = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, true);
+  }
 }
 
 void TCT_Picture::Clear() {
@@ -176,6 +180,8 @@ void TCT_Picture::Clear() {
   FReader = nullptr;
   FRawOpen = nullptr;
   FAlternate.clear();
+  FChoiceOf.clear();
+  FWhole.clear();
 }
 
 void TCT_Object::BeforeTag(TXsbReadXML *AReader) {
