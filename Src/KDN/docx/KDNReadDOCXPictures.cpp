@@ -187,17 +187,17 @@ bool TKDNReadDOCX::KeepRead(const std::string &AXml, const std::string &AOwnAttr
                             const std::vector<TKDNGraphicObj *> &AMade) {
   if (AXml.empty() || AMade.empty() || !FPartRoot) return false;
   // The text boxes the model holds fill the places the drawing keeps for them, in order; the
-  // fallback of alternate content shows the same boxes again.
+  // fallback of alternate content shows the same boxes again. Without one, what the places hold
+  // is no text of the model's: it stays as read.
   int boxes = 0;
   for (TKDNGraphicObj *made : AMade)
     if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(made); rot && rot->TextBox()) ++boxes;
-  const std::string xml = DocxWithoutBoxTexts(AXml);
+  const std::string xml = boxes > 0 ? DocxWithoutBoxTexts(AXml) : AXml;
   const std::vector<TDocxBoxText> places = DocxBoxTexts(xml);
   const size_t fallback = AWhole ? DocxFallbackStart(xml) : std::string::npos;
   int inChoice = 0, inFallback = 0;
   for (const TDocxBoxText &place : places) ++(place.Open < fallback ? inChoice : inFallback);
-  if ((inChoice != 0 && inChoice != boxes) || (inFallback != 0 && inFallback != boxes) ||
-      (boxes > 0 && places.empty()))
+  if (boxes > 0 && ((inChoice != 0 && inChoice != boxes) || (inFallback != 0 && inFallback != boxes) || places.empty()))
     return false;
   // The ids that name a picture the model shows one of the objects with: the save gives them the
   // model's own. Any other goes with the drawing, with its part.
@@ -304,6 +304,22 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
                         : choiceOf      ? KeepRead(*choiceOf, std::string(), true, made)
                                         : KeepRead(drawing->FRaw, drawing->FRawAttributes, false, made);
       if (kept) return run;
+    }
+  }
+  // A VML picture the model makes nothing of (an arc, a curve, a polyline) is kept as read for a
+  // save, in an object that draws nothing and takes no room, as a chart is.
+  if (pict && made.empty() && !pict->FWhole.empty()) {
+    const std::string &xml = !pict->FAlternate.empty() ? pict->FAlternate
+                             : !pict->FChoiceOf.empty() ? pict->FChoiceOf
+                                                        : pict->FWhole;
+    if (std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(xml, std::string(), true)) {
+      auto blank = std::make_unique<TKDNGraphicRectangle>();
+      blank->FStroked = false;
+      blank->FFilled = false;
+      blank->FWrap = agowInFront;
+      blank->FKept = std::move(kept);
+      ++FNotDrawn;
+      return PlaceGraphic(blank.release(), APara);
     }
   }
   if ((!whole || whole->empty()) && !choiceOf) return run;

@@ -2192,14 +2192,15 @@ bool BoxEditors(const std::vector<TKDNGraphicObj *> &AObjects, std::vector<TKDNL
 
 // How many of the text boxes' places in AXml lie before its fallback (all, without one), in
 // AInChoice; false unless those before and those after are each none or ABoxes, and some are.
+// Without boxes of the model's the places hold what was read.
 bool BoxesFit(const std::string &AXml, bool AWhole, size_t ABoxes, size_t &AInChoice) {
   const std::vector<TDocxBoxText> places = DocxBoxTexts(AXml);
   const size_t fallback = AWhole ? DocxFallbackStart(AXml) : std::string::npos;
   AInChoice = 0;
   for (const TDocxBoxText &place : places) AInChoice += place.Open < fallback;
   const size_t inFallback = places.size() - AInChoice;
-  if (places.empty()) return ABoxes == 0;
-  return (AInChoice == 0 || AInChoice == ABoxes) && (inFallback == 0 || inFallback == ABoxes);
+  if (ABoxes == 0) return true;
+  return !places.empty() && (AInChoice == 0 || AInChoice == ABoxes) && (inFallback == 0 || inFallback == ABoxes);
 }
 
 }  // namespace
@@ -2314,7 +2315,7 @@ bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::f
   std::vector<TKDNLogDocEditor *> subs;
   size_t inChoice = 0;
   if (!BoxEditors(objects, subs) || !BoxesFit(xml, kept->Whole, subs.size(), inChoice)) return false;
-  if (const std::vector<TDocxBoxText> places = DocxBoxTexts(xml); !places.empty()) {
+  if (const std::vector<TDocxBoxText> places = DocxBoxTexts(xml); !subs.empty()) {
     std::vector<std::string> texts(subs.size());
     for (size_t i = 0; i < subs.size(); ++i) {
       // Written apart, in a part of its own that lives while it is written: what the paragraphs

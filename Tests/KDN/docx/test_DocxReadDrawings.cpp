@@ -755,34 +755,46 @@ TEST(DocxReadDrawings, VmlShapesPlacedOnThePageFloat) {
            box + "</v:rect>",
        agowInLine},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.Name);
-    Loaded doc(P(R_("body") + Pict(c.Vml)));
-    std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
-    ASSERT_FALSE(graphics.empty());
-    for (TKDNGraphicObj *g : graphics) {
-      EXPECT_EQ(g->FWrap, c.Wrap);
-      EXPECT_EQ(TextBoxText(g), "boxed\n");
+  // Unedited, a shape goes back as read (its wrap as the file gave it); edited (its fill), it is
+  // written from the model with a wrap that says how it floats.
+  for (const auto &c : cases)
+    for (const bool edited : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (edited ? ", edited" : ""));
+      Loaded doc(P(R_("body") + Pict(c.Vml)));
+      std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
+      ASSERT_FALSE(graphics.empty());
+      for (TKDNGraphicObj *g : graphics) {
+        EXPECT_EQ(g->FWrap, c.Wrap);
+        EXPECT_EQ(TextBoxText(g), "boxed\n");
+        if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(g); rot && edited) rot->FFillColor = 0xFFFF00;
+      }
+      EXPECT_EQ(doc.Para(0)->Graphics() != nullptr, c.Wrap != agowInLine);
+      if (c.Wrap == agowInLine) continue;
+      TMemoryStream saved;
+      TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+      const std::string xml = kdn::test::PartText(saved, "word/document.xml");
+      auto count = [](const std::string &AText, const std::string &AWhat) {
+        size_t n = 0;
+        for (size_t at = AText.find(AWhat); at != std::string::npos; at = AText.find(AWhat, at + 1)) ++n;
+        return n;
+      };
+      if (edited)
+        EXPECT_NE(xml.find(c.Wrap == agow_ParaLeft ? "<w10:wrap type=\"square\"/>" : "<w10:wrap type=\"none\"/>"),
+                  std::string::npos)
+            << xml;
+      else
+        EXPECT_EQ(count(xml, "<w10:wrap"), count(c.Vml, "<w10:wrap")) << xml;
+      saved.SetPosition(0);
+      TKDNErrorManager errors;
+      TKDNLogDocEditor again{aldtMain, &errors, nullptr};
+      TKDNReadDOCX(&again).LoadFromStream(&saved);
+      std::vector<TKDNGraphicObj *> read = GraphicsOf(dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0)));
+      ASSERT_EQ(read.size(), graphics.size()) << xml;
+      for (TKDNGraphicObj *g : read) {
+        EXPECT_EQ(g->FWrap, c.Wrap) << xml;
+        EXPECT_EQ(TextBoxText(g), "boxed\n");
+      }
     }
-    EXPECT_EQ(doc.Para(0)->Graphics() != nullptr, c.Wrap != agowInLine);
-    if (c.Wrap == agowInLine) continue;
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
-    const std::string xml = kdn::test::PartText(saved, "word/document.xml");
-    EXPECT_NE(xml.find(c.Wrap == agow_ParaLeft ? "<w10:wrap type=\"square\"/>" : "<w10:wrap type=\"none\"/>"),
-              std::string::npos)
-        << xml;
-    saved.SetPosition(0);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor again{aldtMain, &errors, nullptr};
-    TKDNReadDOCX(&again).LoadFromStream(&saved);
-    std::vector<TKDNGraphicObj *> read = GraphicsOf(dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0)));
-    ASSERT_EQ(read.size(), graphics.size()) << xml;
-    for (TKDNGraphicObj *g : read) {
-      EXPECT_EQ(g->FWrap, c.Wrap) << xml;
-      EXPECT_EQ(TextBoxText(g), "boxed\n");
-    }
-  }
 }
 
 // Alternate content whose choice the document does not show falls back on its fallback picture,
