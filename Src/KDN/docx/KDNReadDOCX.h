@@ -323,7 +323,10 @@ class TKDNReadDOCX : public TObject {
   // keeping it: a save writes it again while they all are as read, with the model's pictures and
   // text boxes' texts put in. False (nothing kept) when the model's texts have no places in it.
   bool KeepRead(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
-                const std::vector<TKDNGraphicObj *> &AMade);
+                const std::vector<TKDNGraphicObj *> &AMade, const std::string &ARunProps);
+  // ARunProps (the properties of the run that held a drawing, as read) for AKept when AObject
+  // floats (the model holds no run of it) and they name nothing but the part's main prefix w.
+  void KeepRunProps(const TKDNGraphicObj *AObject, const std::string &ARunProps, TKDNKeptDrawing &AKept) const;
   // The w:drawing being read, and the root attributes (namespace declarations) of the part being
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.

@@ -183,8 +183,44 @@ std::string DocxOfficePrefix(std::string_view ADeclarations) {
   return std::string();
 }
 
+void TKDNReadDOCX::KeepRunProps(const TKDNGraphicObj *AObject, const std::string &ARunProps,
+                                TKDNKeptDrawing &AKept) const {
+  if (ARunProps.empty() || !FPartRoot || !dynamic_cast<TKDNLogPara *>(AObject->Owner())) return;
+  bool main = false;
+  for (int i = 0; i < FPartRoot->Count(); ++i)
+    main = main || (FPartRoot->GetAttributes(i) == "xmlns:w" &&
+                    FPartRoot->GetValues(i) == "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  if (!main) return;
+  // Every name of it under w (the prefix a save declares for them), values aside.
+  for (size_t at = ARunProps.find('<'); at != std::string::npos; at = ARunProps.find('<', at + 1)) {
+    const size_t name = at + (ARunProps.compare(at, 2, "</") == 0 ? 2 : 1);
+    if (ARunProps.compare(name, 2, "w:") != 0) return;
+    for (size_t p = ARunProps.find_first_of(" \t\r\n>", name); p != std::string::npos && ARunProps[p] != '>';) {
+      while (p < ARunProps.size() && std::strchr(" \t\r\n", ARunProps[p])) ++p;
+      if (p >= ARunProps.size() || ARunProps[p] == '>' || ARunProps[p] == '/') break;
+      if (ARunProps.compare(p, 2, "w:") != 0) return;
+      const size_t quote = ARunProps.find_first_of("\"'", p);
+      const size_t close = quote == std::string::npos ? quote : ARunProps.find(ARunProps[quote], quote + 1);
+      if (close == std::string::npos) return;
+      p = close + 1;
+    }
+  }
+  // Without the blanks between its elements: a save writes its own line ends around them.
+  AKept.RunProps.clear();
+  for (size_t at = 0; at < ARunProps.size(); ++at) {
+    if (std::strchr(" \t\r\n", ARunProps[at]) && at > 0 && ARunProps[at - 1] == '>') {
+      const size_t next = ARunProps.find_first_not_of(" \t\r\n", at);
+      if (next != std::string::npos && ARunProps[next] == '<') {
+        at = next - 1;
+        continue;
+      }
+    }
+    AKept.RunProps += ARunProps[at];
+  }
+}
+
 bool TKDNReadDOCX::KeepRead(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
-                            const std::vector<TKDNGraphicObj *> &AMade) {
+                            const std::vector<TKDNGraphicObj *> &AMade, const std::string &ARunProps) {
   if (AXml.empty() || AMade.empty() || !FPartRoot) return false;
   // The text boxes the model holds fill the places the drawing keeps for them, in order; the
   // fallback of alternate content shows the same boxes again. Without one, what the places hold
@@ -229,6 +265,7 @@ bool TKDNReadDOCX::KeepRead(const std::string &AXml, const std::string &AOwnAttr
   if (!kept) return false;
   kept->Pictures = std::move(pictures);
   kept->Stamp = DocxDrawingStamp(AMade.front());
+  KeepRunProps(AMade.front(), ARunProps, *kept);
   if (AMade.size() > 1) {
     static std::atomic<uint64_t> groups{0};
     kept->Group = ++groups;
@@ -297,12 +334,13 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
       const std::string &xml = !pict->FAlternate.empty() ? pict->FAlternate
                                : !pict->FChoiceOf.empty() ? pict->FChoiceOf
                                                           : pict->FWhole;
-      if (KeepRead(xml, std::string(), true, made)) return run;
+      if (KeepRead(xml, std::string(), true, made, pict->FRunProps)) return run;
     } else if (drawing && !linked && (group || choiceOf || !whole->empty())) {
       // (A drawing read alone is kept by the object made of it, with what of it the model holds.)
-      const bool kept = !whole->empty() ? KeepRead(*whole, std::string(), true, made)
-                        : choiceOf      ? KeepRead(*choiceOf, std::string(), true, made)
-                                        : KeepRead(drawing->FRaw, drawing->FRawAttributes, false, made);
+      const std::string &props = drawing->FRunProps;
+      const bool kept = !whole->empty() ? KeepRead(*whole, std::string(), true, made, props)
+                        : choiceOf      ? KeepRead(*choiceOf, std::string(), true, made, props)
+                                        : KeepRead(drawing->FRaw, drawing->FRawAttributes, false, made, props);
       if (kept) return run;
     }
   }

@@ -941,6 +941,7 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
       kept->LinkId = linkId;
       kept->Stamp = DocxDrawingStamp(g);
       if (!FDrawing->FChoiceOf.empty()) kept->Choice = ChoiceStart(FDrawing->FChoiceOf, FDrawing->FRaw);
+      KeepRunProps(g, FDrawing->FRunProps, *kept);
       g->FKeptRead = std::move(kept);
     }
   }

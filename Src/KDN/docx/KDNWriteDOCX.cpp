@@ -2334,6 +2334,11 @@ bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::f
       xml.replace(places[i].Open, places[i].End - places[i].Open, texts[box]);
     }
   }
+  // The properties of the run that held a drawing the model holds no run of.
+  if (!kept->RunProps.empty() && !AR->FRPr) {
+    size_t at = 0;
+    if (const std::optional<TKeptElement> e = NextKeptElement(kept->RunProps, at)) KeptInto(*e, AR->Create_RPr());
+  }
   if (kept->Whole) {
     // A whole element declares the prefixes it uses in its own start tag, after its name.
     size_t at = 1;

@@ -1905,6 +1905,9 @@ struct TKDNKeptDrawing {
   // it; the others keep no Xml and are written with it, while all of them are as read.
   uint64_t Group = 0;
   int Members = 0;
+  // The properties of the run that held a drawing the model places beside its paragraph (and so
+  // holds no run of), as read: written on the run a save writes the drawing in.
+  std::string RunProps;
 };
 
 class TKDNDocumentProperties {

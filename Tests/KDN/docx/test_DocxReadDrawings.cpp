@@ -87,7 +87,8 @@ std::string TextBoxText(TKDNGraphicObj *AObj) {
 }  // namespace
 
 // Each VML element kind becomes its graphic kind, in the text or floating by its style and wrap;
-// a shape whose type is unknown, and the kinds without a graphic, make nothing.
+// a shape whose type is unknown, and the kinds without a graphic, make nothing drawn: an object
+// that draws nothing and keeps them for a save.
 TEST(DocxReadDrawings, VmlShapeKinds) {
   const std::string floating = "style=\"position:absolute;margin-left:10pt;margin-top:20pt;width:100pt;height:50pt\"";
   struct Case {
@@ -119,7 +120,13 @@ TEST(DocxReadDrawings, VmlShapeKinds) {
     EXPECT_EQ(doc.Text(), "a\n");
     std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
     if (c.Kind < 0) {
-      EXPECT_TRUE(graphics.empty());
+      for (TKDNGraphicObj *g : graphics) {
+        auto *blank = dynamic_cast<TKDNGraphicRectangle *>(g);
+        ASSERT_NE(blank, nullptr);
+        EXPECT_FALSE(blank->FStroked || blank->FFilled);
+        EXPECT_TRUE(blank->FKept && blank->FKept->Whole);
+      }
+      EXPECT_LE(graphics.size(), 1u);
       continue;
     }
     ASSERT_EQ(graphics.size(), 1u);
