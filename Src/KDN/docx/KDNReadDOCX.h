@@ -154,6 +154,21 @@ struct TKDNDocxGroupMap;
 // The values of AObject a DOCX save writes a drawing from, as bytes: a drawing kept as read is
 // written again while the object's are those it was read with.
 std::string DocxDrawingStamp(const TKDNGraphicObj *AObject);
+// The outermost text boxes' texts in a drawing's XML (elements of local name txbxContent, under
+// any prefix), in order: where each element begins, where its content begins and ends, and the
+// byte after it. The model holds their text: a drawing kept as read keeps them empty.
+struct TDocxBoxText {
+  size_t Open = 0, From = 0, To = 0, End = 0;
+};
+std::vector<TDocxBoxText> DocxBoxTexts(std::string_view AXml);
+// AXml with the content of those texts taken out, their start and end tags left.
+std::string DocxWithoutBoxTexts(const std::string &AXml);
+// The prefix ADeclarations (namespace declarations, or a start tag) declare for the office
+// namespace of VML (whose "relid" names a picture by a relationship); empty when none.
+std::string DocxOfficePrefix(std::string_view ADeclarations);
+// Where the fallback of the alternate content AXml begins (its '<'); npos when AXml is no
+// alternate content or has none.
+size_t DocxFallbackStart(std::string_view AXml);
 
 class TKDNReadDOCX : public TObject {
  public:
@@ -304,6 +319,14 @@ class TKDNReadDOCX : public TObject {
   std::string ChoiceStart(const std::string &AAlternate, const std::string &AContent) const;
   std::unique_ptr<TKDNKeptDrawing> KeepXml(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
                                            const std::vector<std::string> &AHeld = {});
+  // AXml (as KeepXml takes it) kept as read with the objects AMade the model made of it, the first
+  // keeping it: a save writes it again while they all are as read, with the model's pictures and
+  // text boxes' texts put in. False (nothing kept) when the model's texts have no places in it.
+  bool KeepRead(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
+                const std::vector<TKDNGraphicObj *> &AMade, const std::string &ARunProps);
+  // ARunProps (the properties of the run that held a drawing, as read) for AKept when AObject
+  // floats (the model holds no run of it) and they name nothing but the part's main prefix w.
+  void KeepRunProps(const TKDNGraphicObj *AObject, const std::string &ARunProps, TKDNKeptDrawing &AKept) const;
   // The w:drawing being read, and the root attributes (namespace declarations) of the part being
   // read: the main document's while its body is read, a header's or footer's while one is; nil
   // elsewhere.

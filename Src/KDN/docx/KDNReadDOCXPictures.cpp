@@ -1,5 +1,9 @@
 // The graphics of a run: DrawingML graphics go to the drawing reader, VML picture frames become
 // picture runs over the document's picture store, other VML shapes go to the shape reader.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
 #include "docx/KDNDocxManager.h"
 #include "docx/KDNDocxParts.h"
 #include "docx/KDNDocxWmlParts.h"
@@ -140,6 +144,145 @@ void TKDNReadDOCX::LinkedPictureFrame(wp::TCT_WordDrawing *ADrawing, TKDNLogPara
   }
 }
 
+namespace {
+
+// The picture the model shows AObject with, or nil.
+const TKDNPicture *PictureOf(const TKDNGraphicObj *AObject) {
+  if (const auto *pict = dynamic_cast<const TKDNGraphicPicture *>(AObject)) return pict->Picture();
+  if (const auto *shape = dynamic_cast<const TKDNGraphicShape *>(AObject)) return shape->Picture();
+  return nullptr;
+}
+
+// The values of the attributes named AName (a qualified name) in AXml's tags, in order.
+std::vector<std::string> AttributeValues(const std::string &AXml, const std::string &AName) {
+  std::vector<std::string> values;
+  const std::string key = AName + "=";
+  for (size_t at = AXml.find(key); at != std::string::npos; at = AXml.find(key, at + 1)) {
+    if (at == 0 || !std::strchr(" \t\r\n", AXml[at - 1])) continue;
+    const size_t quote = at + key.size();
+    if (quote >= AXml.size() || (AXml[quote] != '"' && AXml[quote] != '\'')) continue;
+    const size_t close = AXml.find(AXml[quote], quote + 1);
+    if (close == std::string::npos) break;
+    values.push_back(AXml.substr(quote + 1, close - quote - 1));
+  }
+  return values;
+}
+
+}  // namespace
+
+std::string DocxOfficePrefix(std::string_view ADeclarations) {
+  static constexpr std::string_view office = "urn:schemas-microsoft-com:office:office";
+  for (size_t at = ADeclarations.find("xmlns:"); at != std::string_view::npos;
+       at = ADeclarations.find("xmlns:", at + 6)) {
+    const size_t eq = ADeclarations.find('=', at);
+    if (eq == std::string_view::npos || eq + 2 + office.size() >= ADeclarations.size()) break;
+    if (ADeclarations.compare(eq + 2, office.size(), office) == 0 &&
+        ADeclarations[eq + 2 + office.size()] == ADeclarations[eq + 1])
+      return std::string(ADeclarations.substr(at + 6, eq - at - 6));
+  }
+  return std::string();
+}
+
+void TKDNReadDOCX::KeepRunProps(const TKDNGraphicObj *AObject, const std::string &ARunProps,
+                                TKDNKeptDrawing &AKept) const {
+  if (ARunProps.empty() || !FPartRoot || !dynamic_cast<TKDNLogPara *>(AObject->Owner())) return;
+  bool main = false;
+  for (int i = 0; i < FPartRoot->Count(); ++i)
+    main = main || (FPartRoot->GetAttributes(i) == "xmlns:w" &&
+                    FPartRoot->GetValues(i) == "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  if (!main) return;
+  // Every name of it under w (the prefix a save declares for them), values aside.
+  for (size_t at = ARunProps.find('<'); at != std::string::npos; at = ARunProps.find('<', at + 1)) {
+    const size_t name = at + (ARunProps.compare(at, 2, "</") == 0 ? 2 : 1);
+    if (ARunProps.compare(name, 2, "w:") != 0) return;
+    for (size_t p = ARunProps.find_first_of(" \t\r\n>", name); p != std::string::npos && ARunProps[p] != '>';) {
+      while (p < ARunProps.size() && std::strchr(" \t\r\n", ARunProps[p])) ++p;
+      if (p >= ARunProps.size() || ARunProps[p] == '>' || ARunProps[p] == '/') break;
+      if (ARunProps.compare(p, 2, "w:") != 0) return;
+      const size_t quote = ARunProps.find_first_of("\"'", p);
+      const size_t close = quote == std::string::npos ? quote : ARunProps.find(ARunProps[quote], quote + 1);
+      if (close == std::string::npos) return;
+      p = close + 1;
+    }
+  }
+  // Without the blanks between its elements: a save writes its own line ends around them.
+  AKept.RunProps.clear();
+  for (size_t at = 0; at < ARunProps.size(); ++at) {
+    if (std::strchr(" \t\r\n", ARunProps[at]) && at > 0 && ARunProps[at - 1] == '>') {
+      const size_t next = ARunProps.find_first_not_of(" \t\r\n", at);
+      if (next != std::string::npos && ARunProps[next] == '<') {
+        at = next - 1;
+        continue;
+      }
+    }
+    AKept.RunProps += ARunProps[at];
+  }
+}
+
+bool TKDNReadDOCX::KeepRead(const std::string &AXml, const std::string &AOwnAttributes, bool AWhole,
+                            const std::vector<TKDNGraphicObj *> &AMade, const std::string &ARunProps) {
+  if (AXml.empty() || AMade.empty() || !FPartRoot) return false;
+  // The text boxes the model holds fill the places the drawing keeps for them, in order; the
+  // fallback of alternate content shows the same boxes again. Without one, what the places hold
+  // is no text of the model's: it stays as read.
+  int boxes = 0;
+  for (TKDNGraphicObj *made : AMade)
+    if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(made); rot && rot->TextBox()) ++boxes;
+  const std::string xml = boxes > 0 ? DocxWithoutBoxTexts(AXml) : AXml;
+  const std::vector<TDocxBoxText> places = DocxBoxTexts(xml);
+  const size_t fallback = AWhole ? DocxFallbackStart(xml) : std::string::npos;
+  int inChoice = 0, inFallback = 0;
+  for (const TDocxBoxText &place : places) ++(place.Open < fallback ? inChoice : inFallback);
+  if (boxes > 0 && ((inChoice != 0 && inChoice != boxes) || (inFallback != 0 && inFallback != boxes) || places.empty()))
+    return false;
+  // The ids that name a picture the model shows one of the objects with: the save gives them the
+  // model's own. Any other goes with the drawing, with its part.
+  std::string namespaces = AOwnAttributes;
+  for (int i = 0; i < FPartRoot->Count(); ++i) {
+    namespaces += " " + FPartRoot->GetAttributes(i) + "=\"";
+    TXsbWriteXML::AppendEscaped(namespaces, FPartRoot->GetValues(i), true);
+    namespaces += '"';
+  }
+  std::vector<std::pair<std::string, int>> pictures;
+  std::vector<std::string> held;
+  auto hold = [&](const std::string &AId) {
+    const TKDNPicture *picture = GetPictureByRId(UTF8ToString(AId));
+    for (size_t k = 0; picture && k < AMade.size(); ++k)
+      if (PictureOf(AMade[k]) == picture) {
+        pictures.emplace_back(AId, static_cast<int>(k));
+        held.push_back(AId);
+        return true;
+      }
+    return false;
+  };
+  for (const std::string &id : KeptRelationshipIds(xml, namespaces)) hold(id);
+  // A VML picture may name its part by an attribute of the office namespace as well: only one
+  // the model holds is kept (the drawing carries no other part by it).
+  if (const std::string office = DocxOfficePrefix(xml.substr(0, xml.find('>')) + namespaces); !office.empty())
+    for (const std::string &id : AttributeValues(xml, office + ":relid"))
+      if (std::find(held.begin(), held.end(), id) == held.end() && !hold(id)) return false;
+  std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(xml, AOwnAttributes, AWhole, held);
+  if (!kept) return false;
+  kept->Pictures = std::move(pictures);
+  kept->Stamp = DocxDrawingStamp(AMade.front());
+  KeepRunProps(AMade.front(), ARunProps, *kept);
+  if (AMade.size() > 1) {
+    static std::atomic<uint64_t> groups{0};
+    kept->Group = ++groups;
+    kept->Members = static_cast<int>(AMade.size()) - 1;
+    for (size_t k = 1; k < AMade.size(); ++k) {
+      auto member = std::make_unique<TKDNKeptDrawing>();
+      member->Whole = AWhole;
+      member->Stamp = DocxDrawingStamp(AMade[k]);
+      member->Group = kept->Group;
+      member->Members = static_cast<int>(k);
+      AMade[k]->FKeptRead = std::move(member);
+    }
+  }
+  AMade.front()->FKeptRead = std::move(kept);
+  return true;
+}
+
 TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara *APara) {
   // What the model does not hold of the graphic: the alternate content whose fallback it is (a
   // chart shown by its fallback picture), else an embedded object whole (its OLE data).
@@ -153,14 +296,11 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
   // A drawing of a choice taken: when the model makes nothing of it, the fallback stands in.
   const std::string *choiceOf =
       AContent->FDrawing && !AContent->FDrawing->FChoiceOf.empty() ? &AContent->FDrawing->FChoiceOf : nullptr;
-  if ((!whole || whole->empty()) && !choiceOf) {
-    const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
-    TKDNCharRun *run = DoPictureOf(AContent, APara);
-    if (AContent->FDrawing) LinkedPictureFrame(AContent->FDrawing.get(), APara, runs, graphics);
-    return run;
-  }
+  wp::TCT_WordDrawing *drawing = AContent->FDrawing.get();
+  TCT_Picture *pict = AContent->FPict.get();
   const int runs = APara->Runs()->Count(), graphics = APara->Graphics() ? APara->Graphics()->Count() : 0;
   TKDNCharRun *run = DoPictureOf(AContent, APara);
+  if (drawing && (!whole || whole->empty()) && !choiceOf) LinkedPictureFrame(drawing, APara, runs, graphics);
   // The objects made of it (a picture, a text box, the shapes of a group): the first keeps the
   // whole element, which a save writes in its place; the others are written with it.
   std::vector<TKDNGraphicObj *> made;
@@ -173,6 +313,54 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
       made.push_back(APara->Graphics()->Items(i));
   };
   collect();
+  // A VML picture, a group, or a drawing of alternate content that the model draws as it was read
+  // goes back as read while the objects made of it are as read: all that the model does not hold
+  // of it stays (its ids, its outline, its formulas, the choice and the fallback).
+  if (!made.empty()) {
+    const bool linked = std::any_of(made.begin(), made.end(), [&](TKDNGraphicObj *AMade) {
+      return drawing && (!AMade->FURL.empty() || !AMade->FSource.empty() || AMade->FKept);
+    });
+    bool group = false;
+    if (drawing) {
+      wp::TCT_Inline *inl = drawing->FInline.get();
+      wp::TCT_Anchor *anchor = inl ? nullptr : drawing->FAnchor.get();
+      dml::TCT_GraphicalObjectData *data =
+          inl && inl->FA_Graphic       ? inl->FA_Graphic->FA_GraphicData.get()
+          : anchor && anchor->FA_Graphic ? anchor->FA_Graphic->FA_GraphicData.get()
+                                         : nullptr;
+      group = data && dynamic_cast<wp::TCT_WordprocessingGroup *>(data->FObject);
+    }
+    if (pict && !pict->FWhole.empty()) {
+      const std::string &xml = !pict->FAlternate.empty() ? pict->FAlternate
+                               : !pict->FChoiceOf.empty() ? pict->FChoiceOf
+                                                          : pict->FWhole;
+      if (KeepRead(xml, std::string(), true, made, pict->FRunProps)) return run;
+    } else if (drawing && !linked && (group || choiceOf || !whole->empty())) {
+      // (A drawing read alone is kept by the object made of it, with what of it the model holds.)
+      const std::string &props = drawing->FRunProps;
+      const bool kept = !whole->empty() ? KeepRead(*whole, std::string(), true, made, props)
+                        : choiceOf      ? KeepRead(*choiceOf, std::string(), true, made, props)
+                                        : KeepRead(drawing->FRaw, drawing->FRawAttributes, false, made, props);
+      if (kept) return run;
+    }
+  }
+  // A VML picture the model makes nothing of (an arc, a curve, a polyline) is kept as read for a
+  // save, in an object that draws nothing and takes no room, as a chart is.
+  if (pict && made.empty() && !pict->FWhole.empty()) {
+    const std::string &xml = !pict->FAlternate.empty() ? pict->FAlternate
+                             : !pict->FChoiceOf.empty() ? pict->FChoiceOf
+                                                        : pict->FWhole;
+    if (std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(xml, std::string(), true)) {
+      auto blank = std::make_unique<TKDNGraphicRectangle>();
+      blank->FStroked = false;
+      blank->FFilled = false;
+      blank->FWrap = agowInFront;
+      blank->FKept = std::move(kept);
+      ++FNotDrawn;
+      return PlaceGraphic(blank.release(), APara);
+    }
+  }
+  if ((!whole || whole->empty()) && !choiceOf) return run;
   // An embedded object is shown by the picture the file keeps of it, never run: the load says so,
   // and says apart what it could not keep at all.
   if (AContent->FObject) ++(made.empty() ? FObjectsLost : FObjectsNotDrawn);

@@ -55,6 +55,12 @@ bool IsTrue(uint16_t AValue) {
   return AValue == vml::sttfT || AValue == vml::sttfTrue;
 }
 
+// The id of the shape type a shape's type attribute names: a reference ("#_x0000_t136"), or the
+// bare id some writers give ("_x0000_t136").
+std::string_view TypeId(const std::string &AType) {
+  return std::string_view(AType).substr(AType.starts_with('#') ? 1 : 0);
+}
+
 // ---- DrawingML
 
 // A DrawingML colour as $RRGGBB (theme colours from the built-in theme, with their lightness
@@ -221,7 +227,7 @@ TKDNGrObjWrap VmlWrap(const std::map<std::string, std::string> &AStyle, const vm
 // Whether a VML shape of the shape type AType (or nil) shows nothing: neither filled nor
 // stroked, by itself or by its type, with no picture, text or text path.
 bool DrawsNothing(const vml::TCT_ShapeStd *AShape, const vml::TCT_Shapetype *AType) {
-  const bool ownType = AType && AShape->FType == "#" + AType->FId;
+  const bool ownType = AType && !AShape->FType.empty() && TypeId(AShape->FType) == AType->FId;
   const bool filled = AShape->FFilled == XSB_ABSENT_ENUM && ownType ? AType->IsFilled() : AShape->IsFilled();
   const bool stroked = AShape->FStroked == XSB_ABSENT_ENUM && ownType ? AType->IsStroked() : AShape->IsStroked();
   const vml::TEG_ShapeElements *el = AShape->FV_EG_ShapeElements.get();
@@ -572,45 +578,77 @@ double FrameHeight(const TKDNSEP *ASEP, wp::TST_RelFromV ARel) {
 
 }  // namespace
 
-namespace {
-
-// AXml with the content of its text box's text (an element of local name txbxContent, under any
-// prefix) taken out, its start and end tags left: the text is the model's, written from it.
-std::string WithoutBoxText(const std::string &AXml) {
+std::vector<TDocxBoxText> DocxBoxTexts(std::string_view AXml) {
   static constexpr std::string_view local = "txbxContent";
+  std::vector<TDocxBoxText> places;
   auto nameAt = [&](size_t AAt) {
     // The qualified name of the tag whose '<' is at AAt (after '/' for an end tag).
     size_t from = AAt + 1;
     if (from < AXml.size() && AXml[from] == '/') ++from;
     size_t to = from;
     while (to < AXml.size() && !std::strchr(" \t\r\n/>", AXml[to])) ++to;
-    return std::string_view(AXml).substr(from, to - from);
+    return AXml.substr(from, to - from);
   };
   auto isBoxText = [&](std::string_view AName) {
     return AName.size() > local.size() && AName.ends_with(local) && AName[AName.size() - local.size() - 1] == ':';
   };
-  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+  for (size_t at = AXml.find('<'); at != std::string_view::npos; at = AXml.find('<', at + 1)) {
     if (AXml.compare(at, 2, "</") == 0 || !isBoxText(nameAt(at))) continue;
     const size_t open = AXml.find('>', at);
-    if (open == std::string::npos || AXml[open - 1] == '/') return AXml;
+    if (open == std::string_view::npos) break;
+    if (AXml[open - 1] == '/') {
+      places.push_back({at, open + 1, open + 1, open + 1});
+      at = open;
+      continue;
+    }
     // Its end tag, past text boxes of drawings inside it.
     int depth = 0;
-    for (size_t p = AXml.find('<', open); p != std::string::npos; p = AXml.find('<', p + 1)) {
+    size_t close = std::string_view::npos, gt = std::string_view::npos;
+    for (size_t p = AXml.find('<', open); p != std::string_view::npos; p = AXml.find('<', p + 1)) {
       if (!isBoxText(nameAt(p))) continue;
-      const size_t gt = AXml.find('>', p);
-      if (gt == std::string::npos) return AXml;
+      gt = AXml.find('>', p);
+      if (gt == std::string_view::npos) break;
       if (AXml[p + 1] != '/') {
         if (AXml[gt - 1] != '/') ++depth;
       } else if (depth-- == 0) {
-        return AXml.substr(0, open + 1) + AXml.substr(p);
+        close = p;
+        break;
       }
     }
-    return AXml;
+    // One left open ends the places: what follows is not to be told apart.
+    if (close == std::string_view::npos || gt == std::string_view::npos) break;
+    places.push_back({at, open + 1, close, gt + 1});
+    at = gt;
   }
-  return AXml;
+  return places;
 }
 
-}  // namespace
+size_t DocxFallbackStart(std::string_view AXml) {
+  const size_t nameEnd = AXml.find_first_of(" \t\r\n>/");
+  if (AXml.empty() || AXml[0] != '<' || nameEnd == std::string_view::npos) return std::string_view::npos;
+  const std::string_view name = AXml.substr(1, nameEnd - 1);
+  const size_t colon = name.find(':');
+  if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != "AlternateContent")
+    return std::string_view::npos;
+  const std::string open =
+      "<" + std::string(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1)) + "Fallback";
+  // The last: choices come before it, and what the fallback holds is kept without boxes' texts.
+  for (size_t at = AXml.rfind(open); at != std::string_view::npos && at > 0; at = AXml.rfind(open, at - 1))
+    if (at + open.size() < AXml.size() && std::strchr(" \t\r\n>/", AXml[at + open.size()])) return at;
+  return std::string_view::npos;
+}
+
+std::string DocxWithoutBoxTexts(const std::string &AXml) {
+  const std::vector<TDocxBoxText> places = DocxBoxTexts(AXml);
+  std::string out;
+  size_t copied = 0;
+  for (const TDocxBoxText &place : places) {
+    out.append(AXml, copied, place.From - copied);
+    copied = place.To;
+  }
+  out.append(AXml, copied, std::string::npos);
+  return out;
+}
 
 TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *AInline, wp::TCT_Anchor *AAnchor,
                                            double AWidth, double AHeight, double ALeft, double ATop,
@@ -632,7 +670,9 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
   const std::string named = !blip ? std::string() : !blip->FR_Embed.empty() ? blip->FR_Embed : blip->FR_Link;
   const bool unseen = pict && !picture && !named.empty() && !FManager->FindPictTargetByRId(UTF8ToString(named)).empty();
   if (unseen) ++FPicturesNotDrawn;
-  if (pict && !picture && !unseen) return nullptr;
+  // A picture that names none (a frame's empty picture) is kept as read, as a chart is; a group's
+  // member has no drawing of its own to keep, and one whose relationship is missing is left out.
+  if (pict && !picture && !unseen && (FInGroup || !FDrawing || !named.empty())) return nullptr;
   if (pict && picture) {
     spPr = pict->FSpPr.get();
     std::string name = pict->FNvPicPr && pict->FNvPicPr->FCNvPr ? pict->FNvPicPr->FCNvPr->FName : std::string();
@@ -723,7 +763,8 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     blank->FFilled = false;
     blank->FKept = std::move(kept);
     obj = std::move(blank);
-    if (!unseen) ++FNotDrawn;
+    // (A picture naming none shows nothing in any reader: nothing is missing from the page.)
+    if (!unseen && !pict) ++FNotDrawn;
   }
 
   TKDNGraphicObj *g = obj.get();
@@ -893,12 +934,14 @@ TKDNCharRun *TKDNReadDOCX::DoDrawingObject(TXSBBase *AGraphic, wp::TCT_Inline *A
     for (const std::string *id : {&pictureId, &linkId})
       if (!id->empty()) held.push_back(*id);
     // The text of a text box is the model's: what the drawing keeps is its place, empty.
-    if (std::unique_ptr<TKDNKeptDrawing> kept =
-            KeepXml(WithoutBoxText(FDrawing->FRaw), FDrawing->FRawAttributes, false, held)) {
+    const bool box = rot && rot->TextBox();
+    if (std::unique_ptr<TKDNKeptDrawing> kept = KeepXml(box ? DocxWithoutBoxTexts(FDrawing->FRaw) : FDrawing->FRaw,
+                                                        FDrawing->FRawAttributes, false, held)) {
       kept->PictureId = pictureId;
       kept->LinkId = linkId;
       kept->Stamp = DocxDrawingStamp(g);
       if (!FDrawing->FChoiceOf.empty()) kept->Choice = ChoiceStart(FDrawing->FChoiceOf, FDrawing->FRaw);
+      KeepRunProps(g, FDrawing->FRunProps, *kept);
       g->FKeptRead = std::move(kept);
     }
   }
@@ -1066,9 +1109,8 @@ TKDNGraphicObj *TKDNReadDOCX::DoShape(vml::TEG_Vml *AVml, bool ATextBox, TKDNLog
             }
             if (member->StdShapeType() > vml::xsstShape) continue;
             vml::TCT_Shapetype *memberType = typeSource;
-            if (member->FType.starts_with('#'))
-              if (auto it = declared.find(std::string_view(member->FType).substr(1)); it != declared.end())
-                memberType = it->second;
+            if (!member->FType.empty())
+              if (auto it = declared.find(TypeId(member->FType)); it != declared.end()) memberType = it->second;
             // A canvas's own background, which draws nothing, is the room the canvas takes.
             if (group->FEditas == vml::steaCanvas && DrawsNothing(member, memberType)) continue;
             TKDNCharRun *run = nullptr;
@@ -1145,8 +1187,8 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
     case vml::xsstShape: {
       TKDNShapeType *type = nullptr;
       if (!types) break;
-      if (!shape->FType.empty() && shape->FType[0] == '#') {
-        type = types->Find(UTF8ToString(shape->FType.substr(1)));
+      if (!shape->FType.empty() && (shape->FType[0] == '#' || types->Find(UTF8ToString(shape->FType)))) {
+        type = types->Find(UTF8ToString(std::string(TypeId(shape->FType))));
       } else if (!shape->FPath.empty()) {
         type = types->Add(nullptr);
         type->SetId(u"KDNKDNKDN_" + IntToStr(types->Count()));
@@ -1158,10 +1200,13 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
         type->Release();  // the shape counts its own use
       }
       // A shape of a type the package does not define, or of none (an embedded object's picture
-      // frame often is one), that shows a picture or text keeps its box: a rectangle.
+      // frame often is one), that shows a picture or text keeps its box: a rectangle. So does
+      // WordArt whose type its part does not declare (a watermark of a header, whose type another
+      // part declared): its words are its text path's.
       if (const vml::TEG_ShapeElements *el = shape->FV_EG_ShapeElements.get();
           !type && el &&
-          ((el->FV_ImagedataXsbList && el->FV_ImagedataXsbList->Count() > 0) || (ATextBox && el->FV_Textbox))) {
+          ((el->FV_ImagedataXsbList && el->FV_ImagedataXsbList->Count() > 0) || (ATextBox && el->FV_Textbox) ||
+           (el->FV_TextpathXsbList && el->FV_TextpathXsbList->Count() > 0))) {
         type = types->AddIfNotHasTextBox();
         type->Release();  // the shape counts its own use
       }
@@ -1360,7 +1405,7 @@ TKDNGraphicObj *TKDNReadDOCX::DoVmlShape(vml::TCT_ShapeStd *shape, vml::TCT_Shap
   // Adjust values, stroke and fill.
   if (!shape->FAdj.empty()) g->UpdateAdjust(UTF8ToString(shape->FAdj));
   // A shape that says nothing of its stroke or fill has its shape type's.
-  const bool ownType = typeSource && shape->FType == "#" + typeSource->FId;
+  const bool ownType = typeSource && !shape->FType.empty() && TypeId(shape->FType) == typeSource->FId;
   if (auto *line = dynamic_cast<TKDNGraphicLine *>(g)) {
     line->FStroked = shape->FStroked == XSB_ABSENT_ENUM && ownType ? typeSource->IsStroked() : shape->IsStroked();
     if (!shape->FStrokecolor.empty()) line->FStrokeColor = VmlColorToRGB(UTF8ToString(shape->FStrokecolor));

@@ -2189,6 +2189,13 @@ bool EnsurePictureBytes(TKDNPicture *APicture) {
   return true;
 }
 
+// The picture the model shows AObject with, or nil.
+TKDNPicture *PictureOfObject(TKDNGraphicObj *AObject) {
+  if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(AObject)) return pict->Picture();
+  if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AObject)) return shape->Picture();
+  return nullptr;
+}
+
 }  // namespace
 
 namespace {
@@ -2204,10 +2211,22 @@ void TKDNWriteDOCX::KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANa
   auto add = [&](TKDNGraphicObj *AGraphic) {
     const TKDNKeptDrawing *both[] = {AGraphic ? AGraphic->FKept.get() : nullptr,
                                      AGraphic ? AGraphic->FKeptRead.get() : nullptr};
-    for (const TKDNKeptDrawing *kept : both)
-      if (kept)
-        for (const TKDNPackagePart &part : kept->Parts)
-          if (!part.External) ANames.push_back(part.Name);
+    for (const TKDNKeptDrawing *kept : both) {
+      if (!kept) continue;
+      for (const TKDNPackagePart &part : kept->Parts)
+        if (!part.External) ANames.push_back(part.Name);
+      // The shapes the save writes from the model are numbered past those the kept ones name, so
+      // that no two shapes of the document share an id.
+      for (const std::string_view name : {"_x0000_s", "_x0000_i"})
+        for (size_t at = kept->Xml.find(name); at != std::string::npos; at = kept->Xml.find(name, at + 1)) {
+          int number = 0;
+          size_t p = at + name.size();
+          for (; p < kept->Xml.size() && std::isdigit(static_cast<unsigned char>(kept->Xml[p])) && number < 100000000;
+               ++p)
+            number = number * 10 + (kept->Xml[p] - '0');
+          if (p > at + name.size()) FShapeId = std::max(FShapeId, number + 1);
+        }
+    }
   };
   for (int i = 0; i < AParas->Count(); ++i) {
     TKDNLogParaItem *item = AParas->Items(i);
@@ -2275,24 +2294,124 @@ std::string ElementBytes(TXSBBase *AObject, std::string_view AName) {
 
 }  // namespace
 
+namespace {
+
+// The text boxes' editors of AObjects, in order; false when one has no editor.
+bool BoxEditors(const std::vector<TKDNGraphicObj *> &AObjects, std::vector<TKDNLogDocEditor *> &AEditors) {
+  for (TKDNGraphicObj *object : AObjects)
+    if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(object); rot && rot->TextBox()) {
+      auto *sub = dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner());
+      if (!sub) return false;
+      AEditors.push_back(sub);
+    }
+  return true;
+}
+
+// How many of the text boxes' places in AXml lie before its fallback (all, without one), in
+// AInChoice; false unless those before and those after are each none or ABoxes, and some are.
+// Without boxes of the model's the places hold what was read.
+bool BoxesFit(const std::string &AXml, bool AWhole, size_t ABoxes, size_t &AInChoice) {
+  const std::vector<TDocxBoxText> places = DocxBoxTexts(AXml);
+  const size_t fallback = AWhole ? DocxFallbackStart(AXml) : std::string::npos;
+  AInChoice = 0;
+  for (const TDocxBoxText &place : places) AInChoice += place.Open < fallback;
+  const size_t inFallback = places.size() - AInChoice;
+  if (ABoxes == 0) return true;
+  return !places.empty() && (AInChoice == 0 || AInChoice == ABoxes) && (inFallback == 0 || inFallback == ABoxes);
+}
+
+}  // namespace
+
+std::vector<TKDNGraphicObj *> TKDNWriteDOCX::KeptGroup(TKDNGraphicObj *AGraphic) {
+  const uint64_t key = AGraphic->FKeptRead->Group;
+  if (auto it = FKeptGroups.find(key); it != FKeptGroups.end()) return it->second;
+  std::vector<TKDNGraphicObj *> &objects = FKeptGroups[key];
+  // The objects made of one drawing stand in one paragraph: in its text, or floating beside it.
+  TKDNLogPara *para = dynamic_cast<TKDNLogPara *>(AGraphic->Owner());
+  if (auto *run = dynamic_cast<TKDNCharRun *>(AGraphic->Owner()); !para && run && run->Parent())
+    para = run->Parent()->OwnerPara();
+  if (!para) return objects;
+  std::vector<TKDNGraphicObj *> found;
+  auto take = [&](TKDNGraphicObj *AObject) {
+    if (AObject && AObject->FKeptRead && AObject->FKeptRead->Group == key) found.push_back(AObject);
+  };
+  for (int i = 0; i < para->Runs()->Count(); ++i)
+    if (TKDNCharRun *run = para->Runs()->GetItems(i); run->Type_() == acrtGraphic)
+      take(static_cast<TKDNCharRunGraphic *>(run)->Graphic());
+  for (int i = 0; para->Graphics() && i < para->Graphics()->Count(); ++i) take(para->Graphics()->Items(i));
+  // All of them, each once in its place, as read: one deleted, copied or changed is an edit.
+  const TKDNGraphicObj *first = nullptr;
+  for (const TKDNGraphicObj *each : found)
+    if (!each->FKeptRead->Xml.empty()) {
+      if (first) return objects;
+      first = each;
+    }
+  if (!first || first->FKeptRead->Members < 1 || found.size() != static_cast<size_t>(first->FKeptRead->Members) + 1)
+    return objects;
+  std::vector<TKDNGraphicObj *> order(found.size(), nullptr);
+  for (TKDNGraphicObj *each : found) {
+    const size_t at = each == first ? 0 : static_cast<size_t>(each->FKeptRead->Members);
+    if ((each != first && at == 0) || at >= order.size() || order[at] ||
+        each->FKeptRead->Stamp != DocxDrawingStamp(each))
+      return objects;
+    order[at] = each;
+  }
+  // The first writes them all: what it could not write is not left to the others to skip.
+  std::vector<TKDNLogDocEditor *> subs;
+  size_t inChoice = 0;
+  if (!BoxEditors(order, subs) || !BoxesFit(first->FKeptRead->Xml, first->FKeptRead->Whole, subs.size(), inChoice))
+    return objects;
+  for (const auto &[id, index] : first->FKeptRead->Pictures)
+    if (index < 0 || static_cast<size_t>(index) >= order.size() || !PictureOfObject(order[static_cast<size_t>(index)]))
+      return objects;
+  objects = std::move(order);
+  return objects;
+}
+
 bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::function<void(TCT_R *)> &AFallback) {
   const TKDNKeptDrawing *kept = AGraphic->FKeptRead.get();
-  if (!kept || !FKeepDrawings || kept->Stamp != DocxDrawingStamp(AGraphic)) return false;
+  if (!kept || !FKeepDrawings) return false;
+  // The objects made of the drawing, in the order they were read.
+  std::vector<TKDNGraphicObj *> objects{AGraphic};
+  if (kept->Group) {
+    objects = KeptGroup(AGraphic);
+    if (objects.empty()) return false;
+    // The others are written with the first.
+    if (kept->Xml.empty()) return true;
+  } else if (kept->Xml.empty() || kept->Stamp != DocxDrawingStamp(AGraphic)) {
+    return false;
+  }
   // What the model holds of it goes under the ids this save gives it.
   std::vector<std::pair<std::string, std::string>> held;
-  if (!kept->PictureId.empty()) {
-    TKDNPicture *picture = nullptr;
-    if (auto *pict = dynamic_cast<TKDNGraphicPicture *>(AGraphic)) picture = pict->Picture();
-    if (auto *shape = dynamic_cast<TKDNGraphicShape *>(AGraphic)) picture = shape->Picture();
+  auto hold = [&](const std::string &AId, TKDNGraphicObj *AObject) {
+    TKDNPicture *picture = PictureOfObject(AObject);
     if (!picture || !EnsurePictureBytes(picture)) return false;
-    held.emplace_back(kept->PictureId, U8(FManager->WriteImage(picture)));
-    if (held.back().second.empty()) return false;
-  }
+    held.emplace_back(AId, U8(FManager->WriteImage(picture)));
+    return !held.back().second.empty();
+  };
+  if (!kept->PictureId.empty() && !hold(kept->PictureId, AGraphic)) return false;
+  for (const auto &[id, index] : kept->Pictures)
+    if (index < 0 || static_cast<size_t>(index) >= objects.size() || !hold(id, objects[static_cast<size_t>(index)]))
+      return false;
   if (!kept->LinkId.empty()) held.emplace_back(kept->LinkId, U8(FManager->UrlRelId(AGraphic->FURL)));
-  std::string xml = FManager->WriteKept(*kept, std::move(held));
+  std::string xml = FManager->WriteKept(*kept, held);
+  // A VML picture's part named by the office namespace's attribute: under its new id as well.
+  if (const std::string office = DocxOfficePrefix(xml.substr(0, xml.find('>')) + " " + kept->Namespaces);
+      !office.empty() && !kept->Pictures.empty()) {
+    const std::string key = office + ":relid=\"";
+    for (size_t at = xml.find(key); at != std::string::npos; at = xml.find(key, at + 1)) {
+      const size_t from = at + key.size(), close = xml.find('"', from);
+      if (close == std::string::npos) break;
+      for (const auto &[was, is] : held)
+        if (xml.compare(from, close - from, was) == 0) {
+          xml.replace(from, close - from, is);
+          break;
+        }
+    }
+  }
   // A link the model holds that the drawing did not name (the picture stood in a link): named by
   // the drawing, as the model's own drawing names it.
-  if (kept->LinkId.empty() && !AGraphic->FURL.empty())
+  if (!kept->Whole && !kept->Group && kept->LinkId.empty() && !AGraphic->FURL.empty())
     if (const std::string rid = U8(FManager->UrlRelId(AGraphic->FURL)); !rid.empty()) {
       size_t at = xml.find("docPr");
       while (at != std::string::npos && !(at > 0 && (xml[at - 1] == ':' || xml[at - 1] == '<')))
@@ -2307,28 +2426,46 @@ bool TKDNWriteDOCX::DoKeptRead(TKDNGraphicObj *AGraphic, TCT_R *AR, const std::f
       else
         xml.insert(close + 1, click);
     }
-  // A text box's text, from the model, in the place its drawing kept for it.
-  auto *rot = dynamic_cast<TKDNGraphicRotate *>(AGraphic);
-  auto *sub = rot && rot->TextBox() ? dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()) : nullptr;
-  // (A drawing whose text the model does not hold is the model's to write.)
-  if (!sub && xml.find("txbxContent") != std::string::npos) return false;
-  if (sub) {
-    const size_t at = xml.find("txbxContent");
-    const size_t open = at == std::string::npos ? at : xml.rfind('<', at);
-    const size_t startEnd = open == std::string::npos ? open : xml.find('>', at);
-    const size_t close = startEnd == std::string::npos ? startEnd : xml.find("</", startEnd);
-    const size_t end = close == std::string::npos ? close : xml.find('>', close);
-    if (end == std::string::npos || xml[startEnd - 1] == '/') return false;
-    // Written apart, in a part of its own that lives while it is written: what the paragraphs keep
-    // beside the model's values goes with their elements.
-    TDocxDocument fragment;
-    TCT_TxbxContent content(&fragment);
-    TCT_BlockContentXsbList *blocks = content.Create_BlockContents();
-    DoParas(sub->Paras(), blocks, 0, std::numeric_limits<int>::max());
-    if (blocks->Count() == 0) NewP(blocks);
-    const std::string text = ElementBytes(&content, "txbxContent");
-    if (text.empty()) return false;
-    xml.replace(open, end + 1 - open, text);
+  // The text boxes' texts, from the model, in the places the drawing kept for them (again in its
+  // fallback, which shows the same boxes). A drawing whose texts the model does not hold, or holds
+  // otherwise, is the model's to write.
+  std::vector<TKDNLogDocEditor *> subs;
+  size_t inChoice = 0;
+  if (!BoxEditors(objects, subs) || !BoxesFit(xml, kept->Whole, subs.size(), inChoice)) return false;
+  if (const std::vector<TDocxBoxText> places = DocxBoxTexts(xml); !subs.empty()) {
+    std::vector<std::string> texts(subs.size());
+    for (size_t i = 0; i < subs.size(); ++i) {
+      // Written apart, in a part of its own that lives while it is written: what the paragraphs
+      // keep beside the model's values goes with their elements.
+      TDocxDocument fragment;
+      TCT_TxbxContent content(&fragment);
+      TCT_BlockContentXsbList *blocks = content.Create_BlockContents();
+      DoParas(subs[i]->Paras(), blocks, 0, std::numeric_limits<int>::max());
+      if (blocks->Count() == 0) NewP(blocks);
+      texts[i] = ElementBytes(&content, "txbxContent");
+      if (texts[i].empty()) return false;
+    }
+    // From the last, so that the places before stay where they are.
+    for (size_t i = places.size(); i-- > 0;) {
+      const size_t box = i < inChoice ? i : i - inChoice;
+      xml.replace(places[i].Open, places[i].End - places[i].Open, texts[box]);
+    }
+  }
+  // The properties of the run that held a drawing the model holds no run of.
+  if (!kept->RunProps.empty() && !AR->FRPr) {
+    size_t at = 0;
+    if (const std::optional<TKeptElement> e = NextKeptElement(kept->RunProps, at)) KeptInto(*e, AR->Create_RPr());
+  }
+  if (kept->Whole) {
+    // A whole element declares the prefixes it uses in its own start tag, after its name.
+    size_t at = 1;
+    while (at < xml.size() && !std::strchr(" \t\r\n/>", xml[at])) ++at;
+    if (!kept->Namespaces.empty()) xml.insert(at, " " + kept->Namespaces);
+    wp::TCT_WordDrawing *drawing = NewInner(AR)->Create_Drawing();
+    drawing->FRaw = std::move(xml);
+    drawing->FWriteRaw = true;
+    drawing->FWriteWhole = true;
+    return true;
   }
   const size_t colon = kept->Choice.find(':');
   const size_t nameEnd = kept->Choice.find_first_of(" \t\r\n>");
@@ -2604,6 +2741,7 @@ void WriteVmlWrap(vml::TCT_ShapeStd *AShape, const TKDNGraphicObj *AObj) {
 }  // namespace
 
 void TKDNWriteDOCX::DoHorizLine(TKDNGraphicHorizLine *ALine, TCT_R *AR) {
+  if (DoKeptRead(ALine, AR)) return;
   TCT_Picture *pict = NewInner(AR)->Create_Pict();
   if (!pict->FV_EG_Vml) pict->FV_EG_Vml = std::make_unique<vml::TEG_Vml>(pict->FOwner);
   vml::TCT_ShapeStd *rect = pict->FV_EG_Vml->Add("v:rect");
@@ -3028,6 +3166,7 @@ void TKDNWriteDOCX::DoVmlTextBox(TKDNGrTextBox *ABox, vml::TCT_ShapeStd *AShape)
 }
 
 void TKDNWriteDOCX::DoInjectShape(TKDNGraphicShape *AShape, TCT_R *AR) {
+  if (DoKeptRead(AShape, AR)) return;
   // The text goes into an attribute value: escaped, and carried as UTF-8.
   std::string text;
   TXsbWriteXML::AppendEscaped(text, U8(AShape->FTextPath), true);

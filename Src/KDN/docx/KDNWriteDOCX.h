@@ -126,6 +126,9 @@ class TKDNWriteDOCX : public TObject {
   // written as that choice, AFallback (if any) writing the fallback into the run it is given.
   bool DoKeptRead(TKDNGraphicObj *AGraphic, wml::TCT_R *AR,
                   const std::function<void(wml::TCT_R *)> &AFallback = nullptr);
+  // The objects made of the drawing AGraphic's kept group keeps, in the order they were read, while
+  // all of them are as read in their paragraph; empty otherwise (each is then the model's to write).
+  std::vector<TKDNGraphicObj *> KeptGroup(TKDNGraphicObj *AGraphic);
   // The names of the parts of AParas's kept drawings (and of those in their tables and text boxes).
   void KeptPartNames(TKDNLogParas *AParas, std::vector<String> &ANames);
   void DoHorizLine(TKDNGraphicHorizLine *ALine, wml::TCT_R *AR);
@@ -159,6 +162,8 @@ class TKDNWriteDOCX : public TObject {
   std::vector<std::unique_ptr<wml::TDocxDocument>> FFragments;
   // The kept range marks written in the paragraph being written.
   std::unordered_set<std::string> FRangeMarksWritten;
+  // What KeptGroup found for each kept group, by its key.
+  std::unordered_map<uint64_t, std::vector<TKDNGraphicObj *>> FKeptGroups;
   // The sections' own stories already written as parts of their own.
   std::unordered_set<const void *> FStoryHdrFtrs;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/KDNDefs.h"
@@ -1904,6 +1905,18 @@ struct TKDNKeptDrawing {
   // A drawing read as the choice of alternate content: the start tags of that content and of the
   // choice (declaring the prefixes they name), for a save to write it as a choice again.
   std::string Choice;
+  // Of a drawing kept whole as read (a VML picture, alternate content, a group): the ids that named
+  // pictures the model holds, each with the object whose picture it is (0 the one keeping Xml, n
+  // its n-th member), which the save gives the model's own ids.
+  std::vector<std::pair<std::string, int>> Pictures;
+  // Of a drawing the model draws as several objects (a group's members, a group's room in the
+  // line): a key they share, not 0. The first keeps Xml and how many others (Members) were made of
+  // it; the others keep no Xml and are written with it, while all of them are as read.
+  uint64_t Group = 0;
+  int Members = 0;
+  // The properties of the run that held a drawing the model places beside its paragraph (and so
+  // holds no run of), as read: written on the run a save writes the drawing in.
+  std::string RunProps;
 };
 
 class TKDNDocumentProperties {

@@ -401,6 +401,14 @@ std::vector<TKDNGraphicObj *> BodyGraphics(TKDNLogDocEditor &ADoc) {
   return graphics;
 }
 
+// The whole element AGraphic keeps: always, or (an object the model draws of it) while it is as
+// read; nil when it keeps none.
+const TKDNKeptDrawing *KeptWhole(const TKDNGraphicObj *AGraphic) {
+  if (AGraphic->FKept && AGraphic->FKept->Whole) return AGraphic->FKept.get();
+  if (AGraphic->FKeptRead && AGraphic->FKeptRead->Whole) return AGraphic->FKeptRead.get();
+  return nullptr;
+}
+
 // Opens the fixture AOriginal, has ACheck look at the document and save it, and compares what the
 // fixture's script lists of the saved package with what it lists of the original; twice, the
 // second time from the first save, as a user saves a file and opens it again.
@@ -449,7 +457,7 @@ TEST(DocxKeptDrawings, AlternateContentAndEmbeddedObjectsGoThroughSaves) {
       EXPECT_EQ(graphics[i]->Type_(), shown[i].Type);
       EXPECT_DOUBLE_EQ(graphics[i]->FWidth, shown[i].Width);
       EXPECT_DOUBLE_EQ(graphics[i]->FHeight, shown[i].Height);
-      EXPECT_TRUE(graphics[i]->FKept && graphics[i]->FKept->Whole);
+      EXPECT_NE(KeptWhole(graphics[i]), nullptr);
     }
     for (const std::string &warning : opened.Warnings()) EXPECT_NE(warning.rfind("charts are not drawn", 0), 0u);
     TKDNWriteDOCX(&opened.Doc).SaveToStream(&saved);
@@ -470,8 +478,9 @@ TEST(DocxKeptDrawings, AlternateContentOfEveryFallbackGoesThroughSaves) {
     // line, are written with its first.
     int whole = 0, withFirst = 0;
     for (TKDNGraphicObj *graphic : BodyGraphics(opened.Doc)) {
-      ASSERT_TRUE(graphic->FKept && graphic->FKept->Whole);
-      ++(graphic->FKept->Xml.empty() ? withFirst : whole);
+      const TKDNKeptDrawing *kept = KeptWhole(graphic);
+      ASSERT_NE(kept, nullptr);
+      ++(kept->Xml.empty() ? withFirst : whole);
     }
     EXPECT_EQ(whole, 4);
     EXPECT_EQ(withFirst, 2);

@@ -31,9 +31,11 @@ const std::string kTextPathType =
     "path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:path textpathok=\"t\" o:connecttype=\"custom\"/>"
     "<v:textpath on=\"t\" fitshape=\"t\"/><o:lock v:ext=\"edit\" text=\"t\" shapetype=\"t\"/></v:shapetype>";
 
-// A text-path shape in a run: a watermark (AId "PowerPlusWaterMarkObject...") or WordArt.
+// A text-path shape in a run: a watermark (AId "PowerPlusWaterMarkObject...", with the shape
+// number Word gives it beside) or WordArt.
 std::string TextPathShape(const std::string &AId, const std::string &AText, bool ABehind) {
-  return "<w:r><w:pict>" + kTextPathType + "<v:shape id=\"" + AId +
+  const std::string spid = AId.starts_with("PowerPlusWaterMarkObject") ? "\" o:spid=\"_x0000_s2049" : "";
+  return "<w:r><w:pict>" + kTextPathType + "<v:shape id=\"" + AId + spid +
          "\" type=\"#_x0000_t136\" style=\"position:absolute;margin-left:0;margin-top:0;width:400pt;height:130pt;"
          "rotation:315;z-index:" +
          (ABehind ? "-251657216" : "251659264") +

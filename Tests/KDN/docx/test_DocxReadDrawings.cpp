@@ -87,7 +87,8 @@ std::string TextBoxText(TKDNGraphicObj *AObj) {
 }  // namespace
 
 // Each VML element kind becomes its graphic kind, in the text or floating by its style and wrap;
-// a shape whose type is unknown, and the kinds without a graphic, make nothing.
+// a shape whose type is unknown, and the kinds without a graphic, make nothing drawn: an object
+// that draws nothing and keeps them for a save.
 TEST(DocxReadDrawings, VmlShapeKinds) {
   const std::string floating = "style=\"position:absolute;margin-left:10pt;margin-top:20pt;width:100pt;height:50pt\"";
   struct Case {
@@ -119,7 +120,13 @@ TEST(DocxReadDrawings, VmlShapeKinds) {
     EXPECT_EQ(doc.Text(), "a\n");
     std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
     if (c.Kind < 0) {
-      EXPECT_TRUE(graphics.empty());
+      for (TKDNGraphicObj *g : graphics) {
+        auto *blank = dynamic_cast<TKDNGraphicRectangle *>(g);
+        ASSERT_NE(blank, nullptr);
+        EXPECT_FALSE(blank->FStroked || blank->FFilled);
+        EXPECT_TRUE(blank->FKept && blank->FKept->Whole);
+      }
+      EXPECT_LE(graphics.size(), 1u);
       continue;
     }
     ASSERT_EQ(graphics.size(), 1u);
@@ -755,34 +762,46 @@ TEST(DocxReadDrawings, VmlShapesPlacedOnThePageFloat) {
            box + "</v:rect>",
        agowInLine},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.Name);
-    Loaded doc(P(R_("body") + Pict(c.Vml)));
-    std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
-    ASSERT_FALSE(graphics.empty());
-    for (TKDNGraphicObj *g : graphics) {
-      EXPECT_EQ(g->FWrap, c.Wrap);
-      EXPECT_EQ(TextBoxText(g), "boxed\n");
+  // Unedited, a shape goes back as read (its wrap as the file gave it); edited (its fill), it is
+  // written from the model with a wrap that says how it floats.
+  for (const auto &c : cases)
+    for (const bool edited : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (edited ? ", edited" : ""));
+      Loaded doc(P(R_("body") + Pict(c.Vml)));
+      std::vector<TKDNGraphicObj *> graphics = GraphicsOf(doc.Para(0));
+      ASSERT_FALSE(graphics.empty());
+      for (TKDNGraphicObj *g : graphics) {
+        EXPECT_EQ(g->FWrap, c.Wrap);
+        EXPECT_EQ(TextBoxText(g), "boxed\n");
+        if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(g); rot && edited) rot->FFillColor = 0xFFFF00;
+      }
+      EXPECT_EQ(doc.Para(0)->Graphics() != nullptr, c.Wrap != agowInLine);
+      if (c.Wrap == agowInLine) continue;
+      TMemoryStream saved;
+      TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
+      const std::string xml = kdn::test::PartText(saved, "word/document.xml");
+      auto count = [](const std::string &AText, const std::string &AWhat) {
+        size_t n = 0;
+        for (size_t at = AText.find(AWhat); at != std::string::npos; at = AText.find(AWhat, at + 1)) ++n;
+        return n;
+      };
+      if (edited)
+        EXPECT_NE(xml.find(c.Wrap == agow_ParaLeft ? "<w10:wrap type=\"square\"/>" : "<w10:wrap type=\"none\"/>"),
+                  std::string::npos)
+            << xml;
+      else
+        EXPECT_EQ(count(xml, "<w10:wrap"), count(c.Vml, "<w10:wrap")) << xml;
+      saved.SetPosition(0);
+      TKDNErrorManager errors;
+      TKDNLogDocEditor again{aldtMain, &errors, nullptr};
+      TKDNReadDOCX(&again).LoadFromStream(&saved);
+      std::vector<TKDNGraphicObj *> read = GraphicsOf(dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0)));
+      ASSERT_EQ(read.size(), graphics.size()) << xml;
+      for (TKDNGraphicObj *g : read) {
+        EXPECT_EQ(g->FWrap, c.Wrap) << xml;
+        EXPECT_EQ(TextBoxText(g), "boxed\n");
+      }
     }
-    EXPECT_EQ(doc.Para(0)->Graphics() != nullptr, c.Wrap != agowInLine);
-    if (c.Wrap == agowInLine) continue;
-    TMemoryStream saved;
-    TKDNWriteDOCX(&doc.Doc).SaveToStream(&saved);
-    const std::string xml = kdn::test::PartText(saved, "word/document.xml");
-    EXPECT_NE(xml.find(c.Wrap == agow_ParaLeft ? "<w10:wrap type=\"square\"/>" : "<w10:wrap type=\"none\"/>"),
-              std::string::npos)
-        << xml;
-    saved.SetPosition(0);
-    TKDNErrorManager errors;
-    TKDNLogDocEditor again{aldtMain, &errors, nullptr};
-    TKDNReadDOCX(&again).LoadFromStream(&saved);
-    std::vector<TKDNGraphicObj *> read = GraphicsOf(dynamic_cast<TKDNLogPara *>(again.Paras()->GetItems(0)));
-    ASSERT_EQ(read.size(), graphics.size()) << xml;
-    for (TKDNGraphicObj *g : read) {
-      EXPECT_EQ(g->FWrap, c.Wrap) << xml;
-      EXPECT_EQ(TextBoxText(g), "boxed\n");
-    }
-  }
 }
 
 // Alternate content whose choice the document does not show falls back on its fallback picture,

@@ -22,7 +22,9 @@
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
 
@@ -245,16 +247,18 @@ std::string Group(const std::string &APositions) {
 }  // namespace
 
 // The text boxes of a group aligned to the right and top of the margin stay at their places in
-// the group after a save: LibreOffice sets them where it sets those of the same group placed by
-// offsets (the right edge of the margin less the group's width, the margin's top). LibreOffice
-// sets the text of a group's box without the box's inner margin and that of a single box with
-// it: the places may differ by that margin (7.2 points across, 3.6 down).
+// the group after a save. Unedited, the group goes back as read: LibreOffice shows the save as it
+// shows the file. Edited (a box's fill), the group is written from the model, its boxes apart:
+// LibreOffice sets them where it sets those of the same group placed by offsets (the right edge
+// of the margin less the group's width, the margin's top). LibreOffice sets the text of a group's
+// box without the box's inner margin and that of a single box with it: the places may differ by
+// that margin (7.2 points across, 3.6 down).
 TEST(DocxSaveAsRead, TheTextBoxesOfAnAlignedGroupKeepTheirPlaces) {
   KDN_REQUIRE_TOOL(test::HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
-  TSavedPair pair("quorvel-docx-saveasread-group",
-                  Group("<wp:positionH relativeFrom=\"margin\"><wp:align>right</wp:align></wp:positionH>"
-                        "<wp:positionV relativeFrom=\"margin\"><wp:align>top</wp:align></wp:positionV>"));
+  const std::string aligned = Group("<wp:positionH relativeFrom=\"margin\"><wp:align>right</wp:align></wp:positionH>"
+                                    "<wp:positionV relativeFrom=\"margin\"><wp:align>top</wp:align></wp:positionV>");
+  TSavedPair pair("quorvel-docx-saveasread-group", aligned);
   // The same group at the place its alignment gives it: 468 - 200 points right of the margin.
   TMemoryStream placed;
   test::MakeDocx(placed,
@@ -262,9 +266,27 @@ TEST(DocxSaveAsRead, TheTextBoxesOfAnAlignedGroupKeepTheirPlaces) {
                        "<wp:positionV relativeFrom=\"margin\"><wp:posOffset>0</wp:posOffset></wp:positionV>"),
                  test::Rel("rIdStyles", "styles", "styles.xml"), {{"word/styles.xml", kSizeOnlyStyles}});
   placed.SaveToFile((pair.Dir / "placed.docx").string());
-  pair.Convert("pdf", "placed.docx out.docx");
+  {
+    test::Loaded doc(aligned, test::Rel("rIdStyles", "styles", "styles.xml"), {{"word/styles.xml", kSizeOnlyStyles}});
+    TKDNLogPara *para = doc.Para(0);
+    ASSERT_TRUE(para && para->Graphics() && para->Graphics()->Count() > 0);
+    auto *box = dynamic_cast<TKDNGraphicRotate *>(para->Graphics()->Items(0));
+    ASSERT_NE(box, nullptr);
+    box->FFillColor = 0xFFFF00;
+    TKDNWriteDOCX(&doc.Doc).SaveToFile(UTF8ToString((pair.Dir / "edited.docx").string()));
+  }
+  pair.Convert("pdf", "in.docx placed.docx out.docx edited.docx");
+  const auto original = PdfWords(pair.Dir / "in.pdf");
+  const auto unedited = PdfWords(pair.Dir / "out.pdf");
+  for (const char *word : {"BoxOne", "BoxTwo"}) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(original.count(word));
+    ASSERT_TRUE(unedited.count(word));
+    EXPECT_NEAR(unedited.at(word).X, original.at(word).X, 1);
+    EXPECT_NEAR(unedited.at(word).Y, original.at(word).Y, 1);
+  }
   const auto expected = PdfWords(pair.Dir / "placed.pdf");
-  const auto saved = PdfWords(pair.Dir / "out.pdf");
+  const auto saved = PdfWords(pair.Dir / "edited.pdf");
   for (const char *word : {"BoxOne", "BoxTwo"}) {
     SCOPED_TRACE(word);
     ASSERT_TRUE(expected.count(word));

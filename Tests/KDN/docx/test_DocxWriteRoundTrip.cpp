@@ -104,8 +104,6 @@ const std::map<std::string, std::string> &KnownDifferences() {
       {"pandoc-0_level_headers.docx",
        "a section's footer that the save writes for the section after it comes back as that section's first-page "
        "header"},
-      {"pandoc-image_vml.docx",
-       "an inline VML picture is written from the model (no bytes of VML are kept) and its wrap comes back as none"},
   };
   return known;
 }

@@ -117,6 +117,9 @@ int DrawingStrToEnum(std::string_view AName);
 // are not as asked.
 // The '<' of the start tag of the element whose first child begins at AFirstChild.
 const char *XsbStartTagBefore(std::string_view ABytes, const char *AFirstChild);
+// The bytes of the run properties (an element of local name rPr, first in its run) that end just
+// before the element whose '<' is at AOpen; empty when there are none.
+std::string_view XsbRunPropsBefore(std::string_view ABytes, const char *AOpen);
 // The byte after the end tag that follows AAfter, blanks between.
 const char *XsbEndTagAfter(std::string_view ABytes, const char *AAfter);
 // The bytes of the alternate content (mc:AlternateContent) whose fallback holds the element from

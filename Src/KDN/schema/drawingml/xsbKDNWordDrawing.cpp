@@ -137,6 +137,32 @@ std::string_view LocalName(std::string_view AName) {
 
 }  // namespace
 
+std::string_view XsbRunPropsBefore(std::string_view ABytes, const char *AOpen) {
+  const char *begin = ABytes.data(), *end = begin + ABytes.size();
+  if (!begin || !AOpen || AOpen <= begin || AOpen > end) return {};
+  // The end tag of the run's properties just before the element, blanks between.
+  const char *p = AOpen;
+  while (p > begin && Blank(*(p - 1))) --p;
+  if (p <= begin || *(p - 1) != '>') return {};
+  const char *close = p - 1;
+  while (close > begin && *close != '<') --close;
+  const std::string_view name = *close == '<' && close[1] == '/' ? TagName(close, end) : std::string_view();
+  if (LocalName(name) != "rPr") return {};
+  // Its start tag: the last one of that name before it (properties hold no element of their name).
+  const std::string open = "<" + std::string(name);
+  for (const char *at = close - 1; at >= begin; --at) {
+    if (*at != '<' || static_cast<size_t>(end - at) <= open.size() || std::string_view(at, open.size()) != open)
+      continue;
+    const char after = at[open.size()];
+    if (!Blank(after) && after != '>') continue;
+    // Inside a run: the run's start tag ends right before it.
+    const char *run = StartTagEndingAt(begin, at);
+    if (!run || LocalName(TagName(run, end)) != "r") return {};
+    return std::string_view(at, static_cast<size_t>(p - at));
+  }
+  return {};
+}
+
 const char *XsbStartTagBefore(std::string_view ABytes, const char *AFirstChild) {
   const char *begin = ABytes.data(), *end = begin + ABytes.size();
   if (!begin || AFirstChild <= begin || AFirstChild > end) return nullptr;
@@ -266,9 +292,16 @@ void TCT_WordDrawing::AfterTag() {
   if (end)
     if (const char *close = dml::XsbEndTagAfter(FReader->Bytes(), end))
       if (auto *reader = dynamic_cast<TXSBReader *>(FReader)) {
-        FAlternate = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, reader->KeepsAlternateWhole());
+        const std::string_view alternate =
+            dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, reader->KeepsAlternateWhole());
+        FAlternate = alternate;
         // Alone in a choice taken: the fallback may stand in for a drawing the document cannot show.
-        if (FAlternate.empty()) FChoiceOf = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, true);
+        const std::string_view choice =
+            FAlternate.empty() ? dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, true) : std::string_view();
+        FChoiceOf = choice;
+        // The run's properties stand before the drawing, or before the alternate content around it.
+        const char *from = !alternate.empty() ? alternate.data() : !choice.empty() ? choice.data() : FRawOpen;
+        FRunProps = dml::XsbRunPropsBefore(FReader->Bytes(), from);
       }
   FReader = nullptr;
 }
@@ -299,6 +332,7 @@ void TCT_WordDrawing::Clear() {
   FWriteRaw = false;
   FRawOpen = nullptr;
   FAlternate.clear();
+  FRunProps.clear();
   FWriteWhole = false;
   FChoiceOf.clear();
 }

@@ -168,7 +168,19 @@ void TCT_Picture::BeforeTag(TXsbReadXML *AReader) {
 
 void TCT_Picture::AfterTag() {
   TXsbGenerated::AfterTag();
-  TakeClose(this);
+  if (const char *close = TakeClose(this)) {
+    FWhole.assign(FRawOpen, static_cast<size_t>(close - FRawOpen));
+    FChoiceOf.clear();
+    if (FAlternate.empty()) FChoiceOf = dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, true);
+    // The run's properties stand before the picture, or before the alternate content around it.
+    const char *from = FRawOpen;
+    if (!FAlternate.empty() || !FChoiceOf.empty())
+      if (const std::string_view around =
+              dml::XsbAlternateAround(FReader->Bytes(), FRawOpen, close, FAlternate.empty());
+          !around.empty())
+        from = around.data();
+    FRunProps = dml::XsbRunPropsBefore(FReader->Bytes(), from);
+  }
 }
 
 void TCT_Picture::Clear() {
@@ -176,6 +188,9 @@ void TCT_Picture::Clear() {
   FReader = nullptr;
   FRawOpen = nullptr;
   FAlternate.clear();
+  FChoiceOf.clear();
+  FWhole.clear();
+  FRunProps.clear();
 }
 
 void TCT_Object::BeforeTag(TXsbReadXML *AReader) {

@@ -1,0 +1,340 @@
+// VML drawings and drawing groups keep through a DOCX save what the model does not hold of them
+// (shape types with their formulas and paths, Word's shape ids, strokes, fills, wraps, a group's
+// coordinates, alternate content with its choice and its fallback): while the objects made of a
+// drawing are as read, the drawing goes back with the model's pictures and text boxes' texts; an
+// edited one is written from the model. The fixture is made by docx-vml-kept/make_vml_kept.py.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DocxPackageCheck.h"
+#include "RequireTool.h"
+#include "SavedDocx.h"
+#include "TestSupport.h"
+#include "docx/KDNReadDOCX.h"
+#include "foundation/KDNErrors.h"
+#include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
+#include "model/KDNGraphics.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
+#include "rtl/Streams.h"
+#include "rtl/Unicode.h"
+
+using namespace kdn;
+using namespace kdn::test;
+
+namespace {
+
+const std::string kFixture = "docx-vml-kept/vml-kept.docx";
+
+int Occurrences(const std::string &AText, const std::string &AWhat) {
+  int n = 0;
+  for (size_t at = AText.find(AWhat); at != std::string::npos; at = AText.find(AWhat, at + 1)) ++n;
+  return n;
+}
+
+// Every element name ("<v:f") and attribute of an element ("v:f@eqn") of AXml, with its count.
+std::map<std::string, int> Kinds(const std::string &AXml) {
+  std::map<std::string, int> kinds;
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+    if (at + 1 >= AXml.size() || AXml[at + 1] == '/' || AXml[at + 1] == '?' || AXml[at + 1] == '!') continue;
+    const size_t end = AXml.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = AXml.substr(at + 1, end - at - 1);
+    const size_t nameEnd = tag.find_first_of(" \t\r\n/");
+    const std::string name = tag.substr(0, nameEnd);
+    ++kinds["<" + name];
+    for (size_t p = nameEnd; p != std::string::npos && p < tag.size();) {
+      const size_t eq = tag.find('=', p);
+      if (eq == std::string::npos) break;
+      size_t from = p;
+      while (from < eq && std::strchr(" \t\r\n", tag[from])) ++from;
+      const std::string attribute = tag.substr(from, eq - from);
+      if (attribute.compare(0, 5, "xmlns") != 0) ++kinds[name + "@" + attribute];
+      const char quote = eq + 1 < tag.size() ? tag[eq + 1] : '"';
+      const size_t close = tag.find(quote, eq + 2);
+      if (close == std::string::npos) break;
+      p = close + 1;
+    }
+    at = end;
+  }
+  return kinds;
+}
+
+struct TLoaded {
+  TKDNErrorManager Errors;
+  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
+  TLoaded() { TKDNReadDOCX(&Doc).LoadFromFile(UTF8ToString(DataFile(kFixture).string())); }
+  explicit TLoaded(const std::string &ABytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
+    stream.SetPosition(0);
+    TKDNReadDOCX(&Doc).LoadFromStream(&stream);
+  }
+  TKDNLogPara *Para(int AIndex) { return dynamic_cast<TKDNLogPara *>(Doc.Paras()->GetItems(AIndex)); }
+  // The graphics of the paragraph, in the text and floating.
+  static std::vector<TKDNGraphicObj *> GraphicsOf(TKDNLogPara *APara) {
+    std::vector<TKDNGraphicObj *> all;
+    if (!APara) return all;
+    for (int r = 0; r < APara->Runs()->Count(); ++r)
+      if (TKDNCharRun *run = APara->Runs()->GetItems(r); run->Type_() == acrtGraphic)
+        all.push_back(static_cast<TKDNCharRunGraphic *>(run)->Graphic());
+    for (int g = 0; APara->Graphics() && g < APara->Graphics()->Count(); ++g) all.push_back(APara->Graphics()->Items(g));
+    return all;
+  }
+  std::vector<TKDNGraphicObj *> Graphics() {
+    std::vector<TKDNGraphicObj *> all;
+    for (int i = 0; i < Doc.Paras()->Count(); ++i)
+      for (TKDNGraphicObj *g : GraphicsOf(Para(i))) all.push_back(g);
+    return all;
+  }
+  // The text box whose first paragraph begins with AText.
+  TKDNLogPara *BoxPara(const String &AText) {
+    for (TKDNGraphicObj *g : Graphics())
+      if (auto *rot = dynamic_cast<TKDNGraphicRotate *>(g); rot && rot->TextBox())
+        if (auto *sub = dynamic_cast<TKDNLogDocEditor *>(rot->TextBox()->Owner()))
+          if (auto *para = dynamic_cast<TKDNLogPara *>(sub->Paras()->GetItems(0));
+              para && para->Runs()->Count() > 0 && para->Runs()->GetItems(0)->Text().starts_with(AText))
+            return para;
+    return nullptr;
+  }
+  std::string Save() {
+    const std::string bytes = DocxSaveBytes(Doc);
+    EXPECT_EQ(DocxPackageFaults(bytes), "");
+    return bytes;
+  }
+};
+
+// The name of the header part of APackage (the save names its parts its own way).
+std::string HeaderPart(const std::string &APackage) {
+  const std::string rels = PackagePart(APackage, "word/_rels/document.xml.rels");
+  const size_t at = rels.find("Target=\"header");
+  if (at == std::string::npos) return std::string();
+  return "word/" + rels.substr(at + 8, rels.find('"', at + 8) - at - 8);
+}
+
+// The document part and the header part of APackage.
+std::vector<std::string> Parts(const std::string &APackage) {
+  return {PackagePart(APackage, "word/document.xml"), PackagePart(APackage, HeaderPart(APackage))};
+}
+
+// Gives the text box whose text begins with AFrom the text ATo.
+void Retext(TLoaded &ALoaded, const String &AFrom, const String &ATo) {
+  TKDNLogPara *para = ALoaded.BoxPara(AFrom);
+  ASSERT_NE(para, nullptr);
+  para->Runs()->GetItems(0)->SetText(ATo);
+}
+
+}  // namespace
+
+// Every kind of name in the drawings (elements and attributes, the shapes' and the fallbacks'
+// alike) is in the save at least as often as in the file, and each text box's text as often.
+TEST(DocxVmlKept, WhatTheModelDoesNotHoldGoesBack) {
+  TLoaded loaded;
+  const std::string original = ReadFileBytes(DataFile(kFixture)), saved = loaded.Save();
+  const std::vector<std::string> from = Parts(original), to = Parts(saved);
+  for (size_t part = 0; part < from.size(); ++part) {
+    SCOPED_TRACE(part == 0 ? "document" : "header");
+    ASSERT_FALSE(to[part].empty());
+    const std::map<std::string, int> before = Kinds(from[part]);
+    const std::map<std::string, int> after = Kinds(to[part]);
+    std::string fallen;
+    for (const auto &[kind, n] : before) {
+      // (Revision ids and proofing marks are bookkeeping, not the drawings'.)
+      if (kind.find("@w:rsid") != std::string::npos || kind.starts_with("<w:sdt") || kind.find("docPart") != std::string::npos ||
+          kind == "w:id@w:val" || kind == "<w:id")
+        continue;
+      const int now = after.count(kind) ? after.at(kind) : 0;
+      if (now < n) fallen += "  " + kind + " " + std::to_string(n) + " -> " + std::to_string(now) + "\n";
+    }
+    EXPECT_EQ(fallen, "") << "kinds the save drops:\n" << fallen;
+  }
+  const std::string document = PackagePart(saved, "word/document.xml");
+  for (const auto &[text, n] :
+       {std::pair{"Scroll text", 1}, {"Choice box text", 2}, {"Group box text", 1}, {"Drawing group text", 2}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Occurrences(document, text), n);
+  }
+  // The picture's id names the picture this save stored.
+  const size_t image = document.find("<v:imagedata r:id=\"");
+  ASSERT_NE(image, std::string::npos) << document;
+  const std::string rid = document.substr(image + 19, document.find('"', image + 19) - image - 19);
+  const std::string rels = PackagePart(saved, "word/_rels/document.xml.rels");
+  const size_t rel = rels.find("Id=\"" + rid + "\"");
+  ASSERT_NE(rel, std::string::npos) << rels;
+  EXPECT_NE(rels.substr(rels.rfind('<', rel), rels.find('>', rel) - rels.rfind('<', rel)).find("/image\""),
+            std::string::npos)
+      << rels;
+}
+
+// A save of the save is that save, in the document and in the header.
+TEST(DocxVmlKept, SaveOfTheSaveIsTheSave) {
+  TLoaded loaded;
+  const std::string once = loaded.Save();
+  TLoaded again(once);
+  const std::string twice = again.Save();
+  EXPECT_EQ(Parts(twice), Parts(once));
+}
+
+// Edits are saved: a text box's new text goes in the place its drawing kept for it (in the choice
+// and in the fallback), and a shape or a group member moved or resized is written from the model,
+// without what was read of it.
+TEST(DocxVmlKept, EditsComeFromTheModel) {
+  struct TCase {
+    const char *Name;
+    void (*Edit)(TLoaded &);
+    std::vector<std::pair<std::string, int>> Present;
+    std::vector<std::string> Absent;
+  };
+  const TCase cases[] = {
+      {"scroll text",
+       [](TLoaded &ALoaded) { Retext(ALoaded, u"Scroll text", u"Edited scroll"); },
+       {{"Edited scroll", 1}, {"<v:f eqn=\"sum width 0 #0\"/>", 1}, {"o:spid=\"_x0000_s1026\"", 1}},
+       {"Scroll text"}},
+      {"choice box text",
+       [](TLoaded &ALoaded) { Retext(ALoaded, u"Choice box text", u"Edited box"); },
+       {{"Edited box", 2}, {"o:spid=\"_x0000_s1027\"", 1}, {"<wps:txbx>", 2}},
+       {"Choice box text"}},
+      {"drawing group text",
+       [](TLoaded &ALoaded) { Retext(ALoaded, u"Drawing group text", u"Edited group"); },
+       {{"Edited group", 2}, {"<wpg:wgp>", 1}, {"o:spid=\"_x0000_s1031\"", 1}},
+       {"Drawing group text"}},
+      {"scroll size",
+       [](TLoaded &ALoaded) {
+         for (TKDNGraphicObj *g : ALoaded.Graphics())
+           if (auto *shape = dynamic_cast<TKDNGraphicShape *>(g); shape && shape->FShapeId == u"Horizontal Scroll 1")
+             shape->FWidth = 200;
+       },
+       {{"width:200pt", 1}, {"Scroll text", 1}},
+       {"o:spid=\"_x0000_s1026\"", "width:180pt;height:54pt"}},
+      {"group member moved",
+       [](TLoaded &ALoaded) {
+         for (TKDNGraphicObj *g : ALoaded.Graphics())
+           if (g->Type_() == agtEllipse && g->FileAnchor()) {
+             g->FPosLeft += 36;
+             break;
+           }
+       },
+       {{"Group box text", 1}, {"<v:rect", 1}},
+       {"<v:group id=\"Group 4\"", "o:spid=\"_x0000_s1029\"", "id=\"Oval 6\""}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoaded loaded;
+    c.Edit(loaded);
+    const std::string saved = PackagePart(loaded.Save(), "word/document.xml");
+    for (const auto &[present, n] : c.Present) EXPECT_EQ(Occurrences(saved, present), n) << present;
+    for (const std::string &absent : c.Absent) EXPECT_EQ(saved.find(absent), std::string::npos) << absent;
+  }
+}
+
+// Shapes the save writes from the model (copies of a kept shape) take ids no kept shape has.
+TEST(DocxVmlKept, ShapeIdsStayUnique) {
+  TLoaded loaded;
+  TKDNLogPara *last = loaded.Para(loaded.Doc.Paras()->Count() - 1);
+  ASSERT_NE(last, nullptr);
+  TKDNGraphicObj *oval = nullptr;
+  for (TKDNGraphicObj *g : loaded.Graphics())
+    if (g->Type_() == agtEllipse && g->FKeptRead) oval = g;
+  ASSERT_NE(oval, nullptr);
+  for (int i = 0; i < 40; ++i) last->AddGraphic(oval->Clone());
+  const std::string saved = PackagePart(loaded.Save(), "word/document.xml");
+  std::set<std::string> ids;
+  std::string repeated;
+  for (const std::string key : {" id=\"", " o:spid=\""})
+    for (size_t at = saved.find(key); at != std::string::npos; at = saved.find(key, at + 1)) {
+      const size_t from = at + key.size();
+      const std::string id = saved.substr(from, saved.find('"', from) - from);
+      // (Only VML shapes: a drawing's own ids are numbers of another kind.)
+      const size_t tag = saved.rfind('<', at);
+      if (saved.compare(tag, 3, "<v:") != 0) continue;
+      if (!ids.insert(id).second) repeated += " " + id;
+    }
+  EXPECT_EQ(repeated, "");
+  EXPECT_GE(ids.size(), 40u);
+}
+
+// The watermark and its words survive the save, and read again as the watermark they were.
+TEST(DocxVmlKept, TheWatermarkSurvives) {
+  TLoaded loaded;
+  const std::string saved = loaded.Save();
+  const std::string header = PackagePart(saved, HeaderPart(saved));
+  for (const char *kind : {"string=\"DRAFT\"", "id=\"PowerPlusWaterMarkObject357922611\"", "<v:fill opacity=\".5\"/>",
+                           "<v:textpath on=\"t\" fitshape=\"t\"/>", "o:spid=\"_x0000_s2049\""})
+    EXPECT_EQ(Occurrences(header, kind), 1) << kind << "\n" << header;
+  TLoaded again(saved);
+  ASSERT_NE(again.Doc.Headers(), nullptr);
+  TKDNLogDocEditor *head = again.Doc.Headers()->Default_();
+  ASSERT_NE(head, nullptr);
+  bool found = false;
+  for (int i = 0; i < head->Paras()->Count(); ++i)
+    for (TKDNGraphicObj *g : TLoaded::GraphicsOf(dynamic_cast<TKDNLogPara *>(head->Paras()->GetItems(i))))
+      if (auto *shape = dynamic_cast<TKDNGraphicShape *>(g); shape && shape->FIsWatermark)
+        found = shape->FTextPath == u"DRAFT";
+  EXPECT_TRUE(found);
+}
+
+// LibreOffice shows the save as it shows the file: each drawing's colour over as many pixels, and
+// the same words.
+TEST(DocxVmlKept, LibreOfficeShowsTheSaveAsTheFile) {
+  KDN_REQUIRE_TOOL(HaveCommand("soffice"), "LibreOffice");
+  KDN_REQUIRE_TOOL(HaveCommand("pdftoppm"), "poppler-utils");
+  const std::filesystem::path dir = FreshTestFolder("vml-kept");
+  TLoaded loaded;
+  const std::string saved = loaded.Save();
+  {
+    std::FILE *f = std::fopen((dir / "saved.docx").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(saved.data(), 1, saved.size(), f);
+    std::fclose(f);
+  }
+  std::filesystem::copy_file(DataFile(kFixture), dir / "original.docx");
+  CommandOutput("cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
+                "/profile --headless --convert-to pdf original.docx saved.docx >/dev/null 2>&1");
+  struct TColour {
+    const char *Name;
+    int R, G, B;
+  };
+  const TColour colours[] = {{"yellow", 255, 255, 0}, {"green", 0, 160, 0},   {"red", 255, 0, 0},
+                             {"blue", 0, 0, 255},     {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255}};
+  std::map<std::string, int> counts[2];
+  std::string words[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = i == 0 ? "original" : "saved";
+    const std::filesystem::path pdf = dir / (name + ".pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << name;
+    CommandOutput("pdftoppm -r 36 '" + pdf.string() + "' '" + (dir / name).string() + "'");
+    for (const std::filesystem::directory_entry &e : std::filesystem::directory_iterator(dir)) {
+      const std::string file = e.path().filename().string();
+      if (!file.starts_with(name + "-") || e.path().extension() != ".ppm") continue;
+      const std::string ppm = ReadFileBytes(e.path());
+      for (size_t p = ppm.find("255\n") + 4; p + 2 < ppm.size(); p += 3)
+        for (const TColour &c : colours)
+          if (std::abs(static_cast<unsigned char>(ppm[p]) - c.R) < 40 &&
+              std::abs(static_cast<unsigned char>(ppm[p + 1]) - c.G) < 40 &&
+              std::abs(static_cast<unsigned char>(ppm[p + 2]) - c.B) < 40)
+            ++counts[i][c.Name];
+    }
+    std::istringstream text(CommandOutput("pdftotext '" + pdf.string() + "' -"));
+    std::vector<std::string> list;
+    for (std::string word; text >> word;) list.push_back(word);
+    std::sort(list.begin(), list.end());
+    for (const std::string &word : list) words[i] += word + " ";
+  }
+  for (const TColour &c : colours) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_GT(counts[0][c.Name], 0);
+    EXPECT_NEAR(counts[1][c.Name], counts[0][c.Name], counts[0][c.Name] / 10 + 2);
+  }
+  EXPECT_EQ(words[1], words[0]);
+}
