@@ -37,7 +37,7 @@ namespace {
 
 const std::string kFixture = "docx-vml-kept/vml-kept.docx";
 
-int Occurrences(const std::string &AText, const std::string &AWhat) {
+int VmlOccurrences(const std::string &AText, const std::string &AWhat) {
   int n = 0;
   for (size_t at = AText.find(AWhat); at != std::string::npos; at = AText.find(AWhat, at + 1)) ++n;
   return n;
@@ -71,11 +71,11 @@ std::map<std::string, int> Kinds(const std::string &AXml) {
   return kinds;
 }
 
-struct TLoaded {
+struct TVmlLoaded {
   TKDNErrorManager Errors;
   TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
-  TLoaded() { TKDNReadDOCX(&Doc).LoadFromFile(UTF8ToString(DataFile(kFixture).string())); }
-  explicit TLoaded(const std::string &ABytes) {
+  TVmlLoaded() { TKDNReadDOCX(&Doc).LoadFromFile(UTF8ToString(DataFile(kFixture).string())); }
+  explicit TVmlLoaded(const std::string &ABytes) {
     TMemoryStream stream;
     stream.WriteBuffer(ABytes.data(), static_cast<Int64>(ABytes.size()));
     stream.SetPosition(0);
@@ -129,7 +129,7 @@ std::vector<std::string> Parts(const std::string &APackage) {
 }
 
 // Gives the text box whose text begins with AFrom the text ATo.
-void Retext(TLoaded &ALoaded, const String &AFrom, const String &ATo) {
+void Retext(TVmlLoaded &ALoaded, const String &AFrom, const String &ATo) {
   TKDNLogPara *para = ALoaded.BoxPara(AFrom);
   ASSERT_NE(para, nullptr);
   para->Runs()->GetItems(0)->SetText(ATo);
@@ -140,7 +140,7 @@ void Retext(TLoaded &ALoaded, const String &AFrom, const String &ATo) {
 // Every kind of name in the drawings (elements and attributes, the shapes' and the fallbacks'
 // alike) is in the save at least as often as in the file, and each text box's text as often.
 TEST(DocxVmlKept, WhatTheModelDoesNotHoldGoesBack) {
-  TLoaded loaded;
+  TVmlLoaded loaded;
   const std::string original = ReadFileBytes(DataFile(kFixture)), saved = loaded.Save();
   const std::vector<std::string> from = Parts(original), to = Parts(saved);
   for (size_t part = 0; part < from.size(); ++part) {
@@ -163,7 +163,7 @@ TEST(DocxVmlKept, WhatTheModelDoesNotHoldGoesBack) {
   for (const auto &[text, n] :
        {std::pair{"Scroll text", 1}, {"Choice box text", 2}, {"Group box text", 1}, {"Drawing group text", 2}}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(Occurrences(document, text), n);
+    EXPECT_EQ(VmlOccurrences(document, text), n);
   }
   // The picture's id names the picture this save stored.
   const size_t image = document.find("<v:imagedata r:id=\"");
@@ -179,9 +179,9 @@ TEST(DocxVmlKept, WhatTheModelDoesNotHoldGoesBack) {
 
 // A save of the save is that save, in the document and in the header.
 TEST(DocxVmlKept, SaveOfTheSaveIsTheSave) {
-  TLoaded loaded;
+  TVmlLoaded loaded;
   const std::string once = loaded.Save();
-  TLoaded again(once);
+  TVmlLoaded again(once);
   const std::string twice = again.Save();
   EXPECT_EQ(Parts(twice), Parts(once));
 }
@@ -192,25 +192,25 @@ TEST(DocxVmlKept, SaveOfTheSaveIsTheSave) {
 TEST(DocxVmlKept, EditsComeFromTheModel) {
   struct TCase {
     const char *Name;
-    void (*Edit)(TLoaded &);
+    void (*Edit)(TVmlLoaded &);
     std::vector<std::pair<std::string, int>> Present;
     std::vector<std::string> Absent;
   };
   const TCase cases[] = {
       {"scroll text",
-       [](TLoaded &ALoaded) { Retext(ALoaded, u"Scroll text", u"Edited scroll"); },
+       [](TVmlLoaded &ALoaded) { Retext(ALoaded, u"Scroll text", u"Edited scroll"); },
        {{"Edited scroll", 1}, {"<v:f eqn=\"sum width 0 #0\"/>", 1}, {"o:spid=\"_x0000_s1026\"", 1}},
        {"Scroll text"}},
       {"choice box text",
-       [](TLoaded &ALoaded) { Retext(ALoaded, u"Choice box text", u"Edited box"); },
+       [](TVmlLoaded &ALoaded) { Retext(ALoaded, u"Choice box text", u"Edited box"); },
        {{"Edited box", 2}, {"o:spid=\"_x0000_s1027\"", 1}, {"<wps:txbx>", 2}},
        {"Choice box text"}},
       {"drawing group text",
-       [](TLoaded &ALoaded) { Retext(ALoaded, u"Drawing group text", u"Edited group"); },
+       [](TVmlLoaded &ALoaded) { Retext(ALoaded, u"Drawing group text", u"Edited group"); },
        {{"Edited group", 2}, {"<wpg:wgp>", 1}, {"o:spid=\"_x0000_s1031\"", 1}},
        {"Drawing group text"}},
       {"scroll size",
-       [](TLoaded &ALoaded) {
+       [](TVmlLoaded &ALoaded) {
          for (TKDNGraphicObj *g : ALoaded.Graphics())
            if (auto *shape = dynamic_cast<TKDNGraphicShape *>(g); shape && shape->FShapeId == u"Horizontal Scroll 1")
              shape->FWidth = 200;
@@ -218,7 +218,7 @@ TEST(DocxVmlKept, EditsComeFromTheModel) {
        {{"width:200pt", 1}, {"Scroll text", 1}},
        {"o:spid=\"_x0000_s1026\"", "width:180pt;height:54pt"}},
       {"group member moved",
-       [](TLoaded &ALoaded) {
+       [](TVmlLoaded &ALoaded) {
          for (TKDNGraphicObj *g : ALoaded.Graphics())
            if (g->Type_() == agtEllipse && g->FileAnchor()) {
              g->FPosLeft += 36;
@@ -230,17 +230,17 @@ TEST(DocxVmlKept, EditsComeFromTheModel) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
-    TLoaded loaded;
+    TVmlLoaded loaded;
     c.Edit(loaded);
     const std::string saved = PackagePart(loaded.Save(), "word/document.xml");
-    for (const auto &[present, n] : c.Present) EXPECT_EQ(Occurrences(saved, present), n) << present;
+    for (const auto &[present, n] : c.Present) EXPECT_EQ(VmlOccurrences(saved, present), n) << present;
     for (const std::string &absent : c.Absent) EXPECT_EQ(saved.find(absent), std::string::npos) << absent;
   }
 }
 
 // Shapes the save writes from the model (copies of a kept shape) take ids no kept shape has.
 TEST(DocxVmlKept, ShapeIdsStayUnique) {
-  TLoaded loaded;
+  TVmlLoaded loaded;
   TKDNLogPara *last = loaded.Para(loaded.Doc.Paras()->Count() - 1);
   ASSERT_NE(last, nullptr);
   TKDNGraphicObj *oval = nullptr;
@@ -266,19 +266,19 @@ TEST(DocxVmlKept, ShapeIdsStayUnique) {
 
 // The watermark and its words survive the save, and read again as the watermark they were.
 TEST(DocxVmlKept, TheWatermarkSurvives) {
-  TLoaded loaded;
+  TVmlLoaded loaded;
   const std::string saved = loaded.Save();
   const std::string header = PackagePart(saved, HeaderPart(saved));
   for (const char *kind : {"string=\"DRAFT\"", "id=\"PowerPlusWaterMarkObject357922611\"", "<v:fill opacity=\".5\"/>",
                            "<v:textpath on=\"t\" fitshape=\"t\"/>", "o:spid=\"_x0000_s2049\""})
-    EXPECT_EQ(Occurrences(header, kind), 1) << kind << "\n" << header;
-  TLoaded again(saved);
+    EXPECT_EQ(VmlOccurrences(header, kind), 1) << kind << "\n" << header;
+  TVmlLoaded again(saved);
   ASSERT_NE(again.Doc.Headers(), nullptr);
   TKDNLogDocEditor *head = again.Doc.Headers()->Default_();
   ASSERT_NE(head, nullptr);
   bool found = false;
   for (int i = 0; i < head->Paras()->Count(); ++i)
-    for (TKDNGraphicObj *g : TLoaded::GraphicsOf(dynamic_cast<TKDNLogPara *>(head->Paras()->GetItems(i))))
+    for (TKDNGraphicObj *g : TVmlLoaded::GraphicsOf(dynamic_cast<TKDNLogPara *>(head->Paras()->GetItems(i))))
       if (auto *shape = dynamic_cast<TKDNGraphicShape *>(g); shape && shape->FIsWatermark)
         found = shape->FTextPath == u"DRAFT";
   EXPECT_TRUE(found);
@@ -290,7 +290,7 @@ TEST(DocxVmlKept, LibreOfficeShowsTheSaveAsTheFile) {
   KDN_REQUIRE_TOOL(HaveCommand("soffice"), "LibreOffice");
   KDN_REQUIRE_TOOL(HaveCommand("pdftoppm"), "poppler-utils");
   const std::filesystem::path dir = FreshTestFolder("vml-kept");
-  TLoaded loaded;
+  TVmlLoaded loaded;
   const std::string saved = loaded.Save();
   {
     std::FILE *f = std::fopen((dir / "saved.docx").c_str(), "wb");
