@@ -951,14 +951,30 @@ void TKDNWriteDOCX::DoNumbering() {
               list->Items(l)->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : list->Items(l)->FStartVal;
         if (!shared) doLevel(list->Items(l), over->Create_Lvl(), l);
       }
+      if (!list->FKeptNumXml.empty()) num->MergeKept(list->FKeptNumXml);
       continue;
     }
+    if (!list->FKeptNumXml.empty()) num->MergeKept(list->FKeptNumXml);
     num->Create_AbstractNumId()->FVal = list->FId;
     TCT_AbstractNum *abstract = abstracts->Add();
     abstract->FAbstractNumId = list->FId;
     TCT_LvlXsbList *levels = abstract->Create_LvlXsbList();
     for (int l = 0; l < list->Count(); ++l) doLevel(list->Items(l), levels->Add(), l);
     if (!list->FKeptXml.empty()) abstract->MergeKept(KeptListLinks(list->FKeptXml, FDoc->Styles()));
+  }
+  // Lists and instances under an id given before, as read, after the others.
+  if (model) {
+    for (const auto &[id, xml] : model->FKeptAgainLists) {
+      TCT_AbstractNum *again = abstracts->Add();
+      again->FAbstractNumId = id;
+      again->MergeKept(xml);
+    }
+    for (const auto &[id, xml] : model->FKeptAgainInstances) {
+      if (!ids.count(id)) continue;  // its list is gone
+      TCT_Num *again = nums->Add();
+      again->FNumId = id + 1;
+      again->MergeKept(xml);
+    }
   }
   // What the part held beyond its lists, as read.
   if (model && !model->FKeptXml.empty()) numbering->MergeKept(model->FKeptXml);

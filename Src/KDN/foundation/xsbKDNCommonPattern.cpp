@@ -522,6 +522,7 @@ int TXsbGenerated::CheckAssigned() {
     FAssigneds.Include(xaContent);
     content = 1;
   }
+  if (FOwner && !FOwner->FUnknownAttributes.empty() && FOwner->FUnknownAttributes.contains(this)) ++attrs;
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
   return attrs + children + content;
@@ -731,9 +732,10 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
 }
 }  // namespace
 
-[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix) {
+[[gnu::always_inline]] inline bool TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
+  bool known = true;
   for (int i = 0; i < count; ++i) {
     // Names and values are read where they lie in the buffer: no string is made for them.
     // A class has a few attributes: their names are compared as they are, the length first
@@ -761,13 +763,23 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = KeptOf(d))
       kept->Attributes.Add(name, AAttributes->GetValues(i));
-    else
+    else {
       XsbReport(this, xemUnknownAttribute, name);
+      known = false;
+    }
   }
+  return known;
 }
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   ReadAttributes(AAttributes);
+}
+
+bool TXsbGenerated::BindsAttribute(std::string_view AName) const {
+  const TXsbClassDesc &d = ClassDesc();
+  for (int k = 0; k < d.AttrCount; ++k)
+    if (SameName(AName, d.Attrs[k].Name, d.Attrs[k].Length)) return true;
+  return false;
 }
 
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
@@ -792,6 +804,9 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   if (TXsbKept *kept = KeptOf(d))
     for (int i = 0; i < kept->Attributes.Count(); ++i)
       AWriter->AddAttribute(kept->Attributes.GetAttributes(i), kept->Attributes.GetValues(i));
+  if (FOwner && !FOwner->FUnknownAttributes.empty())
+    if (auto found = FOwner->FUnknownAttributes.find(this); found != FOwner->FUnknownAttributes.end())
+      AWriter->AddAttr(found->second);
 }
 
 namespace {
@@ -1030,7 +1045,8 @@ void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
   if (!cur || ACount == 0 || FSkipAttributes) return true;
   // Every name has the prefix (PrefixedRun): a generated class reads the names past it.
   if (cur->FReadTraits & TXSBBase::xrtGenericRead) {
-    static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes, n + 1);
+    // One the class binds none of is kept with the object where its owner keeps such.
+    if (!static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes, n + 1)) KeepOwnAttributes(cur, AAttributes);
   } else {
     AAttributes->DropPrefixes(n + 1);
     cur->AssignAttributes(AAttributes);
@@ -1191,6 +1207,15 @@ inline TXsbGenerated *AsGenerated(TXSBBase *AObject) {
 void TXsbGenerated::MergeKept(std::string_view AKept) {
   const TXsbClassDesc &d = ClassDesc();
   size_t at = 0;
+  // The object's own attributes that the reader did not take: written after those it has.
+  if (AKept.starts_with(XsbOwnAttributesMark)) {
+    const size_t close = AKept.find("-->");
+    if (close == std::string_view::npos) return;
+    if (FOwner && close > XsbOwnAttributesMark.size())
+      FOwner->FUnknownAttributes[this] =
+          AKept.substr(XsbOwnAttributesMark.size(), close - XsbOwnAttributesMark.size());
+    at = close + 3;
+  }
   while (at < AKept.size()) {
     if (AKept[at] != '<') {
       ++at;
@@ -1407,10 +1432,13 @@ void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject) {
 std::string XsbKeptChildren(TXSBBase *AObject) {
   TXsbGenerated *object = AsGenerated(AObject);
   if (!object) return std::string();
-  std::string unknown;
+  std::string own, unknown;
   if (TXSBDocBase *owner = object->FOwner; owner && !owner->FUnknown.empty())
     if (auto found = owner->FUnknown.find(object); found != owner->FUnknown.end()) unknown = found->second;
-  if (!XsbTakenHoldsMore(object)) return unknown;
+  if (TXSBDocBase *owner = object->FOwner; owner && !owner->FUnknownAttributes.empty())
+    if (auto found = owner->FUnknownAttributes.find(object); found != owner->FUnknownAttributes.end())
+      own = std::string(XsbOwnAttributesMark) + found->second + "-->";
+  if (!XsbTakenHoldsMore(object)) return own + unknown;
   if (!G_KeptWriter) G_KeptWriter = std::make_unique<TKeptWriter>();
   TKeptWriter &writer = *G_KeptWriter;
   writer.FSink.FText.clear();
@@ -1432,7 +1460,7 @@ std::string XsbKeptChildren(TXSBBase *AObject) {
   std::string text = std::move(writer.FSink.FText);
   writer.FSink.FText = std::string();
   if (!settled || text.size() > kKeptWriterHeld) G_KeptWriter.reset();
-  return text + unknown;
+  return own + text + unknown;
 }
 
 }  // namespace kdn

@@ -179,3 +179,61 @@ TEST(DocxNumberingKept, ADocumentReadNextWritesNoneOfTheLastOnesPart) {
   TMemoryStream out;
   EXPECT_EQ(opened.Saved(out).find("numIdMacAtCleanup"), std::string::npos);
 }
+
+TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
+  // Attributes of ignorable prefixes on lists and instances, a list and an instance under an id
+  // given before, an attribute no schema gives a section's properties: each in the save as read,
+  // as often as the file holds it, and a save of the save writes the same.
+  struct TCase {
+    const char *Fixture;
+    const char *Part;
+    const char *Kind;
+    const char *Whole;  // as the save must hold it
+  };
+  static constexpr TCase cases[] = {
+      {"picture-bullet.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
+       "<w:abstractNum w:abstractNumId=\"0\" xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+       "w15:restartNumberingAfterBreak=\"0\""},
+      {"ids-again.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
+       "w15:restartNumberingAfterBreak=\"0\""},
+      {"numbering-kept.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"105\""},
+      {"picture-bullet.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"201\""},
+      {"ids-again.docx", "word/numbering.xml", "<w:abstractNum", "<w:nsid w:val=\"2B7EE3DF\""},
+      {"ids-again.docx", "word/numbering.xml", "<w:tmpl", "<w:tmpl w:val=\"79124D86\""},
+      {"ids-again.docx", "word/numbering.xml", "<w:num", "w16cid:durableId=\"302\""},
+      {"ids-again.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"301\""},
+      {"ids-again.docx", "word/document.xml", "w:sectPr@w:type", "<w:sectPr w:type=\"nextPage\""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Fixture) + " " + c.Kind);
+    const std::string bytes = test::ReadFileBytes(test::DataFile(std::string("docx-numbering-kept/") + c.Fixture).string());
+    TMemoryStream package;
+    package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const std::string original = test::PackageEntry(package, c.Part);
+    TNumberingOpened opened(package);
+    TMemoryStream out;
+    opened.Saved(out);
+    const std::string saved = test::PartText(out, c.Part);
+    ASSERT_GT(NumberingCount(original, c.Kind), 0);
+    EXPECT_EQ(NumberingCount(saved, c.Kind), NumberingCount(original, c.Kind));
+    EXPECT_NE(saved.find(c.Whole), std::string::npos) << saved;
+    TNumberingOpened again(out);
+    TMemoryStream out2;
+    again.Saved(out2);
+    EXPECT_EQ(test::PartText(out2, c.Part), saved);
+  }
+}
+
+TEST(DocxNumberingKept, AnInstanceDurableIdIsWrittenOnce) {
+  // Each instance keeps its own id: one a list's copy or a second plain instance is made from is
+  // not repeated on another.
+  TNumberingOpened opened(NumberingFixture());
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  for (const char *id : {"\"101\"", "\"102\"", "\"103\"", "\"104\"", "\"105\""}) {
+    SCOPED_TRACE(id);
+    const std::string attribute = std::string("w16cid:durableId=") + id;
+    const size_t first = saved.find(attribute);
+    EXPECT_EQ(saved.find(attribute, first == std::string::npos ? first : first + 1), std::string::npos);
+  }
+}
