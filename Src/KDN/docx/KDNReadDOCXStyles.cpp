@@ -427,8 +427,12 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
   if (ALvl->FTentative != static_cast<TST_OnOff>(XSB_ABSENT_ENUM)) ALevel->FTentative = IsOnValue(ALvl->FTentative);
   if (ALvl->FStart && Has(ALvl->FStart->FVal)) ALevel->FStartVal = ALvl->FStart->FVal;
   if (ALvl->FLvlPicBulletId && Has(ALvl->FLvlPicBulletId->FVal) && ALvl->FLvlPicBulletId->FVal >= 0)
-    if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
+    if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end()) {
       ALevel->AddPicture(bullet->second);
+      // The bullet goes back out as read (with the numbering's kept bullets) while the level shows
+      // its picture.
+      ALvl->FLvlPicBulletId->FTaken = false;
+    }
   if (ALvl->FRPr) DoLevelRPr(ALvl->FRPr.get(), ALevel);
   if (ALvl->FPPr) {
     // The level's paragraph properties are the element's, not added to those a level it overrides
@@ -605,12 +609,12 @@ void TKDNReadDOCX::DoNumbering() {
     const int32_t list = own != FNumLists.end() ? own->second : base != FNumAbstract.end() ? base->second : -1;
     if (list >= 0 && lists->FindList(list)) lists->FKeptAgainInstances.emplace_back(list, whole(num));
   }
-  // What the part holds beyond its lists (the id of its last clean-up ...) goes back out as read.
-  TXsbSlot bullets = std::move(numbering->FNumPicBulletXsbList.FPtr);
+  // What the part holds beyond its lists (the id of its last clean-up, the picture bullets ...) goes
+  // back out as read; the relationships it names, a save names again as it relates the same
+  // pictures.
   TXsbSlot abstractLists = std::move(numbering->FAbstractNumXsbList.FPtr);
   TXsbSlot nums = std::move(numbering->FNumXsbList.FPtr);
-  lists->FKeptXml = DocxKeptXml(numbering);
-  numbering->FNumPicBulletXsbList.FPtr = std::move(bullets);
+  lists->FKeptXml = XsbKeptChildren(numbering);
   numbering->FAbstractNumXsbList.FPtr = std::move(abstractLists);
   numbering->FNumXsbList.FPtr = std::move(nums);
 }

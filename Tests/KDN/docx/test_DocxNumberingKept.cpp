@@ -2,12 +2,14 @@
 // label's fonts, legal numbering, restarts, linked styles and an empty text; every instance a
 // paragraph or a style can name (a second plain one, one that starts again); a list a numbering
 // style defines, named through an entry that only links to that style; what the part holds beyond
-// its lists. A picture bullet the save cannot write is said. The labels are LibreOffice's, as
-// loaded and after a save. The fixtures and the labels are made by
+// its lists; a picture bullet with its picture, related from the numbering part (one the save cannot
+// write is said); what the reader did not take of lists, instances and a section's properties. The
+// labels are LibreOffice's, as loaded and after a save. The fixtures and the labels are made by
 // Tests/data/docx-numbering-kept/make_kept.py.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "DocxPackageCheck.h"
 #include "DocxTestSupport.h"
@@ -89,6 +91,23 @@ constexpr const char *kNumberingKinds[] = {
     "<w:pStyle",        "<w:suff",           "<w:num",           "w:num@w:numId",
     "<w:abstractNumId", "<w:lvlOverride",    "<w:startOverride", "<w:numIdMacAtCleanup"};
 
+void PictureBulletFixture(TMemoryStream &APackage) {
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
+  APackage.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// The value of attribute AName in the first start tag AOpen of AXml, empty for none.
+std::string_view StartTagValueOf(std::string_view AXml, std::string_view AOpen, std::string_view AName) {
+  const size_t at = AXml.find(AOpen);
+  if (at == std::string_view::npos) return {};
+  const std::string_view tag = AXml.substr(at, AXml.find('>', at) - at);
+  const std::string key = " " + std::string(AName) + "=\"";
+  const size_t value = tag.find(key);
+  if (value == std::string_view::npos) return {};
+  const size_t from = value + key.size();
+  return tag.substr(from, tag.find('"', from) - from);
+}
+
 }  // namespace
 
 TEST(DocxNumberingKept, EveryKindIsSavedAsOftenAsTheFileHoldsIt) {
@@ -140,19 +159,57 @@ TEST(DocxNumberingKept, AnEditedLevelFontIsWrittenFromTheModel) {
   EXPECT_EQ(saved.find("\"Symbol\""), std::string::npos);
 }
 
-TEST(DocxNumberingKept, APictureBulletLostIsSaid) {
-  // The save writes the level's text bullet and no picture (that would need a relationship of the
-  // numbering part), and says so; a document without picture bullets hears nothing of them.
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
+TEST(DocxNumberingKept, APictureBulletIsSavedWithItsPicture) {
+  // The bullet as read (its VML shape and type) names the picture as the save relates it from the
+  // numbering part, the level names the bullet, and nothing is said lost; a save of the save writes
+  // the same part.
   TMemoryStream package;
-  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PictureBulletFixture(package);
+  const std::string original = test::PackageEntry(package, "word/numbering.xml");
   TNumberingOpened opened(package);
   ASSERT_NE(opened.Doc.Numberings()->Find(0, 0), nullptr);
   ASSERT_NE(opened.Doc.Numberings()->Find(0, 0)->FPicture, nullptr);
   opened.Errors.Clear();
   TMemoryStream out;
   const std::string saved = opened.Saved(out);
-  EXPECT_NE(saved.find("<w:numFmt w:val=\"bullet\""), std::string::npos);
+  for (const char *kind : {"<w:numPicBullet", "w:numPicBullet@w:numPicBulletId", "<w:pict", "<v:shapetype",
+                           "<o:lock", "<v:shape", "v:shape@o:bullet", "<v:imagedata", "<w:lvlPicBulletId"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(NumberingCount(saved, kind), NumberingCount(original, kind));
+  }
+  EXPECT_NE(saved.find("<w:lvlPicBulletId w:val=\"0\""), std::string::npos);
+  // The relationship the bullet names is the numbering part's own, to the picture's bytes.
+  const std::string id = std::string(StartTagValueOf(saved, "<v:imagedata", "r:id"));
+  ASSERT_FALSE(id.empty());
+  const std::string rels = test::PartText(out, "word/_rels/numbering.xml.rels");
+  const size_t rel = rels.find("Id=\"" + id + "\"");
+  ASSERT_NE(rel, std::string::npos) << rels;
+  const std::string target = std::string(StartTagValueOf(rels.substr(rels.rfind('<', rel)), "<Relationship", "Target"));
+  EXPECT_EQ(test::PackageEntry(out, "word/" + target), test::PackageEntry(package, "word/media/image1.png"));
+  TStringList said;
+  opened.Errors.GetWarnings(said);
+  EXPECT_EQ(StringToUTF8(said.Text()).find("picture bullets"), std::string::npos) << StringToUTF8(said.Text());
+  TNumberingOpened again(out);
+  TMemoryStream out2;
+  EXPECT_EQ(again.Saved(out2), saved);
+}
+
+TEST(DocxNumberingKept, APictureBulletNoneIsWrittenForIsSaid) {
+  // A level given a picture no bullet of the package held keeps its text bullet, and the save says
+  // so; a document without picture bullets hears nothing of them.
+  TMemoryStream package;
+  PictureBulletFixture(package);
+  TNumberingOpened opened(package);
+  TKDNNumbering *level = opened.Doc.Numberings()->Find(0, 0);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->FPicture, nullptr);
+  TKDNNumbering *second = opened.Doc.Numberings()->FindList(0)->Add(1);
+  ASSERT_NE(second, nullptr);
+  second->AddPicture(level->FPicture->Picture());
+  opened.Errors.Clear();
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_EQ(NumberingCount(saved, "<w:lvlPicBulletId"), 1);
   TStringList said;
   opened.Errors.GetWarnings(said);
   EXPECT_NE(StringToUTF8(said.Text()).find("picture bullets lost: 1 list level"), std::string::npos)
