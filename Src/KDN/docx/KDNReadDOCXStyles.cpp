@@ -427,12 +427,11 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
   if (ALvl->FTentative != static_cast<TST_OnOff>(XSB_ABSENT_ENUM)) ALevel->FTentative = IsOnValue(ALvl->FTentative);
   if (ALvl->FStart && Has(ALvl->FStart->FVal)) ALevel->FStartVal = ALvl->FStart->FVal;
   if (ALvl->FLvlPicBulletId && Has(ALvl->FLvlPicBulletId->FVal) && ALvl->FLvlPicBulletId->FVal >= 0)
-    if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end()) {
+    if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
       ALevel->AddPicture(bullet->second);
-      // The bullet goes back out as read (with the numbering's kept bullets) while the level shows
-      // its picture.
-      ALvl->FLvlPicBulletId->FTaken = false;
-    }
+  // The model holds the bullet's picture, not its id: the element goes back out as read (with the
+  // numbering's kept bullets) while the level still shows what it named.
+  if (ALvl->FLvlPicBulletId) ALvl->FLvlPicBulletId->FTaken = false;
   if (ALvl->FRPr) DoLevelRPr(ALvl->FRPr.get(), ALevel);
   if (ALvl->FPPr) {
     // The level's paragraph properties are the element's, not added to those a level it overrides

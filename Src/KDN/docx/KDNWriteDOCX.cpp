@@ -11,7 +11,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
@@ -907,9 +906,10 @@ std::string_view StartTagValue(std::string_view AElement, std::string_view AName
 
 // The numbering's kept XML (AKept) with each relationship an element names (r:id="...") named as
 // ARelated gives it in this save; an element one of whose relationships it gives none for is left
-// out. The ids of the picture bullets it then holds go to ABullets.
+// out. The ids of the picture bullets it then holds go to ABullets, each with whether it names a
+// picture.
 std::string KeptRelated(std::string_view AKept, const std::function<std::string(const std::string &)> &ARelated,
-                        std::set<std::string> &ABullets) {
+                        std::map<std::string, bool> &ABullets) {
   static constexpr std::string_view rid = " r:id=\"";
   std::string kept;
   for (size_t at = 0; at < AKept.size();) {
@@ -939,7 +939,7 @@ std::string KeptRelated(std::string_view AKept, const std::function<std::string(
     if (!related) continue;
     out.append(element.substr(from));
     if (element.starts_with("<w:numPicBullet") && std::strchr(" \t\r\n/>", element[15]))
-      ABullets.emplace(StartTagValue(element, "w:numPicBulletId"));
+      ABullets.emplace(StartTagValue(element, "w:numPicBulletId"), from > 0);
     kept += out;
   }
   return kept;
@@ -947,14 +947,10 @@ std::string KeptRelated(std::string_view AKept, const std::function<std::string(
 
 // A level's kept XML without its picture bullet (the level shows none, or the save writes none of
 // that id).
-std::string KeptWithoutBullet(const std::string &AKept, bool &ADropped) {
-  static constexpr std::string_view bullet = "<w:lvlPicBulletId";
-  ADropped = false;
-  const size_t at = AKept.find(bullet);
-  if (at == std::string::npos) return AKept;
-  const size_t end = XsbElementEnd(AKept, at);
+std::string KeptWithoutBullet(const std::string &AKept) {
+  const size_t at = AKept.find("<w:lvlPicBulletId");
+  const size_t end = at == std::string::npos ? at : XsbElementEnd(AKept, at);
   if (end == std::string::npos) return AKept;
-  ADropped = true;
   return AKept.substr(0, at) + AKept.substr(end);
 }
 
@@ -975,7 +971,7 @@ void TKDNWriteDOCX::DoNumbering() {
   Integer pictureBullets = 0;
   // The picture bullets as read, each naming its picture as this package relates it from the
   // numbering part; one whose picture the store does not hold is not written.
-  std::set<std::string> bullets;
+  std::map<std::string, bool> bullets;
   std::map<TKDNPicture *, std::string> related;
   const std::string keptPart =
       model && !model->FKeptXml.empty()
@@ -1009,15 +1005,16 @@ void TKDNWriteDOCX::DoNumbering() {
     ALvl->Create_Start()->FVal = ALevel->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : ALevel->FStartVal;
     if (ALevel->FCHPX) DoRPr(ALevel->FCHPX.get(), ALvl->Create_RPr());
     if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
-    // The level's picture bullet goes back as read while the level shows a picture and the save
-    // writes that bullet. One without (a picture bullet that came from no package's bullets, or
-    // whose picture is gone) keeps the level's text bullet, and the save says so.
+    // The level's picture bullet goes back as read while the save writes that bullet and the level
+    // still shows what it names (its picture, or none of a bullet without one). A level with a
+    // picture no written bullet holds (one that came from no package's bullets, or whose picture
+    // is gone) keeps its text bullet, and the save says so.
     std::string kept = ALevel->FKeptXml;
-    const std::string_view bullet = StartTagValue(
+    const std::string_view id = StartTagValue(
         std::string_view(kept).substr(std::min(kept.find("<w:lvlPicBulletId"), kept.size())), "w:val");
-    if (!ALevel->FPicture || !bullets.count(std::string(bullet))) {
-      bool dropped = false;
-      kept = KeptWithoutBullet(kept, dropped);
+    const auto bullet = bullets.find(std::string(id));
+    if (bullet == bullets.end() || bullet->second != (ALevel->FPicture != nullptr)) {
+      kept = KeptWithoutBullet(kept);
       if (ALevel->FPicture) ++pictureBullets;
     }
     // What the model does not hold of the level goes back as read, beside the model's own.
