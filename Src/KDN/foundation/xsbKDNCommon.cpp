@@ -776,6 +776,10 @@ void TXSBReader::GeneralBeginTag() {
   if (FMode != xrmCore) {
     std::string_view local = FTag.View();
     if (local == "AlternateContent" && (FAlt.empty() || FCurrent != FAlt.back().Handler.get())) {
+      // Kept whole too with an object whose owner keeps unknown content (a level's custom number
+      // format beside the format for other readers): a save gives it back in the place of the
+      // property it holds, while that is as read.
+      KeepUnknown(FCurrent);
       auto handler = std::make_unique<TXPSAlternateContent>(
           FMode == xrmWordprocessing ? TXPSAlternateContent::acmChoice : TXPSAlternateContent::acmFallback);
       handler->BeginHandle(FCurrent);

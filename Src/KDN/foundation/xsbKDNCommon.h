@@ -903,6 +903,9 @@ class TXsbGenerated : public TXSBBase {
   // MergeKept for one element the reader took (AElement, its start tag first): its attributes the
   // object lacks, unless one it has differs; then its children.
   void MergeElement(std::string_view AElement);
+  // MergeKept for alternate content (AElement) around one of the class's properties: put in that
+  // property's place while the object's property is the one read, else left out.
+  void MergeAlternate(std::string_view AElement);
 
  private:
   void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) {

@@ -1247,6 +1247,11 @@ void TXsbGenerated::MergeKept(std::string_view AKept) {
           j = k;
           break;
         }
+    // Alternate content around one of the class's own properties stands in that property's place.
+    if (!taken && name.size() > 17 && name.ends_with(":AlternateContent")) {
+      MergeAlternate(element);
+      continue;
+    }
     // One of the part's own names that the class has no place for is not written here.
     if (j == d.ChildCount && name.size() > 2 && name[0] == 'w' && name[1] == ':') continue;
     TXSBBase *held = j < d.ChildCount ? Child(d, j) : nullptr;
@@ -1261,6 +1266,54 @@ void TXsbGenerated::MergeKept(std::string_view AKept) {
                                    [](int AAt, const std::pair<int, std::string> &AItem) { return AAt < AItem.first; });
     raw.insert(before, {j, std::string(element)});
   }
+}
+
+void TXsbGenerated::MergeAlternate(std::string_view AElement) {
+  const TXsbClassDesc &d = ClassDesc();
+  if (!FOwner || (d.Flags & xcSparse)) return;
+  // The property it holds: the first of the part's own elements within.
+  const size_t open = AElement.find("<w:");
+  if (open == std::string_view::npos) return;
+  size_t q = open + 1;
+  while (q < AElement.size() && IsNameByte(AElement[q])) ++q;
+  const std::string_view name = AElement.substr(open + 1, q - open - 1);
+  int j = -1;
+  for (int k = 0; k < d.ChildCount && j < 0; ++k)
+    if (d.Children[k].Kind == xckSingle && SameName(name.substr(2), d.Children[k].Name, d.Children[k].Length)) j = k;
+  if (j < 0) return;  // none the class has a place for: not written here
+  if (TXSBBase *held = Child(d, j)) {
+    // Written in its place while the writer's property is the one read (of a choice or of the
+    // fallback); else the model's value changed, and the alternate content is stale.
+    TXsbGenerated *own = AsGenerated(held);
+    if (!own) return;
+    const std::string tag = "<" + std::string(name);
+    bool same = false;
+    std::string text;
+    for (size_t at = AElement.find(tag); at != std::string_view::npos && !same; at = AElement.find(tag, at + 1)) {
+      const size_t after = at + tag.size();
+      if (after >= AElement.size() || !std::strchr(" \t\r\n/>", AElement[after])) continue;
+      size_t inner = 0;
+      bool empty = false;
+      const std::vector<TKeptAttr> attrs = StartTagAttributes(AElement.substr(at), inner, empty);
+      const TXsbClassDesc &od = own->ClassDesc();
+      same = true;
+      for (int k = 0; k < od.AttrCount && same; ++k) {
+        if (!own->AttrSet(k)) continue;
+        text.clear();
+        own->AttrText(k, text);
+        same = std::any_of(attrs.begin(), attrs.end(), [&](const TKeptAttr &a) {
+          return a.Name.size() > 2 && a.Name.starts_with("w:") &&
+                 SameName(a.Name.substr(2), od.Attrs[k].Name, od.Attrs[k].Length) && DecodedValue(a.Value) == text;
+        });
+      }
+    }
+    if (!same) return;
+    SetChild(d, j, nullptr);
+  }
+  std::vector<std::pair<int, std::string>> &raw = FOwner->FRawChildren[this];
+  auto before = std::upper_bound(raw.begin(), raw.end(), j,
+                                 [](int AAt, const std::pair<int, std::string> &AItem) { return AAt < AItem.first; });
+  raw.insert(before, {j, std::string(AElement)});
 }
 
 void TXsbGenerated::MergeElement(std::string_view AElement) {

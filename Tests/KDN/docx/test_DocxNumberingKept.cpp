@@ -260,6 +260,12 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
       {"ids-again.docx", "word/numbering.xml", "<w:num", "w16cid:durableId=\"302\""},
       {"ids-again.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"301\""},
       {"ids-again.docx", "word/document.xml", "w:sectPr@w:type", "<w:sectPr w:type=\"nextPage\""},
+      {"ids-again.docx", "word/numbering.xml", "<mc:AlternateContent",
+       "<w:start w:val=\"1\"/><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/"
+       "2006\"><mc:Choice Requires=\"w14\"><w:numFmt w:val=\"custom\" w:format=\"001, 002, 003, ...\"/></mc:Choice>"
+       "<mc:Fallback><w:numFmt w:val=\"decimal\"/></mc:Fallback></mc:AlternateContent><w:lvlText w:val=\"%2.\"/>"},
+      {"ids-again.docx", "word/numbering.xml", "<w:numFmt", "<w:numFmt w:val=\"bullet\"/>"},
+      {"ids-again.docx", "word/numbering.xml", "w:numFmt@w:format", "w:format=\"001, 002, 003, ...\""},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Fixture) + " " + c.Kind);
@@ -279,6 +285,23 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
     again.Saved(out2);
     EXPECT_EQ(test::PartText(out2, c.Part), saved);
   }
+}
+
+TEST(DocxNumberingKept, ACustomFormatAnEditChangedIsWrittenFromTheModel) {
+  // The alternate content of a custom format stands for the level's format only while the level's
+  // format is the one read: a level set to another is written as the model has it, once.
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/ids-again.docx").string());
+  TMemoryStream package;
+  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TNumberingOpened opened(package);
+  TKDNNumbering *level = opened.Doc.Numberings()->Find(990, 1);
+  ASSERT_NE(level, nullptr);
+  level->FStyle = anstLowerRoman;
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_EQ(saved.find("AlternateContent"), std::string::npos);
+  EXPECT_EQ(saved.find("w:format="), std::string::npos);
+  EXPECT_NE(saved.find("<w:numFmt w:val=\"lowerRoman\"/>"), std::string::npos);
 }
 
 TEST(DocxNumberingKept, AnInstanceDurableIdIsWrittenOnce) {
