@@ -535,6 +535,9 @@ void TKDNReadDOCX::DoNumbering() {
   for (int i = 0; i < lists->Count(); ++i) byId.emplace(lists->GetItems(i)->FId, lists->GetItems(i));
   std::set<int32_t> named;
   for (const auto &[numId, listId] : FNumAbstract) named.insert(listId);
+  // An entry that only links to a numbering style keeps its id: it goes back out as read.
+  for (int a = 0; a < abstracts->Count(); ++a)
+    if (TCT_AbstractNum *abs = abstracts->GetItems(a); definition(abs) != abs) named.insert(abs->FAbstractNumId);
   int32_t nextId = lists->Count();
   // Every further instance of an abstract list (one that overrides levels: a new start, a level
   // of its own; or another instance as it stands, which a paragraph or a style may name apart)
@@ -595,9 +598,12 @@ void TKDNReadDOCX::DoNumbering() {
       if (TXSBBase *child = AElement->ChildAt(j)) child->FTaken = false;
     return DocxKeptXml(AElement);
   };
+  // So does an entry that only links to a numbering style (its instances are instances of the list
+  // the style defines).
   std::set<int32_t> listIds, numIds;
   for (int a = 0; a < abstracts->Count(); ++a)
-    if (TCT_AbstractNum *abs = abstracts->GetItems(a); !listIds.insert(abs->FAbstractNumId).second)
+    if (TCT_AbstractNum *abs = abstracts->GetItems(a);
+        !listIds.insert(abs->FAbstractNumId).second || definition(abs) != abs)
       lists->FKeptAgainLists.emplace_back(abs->FAbstractNumId, whole(abs));
   // An instance again goes under the id the save gives the instance it repeats (that of its list).
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {

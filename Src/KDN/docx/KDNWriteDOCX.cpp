@@ -1057,9 +1057,14 @@ void TKDNWriteDOCX::DoNumbering() {
   // Lists and instances under an id given before, as read, after the others.
   if (model) {
     for (const auto &[id, xml] : model->FKeptAgainLists) {
+      // One that only linked to a numbering style the save does not write is no list.
+      const std::string kept = KeptListLinks(xml, FDoc->Styles());
+      if (kept.find("<w:lvl") == std::string::npos && kept.find("StyleLink") == std::string::npos &&
+          kept.find("<w:styleLink") == std::string::npos)
+        continue;
       TCT_AbstractNum *again = abstracts->Add();
       again->FAbstractNumId = id;
-      again->MergeKept(xml);
+      again->MergeKept(kept);
     }
     for (const auto &[id, xml] : model->FKeptAgainInstances) {
       if (!ids.count(id)) continue;  // its list is gone

@@ -124,8 +124,7 @@ TEST(DocxNumberingKept, EveryKindIsSavedAsOftenAsTheFileHoldsIt) {
   EXPECT_NE(saved.find("w:hint=\"default\""), std::string::npos);
   EXPECT_NE(saved.find("<w:lvlText w:val=\"\""), std::string::npos);
   EXPECT_NE(saved.find("<w:numIdMacAtCleanup w:val=\"3\""), std::string::npos);
-  // The lists' own elements (the entry that only links to a numbering style is not written while
-  // the model holds no such style).
+  // The lists' own elements.
   EXPECT_NE(saved.find("<w:nsid w:val=\"1A2B3C4D\""), std::string::npos);
   EXPECT_NE(saved.find("<w:nsid w:val=\"5E6F7A8B\""), std::string::npos);
   EXPECT_NE(saved.find("<w:multiLevelType w:val=\"hybridMultilevel\""), std::string::npos);
@@ -253,6 +252,11 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
        "w15:restartNumberingAfterBreak=\"0\""},
       {"ids-again.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
        "w15:restartNumberingAfterBreak=\"0\""},
+      {"numbering-kept.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
+       "w15:restartNumberingAfterBreak=\"0\""},
+      {"numbering-kept.docx", "word/numbering.xml", "<w:numStyleLink",
+       "<w:nsid w:val=\"6A7B8C9D\"/><w:multiLevelType w:val=\"multilevel\"/><w:tmpl w:val=\"2C3D4E5F\"/>"
+       "<w:numStyleLink w:val=\"OutlineList\"/></w:abstractNum>"},
       {"numbering-kept.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"105\""},
       {"picture-bullet.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"201\""},
       {"ids-again.docx", "word/numbering.xml", "<w:abstractNum", "<w:nsid w:val=\"2B7EE3DF\""},
