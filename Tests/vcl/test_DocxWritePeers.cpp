@@ -34,9 +34,6 @@ const std::map<std::string, std::string> kPandocDiffers = {
     {"poi-bug59058.docx",
      "pandoc keeps the blanks at the ends of a text without xml:space=\"preserve\", which this reader (and "
      "LibreOffice) drop"},
-    {"poi-Numbering.docx",
-     "pandoc takes no number format from mc:AlternateContent in the original; the saved file writes its decimal "
-     "fallback, which pandoc numbers"},
     {"pandoc-ns0-reference.docx", "pandoc reads no text from the original (its elements use the prefix ns0)"},
 };
 

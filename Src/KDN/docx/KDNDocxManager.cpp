@@ -771,6 +771,7 @@ void TDocxManager::PatchApp(TXsbSimpleDOM &ADOM) {
 }
 
 void TDocxManager::BeginSaveToStream(TStream *AStream) {
+  FNumberingItem = nullptr;
   FOPC->OpenWrite(AStream, FUseAltZip);
   FOPCDoc = FOPC->CreateDocument();
   {
@@ -1015,6 +1016,8 @@ void TDocxManager::CreateStyles() {
 
 void TDocxManager::CreateNumbering() {
   FDocxNumbering = NewPart(dpkNumbering);
+  // The part is made first: the pictures of its bullets are related from it as it is filled.
+  FNumberingItem = FOPC->CreateNumbering();
 }
 
 void TDocxManager::WritePart(TDocxPartHolder *ADocument, TOPCItem *AItem, bool AWithRel) {
@@ -1078,7 +1081,8 @@ void TDocxManager::WriteStyles() {
 }
 
 void TDocxManager::WriteNumbering() {
-  if (FDocxNumbering) WritePart(FDocxNumbering.get(), FOPC->CreateNumbering(), false);
+  TOPCItem *item = std::exchange(FNumberingItem, nullptr);
+  if (FDocxNumbering) WritePart(FDocxNumbering.get(), item ? item : FOPC->CreateNumbering(), false);
 }
 
 namespace {

@@ -233,6 +233,7 @@ class TDocxManager : public TObject {
   // The notes or comments part being made: made before its content, so that what its content
   // relates to (pictures, links) is related from it.
   TOPCItem *FPendingItem = nullptr;
+  TOPCItem *FNumberingItem = nullptr;  // made by CreateNumbering, written by WriteNumbering
   // The relationship ids links were given, by the part and the link.
   std::map<std::pair<TOPCItem *, TKDNHyperlink *>, String> FLinkIds;
   std::map<std::pair<TOPCItem *, String>, String> FUrlIds;

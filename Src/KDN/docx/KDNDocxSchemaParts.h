@@ -25,7 +25,8 @@ class TDocxSchemaHolder : public TDocxPartHolder {
     // save to give back as read.
     FPart.FKeepUnknownOf = {&wml::TCT_RPr::FDesc,       &wml::TCT_ParaRPr::FDesc, &wml::TCT_PPr::FDesc,
                             &wml::TCT_TblPrBase::FDesc, &wml::TCT_TrPr::FDesc,    &wml::TCT_TcPr::FDesc,
-                            &wml::TCT_SectPr::FDesc,    &wml::TCT_Lvl::FDesc,     &wml::TCT_Style::FDesc};
+                            &wml::TCT_SectPr::FDesc,    &wml::TCT_Lvl::FDesc,     &wml::TCT_Style::FDesc,
+                            &wml::TCT_AbstractNum::FDesc, &wml::TCT_Num::FDesc};
     MakeTop();
   }
   void LoadFromStream(TStream *AStream) override { FPart.LoadFromStream(AStream); }

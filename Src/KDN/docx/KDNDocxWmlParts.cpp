@@ -37,6 +37,12 @@ wml::TCT_Comments *DocxPartComments(TDocxPartHolder *APart) {
   return root ? root->FComments.get() : nullptr;
 }
 const TXsbXMLAttributeList *DocxPartRootAttributes(TDocxPartHolder *APart) {
+  // The numbering's lists and instances keep attributes of the prefixes its top element declared
+  // (ignorable).
+  if (APart && APart->Kind() == dpkNumbering) {
+    wml::TDocxNumbering *numbering = DocxNumberingOf(APart);
+    return numbering && numbering->Root() ? &numbering->Root()->FRootAttributes : nullptr;
+  }
   wml::T__ROOT__ *root = RootOf(APart);
   return root ? &root->FRootAttributes : nullptr;
 }

@@ -481,6 +481,9 @@ void TKDNReadDOCX::DoLevel(const TCT_Lvl *ALvl, TKDNNumbering *ALevel) {
   if (ALvl->FLvlPicBulletId && Has(ALvl->FLvlPicBulletId->FVal) && ALvl->FLvlPicBulletId->FVal >= 0)
     if (auto bullet = FPicBullets.find(ALvl->FLvlPicBulletId->FVal); bullet != FPicBullets.end())
       ALevel->AddPicture(bullet->second);
+  // The model holds the bullet's picture, not its id: the element goes back out as read (with the
+  // numbering's kept bullets) while the level still shows what it named.
+  if (ALvl->FLvlPicBulletId) ALvl->FLvlPicBulletId->FTaken = false;
   if (ALvl->FRPr) DoLevelRPr(ALvl->FRPr.get(), ALevel);
   if (ALvl->FPPr) {
     // The level's paragraph properties are the element's, not added to those a level it overrides
@@ -584,6 +587,9 @@ void TKDNReadDOCX::DoNumbering() {
   for (int i = 0; i < lists->Count(); ++i) byId.emplace(lists->GetItems(i)->FId, lists->GetItems(i));
   std::set<int32_t> named;
   for (const auto &[numId, listId] : FNumAbstract) named.insert(listId);
+  // An entry that only links to a numbering style keeps its id: it goes back out as read.
+  for (int a = 0; a < abstracts->Count(); ++a)
+    if (TCT_AbstractNum *abs = abstracts->GetItems(a); definition(abs) != abs) named.insert(abs->FAbstractNumId);
   int32_t nextId = lists->Count();
   // Every further instance of an abstract list (one that overrides levels: a new start, a level
   // of its own; or another instance as it stands, which a paragraph or a style may name apart)
@@ -591,6 +597,14 @@ void TKDNReadDOCX::DoNumbering() {
   // list's items, and a new start sets the count of its level back at the instance's first item
   // there. The first instance as it stands is the abstract list itself.
   std::set<int32_t> seen, plain;
+  // What the model does not hold of an instance (its durable id ...), its overrides apart: those
+  // the model holds.
+  auto keptNum = [](TCT_Num *ANum) {
+    TXsbSlot overrides = std::move(ANum->FLvlOverrideXsbList.FPtr);
+    std::string xml = DocxKeptXml(ANum);
+    ANum->FLvlOverrideXsbList.FPtr = std::move(overrides);
+    return xml;
+  };
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
     TCT_Num *num = numbering->FNumXsbList->GetItems(n);
     if (!num->FAbstractNumId || !Has(num->FAbstractNumId->FVal)) continue;
@@ -601,12 +615,16 @@ void TKDNReadDOCX::DoNumbering() {
     TKDNNumberingsList *base = known == byId.end() ? nullptr : known->second;
     if (!base) continue;
     const bool overrides = num->FLvlOverrideXsbList && num->FLvlOverrideXsbList->Count() > 0;
-    if (!overrides && plain.insert(base->FId).second) continue;
+    if (!overrides && plain.insert(base->FId).second) {
+      base->FKeptNumXml = keptNum(num);
+      continue;
+    }
     while (byId.count(nextId) || named.count(nextId)) ++nextId;
     TKDNNumberingsList *list = lists->AddList(nextId);
     byId.emplace(nextId, list);
     for (int l = 0; l < base->Count(); ++l) list->Add()->Assign(base->GetItems(l));
     list->FCountsWithId = base->FId;
+    list->FKeptNumXml = keptNum(num);
     list->FSharedLevels = static_cast<uint16_t>((1u << base->Count()) - 1);
     for (int o = 0; overrides && o < num->FLvlOverrideXsbList->Count(); ++o) {
       TCT_NumLvl *over = num->FLvlOverrideXsbList->GetItems(o);
@@ -624,12 +642,36 @@ void TKDNReadDOCX::DoNumbering() {
     }
     FNumLists[num->FNumId] = list->FId;
   }
-  // What the part holds beyond its lists (the id of its last clean-up ...) goes back out as read.
-  TXsbSlot bullets = std::move(numbering->FNumPicBulletXsbList.FPtr);
+  // A list or an instance under an id given before it names nothing, and nothing names it: it goes
+  // back out as read, after the others.
+  // What was looked at of it is no value the model holds: all of it is kept.
+  auto whole = [](TXsbGenerated *AElement) {
+    for (int j = 0; j < AElement->Desc().ChildCount; ++j)
+      if (TXSBBase *child = AElement->ChildAt(j)) child->FTaken = false;
+    return DocxKeptXml(AElement);
+  };
+  // So does an entry that only links to a numbering style (its instances are instances of the list
+  // the style defines).
+  std::set<int32_t> listIds, numIds;
+  for (int a = 0; a < abstracts->Count(); ++a)
+    if (TCT_AbstractNum *abs = abstracts->GetItems(a);
+        !listIds.insert(abs->FAbstractNumId).second || definition(abs) != abs)
+      lists->FKeptAgainLists.emplace_back(abs->FAbstractNumId, whole(abs));
+  // An instance again goes under the id the save gives the instance it repeats (that of its list).
+  for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {
+    TCT_Num *num = numbering->FNumXsbList->GetItems(n);
+    if (numIds.insert(num->FNumId).second) continue;
+    const auto own = FNumLists.find(num->FNumId);
+    const auto base = FNumAbstract.find(num->FNumId);
+    const int32_t list = own != FNumLists.end() ? own->second : base != FNumAbstract.end() ? base->second : -1;
+    if (list >= 0 && lists->FindList(list)) lists->FKeptAgainInstances.emplace_back(list, whole(num));
+  }
+  // What the part holds beyond its lists (the id of its last clean-up, the picture bullets ...) goes
+  // back out as read; the relationships it names, a save names again as it relates the same
+  // pictures.
   TXsbSlot abstractLists = std::move(numbering->FAbstractNumXsbList.FPtr);
   TXsbSlot nums = std::move(numbering->FNumXsbList.FPtr);
-  lists->FKeptXml = DocxKeptXml(numbering);
-  numbering->FNumPicBulletXsbList.FPtr = std::move(bullets);
+  lists->FKeptXml = XsbKeptChildren(numbering);
   numbering->FAbstractNumXsbList.FPtr = std::move(abstractLists);
   numbering->FNumXsbList.FPtr = std::move(nums);
 }

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 
@@ -959,6 +962,70 @@ std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
   return kept;
 }
 
+// The value of attribute AName in the start tag of AElement, empty for none.
+std::string_view StartTagValue(std::string_view AElement, std::string_view AName) {
+  const size_t end = AElement.find('>');
+  const std::string_view tag = AElement.substr(0, end);
+  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
+    const size_t eq = at + AName.size();
+    if (at == 0 || tag[at - 1] != ' ' || eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+      continue;
+    const size_t close = tag.find(tag[eq + 1], eq + 2);
+    if (close != std::string_view::npos) return tag.substr(eq + 2, close - eq - 2);
+  }
+  return {};
+}
+
+// The numbering's kept XML (AKept) with each relationship an element names (r:id="...") named as
+// ARelated gives it in this save; an element one of whose relationships it gives none for is left
+// out. The ids of the picture bullets it then holds go to ABullets, each with whether it names a
+// picture.
+std::string KeptRelated(std::string_view AKept, const std::function<std::string(const std::string &)> &ARelated,
+                        std::map<std::string, bool> &ABullets) {
+  static constexpr std::string_view rid = " r:id=\"";
+  std::string kept;
+  for (size_t at = 0; at < AKept.size();) {
+    const size_t start = AKept.find('<', at);
+    if (start == std::string_view::npos) break;
+    kept.append(AKept.substr(at, start - at));
+    const size_t end =
+        AKept.compare(start, 2, "<!") == 0 ? AKept.find('>', start) + 1 : XsbElementEnd(AKept, start);
+    if (end == 0 || end == std::string_view::npos) break;
+    const std::string_view element = AKept.substr(start, end - start);
+    at = end;
+    std::string out;
+    bool related = true;
+    size_t from = 0;
+    for (size_t r = element.find(rid); r != std::string_view::npos && related; r = element.find(rid, from)) {
+      const size_t value = r + rid.size();
+      const size_t close = element.find('"', value);
+      if (close == std::string_view::npos) break;
+      std::string read;
+      XsbAppendAttributeValue(element.substr(value, close - value), read);
+      const std::string now = ARelated(read);
+      related = !now.empty();
+      out.append(element.substr(from, value - from));
+      TXsbWriteXML::AppendEscaped(out, now, true);
+      from = close;
+    }
+    if (!related) continue;
+    out.append(element.substr(from));
+    if (element.starts_with("<w:numPicBullet") && std::strchr(" \t\r\n/>", element[15]))
+      ABullets.emplace(StartTagValue(element, "w:numPicBulletId"), from > 0);
+    kept += out;
+  }
+  return kept;
+}
+
+// A level's kept XML without its picture bullet (the level shows none, or the save writes none of
+// that id).
+std::string KeptWithoutBullet(const std::string &AKept) {
+  const size_t at = AKept.find("<w:lvlPicBulletId");
+  const size_t end = at == std::string::npos ? at : XsbElementEnd(AKept, at);
+  if (end == std::string::npos) return AKept;
+  return AKept.substr(0, at) + AKept.substr(end);
+}
+
 }  // namespace
 
 void TKDNWriteDOCX::DoNumbering() {
@@ -974,6 +1041,23 @@ void TKDNWriteDOCX::DoNumbering() {
                                                  stnfLowerLetter, stnfLowerLetter, stnfUpperLetter};
   static constexpr TST_Jc jc[] = {stjLeft, stjCenter, stjRight, stjBoth};
   Integer pictureBullets = 0;
+  // The picture bullets as read, each naming its picture as this package relates it from the
+  // numbering part; one whose picture the store does not hold is not written.
+  std::map<std::string, bool> bullets;
+  std::map<TKDNPicture *, std::string> related;
+  const std::string keptPart =
+      model && !model->FKeptXml.empty()
+          ? KeptRelated(model->FKeptXml,
+                        [&](const std::string &AId) {
+                          TKDNPicture *picture =
+                              model->FPictBullets ? model->FPictBullets->FindByRId(UTF8ToString(AId)) : nullptr;
+                          if (!picture) return std::string();
+                          auto [at, made] = related.try_emplace(picture);
+                          if (made) at->second = FManager->WriteRel(picture);
+                          return at->second;
+                        },
+                        bullets)
+          : std::string();
   auto doLevel = [&](TKDNNumbering *ALevel, TCT_Lvl *ALvl, int AIndex) {
     ALvl->FIlvl = AIndex;
     if (ALevel->FTemplateCode) ALvl->FTplc = static_cast<int32_t>(*ALevel->FTemplateCode);
@@ -991,14 +1075,22 @@ void TKDNWriteDOCX::DoNumbering() {
     ALvl->Create_LvlJc()->FVal = jc[a >= 0 && a < 4 ? a : 0];
     if (!ALevel->FText.empty()) ALvl->Create_LvlText()->FVal = U8(ALevel->FText);
     ALvl->Create_Start()->FVal = ALevel->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : ALevel->FStartVal;
-    // A picture bullet is not written: an entry without its picture is not valid, and the
-    // picture would need a relationship of the numbering part. The level's text bullet stays, and
-    // the save says so.
-    if (ALevel->FPicture) ++pictureBullets;
     if (ALevel->FCHPX) DoRPr(ALevel->FCHPX.get(), ALvl->Create_RPr());
     if (ALevel->FPAPX) DoPAPX(ALevel->FPAPX.get(), ALvl->Create_PPr());
+    // The level's picture bullet goes back as read while the save writes that bullet and the level
+    // still shows what it names (its picture, or none of a bullet without one). A level with a
+    // picture no written bullet holds (one that came from no package's bullets, or whose picture
+    // is gone) keeps its text bullet, and the save says so.
+    std::string kept = ALevel->FKeptXml;
+    const std::string_view id = StartTagValue(
+        std::string_view(kept).substr(std::min(kept.find("<w:lvlPicBulletId"), kept.size())), "w:val");
+    const auto bullet = bullets.find(std::string(id));
+    if (bullet == bullets.end() || bullet->second != (ALevel->FPicture != nullptr)) {
+      kept = KeptWithoutBullet(kept);
+      if (ALevel->FPicture) ++pictureBullets;
+    }
     // What the model does not hold of the level goes back as read, beside the model's own.
-    if (!ALevel->FKeptXml.empty()) ALvl->MergeKept(ALevel->FKeptXml);
+    if (!kept.empty()) ALvl->MergeKept(kept);
   };
   // The lists' ids, looked up once per list that counts with another: a document may hold many.
   std::unordered_set<int32_t> ids;
@@ -1023,8 +1115,10 @@ void TKDNWriteDOCX::DoNumbering() {
               list->Items(l)->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : list->Items(l)->FStartVal;
         if (!shared) doLevel(list->Items(l), over->Create_Lvl(), l);
       }
+      if (!list->FKeptNumXml.empty()) num->MergeKept(list->FKeptNumXml);
       continue;
     }
+    if (!list->FKeptNumXml.empty()) num->MergeKept(list->FKeptNumXml);
     num->Create_AbstractNumId()->FVal = list->FId;
     TCT_AbstractNum *abstract = abstracts->Add();
     abstract->FAbstractNumId = list->FId;
@@ -1032,8 +1126,27 @@ void TKDNWriteDOCX::DoNumbering() {
     for (int l = 0; l < list->Count(); ++l) doLevel(list->Items(l), levels->Add(), l);
     if (!list->FKeptXml.empty()) abstract->MergeKept(KeptListLinks(list->FKeptXml, FDoc->Styles()));
   }
+  // Lists and instances under an id given before, as read, after the others.
+  if (model) {
+    for (const auto &[id, xml] : model->FKeptAgainLists) {
+      // One that only linked to a numbering style the save does not write is no list.
+      const std::string kept = KeptListLinks(xml, FDoc->Styles());
+      if (kept.find("<w:lvl") == std::string::npos && kept.find("StyleLink") == std::string::npos &&
+          kept.find("<w:styleLink") == std::string::npos)
+        continue;
+      TCT_AbstractNum *again = abstracts->Add();
+      again->FAbstractNumId = id;
+      again->MergeKept(kept);
+    }
+    for (const auto &[id, xml] : model->FKeptAgainInstances) {
+      if (!ids.count(id)) continue;  // its list is gone
+      TCT_Num *again = nums->Add();
+      again->FNumId = id + 1;
+      again->MergeKept(xml);
+    }
+  }
   // What the part held beyond its lists, as read.
-  if (model && !model->FKeptXml.empty()) numbering->MergeKept(model->FKeptXml);
+  if (!keptPart.empty()) numbering->MergeKept(keptPart);
   if (pictureBullets > 0 && FDoc->Errors())
     FDoc->Errors()->Warning(u"picture bullets lost: " + KDNCounted(pictureBullets, u"list level", u"list levels") +
                                 u" written with the text bullet in place of the picture",

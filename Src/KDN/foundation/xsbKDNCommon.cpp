@@ -587,6 +587,46 @@ void TXSBReader::DeclareKeptIgnorable(TXSBAnyElement *AElement, const TXSBAnyEle
   }
 }
 
+void TXSBReader::KeepOwnAttributes(TXSBBase *AObject, TXsbXMLAttributeList *AAttributes) {
+  TXSBDocBase *owner = AObject ? AObject->FOwner : nullptr;
+  if (!owner || owner->FKeepUnknownOf.empty() || !(AObject->FReadTraits & TXSBBase::xrtKnown)) return;
+  auto *object = static_cast<TXsbGenerated *>(AObject);
+  if (object->KeepsUnknown() || std::find(owner->FKeepUnknownOf.begin(), owner->FKeepUnknownOf.end(),
+                                          &object->Desc()) == owner->FKeepUnknownOf.end())
+    return;
+  std::string declarations, kept;
+  for (int i = 0; i < AAttributes->Count(); ++i) {
+    const std::string &name = AAttributes->GetAttributes(i);
+    if (IsDeclaration(name)) continue;
+    const std::string_view prefix = PrefixOf(name);
+    const std::string_view local = prefix.empty() ? std::string_view(name) : std::string_view(name).substr(prefix.size() + 1);
+    if (!Skips(prefix) && object->BindsAttribute(local)) continue;
+    // Under the prefix the kept XML gives the part's own names; any other with its declaration,
+    // as it may be written where none declares it. One of a prefix nobody declared is not kept.
+    std::string written;
+    if (!prefix.empty() && prefix == FMainPrefix) {
+      written = "w:";
+    } else if (!prefix.empty() && prefix != "xml") {
+      const auto uri = FPrefixUris.find(prefix);
+      if (uri == FPrefixUris.end() || prefix == "w") continue;
+      const std::string declaration = "xmlns:" + std::string(prefix) + "=\"";
+      if (declarations.find(declaration) == std::string::npos) {
+        declarations += declaration;
+        TXsbWriteXML::AppendEscaped(declarations, uri->second, true);
+        declarations += "\" ";
+      }
+      written = std::string(prefix) + ":";
+    } else if (!prefix.empty()) {
+      written = "xml:";
+    }
+    written += local;
+    kept += written + "=\"";
+    TXsbWriteXML::AppendEscaped(kept, AAttributes->GetValues(i), true);
+    kept += "\" ";
+  }
+  if (!kept.empty()) owner->FUnknownAttributes[AObject] = declarations + kept;
+}
+
 bool TXSBReader::KeepUnknown(TXSBBase *AObject) {
   TXSBDocBase *owner = AObject ? AObject->FOwner : nullptr;
   if (!owner || owner->FKeepUnknownOf.empty()) return false;
@@ -736,6 +776,10 @@ void TXSBReader::GeneralBeginTag() {
   if (FMode != xrmCore) {
     std::string_view local = FTag.View();
     if (local == "AlternateContent" && (FAlt.empty() || FCurrent != FAlt.back().Handler.get())) {
+      // Kept whole too with an object whose owner keeps unknown content (a level's custom number
+      // format beside the format for other readers): a save gives it back in the place of the
+      // property it holds, while that is as read.
+      KeepUnknown(FCurrent);
       auto handler = std::make_unique<TXPSAlternateContent>(
           FMode == xrmWordprocessing ? TXPSAlternateContent::acmChoice : TXPSAlternateContent::acmFallback);
       handler->BeginHandle(FCurrent);
@@ -754,6 +798,9 @@ void TXSBReader::GeneralBeginTag() {
           ? dynamic_cast<TXSBAnyElement *>(FCurrent)
           : nullptr;
   TXsbXMLAttributeList *const read = attrs;
+  // What the class binds none of, or passes over, is kept with an object whose owner keeps such,
+  // before the names lose their prefixes.
+  if (FCurrent && FCurrent != parent && attrCount > 0 && !FSkipAttributes) KeepOwnAttributes(FCurrent, attrs);
   if (FCurrent && attrCount > 0 && !FSkipAttributes) {
     // Namespace declarations and compatibility attributes are no attributes of a bound element;
     // kept content keeps them.

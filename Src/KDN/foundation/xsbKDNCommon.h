@@ -131,6 +131,11 @@ class TXSBDocBase {
   // encloses it, as before).
   std::vector<const TXsbClassDesc *> FKeepUnknownOf;
   std::unordered_map<const TXSBBase *, std::string> FUnknown;
+  // An object's own attributes that its class binds none of, or of ignorable prefixes, as written
+  // ('name="value" ' each, after the declarations of the prefixes they use): reading, those of
+  // objects of the classes FKeepUnknownOf names, as read; writing, those MergeKept gave an object.
+  // Its writer puts them after the object's own.
+  std::unordered_map<const TXSBBase *, std::string> FUnknownAttributes;
   // Writing: kept XML put among an object's children, each fragment before the child of its index
   // in the class's description (its child count: after them all), in order.
   std::unordered_map<const TXSBBase *, std::vector<std::pair<int, std::string>>> FRawChildren;
@@ -834,6 +839,8 @@ class TXsbGenerated : public TXSBBase {
   bool KeepsUnknown() const override { return (ClassDesc().Flags & xcKeepUnknown) != 0; }
   void BeforeTag(TXsbReadXML *AReader) override;
   void AfterTag() override;
+  // Whether the class binds an attribute of the local name AName.
+  bool BindsAttribute(std::string_view AName) const;
   int ElementCount() const override { return FClassDesc->ElementCount; }
   int AttributeCount() const override { return FClassDesc->AttributeCount; }
   // The kept unknown content of a class that keeps it, else nil.
@@ -896,6 +903,9 @@ class TXsbGenerated : public TXSBBase {
   // MergeKept for one element the reader took (AElement, its start tag first): its attributes the
   // object lacks, unless one it has differs; then its children.
   void MergeElement(std::string_view AElement);
+  // MergeKept for alternate content (AElement) around one of the class's properties: put in that
+  // property's place while the object's property is the one read, else left out.
+  void MergeAlternate(std::string_view AElement);
 
  private:
   void *FieldAt(const TXsbClassDesc &ADesc, int AIndex) {
@@ -932,7 +942,8 @@ class TXsbGenerated : public TXSBBase {
   friend class TXSBReader;
   TXSBBase *ReadElement(TXsbReadXML *AReader);
   // APrefix: the length of the prefix and ':' that every name has, read past.
-  void ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix = 0);
+  // False when one of them is none the class binds.
+  bool ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix = 0);
   const TXsbClassDesc *FClassDesc = nullptr;
   // The kept content, asked only of a class that keeps it: most are asked per element read and
   // written, and keep nothing.
@@ -950,6 +961,9 @@ bool XsbTakenHoldsMore(TXsbGenerated *AObject);
 // The children of AObject that XsbKeptChildren keeps, written.
 void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject);
 inline constexpr std::string_view XsbTakenMark = "<!--t-->";
+// Kept XML that begins with this holds the object's own attributes that a reader did not take
+// (FUnknownAttributes), up to "-->"; MergeKept gives them to the object it fills.
+inline constexpr std::string_view XsbOwnAttributesMark = "<!--@ ";
 // The end (one past its last byte) of the element whose start tag begins at AAt of AText ('<'),
 // npos when it does not end. Comments, character data and quoted values are passed over.
 size_t XsbElementEnd(std::string_view AText, size_t AAt);
@@ -1056,6 +1070,10 @@ class TXSBReader : public TXsbReadXML {
   // owner), when the owner keeps unknown content; the element's content is then passed over.
   // False when nothing was kept.
   bool KeepUnknown(TXSBBase *AObject);
+  // Keeps the attributes of AAttributes (as read, prefixes and all) that AObject's class binds
+  // none of, or that are of ignorable prefixes passed over, with AObject (FUnknownAttributes of its
+  // owner), when the owner keeps unknown content of that class.
+  void KeepOwnAttributes(TXSBBase *AObject, TXsbXMLAttributeList *AAttributes);
   TXSBBase *Current() const { return FCurrent; }
   int Depth() const { return static_cast<int>(FStack.size()); }
 

@@ -522,6 +522,7 @@ int TXsbGenerated::CheckAssigned() {
     FAssigneds.Include(xaContent);
     content = 1;
   }
+  if (FOwner && !FOwner->FUnknownAttributes.empty() && FOwner->FUnknownAttributes.contains(this)) ++attrs;
   if (attrs > 0) FAssigneds.Include(xaAttributes);
   if (children > 0) FAssigneds.Include(xaElements);
   return attrs + children + content;
@@ -731,9 +732,10 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
 }
 }  // namespace
 
-[[gnu::always_inline]] inline void TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix) {
+[[gnu::always_inline]] inline bool TXsbGenerated::ReadAttributes(TXsbXMLAttributeList *AAttributes, size_t APrefix) {
   const TXsbClassDesc &d = ClassDesc();
   const int count = AAttributes->Count();
+  bool known = true;
   for (int i = 0; i < count; ++i) {
     // Names and values are read where they lie in the buffer: no string is made for them.
     // A class has a few attributes: their names are compared as they are, the length first
@@ -761,13 +763,23 @@ inline uint8_t &AttrGuess(const TXsbClassDesc &d, int i) {
       continue;  // a declaration read with prefixes kept is no attribute of the element
     else if (TXsbKept *kept = KeptOf(d))
       kept->Attributes.Add(name, AAttributes->GetValues(i));
-    else
+    else {
       XsbReport(this, xemUnknownAttribute, name);
+      known = false;
+    }
   }
+  return known;
 }
 
 void TXsbGenerated::AssignAttributes(TXsbXMLAttributeList *AAttributes) {
   ReadAttributes(AAttributes);
+}
+
+bool TXsbGenerated::BindsAttribute(std::string_view AName) const {
+  const TXsbClassDesc &d = ClassDesc();
+  for (int k = 0; k < d.AttrCount; ++k)
+    if (SameName(AName, d.Attrs[k].Name, d.Attrs[k].Length)) return true;
+  return false;
 }
 
 void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
@@ -792,6 +804,9 @@ void TXsbGenerated::WriteAttributes(TXsbWriteXML *AWriter) {
   if (TXsbKept *kept = KeptOf(d))
     for (int i = 0; i < kept->Attributes.Count(); ++i)
       AWriter->AddAttribute(kept->Attributes.GetAttributes(i), kept->Attributes.GetValues(i));
+  if (FOwner && !FOwner->FUnknownAttributes.empty())
+    if (auto found = FOwner->FUnknownAttributes.find(this); found != FOwner->FUnknownAttributes.end())
+      AWriter->AddAttr(found->second);
 }
 
 namespace {
@@ -1030,7 +1045,8 @@ void TXsbChoiceListBase::Write(TXsbWriteXML *AWriter) {
   if (!cur || ACount == 0 || FSkipAttributes) return true;
   // Every name has the prefix (PrefixedRun): a generated class reads the names past it.
   if (cur->FReadTraits & TXSBBase::xrtGenericRead) {
-    static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes, n + 1);
+    // One the class binds none of is kept with the object where its owner keeps such.
+    if (!static_cast<TXsbGenerated *>(cur)->ReadAttributes(AAttributes, n + 1)) KeepOwnAttributes(cur, AAttributes);
   } else {
     AAttributes->DropPrefixes(n + 1);
     cur->AssignAttributes(AAttributes);
@@ -1191,6 +1207,15 @@ inline TXsbGenerated *AsGenerated(TXSBBase *AObject) {
 void TXsbGenerated::MergeKept(std::string_view AKept) {
   const TXsbClassDesc &d = ClassDesc();
   size_t at = 0;
+  // The object's own attributes that the reader did not take: written after those it has.
+  if (AKept.starts_with(XsbOwnAttributesMark)) {
+    const size_t close = AKept.find("-->");
+    if (close == std::string_view::npos) return;
+    if (FOwner && close > XsbOwnAttributesMark.size())
+      FOwner->FUnknownAttributes[this] =
+          AKept.substr(XsbOwnAttributesMark.size(), close - XsbOwnAttributesMark.size());
+    at = close + 3;
+  }
   while (at < AKept.size()) {
     if (AKept[at] != '<') {
       ++at;
@@ -1222,6 +1247,11 @@ void TXsbGenerated::MergeKept(std::string_view AKept) {
           j = k;
           break;
         }
+    // Alternate content around one of the class's own properties stands in that property's place.
+    if (!taken && name.size() > 17 && name.ends_with(":AlternateContent")) {
+      MergeAlternate(element);
+      continue;
+    }
     // One of the part's own names that the class has no place for is not written here.
     if (j == d.ChildCount && name.size() > 2 && name[0] == 'w' && name[1] == ':') continue;
     TXSBBase *held = j < d.ChildCount ? Child(d, j) : nullptr;
@@ -1236,6 +1266,54 @@ void TXsbGenerated::MergeKept(std::string_view AKept) {
                                    [](int AAt, const std::pair<int, std::string> &AItem) { return AAt < AItem.first; });
     raw.insert(before, {j, std::string(element)});
   }
+}
+
+void TXsbGenerated::MergeAlternate(std::string_view AElement) {
+  const TXsbClassDesc &d = ClassDesc();
+  if (!FOwner || (d.Flags & xcSparse)) return;
+  // The property it holds: the first of the part's own elements within.
+  const size_t open = AElement.find("<w:");
+  if (open == std::string_view::npos) return;
+  size_t q = open + 1;
+  while (q < AElement.size() && IsNameByte(AElement[q])) ++q;
+  const std::string_view name = AElement.substr(open + 1, q - open - 1);
+  int j = -1;
+  for (int k = 0; k < d.ChildCount && j < 0; ++k)
+    if (d.Children[k].Kind == xckSingle && SameName(name.substr(2), d.Children[k].Name, d.Children[k].Length)) j = k;
+  if (j < 0) return;  // none the class has a place for: not written here
+  if (TXSBBase *held = Child(d, j)) {
+    // Written in its place while the writer's property is the one read (of a choice or of the
+    // fallback); else the model's value changed, and the alternate content is stale.
+    TXsbGenerated *own = AsGenerated(held);
+    if (!own) return;
+    const std::string tag = "<" + std::string(name);
+    bool same = false;
+    std::string text;
+    for (size_t at = AElement.find(tag); at != std::string_view::npos && !same; at = AElement.find(tag, at + 1)) {
+      const size_t after = at + tag.size();
+      if (after >= AElement.size() || !std::strchr(" \t\r\n/>", AElement[after])) continue;
+      size_t inner = 0;
+      bool empty = false;
+      const std::vector<TKeptAttr> attrs = StartTagAttributes(AElement.substr(at), inner, empty);
+      const TXsbClassDesc &od = own->ClassDesc();
+      same = true;
+      for (int k = 0; k < od.AttrCount && same; ++k) {
+        if (!own->AttrSet(k)) continue;
+        text.clear();
+        own->AttrText(k, text);
+        same = std::any_of(attrs.begin(), attrs.end(), [&](const TKeptAttr &a) {
+          return a.Name.size() > 2 && a.Name.starts_with("w:") &&
+                 SameName(a.Name.substr(2), od.Attrs[k].Name, od.Attrs[k].Length) && DecodedValue(a.Value) == text;
+        });
+      }
+    }
+    if (!same) return;
+    SetChild(d, j, nullptr);
+  }
+  std::vector<std::pair<int, std::string>> &raw = FOwner->FRawChildren[this];
+  auto before = std::upper_bound(raw.begin(), raw.end(), j,
+                                 [](int AAt, const std::pair<int, std::string> &AItem) { return AAt < AItem.first; });
+  raw.insert(before, {j, std::string(AElement)});
 }
 
 void TXsbGenerated::MergeElement(std::string_view AElement) {
@@ -1407,10 +1485,13 @@ void XsbWriteKeptChildren(TXsbWriteXML *AWriter, TXsbGenerated *AObject) {
 std::string XsbKeptChildren(TXSBBase *AObject) {
   TXsbGenerated *object = AsGenerated(AObject);
   if (!object) return std::string();
-  std::string unknown;
+  std::string own, unknown;
   if (TXSBDocBase *owner = object->FOwner; owner && !owner->FUnknown.empty())
     if (auto found = owner->FUnknown.find(object); found != owner->FUnknown.end()) unknown = found->second;
-  if (!XsbTakenHoldsMore(object)) return unknown;
+  if (TXSBDocBase *owner = object->FOwner; owner && !owner->FUnknownAttributes.empty())
+    if (auto found = owner->FUnknownAttributes.find(object); found != owner->FUnknownAttributes.end())
+      own = std::string(XsbOwnAttributesMark) + found->second + "-->";
+  if (!XsbTakenHoldsMore(object)) return own + unknown;
   if (!G_KeptWriter) G_KeptWriter = std::make_unique<TKeptWriter>();
   TKeptWriter &writer = *G_KeptWriter;
   writer.FSink.FText.clear();
@@ -1432,7 +1513,7 @@ std::string XsbKeptChildren(TXSBBase *AObject) {
   std::string text = std::move(writer.FSink.FText);
   writer.FSink.FText = std::string();
   if (!settled || text.size() > kKeptWriterHeld) G_KeptWriter.reset();
-  return text + unknown;
+  return own + text + unknown;
 }
 
 }  // namespace kdn

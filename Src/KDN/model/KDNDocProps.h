@@ -1832,6 +1832,8 @@ class TKDNNumberingsList : public TKDNObjectList<TKDNNumbering> {
   // Elements of the list a package gave that the model does not hold (its id, kind, template,
   // linked style ...), as read (UTF-8, under the prefix w), for a save to give back.
   std::string FKeptXml;
+  // The same of the instance the list was read from (its durable id ...): one instance only.
+  std::string FKeptNumXml;
 
   explicit TKDNNumberingsList(TKDNNumberings *AOwner) : FOwner(AOwner) {}
   TKDNNumbering *Add();
@@ -1853,6 +1855,10 @@ class TKDNNumberings : public TKDNObjectList<TKDNNumberingsList> {
   // Elements of the numbering a package gave beyond its lists (the id of its last clean-up ...),
   // as read (UTF-8, under the prefix w), for a save to give back.
   std::string FKeptXml;
+  // Lists and instances a package gave under an id given before them (nothing names them): each
+  // one's id (of an instance: the id of the list whose instance it repeats) and what it holds, as
+  // read, for a save to give back after the others.
+  std::vector<std::pair<int32_t, std::string>> FKeptAgainLists, FKeptAgainInstances;
 
   TKDNNumberings();
   ~TKDNNumberings() override;

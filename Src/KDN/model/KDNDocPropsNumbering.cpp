@@ -291,6 +291,8 @@ TKDNNumbering *TKDNNumberings::Find(int AId, int ALevel) const {
 void TKDNNumberings::Clear() {
   TKDNObjectList<TKDNNumberingsList>::Clear();
   FKeptXml.clear();
+  FKeptAgainLists.clear();
+  FKeptAgainInstances.clear();
 }
 
 TKDNNumberingsList *TKDNNumberings::AddList(int AId) {

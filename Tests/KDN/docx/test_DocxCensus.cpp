@@ -418,6 +418,8 @@ TEST(DocxCensus, LibreOfficeDocxOfTheFixturesKeepsEveryKind) {
        "a style's theme font references become the faces they name on the second save"},
       {"docx-numbering-kept_picture-bullet-docx.docx",
        "a style's theme font references become the faces they name on the second save"},
+      {"docx-numbering-kept_ids-again-docx.docx",
+       "a style's theme font references become the faces they name on the second save"},
       {"pages2_cover_section-docx.docx",
        "a section's header that the first save writes for the section after it gets a part of its own again"},
       {"saved-structure_fixture-odt.docx",

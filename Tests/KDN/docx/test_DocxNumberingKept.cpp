@@ -2,12 +2,14 @@
 // label's fonts, legal numbering, restarts, linked styles and an empty text; every instance a
 // paragraph or a style can name (a second plain one, one that starts again); a list a numbering
 // style defines, named through an entry that only links to that style; what the part holds beyond
-// its lists. A picture bullet the save cannot write is said. The labels are LibreOffice's, as
-// loaded and after a save. The fixtures and the labels are made by
+// its lists; a picture bullet with its picture, related from the numbering part (one the save cannot
+// write is said); what the reader did not take of lists, instances and a section's properties. The
+// labels are LibreOffice's, as loaded and after a save. The fixtures and the labels are made by
 // Tests/data/docx-numbering-kept/make_kept.py.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "DocxPackageCheck.h"
 #include "DocxTestSupport.h"
@@ -89,6 +91,23 @@ constexpr const char *kNumberingKinds[] = {
     "<w:pStyle",        "<w:suff",           "<w:num",           "w:num@w:numId",
     "<w:abstractNumId", "<w:lvlOverride",    "<w:startOverride", "<w:numIdMacAtCleanup"};
 
+void PictureBulletFixture(TMemoryStream &APackage) {
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
+  APackage.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// The value of attribute AName in the first start tag AOpen of AXml, empty for none.
+std::string_view StartTagValueOf(std::string_view AXml, std::string_view AOpen, std::string_view AName) {
+  const size_t at = AXml.find(AOpen);
+  if (at == std::string_view::npos) return {};
+  const std::string_view tag = AXml.substr(at, AXml.find('>', at) - at);
+  const std::string key = " " + std::string(AName) + "=\"";
+  const size_t value = tag.find(key);
+  if (value == std::string_view::npos) return {};
+  const size_t from = value + key.size();
+  return tag.substr(from, tag.find('"', from) - from);
+}
+
 }  // namespace
 
 TEST(DocxNumberingKept, EveryKindIsSavedAsOftenAsTheFileHoldsIt) {
@@ -105,8 +124,7 @@ TEST(DocxNumberingKept, EveryKindIsSavedAsOftenAsTheFileHoldsIt) {
   EXPECT_NE(saved.find("w:hint=\"default\""), std::string::npos);
   EXPECT_NE(saved.find("<w:lvlText w:val=\"\""), std::string::npos);
   EXPECT_NE(saved.find("<w:numIdMacAtCleanup w:val=\"3\""), std::string::npos);
-  // The lists' own elements (the entry that only links to a numbering style is not written while
-  // the model holds no such style).
+  // The lists' own elements.
   EXPECT_NE(saved.find("<w:nsid w:val=\"1A2B3C4D\""), std::string::npos);
   EXPECT_NE(saved.find("<w:nsid w:val=\"5E6F7A8B\""), std::string::npos);
   EXPECT_NE(saved.find("<w:multiLevelType w:val=\"hybridMultilevel\""), std::string::npos);
@@ -140,19 +158,57 @@ TEST(DocxNumberingKept, AnEditedLevelFontIsWrittenFromTheModel) {
   EXPECT_EQ(saved.find("\"Symbol\""), std::string::npos);
 }
 
-TEST(DocxNumberingKept, APictureBulletLostIsSaid) {
-  // The save writes the level's text bullet and no picture (that would need a relationship of the
-  // numbering part), and says so; a document without picture bullets hears nothing of them.
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
+TEST(DocxNumberingKept, APictureBulletIsSavedWithItsPicture) {
+  // The bullet as read (its VML shape and type) names the picture as the save relates it from the
+  // numbering part, the level names the bullet, and nothing is said lost; a save of the save writes
+  // the same part.
   TMemoryStream package;
-  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PictureBulletFixture(package);
+  const std::string original = test::PackageEntry(package, "word/numbering.xml");
   TNumberingOpened opened(package);
   ASSERT_NE(opened.Doc.Numberings()->Find(0, 0), nullptr);
   ASSERT_NE(opened.Doc.Numberings()->Find(0, 0)->FPicture, nullptr);
   opened.Errors.Clear();
   TMemoryStream out;
   const std::string saved = opened.Saved(out);
-  EXPECT_NE(saved.find("<w:numFmt w:val=\"bullet\""), std::string::npos);
+  for (const char *kind : {"<w:numPicBullet", "w:numPicBullet@w:numPicBulletId", "<w:pict", "<v:shapetype",
+                           "<o:lock", "<v:shape", "v:shape@o:bullet", "<v:imagedata", "<w:lvlPicBulletId"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(NumberingCount(saved, kind), NumberingCount(original, kind));
+  }
+  EXPECT_NE(saved.find("<w:lvlPicBulletId w:val=\"0\""), std::string::npos);
+  // The relationship the bullet names is the numbering part's own, to the picture's bytes.
+  const std::string id = std::string(StartTagValueOf(saved, "<v:imagedata", "r:id"));
+  ASSERT_FALSE(id.empty());
+  const std::string rels = test::PartText(out, "word/_rels/numbering.xml.rels");
+  const size_t rel = rels.find("Id=\"" + id + "\"");
+  ASSERT_NE(rel, std::string::npos) << rels;
+  const std::string target = std::string(StartTagValueOf(rels.substr(rels.rfind('<', rel)), "<Relationship", "Target"));
+  EXPECT_EQ(test::PackageEntry(out, "word/" + target), test::PackageEntry(package, "word/media/image1.png"));
+  TStringList said;
+  opened.Errors.GetWarnings(said);
+  EXPECT_EQ(StringToUTF8(said.Text()).find("picture bullets"), std::string::npos) << StringToUTF8(said.Text());
+  TNumberingOpened again(out);
+  TMemoryStream out2;
+  EXPECT_EQ(again.Saved(out2), saved);
+}
+
+TEST(DocxNumberingKept, APictureBulletNoneIsWrittenForIsSaid) {
+  // A level given a picture no bullet of the package held keeps its text bullet, and the save says
+  // so; a document without picture bullets hears nothing of them.
+  TMemoryStream package;
+  PictureBulletFixture(package);
+  TNumberingOpened opened(package);
+  TKDNNumbering *level = opened.Doc.Numberings()->Find(0, 0);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->FPicture, nullptr);
+  TKDNNumbering *second = opened.Doc.Numberings()->FindList(0)->Add(1);
+  ASSERT_NE(second, nullptr);
+  second->AddPicture(level->FPicture->Picture());
+  opened.Errors.Clear();
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_EQ(NumberingCount(saved, "<w:lvlPicBulletId"), 1);
   TStringList said;
   opened.Errors.GetWarnings(said);
   EXPECT_NE(StringToUTF8(said.Text()).find("picture bullets lost: 1 list level"), std::string::npos)
@@ -178,4 +234,90 @@ TEST(DocxNumberingKept, ADocumentReadNextWritesNoneOfTheLastOnesPart) {
   TKDNReadDOCX(&opened.Doc).LoadFromStream(&next);
   TMemoryStream out;
   EXPECT_EQ(opened.Saved(out).find("numIdMacAtCleanup"), std::string::npos);
+}
+
+TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
+  // Attributes of ignorable prefixes on lists and instances, a list and an instance under an id
+  // given before, an attribute no schema gives a section's properties: each in the save as read,
+  // as often as the file holds it, and a save of the save writes the same.
+  struct TCase {
+    const char *Fixture;
+    const char *Part;
+    const char *Kind;
+    const char *Whole;  // as the save must hold it
+  };
+  static constexpr TCase cases[] = {
+      {"picture-bullet.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
+       "<w:abstractNum w:abstractNumId=\"0\" xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+       "w15:restartNumberingAfterBreak=\"0\""},
+      {"ids-again.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
+       "w15:restartNumberingAfterBreak=\"0\""},
+      {"numbering-kept.docx", "word/numbering.xml", "w:abstractNum@w15:restartNumberingAfterBreak",
+       "w15:restartNumberingAfterBreak=\"0\""},
+      {"numbering-kept.docx", "word/numbering.xml", "<w:numStyleLink",
+       "<w:nsid w:val=\"6A7B8C9D\"/><w:multiLevelType w:val=\"multilevel\"/><w:tmpl w:val=\"2C3D4E5F\"/>"
+       "<w:numStyleLink w:val=\"OutlineList\"/></w:abstractNum>"},
+      {"numbering-kept.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"105\""},
+      {"picture-bullet.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"201\""},
+      {"ids-again.docx", "word/numbering.xml", "<w:abstractNum", "<w:nsid w:val=\"2B7EE3DF\""},
+      {"ids-again.docx", "word/numbering.xml", "<w:tmpl", "<w:tmpl w:val=\"79124D86\""},
+      {"ids-again.docx", "word/numbering.xml", "<w:num", "w16cid:durableId=\"302\""},
+      {"ids-again.docx", "word/numbering.xml", "w:num@w16cid:durableId", "w16cid:durableId=\"301\""},
+      {"ids-again.docx", "word/document.xml", "w:sectPr@w:type", "<w:sectPr w:type=\"nextPage\""},
+      {"ids-again.docx", "word/numbering.xml", "<mc:AlternateContent",
+       "<w:start w:val=\"1\"/><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/"
+       "2006\"><mc:Choice Requires=\"w14\"><w:numFmt w:val=\"custom\" w:format=\"001, 002, 003, ...\"/></mc:Choice>"
+       "<mc:Fallback><w:numFmt w:val=\"decimal\"/></mc:Fallback></mc:AlternateContent><w:lvlText w:val=\"%2.\"/>"},
+      {"ids-again.docx", "word/numbering.xml", "<w:numFmt", "<w:numFmt w:val=\"bullet\"/>"},
+      {"ids-again.docx", "word/numbering.xml", "w:numFmt@w:format", "w:format=\"001, 002, 003, ...\""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Fixture) + " " + c.Kind);
+    const std::string bytes = test::ReadFileBytes(test::DataFile(std::string("docx-numbering-kept/") + c.Fixture).string());
+    TMemoryStream package;
+    package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const std::string original = test::PackageEntry(package, c.Part);
+    TNumberingOpened opened(package);
+    TMemoryStream out;
+    opened.Saved(out);
+    const std::string saved = test::PartText(out, c.Part);
+    ASSERT_GT(NumberingCount(original, c.Kind), 0);
+    EXPECT_EQ(NumberingCount(saved, c.Kind), NumberingCount(original, c.Kind));
+    EXPECT_NE(saved.find(c.Whole), std::string::npos) << saved;
+    TNumberingOpened again(out);
+    TMemoryStream out2;
+    again.Saved(out2);
+    EXPECT_EQ(test::PartText(out2, c.Part), saved);
+  }
+}
+
+TEST(DocxNumberingKept, ACustomFormatAnEditChangedIsWrittenFromTheModel) {
+  // The alternate content of a custom format stands for the level's format only while the level's
+  // format is the one read: a level set to another is written as the model has it, once.
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/ids-again.docx").string());
+  TMemoryStream package;
+  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TNumberingOpened opened(package);
+  TKDNNumbering *level = opened.Doc.Numberings()->Find(990, 1);
+  ASSERT_NE(level, nullptr);
+  level->FStyle = anstLowerRoman;
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_EQ(saved.find("AlternateContent"), std::string::npos);
+  EXPECT_EQ(saved.find("w:format="), std::string::npos);
+  EXPECT_NE(saved.find("<w:numFmt w:val=\"lowerRoman\"/>"), std::string::npos);
+}
+
+TEST(DocxNumberingKept, AnInstanceDurableIdIsWrittenOnce) {
+  // Each instance keeps its own id: one a list's copy or a second plain instance is made from is
+  // not repeated on another.
+  TNumberingOpened opened(NumberingFixture());
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  for (const char *id : {"\"101\"", "\"102\"", "\"103\"", "\"104\"", "\"105\""}) {
+    SCOPED_TRACE(id);
+    const std::string attribute = std::string("w16cid:durableId=") + id;
+    const size_t first = saved.find(attribute);
+    EXPECT_EQ(saved.find(attribute, first == std::string::npos ? first : first + 1), std::string::npos);
+  }
 }

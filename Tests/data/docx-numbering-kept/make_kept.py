@@ -11,6 +11,9 @@ that starts it again (numId 5); one list a numbering style defines (numId 3, its
 by an instance of an entry that only links to that style (numId 4). Levels carry a hint beside
 their fonts, legal numbering, a level restart, a linked paragraph style and an empty text.
 picture-bullet.docx: a list whose level shows a picture bullet, related from the numbering part.
+ids-again.docx: as a converter writes it, a second list and a second instance under ids given
+before (each with what Word's lists carry), a level of a custom number format, and a section's
+properties with a type attribute no schema gives them.
 Run from this folder: /usr/bin/python3 make_kept.py
 """
 import os
@@ -186,6 +189,38 @@ def picture_package():
     return files
 
 
+# A level of a custom number format, as Word writes it: the format in alternate content, a standard
+# one as the fallback for other readers.
+CUSTOM_LEVEL = lvl(1, 'decimal', '%2.', '04090019').replace(
+    '<w:numFmt w:val="decimal"/>',
+    '<mc:AlternateContent><mc:Choice Requires="w14"><w:numFmt w:val="custom" w:format="001, 002, 003, ..."/>'
+    '</mc:Choice><mc:Fallback><w:numFmt w:val="decimal"/></mc:Fallback></mc:AlternateContent>')
+
+# A converter's numbering: the list and the instance of id 990 and 1000 given twice, the second of
+# each with another id of its own (nsid, durable id) that nothing names; the first list's second
+# level of a custom number format.
+AGAIN_NUMBERING = (
+    '<w:abstractNum w:abstractNumId="990" w15:restartNumberingAfterBreak="0"><w:nsid w:val="6B2BD1BD"/>'
+    '<w:multiLevelType w:val="multilevel"/>' + lvl(0, 'bullet', '\u2022', '04090001') +
+    CUSTOM_LEVEL + '</w:abstractNum>'
+    '<w:abstractNum w:abstractNumId="990" w15:restartNumberingAfterBreak="0"><w:nsid w:val="2B7EE3DF"/>'
+    '<w:multiLevelType w:val="multilevel"/><w:tmpl w:val="79124D86"/>' + lvl(0, 'decimal', '%1.', '0409000F') +
+    '</w:abstractNum>'
+    '<w:num w:numId="1000" w16cid:durableId="301"><w:abstractNumId w:val="990"/></w:num>'
+    '<w:num w:numId="1000" w16cid:durableId="302"><w:abstractNumId w:val="990"/></w:num>')
+
+
+def again_package():
+    files = package()
+    files['word/numbering.xml'] = DECL + f'<w:numbering {NS}>{AGAIN_NUMBERING}</w:numbering>'
+    files['word/document.xml'] = (
+        DECL + f'<w:document {NS}><w:body>' + item('first', 1000) + item('second', 1000) + item('custom', 1000, 1) +
+        '<w:sectPr w:type="nextPage"><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
+        'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/><w:cols w:space="720"/>'
+        '</w:sectPr></w:body></w:document>')
+    return files
+
+
 def write(name, files):
     with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED) as z:
         for part, text in files.items():
@@ -197,6 +232,7 @@ def write(name, files):
 def main():
     write('numbering-kept.docx', package())
     write('picture-bullet.docx', picture_package())
+    write('ids-again.docx', again_package())
     if not shutil.which('soffice'):
         print('LibreOffice missing: fixture written, expected text left as it was')
         return
