@@ -1556,6 +1556,17 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   // page, as layout shows it: the section asks for a title page. Where some section does, the
   // others keep their own word (a first-page header of an earlier section read into the document
   // does not give the last one a title page).
+  // The last section of sections a package gave names what it named of the set (above) and what no
+  // section names (one made here): the rest it had from an earlier section, which names it.
+  auto named = [](const TKDNSEP *ASection, bool AHeader, TKDNSEPHdrFtrType ASetType) {
+    return std::any_of(ASection->FHdrFtrs.begin(), ASection->FHdrFtrs.end(), [&](const TKDNSEPHdrFtr &ARef) {
+      return !ARef.Story && ARef.Header == AHeader && ARef.SetType == ASetType;
+    });
+  };
+  std::vector<const TKDNSEP *> earlier;
+  for (int i = 0; !ASEP->FHdrFtrsRead && ASEP == FDoc->SEP() && i < FDoc->Paras()->Count(); ++i)
+    if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() != alptTable)
+      if (const TKDNSEP *sep = static_cast<TKDNLogPara *>(item)->SEP(); sep && sep->FHdrFtrsRead) earlier.push_back(sep);
   for (bool header : {true, false}) {
     if (ASEP->FHdrFtrsRead) break;
     TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
@@ -1563,7 +1574,10 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
     std::pair<TKDNLogDocEditor *, TST_HdrFtr> refs[] = {
         {set->Even(), sthfEven}, {set->Default_(), sthfDefault}, {set->First(), sthfFirst}};
     for (auto &[sub, type] : refs) {
-      if (!sub) continue;
+      const TKDNSEPHdrFtrType setType = type == sthfEven ? ashfEven : type == sthfFirst ? ashfFirst : ashfDefault;
+      if (!sub || named(ASEP, header, setType) ||
+          std::any_of(earlier.begin(), earlier.end(), [&](const TKDNSEP *ASep) { return named(ASep, header, setType); }))
+        continue;
       if (!ASectPr->FEG_HdrFtrReferences) ASectPr->Create_EG_HdrFtrReferences();
       TEG_HdrFtrRef *ref = ASectPr->FEG_HdrFtrReferences->Add();
       TCT_HdrFtrRef *r = header ? ref->Create_HeaderReference() : ref->Create_FooterReference();

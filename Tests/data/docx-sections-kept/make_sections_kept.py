@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Re-makes sections-kept.docx and no-settings.docx (standard library only; run from this folder): three sections as
+Word writes them, each page starting with a word of its own, and the words its header and footer
+show (even pages their own, as the settings ask).
+
+- Section one (pages 1-3) has a title page: a first-page header and an empty first-page footer,
+  and its own default and even-page header and footer.
+- Section two (pages 4-5) names none: it goes on with section one's (linked to the previous).
+- Section three (pages 6-7, the last) names its own even-page header and an empty default header,
+  which keeps section one's default header off its odd pages, and its own default footer; its
+  even pages go on with section one's even-page footer.
+
+And no-settings.docx: a package without a settings part (as some generators write them), whose
+paragraphs are spaced before and after in points: without settings a word processor adds the two
+spaces between paragraphs (with settings it takes the larger).
+
+PAGES below is what each page shows at its top and bottom, written to sections-kept.pages as
+"header|footer" a line (the test checks our pages, LibreOffice's PDF of the file and of our save
+against it).
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from docx_fixture import PAGE, WORD_NAMESPACES, XML, add_parts, first_parts, write_package  # noqa: E402
+
+W_NS = ' xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+
+# Per page: the header's and the footer's words.
+PAGES = [('FirstOne', ''), ('EvenOne', 'EvenFootOne'), ('HeadOne', 'FootOne'),
+         ('EvenOne', 'EvenFootOne'), ('HeadOne', 'FootOne'),
+         ('EvenThree', 'EvenFootOne'), ('', 'FootThree')]
+
+
+def para(content, ppr='', pid=1):
+    return (f'<w:p w14:paraId="1A2B3C{pid:02X}" w14:textId="77777777" w:rsidR="00A1B2C3" w:rsidRDefault="00A1B2C3">'
+            f'{ppr}{content}</w:p>')
+
+
+def run(text):
+    return f'<w:r><w:t>{text}</w:t></w:r>' if text else ''
+
+
+def story(root, style, text, pid):
+    ppr = f'<w:pPr><w:pStyle w:val="{style}"/></w:pPr>'
+    return f'{XML}<w:{root}{WORD_NAMESPACES}{W_NS}>{para(run(text), ppr, pid)}</w:{root}>'
+
+
+def sect(refs, title=False, kind=None):
+    kind = f'<w:type w:val="{kind}"/>' if kind else ''
+    title = '<w:titlePg/>' if title else ''
+    return (f'<w:sectPr w:rsidR="00A1B2C3" w:rsidSect="00A1B2C3">'
+            + ''.join(f'<w:{k}Reference w:type="{t}" r:id="{rid}"/>' for k, t, rid in refs)
+            + f'{kind}{PAGE}<w:cols w:space="720"/>{title}<w:docGrid w:linePitch="360"/></w:sectPr>')
+
+
+def pages(first, count, last_ppr=''):
+    """Paragraphs of pages first..first+count-1, each page's word on a page of its own; the last
+    paragraph carries last_ppr (the section's end)."""
+    out = ''
+    for n in range(first, first + count):
+        brk = '<w:r><w:br w:type="page"/></w:r>' if n < first + count - 1 else ''
+        out += para(run(f'Page{n}') + brk, last_ppr if n == first + count - 1 else '', 0x40 + n)
+    return out
+
+
+STYLES = (f'{XML}<w:styles{WORD_NAMESPACES}{W_NS}><w:docDefaults><w:rPrDefault><w:rPr>'
+          '<w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif" w:eastAsia="Liberation Serif" '
+          'w:cs="Liberation Serif"/><w:sz w:val="24"/><w:szCs w:val="24"/><w:lang w:val="en-US" w:eastAsia="en-US" '
+          'w:bidi="ar-SA"/></w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>'
+          '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>'
+          '<w:style w:type="paragraph" w:styleId="Header"><w:name w:val="header"/><w:basedOn w:val="Normal"/>'
+          '<w:link w:val="HeaderChar"/><w:uiPriority w:val="99"/><w:unhideWhenUsed/><w:pPr><w:tabs>'
+          '<w:tab w:val="center" w:pos="4680"/><w:tab w:val="right" w:pos="9360"/></w:tabs></w:pPr></w:style>'
+          '<w:style w:type="paragraph" w:styleId="Footer"><w:name w:val="footer"/><w:basedOn w:val="Normal"/>'
+          '<w:link w:val="FooterChar"/><w:uiPriority w:val="99"/><w:unhideWhenUsed/><w:pPr><w:tabs>'
+          '<w:tab w:val="center" w:pos="4680"/><w:tab w:val="right" w:pos="9360"/></w:tabs></w:pPr></w:style>'
+          '</w:styles>')
+SETTINGS = (f'{XML}<w:settings{WORD_NAMESPACES}{W_NS}>'
+            '<w:zoom w:percent="100"/><w:evenAndOddHeaders/><w:defaultTabStop w:val="720"/>'
+            '<w:characterSpacingControl w:val="doNotCompress"/><w:compat><w:compatSetting '
+            'w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>'
+            '<w:rsids><w:rsidRoot w:val="00A1B2C3"/><w:rsid w:val="00A1B2C3"/></w:rsids></w:settings>')
+
+# (relationship id, kind, part, root, style, words)
+STORIES = [
+    ('rId11', 'header', 'header1.xml', 'hdr', 'Header', 'EvenOne'),
+    ('rId12', 'header', 'header2.xml', 'hdr', 'Header', 'HeadOne'),
+    ('rId13', 'footer', 'footer1.xml', 'ftr', 'Footer', 'EvenFootOne'),
+    ('rId14', 'footer', 'footer2.xml', 'ftr', 'Footer', 'FootOne'),
+    ('rId15', 'header', 'header3.xml', 'hdr', 'Header', 'FirstOne'),
+    ('rId16', 'footer', 'footer3.xml', 'ftr', 'Footer', ''),
+    ('rId17', 'header', 'header4.xml', 'hdr', 'Header', 'EvenThree'),
+    ('rId18', 'header', 'header5.xml', 'hdr', 'Header', ''),
+    ('rId19', 'footer', 'footer4.xml', 'ftr', 'Footer', 'FootThree'),
+]
+
+
+def main():
+    one = sect([('header', 'even', 'rId11'), ('header', 'default', 'rId12'), ('footer', 'even', 'rId13'),
+                ('footer', 'default', 'rId14'), ('header', 'first', 'rId15'), ('footer', 'first', 'rId16')],
+               title=True)
+    two = sect([])
+    three = sect([('header', 'even', 'rId17'), ('header', 'default', 'rId18'), ('footer', 'default', 'rId19')])
+    body = (pages(1, 3, f'<w:pPr>{one}</w:pPr>') + pages(4, 2, f'<w:pPr>{two}</w:pPr>') + pages(6, 2) + three)
+    parts = first_parts()
+    parts['word/document.xml'] = (f'{XML}<w:document{WORD_NAMESPACES}{W_NS}><w:body>{body}</w:body></w:document>')
+    add_parts(parts, [
+        ('rId1', 'styles', 'styles.xml', 'styles', STYLES),
+        ('rId2', 'settings', 'settings.xml', 'settings', SETTINGS),
+    ] + [(rid, kind, name, kind, story(root, style, words, 0x10 + i))
+         for i, (rid, kind, name, root, style, words) in enumerate(STORIES)])
+    write_package('sections-kept.docx', parts)
+    with open('sections-kept.pages', 'w', encoding='utf-8') as f:
+        f.write(''.join(f'{head}|{foot}\n' for head, foot in PAGES))
+
+
+def no_settings():
+    spacing = [(0, 600), (600, 600), (600, 0), (0, 0), (0, 0)]
+    body = ''.join(para(run(f'Line{i}'), f'<w:pPr><w:spacing w:before="{b}" w:after="{a}"/></w:pPr>', 0x60 + i)
+                   for i, (b, a) in enumerate(spacing))
+    parts = first_parts()
+    parts['word/document.xml'] = (f'{XML}<w:document{WORD_NAMESPACES}{W_NS}><w:body>{body}{sect([])}</w:body>'
+                                  '</w:document>')
+    add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES)])
+    write_package('no-settings.docx', parts)
+
+
+if __name__ == '__main__':
+    main()
+    no_settings()
