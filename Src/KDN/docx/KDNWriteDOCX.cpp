@@ -1895,7 +1895,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       for (; next - 1 < APara->Count(); ++next) {
         TKDNCharRun *r = APara->Items(next - 1);
         if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->SimpField() != field) break;
-        DoCharRun(r, NewR(inner));
+        TCT_R *result = NewR(inner);
+        DoCharRun(r, result);
+        // A field without a stored result keeps the properties its value is shown in.
+        if (!result->FRPr && r->CHPX() && r->CHPX()->Count() > 0) DoCHPXRevision(r->CHPX(), result->Create_RPr());
       }
       --next;
       break;
@@ -2968,11 +2971,13 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
   // the field stays well formed.
   TCT_FldChar *begin = NewInner(AR)->Create_FldChar();
   begin->FFldCharType = stfctBegin;
+  if (field && field->FLocked) begin->FFldLock = stooTrue;
   props(AR);
   if (field &&
       (field->Type_() == acftFormText || field->Type_() == acftFormCheckBox || field->Type_() == acftFormList)) {
     TCT_FFData *ff = begin->Create_FfData();
-    if (field->CalcOnExit()) SetOn(ff->Create_CalcOnExit(), true);
+    // Off is said too, as the files say it (the model holds no "unsaid").
+    SetOn(ff->Create_CalcOnExit(), field->CalcOnExit());
     if (field->Enabled()) SetOn(ff->Create_Enabled(), true);
     if (!field->EntryMacro().empty()) ff->Create_EntryMacro()->FVal = U8(field->EntryMacro());
     if (!field->ExitMacro().empty()) ff->Create_ExitMacro()->FVal = U8(field->ExitMacro());

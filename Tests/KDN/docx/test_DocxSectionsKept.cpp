@@ -1,7 +1,8 @@
 // Each section keeps its own headers and footers through a DOCX save, as the file named them: the
 // first-page, even-page and default ones, an empty one (which keeps an earlier section's off the
 // section's pages) and none (the section goes on with the one before it). A package without
-// settings gains none that change how its paragraphs are spaced. The fixtures are made by
+// settings gains none that change how its paragraphs are spaced. A field keeps its lock, a form
+// field its word on calculating, a page number without a stored result its marks' style. The fixtures are made by
 // Tests/data/docx-sections-kept/make_sections_kept.py, with the words each page shows.
 #include <gtest/gtest.h>
 
@@ -164,6 +165,38 @@ TEST(DocxSectionsKept, APackageWithoutSettingsGainsNoneThatRespaceIt) {
     EXPECT_FALSE(again.Doc.DOP()->FCollapseAllParaSpacing);
     EXPECT_EQ(again.Doc.DOP()->FMirrorMargins, needs);
   }
+}
+
+// Each thing a field said is said again by a save and by a save of that save: (part, what, how
+// many at least).
+TEST(DocxSectionsKept, FieldsKeepWhatTheirMarksSaid) {
+  const struct {
+    const char *Part, *What;
+    int AtLeast;
+  } cases[] = {
+      {"word/document.xml", R"x(<w:fldChar w:fldCharType="begin" w:fldLock="(1|true|on)")x", 1},
+      {"word/document.xml", R"x(<w:calcOnExit w:val="(0|false|off)")x", 1},
+      // The page number, without a stored result, in the style its marks' runs were set in.
+      {"word/footer\\d*\\.xml", R"(<w:rPr><w:rStyle w:val="PageNumber"/>)", 1},
+  };
+  std::unique_ptr<TMemoryStream> original = FixturePackage("fields-kept.docx");
+  TRead read(*original);
+  std::unique_ptr<TMemoryStream> saved = Save(read.Doc);
+  EXPECT_EQ(DocxPackageFaults(*saved), "");
+  TRead again(*saved);
+  std::unique_ptr<TMemoryStream> savedAgain = Save(again.Doc);
+  for (TMemoryStream *pkg : {original.get(), saved.get(), savedAgain.get()})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(pkg == original.get() ? "file " : pkg == saved.get() ? "save " : "save of save ") +
+                   c.What);
+      std::string text;
+      for (const auto &[name, data] : PackageEntries(*pkg))
+        if (std::regex_match(name, std::regex(c.Part))) text += PartText(*pkg, name);
+      const std::regex what(c.What);
+      EXPECT_GE(std::distance(std::sregex_iterator(text.begin(), text.end(), what), std::sregex_iterator()),
+                c.AtLeast)
+          << text;
+    }
 }
 
 // The tops of the lines "Line0" ... of page one of a PDF, in points, one blank between them.

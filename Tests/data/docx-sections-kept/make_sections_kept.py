@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Re-makes sections-kept.docx and no-settings.docx (standard library only; run from this folder): three sections as
+"""Re-makes sections-kept.docx, no-settings.docx and fields-kept.docx (standard library only; run from this folder): three sections as
 Word writes them, each page starting with a word of its own, and the words its header and footer
 show (even pages their own, as the settings ask).
 
@@ -13,6 +13,11 @@ show (even pages their own, as the settings ask).
 And no-settings.docx: a package without a settings part (as some generators write them), whose
 paragraphs are spaced before and after in points: without settings a word processor adds the two
 spaces between paragraphs (with settings it takes the larger).
+
+And fields-kept.docx: a field whose result is locked (w:fldLock on its begin mark), a form text
+field that says it does not calculate on exit (w:calcOnExit w:val="0", as Word writes every form
+field), and a footer whose page number field has no stored result, its marks' runs set in the
+"Page Number" character style.
 
 PAGES below is what each page shows at its top and bottom, written to sections-kept.pages as
 "header|footer" a line (the test checks our pages, LibreOffice's PDF of the file and of our save
@@ -126,6 +131,44 @@ def no_settings():
     write_package('no-settings.docx', parts)
 
 
+def fields():
+    def r(inner, rpr=''):
+        return f'<w:r>{rpr}{inner}</w:r>'
+
+    def instr(text, rpr=''):
+        return r(f'<w:instrText xml:space="preserve">{text}</w:instrText>', rpr)
+
+    def mark(kind, rpr='', attrs='', inner=''):
+        return r(f'<w:fldChar w:fldCharType="{kind}"{attrs}>{inner}</w:fldChar>' if inner else
+                 f'<w:fldChar w:fldCharType="{kind}"{attrs}/>', rpr)
+
+    locked = (run('Year: ') + mark('begin', attrs=' w:fldLock="1"') + instr(' DATE \\@ "yyyy" ') + mark('separate') +
+              run('2020') + mark('end'))
+    form = (run('Name: ') + mark('begin', inner='<w:ffData><w:name w:val="Text1"/><w:enabled/>'
+                                 '<w:calcOnExit w:val="0"/><w:textInput/></w:ffData>') + instr(' FORMTEXT ') +
+            mark('separate') + r('<w:t>value</w:t>', '<w:rPr><w:noProof/></w:rPr>') + mark('end'))
+    body = para(locked.replace('<w:r><w:t>Year: ', '<w:r><w:t xml:space="preserve">Year: '), '', 0x70) + \
+        para(form.replace('<w:r><w:t>Name: ', '<w:r><w:t xml:space="preserve">Name: '), '', 0x71)
+    style = '<w:rPr><w:rStyle w:val="PageNumber"/></w:rPr>'
+    footer = (f'{XML}<w:ftr{WORD_NAMESPACES}{W_NS}>' +
+              para(mark('begin', style) + instr('PAGE  ', style) + mark('end', style),
+                   '<w:pPr><w:pStyle w:val="Footer"/><w:jc w:val="center"/></w:pPr>', 0x72) + '</w:ftr>')
+    styles = STYLES.replace('</w:styles>', '<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont">'
+                            '<w:name w:val="Default Paragraph Font"/><w:uiPriority w:val="1"/><w:semiHidden/>'
+                            '<w:unhideWhenUsed/></w:style>'
+                            '<w:style w:type="character" w:styleId="PageNumber"><w:name w:val="page '
+                            'number"/><w:basedOn w:val="DefaultParagraphFont"/><w:rPr><w:b/></w:rPr></w:style>'
+                            '</w:styles>')
+    parts = first_parts()
+    parts['word/document.xml'] = (f'{XML}<w:document{WORD_NAMESPACES}{W_NS}><w:body>{body}'
+                                  f'{sect([("footer", "default", "rId3")])}</w:body></w:document>')
+    add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', styles),
+                      ('rId2', 'settings', 'settings.xml', 'settings', SETTINGS.replace('<w:evenAndOddHeaders/>', '')),
+                      ('rId3', 'footer', 'footer1.xml', 'footer', footer)])
+    write_package('fields-kept.docx', parts)
+
+
 if __name__ == '__main__':
     main()
     no_settings()
+    fields()
