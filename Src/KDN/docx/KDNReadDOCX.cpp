@@ -718,12 +718,14 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents) {
       const int first = APara->Runs()->Count();
       DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
-      // The runs it wraps keep the control for a save (one inside another keeps its own).
+      // The runs it wraps keep the control for a save: before the controls inside it that they
+      // keep already, the outermost first.
       if (const String control = UTF8ToString(ControlPropsXml(AItem->FSdt.get())); !control.empty())
         for (int i = first; i < APara->Runs()->Count(); ++i) {
-          TKDNCharRun *run = APara->Runs()->GetItems(i);
-          if (!run->CHPX() || run->CHPX()->Find(kdciContentControl) < 0)
-            run->AddCHPX()->SetAsString(kdciContentControl, control);
+          TKDNCHPX *chpx = APara->Runs()->GetItems(i)->AddCHPX();
+          chpx->SetAsString(kdciContentControl, control + (chpx->Find(kdciContentControl) >= 0
+                                                               ? chpx->GetAsString(kdciContentControl)
+                                                               : String()));
         }
     }
   } else if (AItem->FIns || AItem->FDel || AItem->FMoveFrom || AItem->FMoveTo) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -1643,24 +1644,47 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), false);
     }
   }
-  for (int i = 0; i < APara->Count();) {
-    // The runs of one content control inside the paragraph are wrapped in it again.
-    const TKDNCHPX *chpx = APara->Items(i)->CHPX();
-    const String control =
-        chpx && chpx->Find(kdciContentControl) >= 0 ? chpx->GetAsString(kdciContentControl) : String();
-    const std::string props = U8(control);
-    if (props.compare(0, 8, "<w:sdtPr") != 0) {
-      i = DoWrappedRun(APara, i, contents, 0);
-      continue;
+  // The runs of each content control inside the paragraph are wrapped in it again, a control
+  // inside another in that one: a run keeps the controls around it, the outermost first.
+  auto controls = [APara](int AIndex) {
+    const TKDNCHPX *chpx = APara->Items(AIndex)->CHPX();
+    return chpx && chpx->Find(kdciContentControl) >= 0 ? U8(chpx->GetAsString(kdciContentControl)) : std::string();
+  };
+  // The end of the control that begins at AFrom of AControls (its properties, and how the end of its
+  // text is formatted where it says so); npos when none begins there.
+  auto controlEnd = [](std::string_view AControls, size_t AFrom) {
+    if (AControls.compare(AFrom, 8, "<w:sdtPr") != 0) return std::string_view::npos;
+    size_t at = AFrom;
+    if (const std::optional<TKeptElement> props = NextKeptElement(AControls, at); !props || props->Name != "w:sdtPr")
+      return std::string_view::npos;
+    size_t after = at;
+    if (const std::optional<TKeptElement> end = NextKeptElement(AControls, after); end && end->Name == "w:sdtEndPr")
+      at = after;
+    // With the line end written after it.
+    while (at < AControls.size() && std::strchr(" \t\r\n", AControls[at]) && AControls[at] != '\0') ++at;
+    return at;
+  };
+  // The runs from AAt on inside the controls whose properties are the first AFrom bytes of run
+  // AAt's: gives the run after them.
+  std::function<int(int, TEG_PContentXsbList *, size_t)> wrap = [&](int AAt, TEG_PContentXsbList *AInto,
+                                                                    size_t AFrom) {
+    const std::string around = controls(AAt).substr(0, AFrom);
+    int i = AAt;
+    while (i < APara->Count()) {
+      const std::string own = controls(i);
+      if (own.size() < AFrom || own.compare(0, AFrom, around) != 0) break;
+      const size_t end = controlEnd(own, AFrom);
+      if (end == std::string_view::npos) {
+        i = DoWrappedRun(APara, i, AInto, 0);
+        continue;
+      }
+      TCT_SdtRun *sdt = AInto->Add()->Create_Sdt();
+      KeptControl(own.substr(AFrom, end - AFrom), sdt);
+      i = wrap(i, sdt->Create_SdtContent()->Create_EG_PContents(), end);
     }
-    TCT_SdtRun *sdt = contents->Add()->Create_Sdt();
-    KeptControl(props, sdt);
-    TEG_PContentXsbList *inner = sdt->Create_SdtContent()->Create_EG_PContents();
-    do {
-      i = DoWrappedRun(APara, i, inner, 0);
-      chpx = i < APara->Count() ? APara->Items(i)->CHPX() : nullptr;
-    } while (chpx && chpx->Find(kdciContentControl) >= 0 && chpx->GetAsString(kdciContentControl) == control);
-  }
+    return i;
+  };
+  wrap(0, contents, 0);
   if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
   // The tracked change of the paragraph mark, numbered as a run's; a kept one of another kind
   // stays beside it.

@@ -2,7 +2,8 @@
 // first-page, even-page and default ones, an empty one (which keeps an earlier section's off the
 // section's pages) and none (the section goes on with the one before it). A package without
 // settings gains none that change how its paragraphs are spaced. A field keeps its lock, a form
-// field its word on calculating, a page number without a stored result its marks' style. The fixtures are made by
+// field its word on calculating, a page number without a stored result its marks' style. A content
+// control inside another in a line stays inside it. The fixtures are made by
 // Tests/data/docx-sections-kept/make_sections_kept.py, with the words each page shows.
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@
 #include "docx/KDNWriteDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
+#include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
 #include "rtl/Streams.h"
 
 namespace kdn::test {
@@ -197,6 +200,27 @@ TEST(DocxSectionsKept, FieldsKeepWhatTheirMarksSaid) {
                 c.AtLeast)
           << text;
     }
+}
+
+// A check box control around a control of its own keeps both, the one inside the other, with the
+// box's properties and the inner control's, through a save and a save of that save.
+TEST(DocxSectionsKept, AControlInsideAnotherInALineStaysInside) {
+  const std::regex nested(
+      "<w:sdt><w:sdtPr>(?:(?!</w:sdtPr>)[\\s\\S])*<w14:checkbox[^>]*><w14:checked w14:val=\"1\"/>"
+      "(?:(?!</w:sdtPr>)[\\s\\S])*</w:sdtPr><w:sdtContent><w:sdt><w:sdtPr><w:id w:val=\"1047223665\"/><w:text/>"
+      "</w:sdtPr><w:sdtContent><w:r>(?:(?!</w:r>)[\\s\\S])*<w:t>\u2612</w:t></w:r></w:sdtContent></w:sdt>"
+      "</w:sdtContent></w:sdt><w:r><w:t xml:space=\"preserve\"> done</w:t>");
+  std::unique_ptr<TMemoryStream> original = FixturePackage("controls-kept.docx");
+  TRead read(*original);
+  std::unique_ptr<TMemoryStream> saved = Save(read.Doc);
+  EXPECT_EQ(DocxPackageFaults(*saved), "");
+  TRead again(*saved);
+  std::unique_ptr<TMemoryStream> savedAgain = Save(again.Doc);
+  for (TMemoryStream *pkg : {original.get(), saved.get(), savedAgain.get()}) {
+    SCOPED_TRACE(pkg == original.get() ? "file" : pkg == saved.get() ? "save" : "save of save");
+    const std::string document = PartText(*pkg, "word/document.xml");
+    EXPECT_TRUE(std::regex_search(document, nested)) << document;
+  }
 }
 
 // The tops of the lines "Line0" ... of page one of a PDF, in points, one blank between them.

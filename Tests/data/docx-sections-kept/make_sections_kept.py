@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Re-makes sections-kept.docx, no-settings.docx and fields-kept.docx (standard library only; run from this folder): three sections as
+"""Re-makes sections-kept.docx, no-settings.docx, fields-kept.docx and controls-kept.docx (standard
+library only; run from this folder): three sections as
 Word writes them, each page starting with a word of its own, and the words its header and footer
 show (even pages their own, as the settings ask).
 
@@ -18,6 +19,9 @@ And fields-kept.docx: a field whose result is locked (w:fldLock on its begin mar
 field that says it does not calculate on exit (w:calcOnExit w:val="0", as Word writes every form
 field), and a footer whose page number field has no stored result, its marks' runs set in the
 "Page Number" character style.
+
+And controls-kept.docx: a check box content control in a line around a control of its own (an id
+and plain text) that holds the box's character, as word processors nest them.
 
 PAGES below is what each page shows at its top and bottom, written to sections-kept.pages as
 "header|footer" a line (the test checks our pages, LibreOffice's PDF of the file and of our save
@@ -168,7 +172,25 @@ def fields():
     write_package('fields-kept.docx', parts)
 
 
+def controls():
+    inner = ('<w:sdt><w:sdtPr><w:id w:val="1047223665"/><w:text/></w:sdtPr><w:sdtContent>'
+             '<w:r><w:rPr><w:rFonts w:ascii="MS Gothic" w:eastAsia="MS Gothic" w:hAnsi="MS Gothic" w:hint="eastAsia"/>'
+             '</w:rPr><w:t>\u2612</w:t></w:r></w:sdtContent></w:sdt>')
+    outer = ('<w:sdt><w:sdtPr><w:id w:val="-1804761328"/><w14:checkbox><w14:checked w14:val="1"/>'
+             '<w14:checkedState w14:val="2612" w14:font="MS Gothic"/><w14:uncheckedState w14:val="2610" '
+             'w14:font="MS Gothic"/></w14:checkbox></w:sdtPr><w:sdtContent>' + inner + '</w:sdtContent></w:sdt>')
+    body = para(run('Agreed: ').replace('<w:t>', '<w:t xml:space="preserve">') + outer +
+            run(' done').replace('<w:t>', '<w:t xml:space="preserve">'), '', 0x80)
+    parts = first_parts()
+    parts['word/document.xml'] = (f'{XML}<w:document{WORD_NAMESPACES}{W_NS}><w:body>{body}{sect([])}</w:body>'
+                                  '</w:document>')
+    add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES),
+                      ('rId2', 'settings', 'settings.xml', 'settings', SETTINGS.replace('<w:evenAndOddHeaders/>', ''))])
+    write_package('controls-kept.docx', parts)
+
+
 if __name__ == '__main__':
     main()
     no_settings()
     fields()
+    controls()
