@@ -1440,8 +1440,13 @@ void TKDNWriteDOCX::KeptControl(const std::string &AProps, TSdt *ASdt) {
   // part as they stand: read again into objects, each control of a save cost a part parsed.
   if (AProps.compare(0, 8, "<w:sdtPr") != 0) return;
   size_t at = 0;
-  if (const std::optional<TKeptElement> props = NextKeptElement(AProps, at); props && props->Name == "w:sdtPr")
-    KeptInto(*props, ASdt->Create_SdtPr());
+  if (const std::optional<TKeptElement> props = NextKeptElement(AProps, at); props && props->Name == "w:sdtPr") {
+    auto *pr = ASdt->Create_SdtPr();
+    KeptInto(*props, pr);
+    // An empty one too, as read: a control without its properties is read as none.
+    if (props->Content.empty() && props->Attributes.find('=') == std::string_view::npos && pr->FOwner)
+      pr->FOwner->FRawChildren[pr].emplace_back(pr->Desc().ChildCount, "");
+  }
   if (const std::optional<TKeptElement> end = NextKeptElement(AProps, at); end && end->Name == "w:sdtEndPr") {
     auto *pr = ASdt->Create_SdtEndPr();
     KeptInto(*end, pr);
@@ -1668,7 +1673,7 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
   // AAt's: gives the run after them.
   std::function<int(int, TEG_PContentXsbList *, size_t)> wrap = [&](int AAt, TEG_PContentXsbList *AInto,
                                                                     size_t AFrom) {
-    const std::string around = controls(AAt).substr(0, AFrom);
+    const std::string around = AAt < APara->Count() ? controls(AAt).substr(0, AFrom) : std::string();
     int i = AAt;
     while (i < APara->Count()) {
       const std::string own = controls(i);
