@@ -868,13 +868,23 @@ void TDocxManager::WriteSettings() {
       }
     }
   }
+  TKDNDOPProtection *p = FDOP->FProtection.get();
+  // A package read without settings adds the spacing of two paragraphs where settings would have
+  // another reader take the larger (the model holds it so): its save writes none unless the model
+  // needs some, and then says that spacing adds up.
+  const bool readWithout = !kept && FDOP->FCollapseParaSpacing && !FDOP->FCollapseAllParaSpacing;
+  if (readWithout && !FDOP->FMirrorMargins && !(p && (p->FEditing != adpeNone || p->FFormatting)) &&
+      std::nearbyint(FDOP->FTabWidth * 20.0) == 720 && !FDOP->FPageColor && !FDOP->FAutoHyphenation &&
+      FDOP->FNoteRestart[0] == TKDNDOP::anrContinuous && FDOP->FNoteRestart[1] == TKDNDOP::anrContinuous &&
+      !FEvenHeaders && !FTrackRevisions)
+    return;
   if (!kept) {
     dom.Clear();
     dom.LoadFromString(DocxTemplateSettings());
     rels.clear();
   }
   TXsbDOMNode *settings = dom.Root()->Find("w:settings", true);
-  TKDNDOPProtection *p = FDOP->FProtection.get();
+  if (readWithout) settings->AddOrGetChild("w:compat")->AddOrGetChild("w:doNotUseHTMLParagraphAutoSpacing");
   // The model's own settings are written from the model below, wherever they were read.
   for (std::string_view name : {"w:mirrorMargins", "w:trackRevisions", "w:evenAndOddHeaders", "w:documentProtection"})
     settings->DeleteChildAll(name);

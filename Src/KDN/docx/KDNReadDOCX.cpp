@@ -386,11 +386,14 @@ void TKDNReadDOCX::DoPara(TCT_P *AP, TKDNLogPara *APara) {
   SettleRangeMarks(APara);
 }
 
-bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked) {
+bool TKDNReadDOCX::MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked,
+                                   const TKDNCHPX *AMarkProps) {
   TKDNCharRuns *runs = APara->Runs();
   if (AFirst < 0 || AFirst > runs->Count()) return false;
   String shown;
   const TKDNCHPX *chpx = nullptr;
+  // A field without a result shows its number in the properties of its marks.
+  if (AFirst == runs->Count()) chpx = AMarkProps;
   for (int i = AFirst; i < runs->Count(); ++i) {
     TKDNCharRun *run = runs->GetItems(i);
     // Pictures, tabs, breaks, markers and tracked text keep their own runs.
@@ -426,7 +429,7 @@ void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField,
   // The end marker leaves while the result is made into one field run; a result that cannot be one
   // (pictures, tabs, nested fields, tracked text) keeps the markers.
   std::unique_ptr<TKDNCharRun> end = runs->Detach(AEnd->Index());
-  if (!MakeSimpleField(APara, first, instr, false)) {
+  if (!MakeSimpleField(APara, first, instr, false, AField.Begin ? AField.Begin->CHPX() : nullptr)) {
     runs->Add(std::move(end));
     return;
   }
@@ -682,6 +685,14 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     TCT_SimpleField *f = AItem->FFldSimple.get();
     const int first = APara->Runs()->Count();
     if (f->FEG_PContents) DoPContents(f->FEG_PContents.get(), APara, ALink, AField);
+    // A result of no text still names the properties the field's value is shown in: an empty run
+    // holds them for the field.
+    for (int i = 0; f->FEG_PContents && APara->Runs()->Count() == first && i < f->FEG_PContents->Count(); ++i)
+      if (TCT_R *r = f->FEG_PContents->GetItems(i)->FR.get(); r && r->FRPr) {
+        TKDNCharRun *run = APara->Runs()->Add();
+        DoCHPX(r->FRPr.get(), run->AddCHPX());
+        if (run->CHPX()->Count() == 0) run->DeleteCHPX();
+      }
     // Inside a hyperlink or another field's instruction the result stays plain text.
     if (!ALink && !InFieldInstruction() && !f->FInstr.empty())
       MakeSimpleField(APara, first, UTF8ToString(f->FInstr), IsOnValue(f->FFldLock));
@@ -709,12 +720,14 @@ void TKDNReadDOCX::DoPContent(TEG_PContent *AItem, TKDNLogPara *APara, TKDNHyper
     if (AItem->FSdt->FSdtContent && AItem->FSdt->FSdtContent->FEG_PContents) {
       const int first = APara->Runs()->Count();
       DoPContents(AItem->FSdt->FSdtContent->FEG_PContents.get(), APara, ALink, AField);
-      // The runs it wraps keep the control for a save (one inside another keeps its own).
+      // The runs it wraps keep the control for a save: before the controls inside it that they
+      // keep already, the outermost first.
       if (const String control = UTF8ToString(ControlPropsXml(AItem->FSdt.get())); !control.empty())
         for (int i = first; i < APara->Runs()->Count(); ++i) {
-          TKDNCharRun *run = APara->Runs()->GetItems(i);
-          if (!run->CHPX() || run->CHPX()->Find(kdciContentControl) < 0)
-            run->AddCHPX()->SetAsString(kdciContentControl, control);
+          TKDNCHPX *chpx = APara->Runs()->GetItems(i)->AddCHPX();
+          chpx->SetAsString(kdciContentControl, control + (chpx->Find(kdciContentControl) >= 0
+                                                               ? chpx->GetAsString(kdciContentControl)
+                                                               : String()));
         }
     }
   } else if (AItem->FIns || AItem->FDel || AItem->FMoveFrom || AItem->FMoveTo) {
@@ -797,6 +810,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
             auto owned = std::make_unique<TKDNFieldSelectionImpl>();
             TKDNFieldSelectionImpl *range = owned.get();
             auto field = std::make_unique<TKDNComplexField>(std::move(owned));
+            field->FLocked = IsOnValue(c->FFldChar->FFldLock);
             open.Field = field.get();
             open.Begin = APara->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
             range->SetFirstPara(APara);

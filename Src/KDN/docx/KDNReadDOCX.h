@@ -259,7 +259,8 @@ class TKDNReadDOCX : public TObject {
   void EndFormField(TKDNLogPara *APara, size_t ADepth);
   // The runs read into APara from AFirst on, when they are plain text without revisions, become
   // one run showing the field made of AInstr; false (nothing changed) otherwise.
-  bool MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked);
+  bool MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked,
+                       const TKDNCHPX *AMarkProps = nullptr);
   // A run's earlier properties (w:rPrChange) as a formatting revision of its CHPX.
   void DoRPrChange(const wml::TCT_RPrChange *AChange, TKDNCHPX *ACHPX);
   bool BodyHasText(wml::TCT_BlockContentXsbList *ABlocks);

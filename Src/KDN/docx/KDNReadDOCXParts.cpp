@@ -97,7 +97,8 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
       if (set && !set->First() && (set->Default_() || set->Even()))
         if (TKDNLogDocEditor *first = set->AddFirst()) {
           first->Paras()->Clear();
-          first->Paras()->AppendPara();
+          // As an empty part reads: one paragraph of an empty run.
+          first->Paras()->AppendPara()->Runs()->Add();
         }
   // So do even pages where the settings ask for even pages' own and a set has none for them.
   if (FManager->FEvenHeaders && !FDoc->DOP()->FDefaultHdrsFtrs)
@@ -105,7 +106,8 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
       if (set && !set->Even() && (set->Default_() || set->First()))
         if (TKDNLogDocEditor *even = set->AddEven()) {
           even->Paras()->Clear();
-          even->Paras()->AppendPara();
+          // As an empty part reads: one paragraph of an empty run.
+          even->Paras()->AppendPara()->Runs()->Add();
         }
   // Every part a section names that the set was not read from is a story of its own, read as the
   // set's are, before the body (whose sections then only name them).
@@ -119,6 +121,22 @@ void TKDNReadDOCX::DoHeadersFooters(TCT_Body *ABody) {
       ref.Story = std::move(story);
       FDoc->SEP()->FHdrFtrs.push_back(std::move(ref));
     }
+  // The last section names the set's own ones it named, for a save to name them alone: what the
+  // set holds from an earlier section goes on from there.
+  if (ABody->FSectPr && ABody->FSectPr->FEG_HdrFtrReferences)
+    for (bool header : {true, false})
+      for (int i = 0; i < ABody->FSectPr->FEG_HdrFtrReferences->Count(); ++i) {
+        TEG_HdrFtrRef *item = ABody->FSectPr->FEG_HdrFtrReferences->GetItems(i);
+        TCT_HdrFtrRef *r = header ? item->FHeaderReference.get() : item->FFooterReference.get();
+        TKDNLogDocEditor *sub = r ? SetPartOf(header, LowerCase(FManager->MainPartNameOf(UTF8ToString(r->FId)))) : nullptr;
+        if (!sub) continue;
+        TKDNHeadersFooters *subs = header ? FDoc->Headers() : FDoc->Footers();
+        TKDNSEPHdrFtr ref;
+        ref.Header = header;
+        ref.Type = r->FType == sthfEven ? ashfEven : r->FType == sthfFirst ? ashfFirst : ashfDefault;
+        ref.SetType = sub == subs->Even() ? ashfEven : sub == subs->First() ? ashfFirst : ashfDefault;
+        FDoc->SEP()->FHdrFtrs.push_back(std::move(ref));
+      }
   for (TCT_SectPr *sect : sects)
     if (sect != ABody->FSectPr.get() && sect->FEG_HdrFtrReferences)
       for (int i = 0; i < sect->FEG_HdrFtrReferences->Count(); ++i)
@@ -165,7 +183,7 @@ void TKDNReadDOCX::DoHeaderFooter(bool AIsHeader, const String &ARId, TST_HdrFtr
   std::unique_ptr<TDocxPartHolder> part = AIsHeader ? FManager->ReadHeader(ARId) : FManager->ReadFooter(ARId);
   if (!part) return;
   TCT_HdrFtr *hf = DocxPartHdrFtr(part.get());
-  if (!hf || !BodyHasText(hf->FBlockContents.get())) return;
+  if (!hf) return;
   TKDNHeadersFooters *set = AIsHeader ? FDoc->Headers() : FDoc->Footers();
   TKDNLogDocEditor *target = nullptr;
   if (FDoc->DOP()->FDefaultHdrsFtrs || AType == sthfDefault || AType == XSB_ABSENT_ENUM)

@@ -1624,8 +1624,13 @@ void TKDNWriteDOCX::KeptControl(const std::string &AProps, TSdt *ASdt) {
   // part as they stand: read again into objects, each control of a save cost a part parsed.
   if (AProps.compare(0, 8, "<w:sdtPr") != 0) return;
   size_t at = 0;
-  if (const std::optional<TKeptElement> props = NextKeptElement(AProps, at); props && props->Name == "w:sdtPr")
-    KeptInto(*props, ASdt->Create_SdtPr());
+  if (const std::optional<TKeptElement> props = NextKeptElement(AProps, at); props && props->Name == "w:sdtPr") {
+    auto *pr = ASdt->Create_SdtPr();
+    KeptInto(*props, pr);
+    // An empty one too, as read: a control without its properties is read as none.
+    if (props->Content.empty() && props->Attributes.find('=') == std::string_view::npos && pr->FOwner)
+      pr->FOwner->FRawChildren[pr].emplace_back(pr->Desc().ChildCount, "");
+  }
   if (const std::optional<TKeptElement> end = NextKeptElement(AProps, at); end && end->Name == "w:sdtEndPr") {
     auto *pr = ASdt->Create_SdtEndPr();
     KeptInto(*end, pr);
@@ -1781,6 +1786,17 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
   // page, as layout shows it: the section asks for a title page. Where some section does, the
   // others keep their own word (a first-page header of an earlier section read into the document
   // does not give the last one a title page).
+  // The last section of sections a package gave names what it named of the set (above) and what no
+  // section names (one made here): the rest it had from an earlier section, which names it.
+  auto named = [](const TKDNSEP *ASection, bool AHeader, TKDNSEPHdrFtrType ASetType) {
+    return std::any_of(ASection->FHdrFtrs.begin(), ASection->FHdrFtrs.end(), [&](const TKDNSEPHdrFtr &ARef) {
+      return !ARef.Story && ARef.Header == AHeader && ARef.SetType == ASetType;
+    });
+  };
+  std::vector<const TKDNSEP *> earlier;
+  for (int i = 0; !ASEP->FHdrFtrsRead && ASEP == FDoc->SEP() && i < FDoc->Paras()->Count(); ++i)
+    if (TKDNLogParaItem *item = FDoc->Paras()->Items(i); item->Type_() != alptTable)
+      if (const TKDNSEP *sep = static_cast<TKDNLogPara *>(item)->SEP(); sep && sep->FHdrFtrsRead) earlier.push_back(sep);
   for (bool header : {true, false}) {
     if (ASEP->FHdrFtrsRead) break;
     TKDNHeadersFooters *set = header ? FDoc->Headers() : FDoc->Footers();
@@ -1788,7 +1804,10 @@ void TKDNWriteDOCX::DoSEP(TKDNSEP *ASEP, TCT_SectPr *ASectPr) {
     std::pair<TKDNLogDocEditor *, TST_HdrFtr> refs[] = {
         {set->Even(), sthfEven}, {set->Default_(), sthfDefault}, {set->First(), sthfFirst}};
     for (auto &[sub, type] : refs) {
-      if (!sub) continue;
+      const TKDNSEPHdrFtrType setType = type == sthfEven ? ashfEven : type == sthfFirst ? ashfFirst : ashfDefault;
+      if (!sub || named(ASEP, header, setType) ||
+          std::any_of(earlier.begin(), earlier.end(), [&](const TKDNSEP *ASep) { return named(ASep, header, setType); }))
+        continue;
       if (!ASectPr->FEG_HdrFtrReferences) ASectPr->Create_EG_HdrFtrReferences();
       TEG_HdrFtrRef *ref = ASectPr->FEG_HdrFtrReferences->Add();
       TCT_HdrFtrRef *r = header ? ref->Create_HeaderReference() : ref->Create_FooterReference();
@@ -1854,24 +1873,47 @@ void TKDNWriteDOCX::DoPara(TKDNLogPara *APara, TCT_P *AP) {
         DoLine(static_cast<TKDNGraphicLine *>(graphic), NewR(contents), false);
     }
   }
-  for (int i = 0; i < APara->Count();) {
-    // The runs of one content control inside the paragraph are wrapped in it again.
-    const TKDNCHPX *chpx = APara->Items(i)->CHPX();
-    const String control =
-        chpx && chpx->Find(kdciContentControl) >= 0 ? chpx->GetAsString(kdciContentControl) : String();
-    const std::string props = U8(control);
-    if (props.compare(0, 8, "<w:sdtPr") != 0) {
-      i = DoWrappedRun(APara, i, contents, 0);
-      continue;
+  // The runs of each content control inside the paragraph are wrapped in it again, a control
+  // inside another in that one: a run keeps the controls around it, the outermost first.
+  auto controls = [APara](int AIndex) {
+    const TKDNCHPX *chpx = APara->Items(AIndex)->CHPX();
+    return chpx && chpx->Find(kdciContentControl) >= 0 ? U8(chpx->GetAsString(kdciContentControl)) : std::string();
+  };
+  // The end of the control that begins at AFrom of AControls (its properties, and how the end of its
+  // text is formatted where it says so); npos when none begins there.
+  auto controlEnd = [](std::string_view AControls, size_t AFrom) {
+    if (AControls.compare(AFrom, 8, "<w:sdtPr") != 0) return std::string_view::npos;
+    size_t at = AFrom;
+    if (const std::optional<TKeptElement> props = NextKeptElement(AControls, at); !props || props->Name != "w:sdtPr")
+      return std::string_view::npos;
+    size_t after = at;
+    if (const std::optional<TKeptElement> end = NextKeptElement(AControls, after); end && end->Name == "w:sdtEndPr")
+      at = after;
+    // With the line end written after it.
+    while (at < AControls.size() && std::strchr(" \t\r\n", AControls[at]) && AControls[at] != '\0') ++at;
+    return at;
+  };
+  // The runs from AAt on inside the controls whose properties are the first AFrom bytes of run
+  // AAt's: gives the run after them.
+  std::function<int(int, TEG_PContentXsbList *, size_t)> wrap = [&](int AAt, TEG_PContentXsbList *AInto,
+                                                                    size_t AFrom) {
+    const std::string around = AAt < APara->Count() ? controls(AAt).substr(0, AFrom) : std::string();
+    int i = AAt;
+    while (i < APara->Count()) {
+      const std::string own = controls(i);
+      if (own.size() < AFrom || own.compare(0, AFrom, around) != 0) break;
+      const size_t end = controlEnd(own, AFrom);
+      if (end == std::string_view::npos) {
+        i = DoWrappedRun(APara, i, AInto, 0);
+        continue;
+      }
+      TCT_SdtRun *sdt = AInto->Add()->Create_Sdt();
+      KeptControl(own.substr(AFrom, end - AFrom), sdt);
+      i = wrap(i, sdt->Create_SdtContent()->Create_EG_PContents(), end);
     }
-    TCT_SdtRun *sdt = contents->Add()->Create_Sdt();
-    KeptControl(props, sdt);
-    TEG_PContentXsbList *inner = sdt->Create_SdtContent()->Create_EG_PContents();
-    do {
-      i = DoWrappedRun(APara, i, inner, 0);
-      chpx = i < APara->Count() ? APara->Items(i)->CHPX() : nullptr;
-    } while (chpx && chpx->Find(kdciContentControl) >= 0 && chpx->GetAsString(kdciContentControl) == control);
-  }
+    return i;
+  };
+  wrap(0, contents, 0);
   if (APara->PAPX()) DoPAPX(APara->PAPX(), AP->FPPr ? AP->FPPr.get() : AP->Create_PPr());
   // The tracked change of the paragraph mark, numbered as a run's; a kept one of another kind
   // stays beside it.
@@ -2106,7 +2148,10 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       for (; next - 1 < APara->Count(); ++next) {
         TKDNCharRun *r = APara->Items(next - 1);
         if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->SimpField() != field) break;
-        DoCharRun(r, NewR(inner));
+        TCT_R *result = NewR(inner);
+        DoCharRun(r, result);
+        // A field without a stored result keeps the properties its value is shown in.
+        if (!result->FRPr && r->CHPX() && r->CHPX()->Count() > 0) DoCHPXRevision(r->CHPX(), result->Create_RPr());
       }
       --next;
       break;
@@ -3323,11 +3368,13 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
   // the field stays well formed.
   TCT_FldChar *begin = NewInner(AR)->Create_FldChar();
   begin->FFldCharType = stfctBegin;
+  if (field && field->FLocked) begin->FFldLock = stooTrue;
   props(AR);
   if (field &&
       (field->Type_() == acftFormText || field->Type_() == acftFormCheckBox || field->Type_() == acftFormList)) {
     TCT_FFData *ff = begin->Create_FfData();
-    if (field->CalcOnExit()) SetOn(ff->Create_CalcOnExit(), true);
+    // Off is said too, as the files say it (the model holds no "unsaid").
+    SetOn(ff->Create_CalcOnExit(), field->CalcOnExit());
     if (field->Enabled()) SetOn(ff->Create_Enabled(), true);
     if (!field->EntryMacro().empty()) ff->Create_EntryMacro()->FVal = U8(field->EntryMacro());
     if (!field->ExitMacro().empty()) ff->Create_ExitMacro()->FVal = U8(field->ExitMacro());

@@ -470,8 +470,9 @@ enum TKDNChpId : uint8_t {
   // Run properties a package gave that the model does not hold, as read (UTF-8 XML elements
   // under the prefix w), for a save to give back.
   kdciKeptXml,
-  // The properties (the w:sdtPr element as read, under the prefix w) of the content control
-  // inside a paragraph that the run stands in, for a save to wrap its runs again.
+  // The properties (the w:sdtPr element as read, under the prefix w) of the content controls
+  // inside a paragraph that the run stands in, the outermost first, for a save to wrap its runs
+  // again.
   kdciContentControl,
   // Bold, italic and size of right-to-left and complex-script text (Hebrew, Arabic, Thai...),
   // which word processors keep apart from the Latin ones.

@@ -289,6 +289,7 @@ void TKDNComplexField::Assign(const TKDNComplexField *ASource) {
   // The instruction's own fields as read, written while the instruction is still that text.
   FKeptInstrXml = ASource->FKeptInstrXml;
   FKeptInstrText = ASource->FKeptInstrText;
+  FLocked = ASource->FLocked;
 }
 
 namespace {

@@ -303,6 +303,8 @@ class TKDNComplexField : public TObject {
   // those runs in place of the instruction while InstrText is still that text.
   std::string FKeptInstrXml;
   String FKeptInstrText;
+  // The result is locked: it stays as stored, not brought up to date.
+  bool FLocked = false;
 
   TKDNComplexFieldType Type_() const { return FType; }
   // Frees the old form data; the form types get new data and their instruction text.

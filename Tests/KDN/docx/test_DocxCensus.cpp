@@ -100,10 +100,7 @@ const std::map<std::string, std::string> kCensusKnownBroken = {
 };
 
 // Files whose save of the save differs still, each with its reason.
-const std::map<std::string, std::string> kCensusSavedAgainDiffers = {
-    {"pandoc-0_level_headers.docx",
-     "a section's footer that the first save writes for the section after it gets a part of its own again"},
-};
+const std::map<std::string, std::string> kCensusSavedAgainDiffers = {};
 
 using TCensusCounts = std::map<std::string, int>;           // kind -> count
 using TCensus = std::map<std::string, TCensusCounts>;  // part kind -> counts
@@ -281,7 +278,7 @@ void CensusCheck(const std::vector<fs::path> &AFiles, const std::string &AKnownL
                  const std::map<std::string, std::string> &AKnownBroken,
                  const std::map<std::string, std::string> &ASavedAgainDiffers) {
   int saved = 0;
-  std::string faults;
+  std::string faults, savedAlike;
   const std::set<std::string> knownLosses = CensusKnownLosses(AKnownList);
   std::set<std::string> needed;  // the known losses some file still has
   std::map<std::string, std::set<std::string>> fallenKinds;  // kind -> files
@@ -343,6 +340,7 @@ void CensusCheck(const std::vector<fs::path> &AFiles, const std::string &AKnownL
     const std::string lost = differs(first, second), grown = differs(second, first);
     EXPECT_TRUE((lost.empty() && grown.empty()) || ASavedAgainDiffers.count(base))
         << base << ": a save of the save differs from the save\n fell:\n" << lost << " grew:\n" << grown;
+    if (lost.empty() && grown.empty() && ASavedAgainDiffers.count(base)) savedAlike += "  " + base + "\n";
     ++saved;
   }
   std::string summary;
@@ -355,6 +353,9 @@ void CensusCheck(const std::vector<fs::path> &AFiles, const std::string &AKnownL
   for (const std::string &line : knownLosses)
     if (!needed.count(line)) stale += "  " + line + "\n";
   EXPECT_TRUE(stale.empty()) << "known losses no file has any more (take them off the list):\n" << stale;
+  EXPECT_TRUE(savedAlike.empty()) << "files listed as saved again otherwise whose save of the save is alike now "
+                                     "(take them off the list):\n"
+                                  << savedAlike;
 }
 
 TEST(DocxCensus, CorpusSaveKeepsEveryKind) {
@@ -420,14 +421,6 @@ TEST(DocxCensus, LibreOfficeDocxOfTheFixturesKeepsEveryKind) {
        "a style's theme font references become the faces they name on the second save"},
       {"docx-numbering-kept_ids-again-docx.docx",
        "a style's theme font references become the faces they name on the second save"},
-      {"pages2_cover_section-docx.docx",
-       "a section's header that the first save writes for the section after it gets a part of its own again"},
-      {"saved-structure_fixture-odt.docx",
-       "a section's header written again for the section after it; a control around another control is lost "
-       "on the second save"},
-      {"saved-structure_fixture-ours-rtf.docx",
-       "a section's header and footer that the first save writes for the section after it get parts of their own "
-       "again"},
   };
   CensusCheck(files, "known-losses-libreoffice.txt", {}, savedAgainDiffers);
 }

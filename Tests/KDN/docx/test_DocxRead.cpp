@@ -242,7 +242,8 @@ TEST(DocxRead, ListsSharedAndNotInherited) {
   EXPECT_EQ(doc.Text().substr(0, 15), "iii) a\niv) b\nc\n");
 }
 
-// A header with text lands in the header set; an empty one does not; document properties are read.
+// A header with text lands in the header set, and so does an empty one, as an empty story (it keeps
+// an earlier section's off the section's pages); document properties are read.
 TEST(DocxRead, HeadersFootersAndProperties) {
   const std::string rels = Rel("rIdH", "header", "header1.xml") + Rel("rIdF", "footer", "footer1.xml");
   Loaded doc(P(R_("body")) +
@@ -257,7 +258,8 @@ TEST(DocxRead, HeadersFootersAndProperties) {
                "</cp:coreProperties>"}});
   ASSERT_NE(doc.Doc.Headers()->Default_(), nullptr);
   EXPECT_EQ(kdn::test::DocText(doc.Doc.Headers()->Default_()->Paras()), "Head\n");
-  EXPECT_EQ(doc.Doc.Footers()->Default_(), nullptr);
+  ASSERT_NE(doc.Doc.Footers()->Default_(), nullptr);
+  EXPECT_EQ(kdn::test::DocText(doc.Doc.Footers()->Default_()->Paras()), "\n");
   EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FTitle), "T");
   EXPECT_EQ(StringToUTF8(doc.Doc.DocumentProps()->FAuthor), "Ann");
   EXPECT_GT(doc.Doc.DocumentProps()->FCreated, 43000.0);

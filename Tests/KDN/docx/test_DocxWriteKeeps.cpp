@@ -125,9 +125,8 @@ TEST(DocxWriteKeeps, EverySectionKeepsItsHeadersFootersAndPageSetup) {
     EXPECT_EQ(one.rfind("header default: HEADER OF SECTION ONE; footer default: FOOTER OF SECTION ONE; <w:sectPr", 0),
               0u)
         << one;
-    EXPECT_EQ(two.rfind("header default: HEADER OF SECTION TWO; footer default: FOOTER OF SECTION ONE; <w:sectPr", 0),
-              0u)
-        << two;
+    // The last names no footer, as read: it goes on with the first's.
+    EXPECT_EQ(two.rfind("header default: HEADER OF SECTION TWO; <w:sectPr", 0), 0u) << two;
     for (const char *kept :
          {"<w:cols w:space=\"360\" w:num=\"3\"", "<w:lnNumType w:countBy=\"1\"",
           "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"",

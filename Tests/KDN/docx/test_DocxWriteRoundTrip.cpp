@@ -100,11 +100,7 @@ TEST(DocxWriteRoundTrip, CorpusKeepsTextAndStructure) {
 
 // Files whose second load is known to differ from the first, with the reason.
 const std::map<std::string, std::string> &KnownDifferences() {
-  static const std::map<std::string, std::string> known = {
-      {"pandoc-0_level_headers.docx",
-       "a section's footer that the save writes for the section after it comes back as that section's first-page "
-       "header"},
-  };
+  static const std::map<std::string, std::string> known = {};
   return known;
 }
 
