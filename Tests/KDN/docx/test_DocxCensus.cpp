@@ -414,14 +414,7 @@ TEST(DocxCensus, LibreOfficeDocxOfTheFixturesKeepsEveryKind) {
   const std::vector<fs::path> files = LibreOfficeDocxOfTheFixtures(test::FreshTestFolder("docx-census-lo"));
   ASSERT_FALSE(files.empty());
   // Files whose save of the save differs still, each with its reason.
-  const std::map<std::string, std::string> savedAgainDiffers = {
-      {"docx-numbering-kept_numbering-kept-docx.docx",
-       "a style's theme font references become the faces they name on the second save"},
-      {"docx-numbering-kept_picture-bullet-docx.docx",
-       "a style's theme font references become the faces they name on the second save"},
-      {"docx-numbering-kept_ids-again-docx.docx",
-       "a style's theme font references become the faces they name on the second save"},
-  };
+  const std::map<std::string, std::string> savedAgainDiffers = {};
   CensusCheck(files, "known-losses-libreoffice.txt", {}, savedAgainDiffers);
 }
 
