@@ -2031,8 +2031,6 @@ const std::map<std::string, TKnown> &Known() {
               "LibreOffice's DOCX of our save holds no control with the alias and tag inside the paragraph");
     k.emplace("GridBeforeAfter|LO DOCX>DOCX",
               "LibreOffice's DOCX of our save writes the skipped grid columns as cells of their own");
-    k.emplace("MarginAlignedGroup|LO DOCX>DOCX",
-              "LibreOffice stacks the text boxes of a group aligned to the margin (as it does in the original)");
     k.emplace("MarginAlignedGroup|LO DOCX>RTF",
               "LibreOffice's DOCX of our RTF holds the group's text boxes as drawings of their own, each anchored at "
               "its place (RTF holds no group of them), not as members of a group at their offsets");

@@ -330,17 +330,18 @@ TKDNCharRun *TKDNReadDOCX::DoPicture(TEG_RunInnerContent *AContent, TKDNLogPara 
                                          : nullptr;
       group = data && dynamic_cast<wp::TCT_WordprocessingGroup *>(data->FObject);
     }
-    if (pict && !pict->FWhole.empty()) {
-      const std::string &xml = !pict->FAlternate.empty() ? pict->FAlternate
-                               : !pict->FChoiceOf.empty() ? pict->FChoiceOf
-                                                          : pict->FWhole;
+    // A VML picture read as the fallback of a choice the model does not draw (a chart, a diagram)
+    // stands for that choice: it is kept whole below, so that saves to other formats say the
+    // drawing went as its picture.
+    if (pict && !pict->FWhole.empty() && pict->FAlternate.empty()) {
+      const std::string &xml = !pict->FChoiceOf.empty() ? pict->FChoiceOf : pict->FWhole;
       if (KeepRead(xml, std::string(), true, made, pict->FRunProps)) return run;
-    } else if (drawing && !linked && (group || choiceOf || !whole->empty())) {
-      // (A drawing read alone is kept by the object made of it, with what of it the model holds.)
+    } else if (drawing && !linked && (group || choiceOf) && whole->empty()) {
+      // (A drawing read alone is kept by the object made of it, with what of it the model holds;
+      // one read as the fallback of a choice the model does not draw is kept whole below.)
       const std::string &props = drawing->FRunProps;
-      const bool kept = !whole->empty() ? KeepRead(*whole, std::string(), true, made, props)
-                        : choiceOf      ? KeepRead(*choiceOf, std::string(), true, made, props)
-                                        : KeepRead(drawing->FRaw, drawing->FRawAttributes, false, made, props);
+      const bool kept = choiceOf ? KeepRead(*choiceOf, std::string(), true, made, props)
+                                 : KeepRead(drawing->FRaw, drawing->FRawAttributes, false, made, props);
       if (kept) return run;
     }
   }

@@ -229,6 +229,7 @@ std::string LineTops(const fs::path &APdf) {
   std::string tops;
   const std::regex word("yMin=\"([0-9.]+)\"[^>]*>Line[0-9]<");
   for (auto w = std::sregex_iterator(boxes.begin(), boxes.end(), word); w != std::sregex_iterator(); ++w)
+    // bare round: whole points of a PDF's word boxes, only to compare two readings
     tops += (tops.empty() ? "" : " ") + std::to_string(static_cast<int>(std::lround(std::stod(w->str(1)))));
   return tops;
 }
