@@ -142,7 +142,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     DoAppAndCore();
     if (FNotDrawn > 0 && FDoc->Errors())
       FDoc->Errors()->Warning(u"charts are not drawn: " + KDNCounted(FNotDrawn, u"drawing", u"drawings") +
-                                  u" of the document (charts, diagrams, ink or embedded objects) kept for a save and "
+                                  u" of the document (charts, diagrams, ink, embedded objects or shapes of a kind not drawn) kept for a save and "
                                   u"shown as blank space",
                               3601);
     if (FOutOfRange > 0 && FDoc->Errors())
