@@ -747,9 +747,6 @@ void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
     borders->CheckAssigned();
     if (!borders->Assigned()) tcPr->FTcBorders.reset();
   }
-  // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
-  // keeps the fill it gave.
-  if (tcPr->FShd && KeptWholeSameFill(AProps->FKeptXml, tcPr->FShd.get())) tcPr->FShd.reset();
   if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
 }
 
@@ -3533,9 +3530,10 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
     p->FTblpY = fl->FTblpY;
   }
   if (ATAPX->FLook != KDN_TBLLOOK_NOT_SET) {
-    // The named attributes only: the binding writes hexadecimal values six digits long, which
-    // the look's four-digit value does not allow.
+    // The value and the named attributes alike: readers that read the value alone would take
+    // the look of none given.
     TCT_TblLook *look = ATblPr->Create_TblLook();
+    look->FVal = ATAPX->FLook & 0xFFFF;
     auto on = [&](int32_t ABit) { return (ATAPX->FLook & ABit) != 0 ? stoo1 : stoo0; };
     look->FFirstRow = on(0x0020);
     look->FLastRow = on(0x0040);
@@ -3570,6 +3568,9 @@ void DoCellPropsOf(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr, bool ANoLines) {
     TCT_Shd *shd = ATcPr->Create_Shd();
     shd->FVal = stsClear;
     SetColor(AProps->FFillColor, shd->FFill);
+    // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
+    // keeps the fill it gave.
+    if (KeptWholeSameFill(AProps->FKeptXml, shd)) ATcPr->FShd.reset();
   }
   if (AProps->FMargLeftSet || AProps->FMargTopSet || AProps->FMargRightSet || AProps->FMargBottomSet) {
     TCT_TcMar *mar = ATcPr->Create_TcMar();
