@@ -726,6 +726,20 @@ bool KeptWholeSameFill(std::string_view AKept, const TCT_Shd *AShd) {
   return fill && SameKeptColor(AShd->FFill, *fill);
 }
 
+// What a cell kept goes back beside what the model wrote of it; a shading kept whole that gave a
+// fill the cell no longer has (an edit took it off) is stale and stays out.
+void MergeCellKept(const TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
+  std::string kept = AProps->FKeptXml;
+  if (kept.empty()) return;
+  if (AProps->FFillColor == NoColor)
+    if (const std::optional<std::string_view> tag = KeptWholeTag(kept, "<w:shd"))
+      if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill"); fill && *fill != "auto") {
+        const size_t at = static_cast<size_t>(tag->data() - kept.data());
+        kept.erase(at, tag->size() + 1);
+      }
+  ATcPr->MergeKept(kept);
+}
+
 template <typename TOwner>
 void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
   TCT_TcPr *tcPr = AOwner->Create_TcPr();
@@ -747,7 +761,7 @@ void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
     borders->CheckAssigned();
     if (!borders->Assigned()) tcPr->FTcBorders.reset();
   }
-  if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
+  MergeCellKept(AProps, tcPr);
 }
 
 }  // namespace
@@ -3844,7 +3858,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       else if (cell->FFlags.Contains(atcfMerged))
         tcPr->Create_VMerge()->FVal = stmContinue;
       if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
-      if (cell->FProps && !cell->FProps->FKeptXml.empty()) tcPr->MergeKept(cell->FProps->FKeptXml);
+      if (cell->FProps) MergeCellKept(cell->FProps.get(), tcPr);
       TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
       DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
       // A cell must end with a paragraph, also when its last block is a nested table.

@@ -185,6 +185,13 @@ TEST(DocxTablesKept, EditsComeFromTheModel) {
        [](TDocxLoaded &ALoaded) { TablesOf(ALoaded)[0]->GetRows(0)->GetCells(0)->Props()->FFillColor = 0x00FF00; },
        {"<w:shd w:val=\"clear\" w:fill=\"00FF00\"", "<w:shd w:val=\"diagStripe\""},
        {"<w:shd w:val=\"pct20\""}},
+      {"a patterned cell's shading taken off",
+       kShadedFixture,
+       [](TDocxLoaded &ALoaded) {
+         TablesOf(ALoaded)[0]->GetRows(0)->GetCells(0)->Props()->FFillColor = KDN_NO_COLOR;
+       },
+       {"<w:shd w:val=\"diagStripe\""},
+       {"<w:shd w:val=\"pct20\""}},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
