@@ -733,7 +733,10 @@ void MergeCellKept(const TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
   if (kept.empty()) return;
   if (AProps->FFillColor == NoColor)
     if (const std::optional<std::string_view> tag = KeptWholeTag(kept, "<w:shd"))
-      if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill"); fill && *fill != "auto") {
+      if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill");
+          fill && fill->size() == 6 && std::all_of(fill->begin(), fill->end(), [](char C) {
+            return std::isxdigit(static_cast<unsigned char>(C)) != 0;
+          })) {
         const size_t at = static_cast<size_t>(tag->data() - kept.data());
         kept.erase(at, tag->size() + 1);
       }
