@@ -110,16 +110,6 @@ void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
   if (!any) Untake(b);
 }
 
-// Shading of a pattern (a share of the pattern's colour over the fill): the model holds the fill
-// alone, so the element goes back as read while the cell keeps that fill.
-void KeepPatternShading(const TCT_TcPr *ATcPr) {
-  // As held, without taking one the reader left.
-  const auto *shd = static_cast<const TCT_Shd *>(ATcPr->FShd.FPtr.get());
-  if (shd && shd->FTaken && shd->FVal != stsClear && shd->FVal != stsNil &&
-      shd->FVal != static_cast<TST_Shd>(XSB_ABSENT_ENUM))
-    Untake(shd);
-}
-
 // What a style's table properties hold that the model does not, kept with them for a save: a zero
 // indent is the model's none, which a save does not write, so the file's element goes back as read.
 void KeepStyleTblPr(const TCT_TblPrBase *ATblPr, TKDNTAPX *ATAPX) {
@@ -260,7 +250,6 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
           TKDNTableCellProps *cell = t->AddCellProps();
           DoCellProps(s->FTcPr.get(), cell);
           KeepNilCellBorders(s->FTcPr.get());
-          KeepPatternShading(s->FTcPr.get());
           cell->FKeptXml = DocxKeptXml(s->FTcPr.get());
         }
         // Row properties the model does not hold for a style: kept whole.
@@ -387,7 +376,6 @@ void TKDNReadDOCX::DoTblStylePr(TCT_TblStylePrXsbList *AList, TKDNTableStyle *AS
       TKDNTableCellProps *cell = entry->AddCellProps();
       DoCellProps(pr->FTcPr.get(), cell);
       KeepNilCellBorders(pr->FTcPr.get());
-      KeepPatternShading(pr->FTcPr.get());
       cell->FKeptXml = DocxKeptXml(pr->FTcPr.get());
     }
   }

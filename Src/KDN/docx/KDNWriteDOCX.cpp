@@ -726,6 +726,23 @@ bool KeptWholeSameFill(std::string_view AKept, const TCT_Shd *AShd) {
   return fill && SameKeptColor(AShd->FFill, *fill);
 }
 
+// What a cell kept goes back beside what the model wrote of it; a shading kept whole that gave a
+// fill the cell no longer has (an edit took it off) is stale and stays out.
+void MergeCellKept(const TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
+  std::string kept = AProps->FKeptXml;
+  if (kept.empty()) return;
+  if (AProps->FFillColor == NoColor)
+    if (const std::optional<std::string_view> tag = KeptWholeTag(kept, "<w:shd"))
+      if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill");
+          fill && fill->size() == 6 && std::all_of(fill->begin(), fill->end(), [](char C) {
+            return std::isxdigit(static_cast<unsigned char>(C)) != 0;
+          })) {
+        const size_t at = static_cast<size_t>(tag->data() - kept.data());
+        kept.erase(at, tag->size() + 1);
+      }
+  ATcPr->MergeKept(kept);
+}
+
 template <typename TOwner>
 void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
   TCT_TcPr *tcPr = AOwner->Create_TcPr();
@@ -747,10 +764,7 @@ void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
     borders->CheckAssigned();
     if (!borders->Assigned()) tcPr->FTcBorders.reset();
   }
-  // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
-  // keeps the fill it gave.
-  if (tcPr->FShd && KeptWholeSameFill(AProps->FKeptXml, tcPr->FShd.get())) tcPr->FShd.reset();
-  if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
+  MergeCellKept(AProps, tcPr);
 }
 
 }  // namespace
@@ -3533,9 +3547,10 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
     p->FTblpY = fl->FTblpY;
   }
   if (ATAPX->FLook != KDN_TBLLOOK_NOT_SET) {
-    // The named attributes only: the binding writes hexadecimal values six digits long, which
-    // the look's four-digit value does not allow.
+    // The value and the named attributes alike: readers that read the value alone would take
+    // the look of none given.
     TCT_TblLook *look = ATblPr->Create_TblLook();
+    look->FVal = ATAPX->FLook & 0xFFFF;
     auto on = [&](int32_t ABit) { return (ATAPX->FLook & ABit) != 0 ? stoo1 : stoo0; };
     look->FFirstRow = on(0x0020);
     look->FLastRow = on(0x0040);
@@ -3570,6 +3585,9 @@ void DoCellPropsOf(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr, bool ANoLines) {
     TCT_Shd *shd = ATcPr->Create_Shd();
     shd->FVal = stsClear;
     SetColor(AProps->FFillColor, shd->FFill);
+    // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
+    // keeps the fill it gave.
+    if (KeptWholeSameFill(AProps->FKeptXml, shd)) ATcPr->FShd.reset();
   }
   if (AProps->FMargLeftSet || AProps->FMargTopSet || AProps->FMargRightSet || AProps->FMargBottomSet) {
     TCT_TcMar *mar = ATcPr->Create_TcMar();
@@ -3843,7 +3861,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       else if (cell->FFlags.Contains(atcfMerged))
         tcPr->Create_VMerge()->FVal = stmContinue;
       if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
-      if (cell->FProps && !cell->FProps->FKeptXml.empty()) tcPr->MergeKept(cell->FProps->FKeptXml);
+      if (cell->FProps) MergeCellKept(cell->FProps.get(), tcPr);
       TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
       DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
       // A cell must end with a paragraph, also when its last block is a nested table.
