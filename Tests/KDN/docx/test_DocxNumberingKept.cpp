@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "DocxLoaded.h"
 #include "DocxPackageCheck.h"
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
-#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -52,13 +52,8 @@ TMemoryStream &NumberingFixture() {
   return fixture;
 }
 
-struct TNumberingOpened {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
-  explicit TNumberingOpened(TMemoryStream &APackage) {
-    APackage.SetPosition(0);
-    TKDNReadDOCX(&Doc).LoadFromStream(&APackage);
-  }
+struct TNumberingOpened : test::TDocxLoaded {
+  explicit TNumberingOpened(TMemoryStream &APackage) : TDocxLoaded(APackage) {}
   // The numbering part of a save (AOut holds the package).
   std::string Saved(TMemoryStream &AOut) {
     TKDNWriteDOCX(&Doc).SaveToStream(&AOut);

@@ -19,28 +19,13 @@ Run from this folder: /usr/bin/python3 make_kept.py
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import zipfile
 
-NS = ('xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas" '
-      'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
-      'xmlns:o="urn:schemas-microsoft-com:office:office" '
-      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
-      'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" '
-      'xmlns:v="urn:schemas-microsoft-com:vml" '
-      'xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" '
-      'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
-      'xmlns:w10="urn:schemas-microsoft-com:office:word" '
-      'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
-      'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" '
-      'xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" '
-      'xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid" '
-      'xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex" '
-      'xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup" '
-      'xmlns:wpi="http://schemas.microsoft.com/office/word/2010/wordprocessingInk" '
-      'xmlns:wne="http://schemas.microsoft.com/office/word/2006/wordml" '
-      'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
-      'mc:Ignorable="w14 w15 w16se w16cid wp14"')
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from docx_fixture import WORD_2016_NS as NS  # noqa: E402
+
 DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
 INDENT = '<w:pPr><w:ind w:left="{left}" w:hanging="360"/></w:pPr>'
 
