@@ -964,16 +964,8 @@ std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
 
 // The value of attribute AName in the start tag of AElement, empty for none.
 std::string_view StartTagValue(std::string_view AElement, std::string_view AName) {
-  const size_t end = AElement.find('>');
-  const std::string_view tag = AElement.substr(0, end);
-  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
-    const size_t eq = at + AName.size();
-    if (at == 0 || tag[at - 1] != ' ' || eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
-      continue;
-    const size_t close = tag.find(tag[eq + 1], eq + 2);
-    if (close != std::string_view::npos) return tag.substr(eq + 2, close - eq - 2);
-  }
-  return {};
+  size_t at = 0;
+  return XsbNextAttributeValue(AElement.substr(0, AElement.find('>')), AName, at).value_or(std::string_view());
 }
 
 // The numbering's kept XML (AKept) with each relationship an element names (r:id="...") named as
@@ -1234,21 +1226,13 @@ void KeptInto(const TKeptElement &AElement, TXsbGenerated *AObject, std::initial
 
 // The whole number attribute AName of kept element AElement holds; nullopt when it holds none.
 std::optional<int32_t> KeptIntAttribute(const TKeptElement &AElement, std::string_view AName) {
-  const std::string_view tag = AElement.Attributes;
-  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
-    if (at == 0 || !std::strchr(" \t\r\n", tag[at - 1])) continue;
-    size_t p = at + AName.size();
-    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
-    if (p >= tag.size() || tag[p] != '=') continue;
-    const size_t q = tag.find_first_of("\"'", p);
-    if (q == std::string_view::npos) break;
-    int32_t value = 0;
-    const char *from = tag.data() + q + 1, *to = tag.data() + tag.size();
-    if (*from == '+') ++from;
-    if (const auto [end, error] = std::from_chars(from, to, value); error == std::errc() && end < to && *end == tag[q])
-      return value;
-    return std::nullopt;
-  }
+  size_t at = 0;
+  const std::optional<std::string_view> text = XsbNextAttributeValue(AElement.Attributes, AName, at);
+  if (!text) return std::nullopt;
+  int32_t value = 0;
+  const char *from = text->data(), *to = text->data() + text->size();
+  if (from < to && *from == '+') ++from;
+  if (const auto [end, error] = std::from_chars(from, to, value); error == std::errc() && end == to) return value;
   return std::nullopt;
 }
 
