@@ -265,6 +265,12 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
        "<mc:Fallback><w:numFmt w:val=\"decimal\"/></mc:Fallback></mc:AlternateContent><w:lvlText w:val=\"%2.\"/>"},
       {"ids-again.docx", "word/numbering.xml", "<w:numFmt", "<w:numFmt w:val=\"bullet\"/>"},
       {"ids-again.docx", "word/numbering.xml", "w:numFmt@w:format", "w:format=\"001, 002, 003, ...\""},
+      // An instance's override that names its level alone, in its place before the one that starts
+      // the next level again.
+      {"overrides-kept.docx", "word/numbering.xml", "<w:lvlOverride",
+       "<w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\"/><w:lvlOverride w:ilvl=\"1\">"
+       "<w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"},
+      {"overrides-kept.docx", "word/numbering.xml", "w:lvlOverride@w:ilvl", "<w:lvlOverride w:ilvl=\"0\"/>"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Fixture) + " " + c.Kind);
@@ -315,4 +321,24 @@ TEST(DocxNumberingKept, AnInstanceDurableIdIsWrittenOnce) {
     const size_t first = saved.find(attribute);
     EXPECT_EQ(saved.find(attribute, first == std::string::npos ? first : first + 1), std::string::npos);
   }
+}
+
+TEST(DocxNumberingKept, AnOverrideTheModelHoldsIsWrittenFromTheModel) {
+  // Of an instance's overrides only the one that names its level alone is kept: a start an edit
+  // took away is not written again from what was read, and the kept override stays.
+  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/overrides-kept.docx").string());
+  TMemoryStream package;
+  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TNumberingOpened opened(package);
+  TKDNNumberingsList *instance = nullptr;
+  for (int i = 0; i < opened.Doc.Numberings()->Count(); ++i)
+    if (opened.Doc.Numberings()->Items(i)->FCountsWithId >= 0) instance = opened.Doc.Numberings()->Items(i);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(instance->FRestartLevels, 2);
+  instance->FRestartLevels = 0;
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_EQ(NumberingCount(saved, "<w:startOverride"), 0) << saved;
+  EXPECT_EQ(NumberingCount(saved, "<w:lvlOverride"), 1) << saved;
+  EXPECT_NE(saved.find("<w:lvlOverride w:ilvl=\"0\"/>"), std::string::npos) << saved;
 }
