@@ -43,12 +43,15 @@ int NumberingCount(const std::string &AXml, const std::string &AKind) {
   return n;
 }
 
+// Puts the bytes of data file AName in APackage.
+void PackageInto(TMemoryStream &APackage, const std::string &AName) {
+  const std::string bytes = test::ReadFileBytes(test::DataFile(AName));
+  APackage.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
 TMemoryStream &NumberingFixture() {
   static TMemoryStream fixture;
-  if (fixture.Size() == 0) {
-    const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/numbering-kept.docx").string());
-    fixture.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  }
+  if (fixture.Size() == 0) PackageInto(fixture, "docx-numbering-kept/numbering-kept.docx");
   return fixture;
 }
 
@@ -85,11 +88,6 @@ constexpr const char *kNumberingKinds[] = {
     "<w:rPr",           "<w:lvlText",        "<w:isLgl",         "<w:lvlRestart",
     "<w:pStyle",        "<w:suff",           "<w:num",           "w:num@w:numId",
     "<w:abstractNumId", "<w:lvlOverride",    "<w:startOverride", "<w:numIdMacAtCleanup"};
-
-void PictureBulletFixture(TMemoryStream &APackage) {
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
-  APackage.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
 
 // The value of attribute AName in the first start tag AOpen of AXml, empty for none.
 std::string_view StartTagValueOf(std::string_view AXml, std::string_view AOpen, std::string_view AName) {
@@ -158,7 +156,7 @@ TEST(DocxNumberingKept, APictureBulletIsSavedWithItsPicture) {
   // numbering part, the level names the bullet, and nothing is said lost; a save of the save writes
   // the same part.
   TMemoryStream package;
-  PictureBulletFixture(package);
+  PackageInto(package, "docx-numbering-kept/picture-bullet.docx");
   const std::string original = test::PackageEntry(package, "word/numbering.xml");
   TNumberingOpened opened(package);
   ASSERT_NE(opened.Doc.Numberings()->Find(0, 0), nullptr);
@@ -192,7 +190,7 @@ TEST(DocxNumberingKept, APictureBulletNoneIsWrittenForIsSaid) {
   // A level given a picture no bullet of the package held keeps its text bullet, and the save says
   // so; a document without picture bullets hears nothing of them.
   TMemoryStream package;
-  PictureBulletFixture(package);
+  PackageInto(package, "docx-numbering-kept/picture-bullet.docx");
   TNumberingOpened opened(package);
   TKDNNumbering *level = opened.Doc.Numberings()->Find(0, 0);
   ASSERT_NE(level, nullptr);
@@ -222,9 +220,8 @@ TEST(DocxNumberingKept, ADocumentReadNextWritesNoneOfTheLastOnesPart) {
   // one read into the same editor once emptied (that one has no numbering part).
   TNumberingOpened opened(NumberingFixture());
   opened.Doc.Clear();
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-census/kept-text.docx").string());
   TMemoryStream next;
-  next.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PackageInto(next, "docx-census/kept-text.docx");
   next.SetPosition(0);
   TKDNReadDOCX(&opened.Doc).LoadFromStream(&next);
   TMemoryStream out;
@@ -274,9 +271,8 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Fixture) + " " + c.Kind);
-    const std::string bytes = test::ReadFileBytes(test::DataFile(std::string("docx-numbering-kept/") + c.Fixture).string());
     TMemoryStream package;
-    package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    PackageInto(package, std::string("docx-numbering-kept/") + c.Fixture);
     const std::string original = test::PackageEntry(package, c.Part);
     TNumberingOpened opened(package);
     TMemoryStream out;
@@ -295,9 +291,8 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
 TEST(DocxNumberingKept, ACustomFormatAnEditChangedIsWrittenFromTheModel) {
   // The alternate content of a custom format stands for the level's format only while the level's
   // format is the one read: a level set to another is written as the model has it, once.
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/ids-again.docx").string());
   TMemoryStream package;
-  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PackageInto(package, "docx-numbering-kept/ids-again.docx");
   TNumberingOpened opened(package);
   TKDNNumbering *level = opened.Doc.Numberings()->Find(990, 1);
   ASSERT_NE(level, nullptr);
@@ -326,9 +321,8 @@ TEST(DocxNumberingKept, AnInstanceDurableIdIsWrittenOnce) {
 TEST(DocxNumberingKept, AnOverrideTheModelHoldsIsWrittenFromTheModel) {
   // Of an instance's overrides only the one that names its level alone is kept: a start an edit
   // took away is not written again from what was read, and the kept override stays.
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/overrides-kept.docx").string());
   TMemoryStream package;
-  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PackageInto(package, "docx-numbering-kept/overrides-kept.docx");
   TNumberingOpened opened(package);
   TKDNNumberingsList *instance = nullptr;
   for (int i = 0; i < opened.Doc.Numberings()->Count(); ++i)
