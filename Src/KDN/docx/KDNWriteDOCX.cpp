@@ -949,11 +949,11 @@ std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
     bool drop = false;
     for (std::string_view link : links)
       if (element.starts_with(link) && element.size() > link.size() && std::strchr(" \t\r\n/>", element[link.size()])) {
-        const size_t value = element.find("w:val=");
-        const size_t open = value == std::string_view::npos ? value : value + 6;
-        const size_t close = open == std::string_view::npos ? open : element.find(element[open], open + 1);
+        size_t from = 0;
         std::string id;
-        if (close != std::string_view::npos) XsbAppendAttributeValue(element.substr(open + 1, close - open - 1), id);
+        if (const std::optional<std::string_view> value =
+                XsbNextAttributeValue(element.substr(0, element.find('>')), "w:val", from))
+          XsbAppendAttributeValue(*value, id);
         drop = !AStyles || id.empty() || !AStyles->GetNumbering(UTF8ToString(id));
       }
     if (!drop) kept.append(element);
