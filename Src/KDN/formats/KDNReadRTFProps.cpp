@@ -1145,6 +1145,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropFacingPages:
       if (FWholeDocument) FFacingPages = AValue != 0;
       return true;
+    case ipropHtmlAutoSpacing:
+      // As a package's settings that do not ask for the sum: all spacing collapses.
+      if (FWholeDocument && FDoc->DOP())
+        FDoc->DOP()->FCollapseParaSpacing = FDoc->DOP()->FCollapseAllParaSpacing = AValue != 0;
+      return true;
     case ipropDefTab:
       // The document's default tab stops; a width of none or beyond a page's keeps the one there.
       if (FWholeDocument && FDoc->DOP() && AValue > 0 && AValue <= kRtfMostTwips)
