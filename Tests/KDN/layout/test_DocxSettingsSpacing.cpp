@@ -6,9 +6,7 @@
 // sum. The fixtures are made by Tests/data/docx-settings-spacing/make_settings_spacing.py.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,11 @@
 #include "doc/KDNReadDOC.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
-#include "foundation/KDNErrors.h"
 #include "formats/KDNReadHTML.h"
 #include "formats/KDNReadODT.h"
 #include "formats/KDNReadRTF.h"
 #include "formats/KDNWriteRTF.h"
+#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocProps.h"
 #include "model/KDNLogPara.h"
@@ -53,7 +51,7 @@ void MakeSpacedHere(TKDNLogDocEditor &ADoc) {
     const char16_t *Word;
     double Before, After;
     bool Tight, Broken;
-  } paras[] = {{u"Opening", 24, 0, false, false}, {u"Alpha", 0, 18, false, false}, {u"Bravo", 12, 0, false, false},
+  } paras[] = {{u"Opening", 24, 0, false, false}, {u"Alpha", 0, 18, false, false},  {u"Bravo", 12, 0, false, false},
                {u"Charlie", 0, 0, false, false},  {u"TightOne", 0, 0, true, false}, {u"TightTwo", 0, 0, true, false},
                {u"Delta", 6, 30, false, false},   {u"Echo", 20, 0, false, false},   {u"Broken", 24, 0, false, true},
                {u"Foxtrot", 0, 0, false, false}};
@@ -98,7 +96,9 @@ bool CollapsesAsRead(const fs::path &APath) {
 
 // The words of AGot stand as those of AWant do: on the same pages, the first page's first word as
 // far down (the first paragraph's space before), and each word as far below the one before it on
-// its page (the room between two paragraphs). Lines of the same font round a little apart.
+// its page (the room between two paragraphs). Lines of the same font round a little apart. A later
+// page's first word stands where the layouts put it: ours drops the space before of a paragraph
+// that a page break put at the page's top, LibreOffice keeps it, whatever the settings say.
 void ExpectSpacedAlike(const std::vector<test::TPlacedWord> &AGot, const std::vector<test::TPlacedWord> &AWant) {
   ASSERT_EQ(test::WordTexts(AGot), test::WordTexts(AWant));
   ASSERT_FALSE(AWant.empty());
@@ -147,8 +147,7 @@ TEST(DocxSettingsSpacing, LibreOfficeSpacesOurSavesAsOurPagesDo) {
                       (dir / "profile").string() +
                       " --headless --norestore --convert-to pdf *-docx.docx *-rtf.rtf >/dev/null 2>&1");
   for (const auto &r : routes) {
-    const std::vector<test::TPlacedWord> ours =
-        test::PlacedWordsOfPdf(dir / (std::string(r.Name) + "-ours.pdf"));
+    const std::vector<test::TPlacedWord> ours = test::PlacedWordsOfPdf(dir / (std::string(r.Name) + "-ours.pdf"));
     for (const char *save : {"docx", "rtf"}) {
       SCOPED_TRACE(std::string(r.Name) + " saved as " + save);
       const std::string stem = std::string(r.Name) + "-" + save;
