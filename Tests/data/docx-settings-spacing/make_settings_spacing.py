@@ -7,8 +7,10 @@ the Word 97-2003 file):
   one, with the header words a rich-edit control writes (no word on how spacing meets): the space
   after one paragraph and the space before the next add up;
 - word.rtf: the same as a word processor writes it, with its style sheet and its document words,
-  among them \\htmautsp (the larger of the two spaces, not their sum), and two paragraphs of a
-  style with contextual spacing (\\contextualspace);
+  among them \\htmautsp (the larger of the two spaces, not their sum), two paragraphs of a style
+  with contextual spacing (\\contextualspace) and two with automatic spacing, as web pages space
+  them (\\sbauto, \\saauto: the word processor's 14 points under \\htmautsp, whatever \\sb and
+  \\sa say);
 - margins.html: paragraphs with top and bottom margins in points;
 - margins.odt: paragraphs with fo:margin-top and fo:margin-bottom, as LibreOffice writes them, and
   one broken onto a page of its own (fo:break-before);
@@ -70,10 +72,13 @@ def word_rtf():
            '\\langnp1033\\langfenp1033 {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid10624451 %s}'
            '{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid10624451 \\par }\n')
     tail = '\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0\\pararsid10624451 '
-    paras = PARAS[:4] + [('TightOne', None, None, False), ('TightTwo', None, None, False)] + PARAS[4:]
+    paras = (PARAS[:4] + [('TightOne', None, None, False), ('TightTwo', None, None, False),
+                          ('AutoOne', 'auto', None, False), ('AutoTwo', 'auto', None, False)] + PARAS[4:])
     for word, before, after, broken in paras:
         if before is None:
             text += '\\pard\\plain \\ltrpar\\s15\\ql \\li0\\ri0\\sb240\\sa360\\contextualspace\\widctlpar\\wrapdefault'
+        elif before == 'auto':
+            text += '\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\sb100\\sa100\\sbauto1\\saauto1\\widctlpar\\wrapdefault'
         else:
             text += '\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\sb%d\\sa%d%s\\widctlpar\\wrapdefault' % (
                 before * 20, after * 20, '\\pagebb' if broken else '')
