@@ -884,7 +884,11 @@ void TDocxManager::WriteSettings() {
     rels.clear();
   }
   TXsbDOMNode *settings = dom.Root()->Find("w:settings", true);
-  if (readWithout) settings->AddOrGetChild("w:compat")->AddOrGetChild("w:doNotUseHTMLParagraphAutoSpacing");
+  // Settings that do not say so have other readers take the larger of two paragraphs' spacing:
+  // those written anew say that it adds up wherever the model adds it (a document made here or
+  // read from another format), as settings read say it themselves.
+  if (!kept && !FDOP->FCollapseAllParaSpacing)
+    settings->AddOrGetChild("w:compat")->AddOrGetChild("w:doNotUseHTMLParagraphAutoSpacing");
   // The model's own settings are written from the model below, wherever they were read.
   for (std::string_view name : {"w:mirrorMargins", "w:trackRevisions", "w:evenAndOddHeaders", "w:documentProtection"})
     settings->DeleteChildAll(name);

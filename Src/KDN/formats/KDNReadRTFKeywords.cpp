@@ -587,6 +587,7 @@ constexpr TRtfKeyword KStructure[] = {
     P("protstart", ipropProtStart),
     P("protend", ipropProtEnd),
     PD("margmirror", ipropMirrorMargins, 1),
+    PD("htmautsp", ipropHtmlAutoSpacing, 1),
     PD("trkeep", ipropTrKeep, 1),
     PD("cltxlrtb", ipropClTextDir, 0),
     PD("cltxtbrl", ipropClTextDir, 1),

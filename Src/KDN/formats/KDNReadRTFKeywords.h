@@ -386,6 +386,9 @@ enum TRtfIPROP : uint16_t {
   ipropProtEnd,
   ipropMirrorMargins,
   ipropFacingPages,
+  // The room between two paragraphs is the larger of the one's space after and the other's space
+  // before, not their sum (\htmautsp).
+  ipropHtmlAutoSpacing,
   // A row kept on one page (\trkeep); a cell's text direction (\cltxlrtb 0, \cltxtbrl 1,
   // \cltxbtlr 2).
   ipropTrKeep,

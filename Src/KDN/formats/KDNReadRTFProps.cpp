@@ -204,13 +204,15 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
       return true;
     case ipropSpaceBefore:
     case ipropSpaceAfter: {
-      // The space of automatic spacing is given by \sb and \sa too, before or after it.
+      // The space of automatic spacing is given by \sb and \sa too, before or after it; where
+      // web-page spacing is in force (\htmautsp) it is the word processor's 14 pt whatever they say.
       const uint8_t bit = AProp == ipropSpaceBefore ? 1 : 2;
       const uint8_t automatic = APAP->FAutoSpacing & bit;
+      const double space = automatic && FDoc->DOP() && FDoc->DOP()->FCollapseParaSpacing ? 14.0 : AValue / 20.0;
       if (bit == 1)
-        APAP->SetSpaceBefore(AValue / 20.0);
+        APAP->SetSpaceBefore(space);
       else
-        APAP->SetSpaceAfter(AValue / 20.0);
+        APAP->SetSpaceAfter(space);
       APAP->FAutoSpacing |= automatic;
       return true;
     }
@@ -221,9 +223,11 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
         APAP->FAutoSpacing &= static_cast<uint8_t>(~bit);
         return true;
       }
-      // Without a space of its own, the one the word processor uses.
-      if (!APAP->Has(bit == 1 ? kdpiSpaceBefore : kdpiSpaceAfter)) {
-        const double space = FDoc->DOP()->FCollapseParaSpacing ? 14.0 : 5.0;
+      // Without a space of its own, or where web-page spacing is in force, the one the word
+      // processor uses.
+      const bool web = FDoc->DOP() && FDoc->DOP()->FCollapseParaSpacing;
+      if (!APAP->Has(bit == 1 ? kdpiSpaceBefore : kdpiSpaceAfter) || web) {
+        const double space = web ? 14.0 : 5.0;
         if (bit == 1)
           APAP->SetSpaceBefore(space);
         else
@@ -1144,6 +1148,11 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     case ipropFacingPages:
       if (FWholeDocument) FFacingPages = AValue != 0;
+      return true;
+    case ipropHtmlAutoSpacing:
+      // As a package's settings that do not ask for the sum: all spacing collapses.
+      if (FWholeDocument && FDoc->DOP())
+        FDoc->DOP()->FCollapseParaSpacing = FDoc->DOP()->FCollapseAllParaSpacing = AValue != 0;
       return true;
     case ipropDefTab:
       // The document's default tab stops; a width of none or beyond a page's keeps the one there.

@@ -413,6 +413,9 @@ void TKDNWriteRTF::DoHeader() {
       WStr("\\stylelock");
       if (p->FEnforcement) WStr("\\stylelockenforced");
     }
+    // The room between two paragraphs is the larger of the two spaces, not their sum (readers add
+    // them unless told so).
+    if (dop->FCollapseAllParaSpacing) WStr("\\htmautsp");
     // Automatic hyphenation, and where note numbers start again.
     if (dop->FAutoHyphenation) WStr("\\hyphauto1");
     static constexpr const char *footnotes[] = {nullptr, "\\ftnrestart", "\\ftnrstpg"};
