@@ -84,7 +84,15 @@ Int64 TMemoryStream::Write(const void *Buffer, Int64 Count) {
         TBytes copy(p, p + Count);
         return Write(copy.data(), Count);
       }
-      FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() + FData.capacity() / 2));
+      const size_t capacity = std::max<size_t>(static_cast<size_t>(end), FData.capacity() + FData.capacity() / 2);
+      // The new block is taken while the old one is still held: while a budget holds, it is counted
+      // as a string's block is (rtl/Types.h), so that a stream grown to many megabytes (a page's
+      // content, a part being written) is looked at before each such step, not only after.
+      if (rtl_detail::G_BlockWatch) {
+        rtl_detail::G_BlockBytes += capacity;
+        if (rtl_detail::G_BlockBytes >= rtl_detail::kBlockLook) rtl_detail::LookAtBlocks(capacity);
+      }
+      FData.reserve(capacity);
     }
     // Appending, the usual case, copies the bytes once instead of clearing the room first.
     if (FPosition == Size()) {

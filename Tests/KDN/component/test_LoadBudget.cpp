@@ -459,6 +459,32 @@ TEST(LoadBudgetConversion, OneLongTextStaysWithinTheBudget) {
   fs::remove_all(dir);
 }
 
+// A stream that grows by many small writes (a page's content as it is painted, a part as a save
+// writes it) is held as a string is: its larger block is asked of the budget before it is taken
+// beside the old one, so that a painting or a save that grows one stream past the budget ends
+// with the budget's error near it, not after. Nothing else in the loop looks at the process.
+TEST_F(LoadBudgetTest, AStreamGrownByManyWritesIsHeldToTheBudget) {
+  enum { kRefused = 1, kWritten = 2 };
+  const std::string piece(size_t{16} << 10, 'c');
+  const test::TChildOutcome outcome = test::InChildMeasured(
+      [&](test::TPeakMeasure &AMeasure) {
+        KDNSetMemoryBudget(kBudget);
+        const TKDNLoadBudget budget;
+        AMeasure.Start();
+        TMemoryStream stream;
+        try {
+          while (stream.Size() < 8 * kBudget) stream.WriteBuffer(piece.data(), static_cast<Int64>(piece.size()));
+        } catch (const EKDNMemoryBudget &) {
+          return int(kRefused);
+        }
+        return int(kWritten);
+      },
+      test::kRunawayLimit);
+  EXPECT_EQ(outcome.Code, kRefused);
+  EXPECT_GT(outcome.Peak, 0);
+  EXPECT_LE(outcome.Peak, kBudget * 11 / 10) << "the stream took " << (outcome.Peak >> 20) << " MB";
+}
+
 // The children's measure counts what the work allocates, however briefly, and not the pages of
 // files it reads: a copy of a long string kept, or taken and freed at once, counts whole; a file
 // of the same size mapped and read through (as a font is, kept for the next run) does not.

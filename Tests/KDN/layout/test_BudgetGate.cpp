@@ -356,9 +356,11 @@ TEST_P(BudgetGate, EveryStringOfTheFileIsHeldToTheBudget) {
     if (outcome.Peak < 0 && outcome.Code < test::kChildRunaway) outcome = test::FinishChild(StartConversion(r.File));
     const TSlot &slot = slots[r.Slot];
     const std::string value = parts[slot.Part].second.substr(slot.At, slot.Len);
+    // A conversion refused before it took a page (the optimised build asks the budget before the
+    // first copy) grows by nothing at all: its measure is 0, where -1 says none came back.
     auto isHeld = [](const test::TChildOutcome &AOutcome) {
       const bool ended = AOutcome.Code == kDone || AOutcome.Code == kOverBudget || AOutcome.Code == kOtherError;
-      return ended && AOutcome.Peak > 0 && AOutcome.Peak <= kBudget * 11 / 10;
+      return ended && AOutcome.Peak >= 0 && AOutcome.Peak <= kBudget * 11 / 10;
     };
     // A slot past the budget is converted again, alone, and fails only if it passes it again: a
     // string the budget does not see takes the same memory each time, where the process's peak of
@@ -468,7 +470,7 @@ TEST(BudgetGateDOC, EveryStringSlotOfTheWriterIsHeldToTheBudget) {
     ++made;
     const test::TChildOutcome outcome = test::FinishChild(StartConversion(file));
     const bool ended = outcome.Code == kDone || outcome.Code == kOverBudget || outcome.Code == kOtherError;
-    const bool held = ended && outcome.Peak > 0 && outcome.Peak <= kBudget * 11 / 10;
+    const bool held = ended && outcome.Peak >= 0 && outcome.Peak <= kBudget * 11 / 10;
     const auto known =
         std::find_if(kKnownDoc.begin(), kKnownDoc.end(), [&](const auto &AKnown) { return AKnown.first == slot; });
     if (known != kKnownDoc.end()) {
