@@ -780,10 +780,11 @@ std::string KeptWithout(std::string AKept, std::string_view AName) {
 void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *) {
   if (!AR->FContent || AR->FContent->Count() == 0) {
     // A run of properties alone shows nothing, and the model holds no such run: it goes back as
-    // read among the runs around it (an instruction's runs are the field's).
+    // read among the runs around it (an instruction's runs are the field's). One of no properties
+    // says nothing.
     if (AR->FRPr && !InFieldInstruction()) {
       const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
-      KeepRangeMark(APara, XmlOf(run));
+      if (std::string xml = XmlOf(run); xml.find("<w:rPr") != std::string::npos) KeepRangeMark(APara, std::move(xml));
     }
     return;
   }
