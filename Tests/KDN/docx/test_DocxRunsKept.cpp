@@ -117,6 +117,20 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
   }
 }
 
+// What a run kept as read goes back once: a bookmark that begins the next paragraph takes on the
+// look of the run before it, not the runs kept beside that run.
+TEST(DocxRunsKept, KeptRunsGoBackOnce) {
+  TRunsSaved saved;
+  const std::regex kept("<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:(rtl|sz) [^>]*/>(\\s*<w:szCs [^>]*/>)?\\s*</w:rPr>\\s*</w:r>");
+  const auto count = [&](const std::string &AZip) {
+    const std::string xml = RunsPart(AZip, "document");
+    return std::distance(std::sregex_iterator(xml.begin(), xml.end(), kept), std::sregex_iterator());
+  };
+  ASSERT_EQ(count(saved.Original), 3);
+  EXPECT_EQ(count(saved.Once), 3);
+  EXPECT_EQ(count(saved.Twice), 3);
+}
+
 // A tracked change says what was before it even where that was nothing (an empty w:rPr): a change
 // without it is no valid change, and another reader drops it.
 TEST(DocxRunsKept, EveryChangeSaysWhatWasBefore) {

@@ -12,7 +12,8 @@ runs-kept.docx  a document as Word writes one (its parts declare Word's namespac
                   (w:bidi w:val="0"), and a run in a right-to-left character style that says it off
                   (w:rtl w:val="0");
                 - empty runs that carry properties only (w:sz, w:rtl w:val="0") beside text, and one
-                  alone in its paragraph, as Word and converters leave them;
+                  alone in its paragraph before a paragraph that begins with a bookmark, as Word
+                  and converters leave them;
                 and a default header whose paragraph holds such an empty run beside its text.
 
 Usage: make_runs_kept.py   (writes beside itself; standard library only)
@@ -87,6 +88,7 @@ BODY = ''.join([
     para(5, '', run('', '<w:sz w:val="2"/><w:szCs w:val="2"/>') + run('Beside an empty run') +
          run('', '<w:rtl w:val="0"/>')),
     para(6, '', run('', '<w:rtl w:val="0"/>')),
+    para(7, '', '<w:bookmarkStart w:id="0" w:name="_Marked"/><w:bookmarkEnd w:id="0"/>' + run('After a bookmark')),
 ])
 
 HEADER = (f'{XML}<w:hdr xmlns:w="{W}"{WORD_NAMESPACES}>'
