@@ -38,6 +38,39 @@ WORD_NAMESPACES = (
     ' xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"'
     ' xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
     ' mc:Ignorable="w14 w15 wp14"')
+# The namespaces Word declares on the root element of a part it writes, in its order, with
+# mc:Ignorable naming those a reader may skip (for f'<w:document {WORD_NS}>'); WORD_2016_NS as Word
+# 2016 and later write them, with the comment ids' and symbol extensions' namespaces besides.
+_WORD_DECLARED = (
+    ('wpc', 'http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas'),
+    ('mc', MC),
+    ('o', 'urn:schemas-microsoft-com:office:office'),
+    ('r', R),
+    ('m', 'http://schemas.openxmlformats.org/officeDocument/2006/math'),
+    ('v', 'urn:schemas-microsoft-com:vml'),
+    ('wp14', 'http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing'),
+    ('wp', WP),
+    ('w10', 'urn:schemas-microsoft-com:office:word'),
+    ('w', W),
+    ('w14', 'http://schemas.microsoft.com/office/word/2010/wordml'),
+    ('w15', 'http://schemas.microsoft.com/office/word/2012/wordml'),
+    ('w16cid', 'http://schemas.microsoft.com/office/word/2016/wordml/cid'),
+    ('w16se', 'http://schemas.microsoft.com/office/word/2015/wordml/symex'),
+    ('wpg', 'http://schemas.microsoft.com/office/word/2010/wordprocessingGroup'),
+    ('wpi', 'http://schemas.microsoft.com/office/word/2010/wordprocessingInk'),
+    ('wne', 'http://schemas.microsoft.com/office/word/2006/wordml'),
+    ('wps', 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape'))
+
+
+def _word_declarations(newer):
+    skipped = ('w16cid', 'w16se') if not newer else ()
+    ignorable = 'w14 w15 w16se w16cid wp14' if newer else 'w14 w15 wp14'
+    return ''.join(f'xmlns:{prefix}="{uri}" ' for prefix, uri in _WORD_DECLARED if prefix not in skipped) + \
+        f'mc:Ignorable="{ignorable}"'
+
+
+WORD_NS = _word_declarations(newer=False)
+WORD_2016_NS = _word_declarations(newer=True)
 # A Letter page with one-inch margins, headers and footers half an inch from its edges.
 PAGE = ('<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
         'w:header="720" w:footer="720" w:gutter="0"/>')

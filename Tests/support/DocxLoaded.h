@@ -18,7 +18,11 @@ struct TDocxLoaded {
   explicit TDocxLoaded(const std::filesystem::path &AFile) {
     TKDNReadDOCX(&Doc).LoadFromFile(UTF8ToString(AFile.string()));
   }
-  explicit TDocxLoaded(TStream &APackage) { TKDNReadDOCX(&Doc).LoadFromStream(&APackage); }
+  // From the package's start, wherever a write left the stream.
+  explicit TDocxLoaded(TStream &APackage) {
+    APackage.SetPosition(0);
+    TKDNReadDOCX(&Doc).LoadFromStream(&APackage);
+  }
   TDocxLoaded(const TDocxLoaded &) = delete;
   TDocxLoaded &operator=(const TDocxLoaded &) = delete;
 };

@@ -142,7 +142,7 @@ void TKDNReadDOCX::LoadFromStream(TStream *AStream) {
     DoAppAndCore();
     if (FNotDrawn > 0 && FDoc->Errors())
       FDoc->Errors()->Warning(u"charts are not drawn: " + KDNCounted(FNotDrawn, u"drawing", u"drawings") +
-                                  u" of the document (charts, diagrams, ink or embedded objects) kept for a save and "
+                                  u" of the document (charts, diagrams, ink, embedded objects or shapes of a kind not drawn) kept for a save and "
                                   u"shown as blank space",
                               3601);
     if (FOutOfRange > 0 && FDoc->Errors())
@@ -1484,11 +1484,13 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
     if (b->FTl2br) DoBorder(b->FTl2br.get(), AProps->AddBorderTl2br());
     if (b->FTr2bl) DoBorder(b->FTr2bl.get(), AProps->AddBorderTr2bl());
   }
-  if (ATcPr->FShd) {
-    AProps->FFillColor = HexColor(ATcPr->FShd->FFill);
+  if (const TCT_Shd *shd = ATcPr->FShd.get()) {
+    AProps->FFillColor = HexColor(shd->FFill);
     // No fill, which the model holds as none given: the element (it takes a table style's shading
-    // from the cell) goes back as read.
-    if (ATcPr->FShd->FFill.nVal != 1) ATcPr->FShd->FTaken = false;
+    // from the cell) goes back as read. So does a pattern (a share of the pattern's colour over the
+    // fill), of which the model holds the fill alone: while the cell keeps that fill.
+    const bool pattern = shd->FVal != stsClear && shd->FVal != stsNil && shd->FVal != static_cast<TST_Shd>(XSB_ABSENT_ENUM);
+    if (shd->FFill.nVal != 1 || pattern) shd->FTaken = false;
   }
   if (const TCT_TcMar *m = ATcPr->FTcMar.get()) {
     auto mar = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue, bool &ASet) {

@@ -156,15 +156,8 @@ const TKDNPicture *PictureOf(const TKDNGraphicObj *AObject) {
 // The values of the attributes named AName (a qualified name) in AXml's tags, in order.
 std::vector<std::string> AttributeValues(const std::string &AXml, const std::string &AName) {
   std::vector<std::string> values;
-  const std::string key = AName + "=";
-  for (size_t at = AXml.find(key); at != std::string::npos; at = AXml.find(key, at + 1)) {
-    if (at == 0 || !std::strchr(" \t\r\n", AXml[at - 1])) continue;
-    const size_t quote = at + key.size();
-    if (quote >= AXml.size() || (AXml[quote] != '"' && AXml[quote] != '\'')) continue;
-    const size_t close = AXml.find(AXml[quote], quote + 1);
-    if (close == std::string::npos) break;
-    values.push_back(AXml.substr(quote + 1, close - quote - 1));
-  }
+  for (size_t at = 0; const std::optional<std::string_view> value = XsbNextAttributeValue(AXml, AName, at);)
+    values.emplace_back(*value);
   return values;
 }
 

@@ -1,7 +1,10 @@
 // The reader's styles and lists: document defaults, style definitions and their links, theme
 // fonts, numbering definitions and the list level a paragraph refers to.
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -108,16 +111,6 @@ void KeepNilCellBorders(const TCT_TcPr *ATcPr) {
       any = true;
   }
   if (!any) Untake(b);
-}
-
-// Shading of a pattern (a share of the pattern's colour over the fill): the model holds the fill
-// alone, so the element goes back as read while the cell keeps that fill.
-void KeepPatternShading(const TCT_TcPr *ATcPr) {
-  // As held, without taking one the reader left.
-  const auto *shd = static_cast<const TCT_Shd *>(ATcPr->FShd.FPtr.get());
-  if (shd && shd->FTaken && shd->FVal != stsClear && shd->FVal != stsNil &&
-      shd->FVal != static_cast<TST_Shd>(XSB_ABSENT_ENUM))
-    Untake(shd);
 }
 
 // What a style's table properties hold that the model does not, kept with them for a save: a zero
@@ -260,7 +253,6 @@ void TKDNReadDOCX::DoStyles(TCT_Styles *AStyles) {
           TKDNTableCellProps *cell = t->AddCellProps();
           DoCellProps(s->FTcPr.get(), cell);
           KeepNilCellBorders(s->FTcPr.get());
-          KeepPatternShading(s->FTcPr.get());
           cell->FKeptXml = DocxKeptXml(s->FTcPr.get());
         }
         // Row properties the model does not hold for a style: kept whole.
@@ -387,7 +379,6 @@ void TKDNReadDOCX::DoTblStylePr(TCT_TblStylePrXsbList *AList, TKDNTableStyle *AS
       TKDNTableCellProps *cell = entry->AddCellProps();
       DoCellProps(pr->FTcPr.get(), cell);
       KeepNilCellBorders(pr->FTcPr.get());
-      KeepPatternShading(pr->FTcPr.get());
       cell->FKeptXml = DocxKeptXml(pr->FTcPr.get());
     }
   }
@@ -597,12 +588,29 @@ void TKDNReadDOCX::DoNumbering() {
   // list's items, and a new start sets the count of its level back at the instance's first item
   // there. The first instance as it stands is the abstract list itself.
   std::set<int32_t> seen, plain;
-  // What the model does not hold of an instance (its durable id ...), its overrides apart: those
-  // the model holds.
+  // What the model does not hold of an instance (its durable id ...): of its overrides, those that
+  // hold neither a level nor a start (a level named alone), as read; the others the model holds.
   auto keptNum = [](TCT_Num *ANum) {
-    TXsbSlot overrides = std::move(ANum->FLvlOverrideXsbList.FPtr);
+    std::set<int32_t> held;
+    for (int o = 0; ANum->FLvlOverrideXsbList && o < ANum->FLvlOverrideXsbList->Count(); ++o)
+      if (const TCT_NumLvl *over = ANum->FLvlOverrideXsbList->GetItems(o);
+          Has(over->FIlvl) && over->FIlvl >= 0 && over->FIlvl <= 8 &&
+          (over->FLvl || (over->FStartOverride && Has(over->FStartOverride->FVal))))
+        held.insert(over->FIlvl);
     std::string xml = DocxKeptXml(ANum);
-    ANum->FLvlOverrideXsbList.FPtr = std::move(overrides);
+    for (size_t at = xml.find("<w:lvlOverride"); at != std::string::npos; at = xml.find("<w:lvlOverride", at)) {
+      const size_t end = XsbElementEnd(xml, at);
+      if (end == std::string::npos) break;
+      size_t from = 0;
+      const std::string_view tag = std::string_view(xml).substr(at, xml.find('>', at) - at);
+      const std::optional<std::string_view> level = XsbNextAttributeValue(tag, "w:ilvl", from);
+      int32_t ilvl = -1;
+      if (level) std::from_chars(level->data(), level->data() + level->size(), ilvl);
+      if (level && held.count(ilvl))
+        xml.erase(at, end - at);
+      else
+        at = end;
+    }
     return xml;
   };
   for (int n = 0; n < numbering->FNumXsbList->Count(); ++n) {

@@ -735,6 +735,23 @@ bool KeptWholeSameFill(std::string_view AKept, const TCT_Shd *AShd) {
   return fill && SameKeptColor(AShd->FFill, *fill);
 }
 
+// What a cell kept goes back beside what the model wrote of it; a shading kept whole that gave a
+// fill the cell no longer has (an edit took it off) is stale and stays out.
+void MergeCellKept(const TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
+  std::string kept = AProps->FKeptXml;
+  if (kept.empty()) return;
+  if (AProps->FFillColor == NoColor)
+    if (const std::optional<std::string_view> tag = KeptWholeTag(kept, "<w:shd"))
+      if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill");
+          fill && fill->size() == 6 && std::all_of(fill->begin(), fill->end(), [](char C) {
+            return std::isxdigit(static_cast<unsigned char>(C)) != 0;
+          })) {
+        const size_t at = static_cast<size_t>(tag->data() - kept.data());
+        kept.erase(at, tag->size() + 1);
+      }
+  ATcPr->MergeKept(kept);
+}
+
 template <typename TOwner>
 void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
   TCT_TcPr *tcPr = AOwner->Create_TcPr();
@@ -756,10 +773,7 @@ void StyleTcPr(TKDNTableCellProps *AProps, TOwner *AOwner) {
     borders->CheckAssigned();
     if (!borders->Assigned()) tcPr->FTcBorders.reset();
   }
-  // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
-  // keeps the fill it gave.
-  if (tcPr->FShd && KeptWholeSameFill(AProps->FKeptXml, tcPr->FShd.get())) tcPr->FShd.reset();
-  if (!AProps->FKeptXml.empty()) tcPr->MergeKept(AProps->FKeptXml);
+  MergeCellKept(AProps, tcPr);
 }
 
 }  // namespace
@@ -958,11 +972,11 @@ std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
     bool drop = false;
     for (std::string_view link : links)
       if (element.starts_with(link) && element.size() > link.size() && std::strchr(" \t\r\n/>", element[link.size()])) {
-        const size_t value = element.find("w:val=");
-        const size_t open = value == std::string_view::npos ? value : value + 6;
-        const size_t close = open == std::string_view::npos ? open : element.find(element[open], open + 1);
+        size_t from = 0;
         std::string id;
-        if (close != std::string_view::npos) XsbAppendAttributeValue(element.substr(open + 1, close - open - 1), id);
+        if (const std::optional<std::string_view> value =
+                XsbNextAttributeValue(element.substr(0, element.find('>')), "w:val", from))
+          XsbAppendAttributeValue(*value, id);
         drop = !AStyles || id.empty() || !AStyles->GetNumbering(UTF8ToString(id));
       }
     if (!drop) kept.append(element);
@@ -971,18 +985,97 @@ std::string KeptListLinks(const std::string &AKept, const TKDNStyles *AStyles) {
   return kept;
 }
 
+// One element of kept XML as it stands: its name, its start tag's attributes and its content.
+struct TKeptElement {
+  std::string_view Name;
+  std::string_view Attributes;
+  std::string_view Content;
+  std::string_view Whole;
+};
+
+// The next whole element of AXml from AAt on (comments and marks passed over); AAt then is past
+// it. Nullopt when none is left.
+std::optional<TKeptElement> NextKeptElement(std::string_view AXml, size_t &AAt) {
+  while ((AAt = AXml.find('<', AAt)) != std::string_view::npos) {
+    if (AXml.compare(AAt, 2, "<!") == 0 || AXml.compare(AAt, 2, "<?") == 0 || AXml.compare(AAt, 2, "</") == 0) {
+      const size_t close = AXml.compare(AAt, 4, "<!--") == 0 ? AXml.find("-->", AAt) : AXml.find('>', AAt);
+      if (close == std::string_view::npos) break;
+      AAt = close + 1;
+      continue;
+    }
+    const size_t end = XsbElementEnd(AXml, AAt);
+    if (end == std::string_view::npos) break;
+    const std::string_view element = AXml.substr(AAt, end - AAt);
+    AAt = end;
+    size_t n = 1;
+    while (n < element.size() && !std::strchr(" \t\r\n/>", element[n])) ++n;
+    // The start tag's end: the first '>' outside a quoted value.
+    size_t close = n;
+    for (char quote = 0; close < element.size() && (quote || element[close] != '>'); ++close)
+      if (quote ? element[close] == quote : (element[close] == '"' || element[close] == '\''))
+        quote = quote ? 0 : element[close];
+    if (close >= element.size()) break;
+    TKeptElement e{element.substr(1, n - 1), element.substr(n, close - n), {}, element};
+    if (element[close - 1] == '/') {
+      e.Attributes.remove_suffix(1);
+    } else if (const size_t endTag = element.rfind("</"); endTag != std::string_view::npos && endTag > close) {
+      e.Content = element.substr(close + 1, endTag - close - 1);
+    }
+    return e;
+  }
+  return std::nullopt;
+}
+
+// AElement's attributes given to AObject as a reader gives them (local names), those of AOmit
+// and declarations left out; its content written in AObject after the object's own children, as
+// it stands: kept XML is not parsed again to be written.
+void KeptInto(const TKeptElement &AElement, TXsbGenerated *AObject, std::initializer_list<std::string_view> AOmit = {},
+              int AChild = -1) {
+  TXsbXMLAttributeList attrs;
+  const std::string_view tag = AElement.Attributes;
+  for (size_t p = 0; p < tag.size();) {
+    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
+    const size_t from = p;
+    while (p < tag.size() && tag[p] != '=' && !std::strchr(" \t\r\n", tag[p])) ++p;
+    const std::string_view name = tag.substr(from, p - from);
+    const size_t q = tag.find_first_of("\"'", p);
+    if (name.empty() || q == std::string_view::npos) break;
+    const size_t close = tag.find(tag[q], q + 1);
+    if (close == std::string_view::npos) break;
+    p = close + 1;
+    // The part's own prefix and the relationships' are the schema's; others are no attribute of
+    // the object's class.
+    const size_t colon = name.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    if (prefix != "w" && prefix != "r") continue;
+    const std::string_view local = name.substr(colon + 1);
+    if (std::find(AOmit.begin(), AOmit.end(), local) != AOmit.end()) continue;
+    std::string value;
+    XsbAppendAttributeValue(tag.substr(q + 1, close - q - 1), value);
+    attrs.Add(local, value);
+  }
+  if (attrs.Count() > 0) AObject->AssignAttributes(&attrs);
+  if (!AElement.Content.empty() && AObject->FOwner)
+    AObject->FOwner->FRawChildren[AObject].emplace_back(AChild >= 0 ? AChild : AObject->Desc().ChildCount,
+                                                        std::string(AElement.Content));
+}
+
+// The whole number attribute AName of kept element AElement holds; nullopt when it holds none.
+std::optional<int32_t> KeptIntAttribute(const TKeptElement &AElement, std::string_view AName) {
+  size_t at = 0;
+  const std::optional<std::string_view> text = XsbNextAttributeValue(AElement.Attributes, AName, at);
+  if (!text) return std::nullopt;
+  int32_t value = 0;
+  const char *from = text->data(), *to = text->data() + text->size();
+  if (from < to && *from == '+') ++from;
+  if (const auto [end, error] = std::from_chars(from, to, value); error == std::errc() && end == to) return value;
+  return std::nullopt;
+}
+
 // The value of attribute AName in the start tag of AElement, empty for none.
 std::string_view StartTagValue(std::string_view AElement, std::string_view AName) {
-  const size_t end = AElement.find('>');
-  const std::string_view tag = AElement.substr(0, end);
-  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
-    const size_t eq = at + AName.size();
-    if (at == 0 || tag[at - 1] != ' ' || eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
-      continue;
-    const size_t close = tag.find(tag[eq + 1], eq + 2);
-    if (close != std::string_view::npos) return tag.substr(eq + 2, close - eq - 2);
-  }
-  return {};
+  size_t at = 0;
+  return XsbNextAttributeValue(AElement.substr(0, AElement.find('>')), AName, at).value_or(std::string_view());
 }
 
 // The numbering's kept XML (AKept) with each relationship an element names (r:id="...") named as
@@ -1113,10 +1206,24 @@ void TKDNWriteDOCX::DoNumbering() {
     if (list->FCountsWithId >= 0 && ids.count(list->FCountsWithId)) {
       num->Create_AbstractNumId()->FVal = list->FCountsWithId;
       TCT_NumLvlXsbList *overrides = num->Create_LvlOverrideXsbList();
+      // The instance's overrides that hold nothing the model holds (a level named alone) go back as
+      // read, among the model's in the order of their levels, where the model writes none of theirs.
+      std::vector<TKeptElement> keptOverrides;
+      for (size_t at = 0; const std::optional<TKeptElement> e = NextKeptElement(list->FKeptNumXml, at);)
+        if (e->Name == "w:lvlOverride") keptOverrides.push_back(*e);
+      auto keptOverride = [&](std::optional<int32_t> ALevel) {
+        for (const TKeptElement &e : keptOverrides)
+          if (const std::optional<int32_t> level = KeptIntAttribute(e, "w:ilvl");
+              ALevel ? level == ALevel : !level || *level < 0 || *level >= list->Count())
+            KeptInto(e, overrides->Add());
+      };
       // A level that is the other list's as it stands is named by that list, not written again.
       for (int l = 0; l < list->Count(); ++l) {
         const bool restarts = list->FRestartLevels >> l & 1, shared = list->FSharedLevels >> l & 1;
-        if (!restarts && shared) continue;
+        if (!restarts && shared) {
+          keptOverride(l);
+          continue;
+        }
         TCT_NumLvl *over = overrides->Add();
         over->FIlvl = l;
         if (restarts)
@@ -1124,6 +1231,7 @@ void TKDNWriteDOCX::DoNumbering() {
               list->Items(l)->FStartVal == std::numeric_limits<int32_t>::max() ? 1 : list->Items(l)->FStartVal;
         if (!shared) doLevel(list->Items(l), over->Create_Lvl(), l);
       }
+      keptOverride(std::nullopt);
       if (!list->FKeptNumXml.empty()) num->MergeKept(list->FKeptNumXml);
       continue;
     }
@@ -1165,101 +1273,6 @@ void TKDNWriteDOCX::DoNumbering() {
 }
 
 namespace {
-
-// One element of kept XML as it stands: its name, its start tag's attributes and its content.
-struct TKeptElement {
-  std::string_view Name;
-  std::string_view Attributes;
-  std::string_view Content;
-  std::string_view Whole;
-};
-
-// The next whole element of AXml from AAt on (comments and marks passed over); AAt then is past
-// it. Nullopt when none is left.
-std::optional<TKeptElement> NextKeptElement(std::string_view AXml, size_t &AAt) {
-  while ((AAt = AXml.find('<', AAt)) != std::string_view::npos) {
-    if (AXml.compare(AAt, 2, "<!") == 0 || AXml.compare(AAt, 2, "<?") == 0 || AXml.compare(AAt, 2, "</") == 0) {
-      const size_t close = AXml.compare(AAt, 4, "<!--") == 0 ? AXml.find("-->", AAt) : AXml.find('>', AAt);
-      if (close == std::string_view::npos) break;
-      AAt = close + 1;
-      continue;
-    }
-    const size_t end = XsbElementEnd(AXml, AAt);
-    if (end == std::string_view::npos) break;
-    const std::string_view element = AXml.substr(AAt, end - AAt);
-    AAt = end;
-    size_t n = 1;
-    while (n < element.size() && !std::strchr(" \t\r\n/>", element[n])) ++n;
-    // The start tag's end: the first '>' outside a quoted value.
-    size_t close = n;
-    for (char quote = 0; close < element.size() && (quote || element[close] != '>'); ++close)
-      if (quote ? element[close] == quote : (element[close] == '"' || element[close] == '\''))
-        quote = quote ? 0 : element[close];
-    if (close >= element.size()) break;
-    TKeptElement e{element.substr(1, n - 1), element.substr(n, close - n), {}, element};
-    if (element[close - 1] == '/') {
-      e.Attributes.remove_suffix(1);
-    } else if (const size_t endTag = element.rfind("</"); endTag != std::string_view::npos && endTag > close) {
-      e.Content = element.substr(close + 1, endTag - close - 1);
-    }
-    return e;
-  }
-  return std::nullopt;
-}
-
-// AElement's attributes given to AObject as a reader gives them (local names), those of AOmit
-// and declarations left out; its content written in AObject after the object's own children, as
-// it stands: kept XML is not parsed again to be written.
-void KeptInto(const TKeptElement &AElement, TXsbGenerated *AObject, std::initializer_list<std::string_view> AOmit = {},
-              int AChild = -1) {
-  TXsbXMLAttributeList attrs;
-  const std::string_view tag = AElement.Attributes;
-  for (size_t p = 0; p < tag.size();) {
-    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
-    const size_t from = p;
-    while (p < tag.size() && tag[p] != '=' && !std::strchr(" \t\r\n", tag[p])) ++p;
-    const std::string_view name = tag.substr(from, p - from);
-    const size_t q = tag.find_first_of("\"'", p);
-    if (name.empty() || q == std::string_view::npos) break;
-    const size_t close = tag.find(tag[q], q + 1);
-    if (close == std::string_view::npos) break;
-    p = close + 1;
-    // The part's own prefix and the relationships' are the schema's; others are no attribute of
-    // the object's class.
-    const size_t colon = name.find(':');
-    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-    if (prefix != "w" && prefix != "r") continue;
-    const std::string_view local = name.substr(colon + 1);
-    if (std::find(AOmit.begin(), AOmit.end(), local) != AOmit.end()) continue;
-    std::string value;
-    XsbAppendAttributeValue(tag.substr(q + 1, close - q - 1), value);
-    attrs.Add(local, value);
-  }
-  if (attrs.Count() > 0) AObject->AssignAttributes(&attrs);
-  if (!AElement.Content.empty() && AObject->FOwner)
-    AObject->FOwner->FRawChildren[AObject].emplace_back(AChild >= 0 ? AChild : AObject->Desc().ChildCount,
-                                                        std::string(AElement.Content));
-}
-
-// The whole number attribute AName of kept element AElement holds; nullopt when it holds none.
-std::optional<int32_t> KeptIntAttribute(const TKeptElement &AElement, std::string_view AName) {
-  const std::string_view tag = AElement.Attributes;
-  for (size_t at = tag.find(AName); at != std::string_view::npos; at = tag.find(AName, at + 1)) {
-    if (at == 0 || !std::strchr(" \t\r\n", tag[at - 1])) continue;
-    size_t p = at + AName.size();
-    while (p < tag.size() && std::strchr(" \t\r\n", tag[p])) ++p;
-    if (p >= tag.size() || tag[p] != '=') continue;
-    const size_t q = tag.find_first_of("\"'", p);
-    if (q == std::string_view::npos) break;
-    int32_t value = 0;
-    const char *from = tag.data() + q + 1, *to = tag.data() + tag.size();
-    if (*from == '+') ++from;
-    if (const auto [end, error] = std::from_chars(from, to, value); error == std::errc() && end < to && *end == tag[q])
-      return value;
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 // What a run's kept XML holds after mark AMark (from AFrom on), up to the next mark; npos-started
 // (empty) when it has none.
@@ -3547,9 +3560,10 @@ void DoTAPX(TKDNTAPX *ATAPX, TCT_TblPrBase *ATblPr) {
     p->FTblpY = fl->FTblpY;
   }
   if (ATAPX->FLook != KDN_TBLLOOK_NOT_SET) {
-    // The named attributes only: the binding writes hexadecimal values six digits long, which
-    // the look's four-digit value does not allow.
+    // The value and the named attributes alike: readers that read the value alone would take
+    // the look of none given.
     TCT_TblLook *look = ATblPr->Create_TblLook();
+    look->FVal = ATAPX->FLook & 0xFFFF;
     auto on = [&](int32_t ABit) { return (ATAPX->FLook & ABit) != 0 ? stoo1 : stoo0; };
     look->FFirstRow = on(0x0020);
     look->FLastRow = on(0x0040);
@@ -3584,6 +3598,9 @@ void DoCellPropsOf(TKDNTableCellProps *AProps, TCT_TcPr *ATcPr, bool ANoLines) {
     TCT_Shd *shd = ATcPr->Create_Shd();
     shd->FVal = stsClear;
     SetColor(AProps->FFillColor, shd->FFill);
+    // Shading kept whole (of a pattern the model does not hold) goes back as read while the cell
+    // keeps the fill it gave.
+    if (KeptWholeSameFill(AProps->FKeptXml, shd)) ATcPr->FShd.reset();
   }
   if (AProps->FMargLeftSet || AProps->FMargTopSet || AProps->FMargRightSet || AProps->FMargBottomSet) {
     TCT_TcMar *mar = ATcPr->Create_TcMar();
@@ -3857,7 +3874,7 @@ void TKDNWriteDOCX::DoTable(TKDNTable *ATable, TCT_Tbl *ATbl) {
       else if (cell->FFlags.Contains(atcfMerged))
         tcPr->Create_VMerge()->FVal = stmContinue;
       if (cell->FCnfStyle != 0) tcPr->Create_CnfStyle()->FVal = CnfText(cell->FCnfStyle);
-      if (cell->FProps && !cell->FProps->FKeptXml.empty()) tcPr->MergeKept(cell->FProps->FKeptXml);
+      if (cell->FProps) MergeCellKept(cell->FProps.get(), tcPr);
       TCT_BlockContentXsbList *blocks = tc->Create_BlockContents();
       DoParas(cell->Paras(), blocks, 0, std::numeric_limits<int>::max());
       // A cell must end with a paragraph, also when its last block is a nested table.

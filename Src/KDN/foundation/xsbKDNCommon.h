@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -967,6 +968,10 @@ inline constexpr std::string_view XsbOwnAttributesMark = "<!--@ ";
 // The end (one past its last byte) of the element whose start tag begins at AAt of AText ('<'),
 // npos when it does not end. Comments, character data and quoted values are passed over.
 size_t XsbElementEnd(std::string_view AText, size_t AAt);
+// The value of the next attribute named AName (a qualified name, as written) in AText from AAt on,
+// as it stands (references not resolved): the name after white space, then '=' and a quoted value,
+// white space around the '=' allowed. AAt then is past it; nullopt when none is left.
+std::optional<std::string_view> XsbNextAttributeValue(std::string_view AText, std::string_view AName, size_t &AAt);
 
 // Hash A and hash B of a name as the generator computed them (checked against the runtime).
 struct TXsbHashSample {

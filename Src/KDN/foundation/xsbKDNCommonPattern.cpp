@@ -1103,6 +1103,24 @@ size_t XsbElementEnd(std::string_view AText, size_t AAt) {
   return std::string_view::npos;
 }
 
+std::optional<std::string_view> XsbNextAttributeValue(std::string_view AText, std::string_view AName, size_t &AAt) {
+  static constexpr std::string_view space = " \t\r\n";
+  if (AName.empty()) return std::nullopt;
+  for (size_t at = AText.find(AName, AAt); at != std::string_view::npos; at = AText.find(AName, at + 1)) {
+    if (at == 0 || space.find(AText[at - 1]) == std::string_view::npos) continue;
+    size_t p = AText.find_first_not_of(space, at + AName.size());
+    if (p == std::string_view::npos || AText[p] != '=') continue;
+    p = AText.find_first_not_of(space, p + 1);
+    if (p == std::string_view::npos || (AText[p] != '"' && AText[p] != '\'')) continue;
+    const size_t close = AText.find(AText[p], p + 1);
+    if (close == std::string_view::npos) break;
+    AAt = close + 1;
+    return AText.substr(p + 1, close - p - 1);
+  }
+  AAt = AText.size();
+  return std::nullopt;
+}
+
 namespace {
 
 bool IsNameByte(char c) {

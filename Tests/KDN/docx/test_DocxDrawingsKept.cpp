@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "DocxLoaded.h"
 #include "DocxPackageCheck.h"
+#include "LibreOfficePdfs.h"
 #include "RequireTool.h"
 #include "SavedDocx.h"
 #include "TestSupport.h"
-#include "docx/KDNReadDOCX.h"
-#include "foundation/KDNErrors.h"
+#include "TextCount.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNGraphics.h"
 #include "model/KDNLogPara.h"
 #include "model/KDNLogParas.h"
-#include "rtl/Unicode.h"
+#include "rtl/Streams.h"
 
 using namespace kdn;
 using namespace kdn::test;
@@ -28,16 +29,8 @@ namespace {
 
 const std::string kFixture = "docx-drawings-kept/drawings-kept.docx";
 
-int Occurrences(const std::string &AText, const std::string &AWhat) {
-  int n = 0;
-  for (size_t at = AText.find(AWhat); at != std::string::npos; at = AText.find(AWhat, at + 1)) ++n;
-  return n;
-}
-
-struct TLoaded {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
-  TLoaded() { TKDNReadDOCX(&Doc).LoadFromFile(UTF8ToString(DataFile(kFixture).string())); }
+struct TLoaded : TDocxLoaded {
+  TLoaded() : TDocxLoaded(DataFile(kFixture)) {}
   // The graphics of the document, in the text and floating, paragraph by paragraph.
   std::vector<TKDNGraphicObj *> Graphics() {
     std::vector<TKDNGraphicObj *> all;
@@ -106,11 +99,11 @@ TEST(DocxDrawingsKept, WhatTheModelDoesNotHoldGoesBack) {
                            "<a:noAutofit/>",
                            "<wp:align>center</wp:align>"}) {
     SCOPED_TRACE(kind);
-    EXPECT_GT(Occurrences(original, kind), 0);
-    EXPECT_EQ(Occurrences(saved, kind), Occurrences(original, kind));
+    EXPECT_GT(CountOf(original, kind), 0);
+    EXPECT_EQ(CountOf(saved, kind), CountOf(original, kind));
   }
   // The text once beside fallbacks, in the DrawingML text box.
-  EXPECT_EQ(Occurrences(saved, "Caption of the box"), 1);
+  EXPECT_EQ(CountOf(saved, "Caption of the box"), 1);
   const size_t box = saved.find("<wps:txbx>");
   ASSERT_NE(box, std::string::npos);
   EXPECT_NE(saved.find("Caption of the box", box), std::string::npos);
@@ -140,14 +133,11 @@ TEST(DocxDrawingsKept, APictureInALinkNamesTheLink) {
 TEST(DocxDrawingsKept, SaveOfTheSaveIsTheSave) {
   TLoaded loaded;
   const std::string once = PackagePart(loaded.Save(), "word/document.xml");
-  TKDNErrorManager errors;
-  TKDNLogDocEditor again{aldtMain, &errors, nullptr};
   const std::string bytes = loaded.Save();
   TMemoryStream stream;
   stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  stream.SetPosition(0);
-  TKDNReadDOCX(&again).LoadFromStream(&stream);
-  const std::string twice = PackagePart(DocxSaveBytes(again), "word/document.xml");
+  TDocxLoaded again(stream);
+  const std::string twice = PackagePart(DocxSaveBytes(again.Doc), "word/document.xml");
   EXPECT_EQ(twice, once);
 }
 
@@ -205,39 +195,7 @@ TEST(DocxDrawingsKept, LibreOfficeShowsTheSaveAsTheFile) {
   KDN_REQUIRE_TOOL(HaveCommand("pdftoppm"), "poppler-utils");
   const std::filesystem::path dir = FreshTestFolder("drawings-kept");
   TLoaded loaded;
-  const std::string saved = loaded.Save();
-  {
-    std::FILE *f = std::fopen((dir / "saved.docx").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(saved.data(), 1, saved.size(), f);
-    std::fclose(f);
-  }
-  std::filesystem::copy_file(DataFile(kFixture), dir / "original.docx");
-  CommandOutput("cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
-                "/profile --headless --convert-to pdf original.docx saved.docx >/dev/null 2>&1");
-  std::string pages[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string name = i == 0 ? "original" : "saved";
-    CommandOutput("pdftoppm -r 36 -f 1 -l 1 -singlefile '" + (dir / (name + ".pdf")).string() + "' '" +
-                  (dir / name).string() + "'");
-    pages[i] = ReadFileBytes(dir / (name + ".ppm"));
-  }
-  ASSERT_FALSE(pages[0].empty());
-  ASSERT_FALSE(pages[1].empty());
-  // The pixels of each picture's colours: red only where the uncropped picture shows its left half.
-  auto count = [](const std::string &APpm, bool ARed) {
-    int n = 0;
-    const size_t start = APpm.find("255\n") + 4;
-    for (size_t p = start; p + 2 < APpm.size(); p += 3) {
-      const int r = static_cast<unsigned char>(APpm[p]), b = static_cast<unsigned char>(APpm[p + 2]);
-      if (ARed ? r > 200 && b < 60 : b > 200 && r < 60) ++n;
-    }
-    return n;
-  };
-  for (bool red : {true, false}) {
-    SCOPED_TRACE(red ? "red" : "blue");
-    const int original = count(pages[0], red), again = count(pages[1], red);
-    EXPECT_GT(original, 0);
-    EXPECT_NEAR(again, original, original / 10 + 2);
-  }
+  LibreOfficePdfs(dir, {{"original.docx", ReadFileBytes(DataFile(kFixture))}, {"saved.docx", loaded.Save()}});
+  // Red only where the uncropped picture shows its left half.
+  ExpectColoursPaintedAlike(dir / "saved.pdf", dir / "original.pdf", {{"red", 255, 0, 0}, {"blue", 0, 0, 255}}, 1);
 }

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "DocxLoaded.h"
 #include "DocxPackageCheck.h"
 #include "DocxTestSupport.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
-#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -43,22 +43,20 @@ int NumberingCount(const std::string &AXml, const std::string &AKind) {
   return n;
 }
 
+// Puts the bytes of data file AName in APackage.
+void PackageInto(TMemoryStream &APackage, const std::string &AName) {
+  const std::string bytes = test::ReadFileBytes(test::DataFile(AName));
+  APackage.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
 TMemoryStream &NumberingFixture() {
   static TMemoryStream fixture;
-  if (fixture.Size() == 0) {
-    const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/numbering-kept.docx").string());
-    fixture.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  }
+  if (fixture.Size() == 0) PackageInto(fixture, "docx-numbering-kept/numbering-kept.docx");
   return fixture;
 }
 
-struct TNumberingOpened {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
-  explicit TNumberingOpened(TMemoryStream &APackage) {
-    APackage.SetPosition(0);
-    TKDNReadDOCX(&Doc).LoadFromStream(&APackage);
-  }
+struct TNumberingOpened : test::TDocxLoaded {
+  explicit TNumberingOpened(TMemoryStream &APackage) : TDocxLoaded(APackage) {}
   // The numbering part of a save (AOut holds the package).
   std::string Saved(TMemoryStream &AOut) {
     TKDNWriteDOCX(&Doc).SaveToStream(&AOut);
@@ -90,11 +88,6 @@ constexpr const char *kNumberingKinds[] = {
     "<w:rPr",           "<w:lvlText",        "<w:isLgl",         "<w:lvlRestart",
     "<w:pStyle",        "<w:suff",           "<w:num",           "w:num@w:numId",
     "<w:abstractNumId", "<w:lvlOverride",    "<w:startOverride", "<w:numIdMacAtCleanup"};
-
-void PictureBulletFixture(TMemoryStream &APackage) {
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/picture-bullet.docx").string());
-  APackage.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
 
 // The value of attribute AName in the first start tag AOpen of AXml, empty for none.
 std::string_view StartTagValueOf(std::string_view AXml, std::string_view AOpen, std::string_view AName) {
@@ -163,7 +156,7 @@ TEST(DocxNumberingKept, APictureBulletIsSavedWithItsPicture) {
   // numbering part, the level names the bullet, and nothing is said lost; a save of the save writes
   // the same part.
   TMemoryStream package;
-  PictureBulletFixture(package);
+  PackageInto(package, "docx-numbering-kept/picture-bullet.docx");
   const std::string original = test::PackageEntry(package, "word/numbering.xml");
   TNumberingOpened opened(package);
   ASSERT_NE(opened.Doc.Numberings()->Find(0, 0), nullptr);
@@ -197,7 +190,7 @@ TEST(DocxNumberingKept, APictureBulletNoneIsWrittenForIsSaid) {
   // A level given a picture no bullet of the package held keeps its text bullet, and the save says
   // so; a document without picture bullets hears nothing of them.
   TMemoryStream package;
-  PictureBulletFixture(package);
+  PackageInto(package, "docx-numbering-kept/picture-bullet.docx");
   TNumberingOpened opened(package);
   TKDNNumbering *level = opened.Doc.Numberings()->Find(0, 0);
   ASSERT_NE(level, nullptr);
@@ -227,9 +220,8 @@ TEST(DocxNumberingKept, ADocumentReadNextWritesNoneOfTheLastOnesPart) {
   // one read into the same editor once emptied (that one has no numbering part).
   TNumberingOpened opened(NumberingFixture());
   opened.Doc.Clear();
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-census/kept-text.docx").string());
   TMemoryStream next;
-  next.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PackageInto(next, "docx-census/kept-text.docx");
   next.SetPosition(0);
   TKDNReadDOCX(&opened.Doc).LoadFromStream(&next);
   TMemoryStream out;
@@ -270,12 +262,17 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
        "<mc:Fallback><w:numFmt w:val=\"decimal\"/></mc:Fallback></mc:AlternateContent><w:lvlText w:val=\"%2.\"/>"},
       {"ids-again.docx", "word/numbering.xml", "<w:numFmt", "<w:numFmt w:val=\"bullet\"/>"},
       {"ids-again.docx", "word/numbering.xml", "w:numFmt@w:format", "w:format=\"001, 002, 003, ...\""},
+      // An instance's override that names its level alone, in its place before the one that starts
+      // the next level again.
+      {"overrides-kept.docx", "word/numbering.xml", "<w:lvlOverride",
+       "<w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\"/><w:lvlOverride w:ilvl=\"1\">"
+       "<w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"},
+      {"overrides-kept.docx", "word/numbering.xml", "w:lvlOverride@w:ilvl", "<w:lvlOverride w:ilvl=\"0\"/>"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Fixture) + " " + c.Kind);
-    const std::string bytes = test::ReadFileBytes(test::DataFile(std::string("docx-numbering-kept/") + c.Fixture).string());
     TMemoryStream package;
-    package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    PackageInto(package, std::string("docx-numbering-kept/") + c.Fixture);
     const std::string original = test::PackageEntry(package, c.Part);
     TNumberingOpened opened(package);
     TMemoryStream out;
@@ -294,9 +291,8 @@ TEST(DocxNumberingKept, WhatTheReaderDidNotTakeIsSavedAsRead) {
 TEST(DocxNumberingKept, ACustomFormatAnEditChangedIsWrittenFromTheModel) {
   // The alternate content of a custom format stands for the level's format only while the level's
   // format is the one read: a level set to another is written as the model has it, once.
-  const std::string bytes = test::ReadFileBytes(test::DataFile("docx-numbering-kept/ids-again.docx").string());
   TMemoryStream package;
-  package.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  PackageInto(package, "docx-numbering-kept/ids-again.docx");
   TNumberingOpened opened(package);
   TKDNNumbering *level = opened.Doc.Numberings()->Find(990, 1);
   ASSERT_NE(level, nullptr);
@@ -320,4 +316,23 @@ TEST(DocxNumberingKept, AnInstanceDurableIdIsWrittenOnce) {
     const size_t first = saved.find(attribute);
     EXPECT_EQ(saved.find(attribute, first == std::string::npos ? first : first + 1), std::string::npos);
   }
+}
+
+TEST(DocxNumberingKept, AnOverrideTheModelHoldsIsWrittenFromTheModel) {
+  // Of an instance's overrides only the one that names its level alone is kept: a start an edit
+  // took away is not written again from what was read, and the kept override stays.
+  TMemoryStream package;
+  PackageInto(package, "docx-numbering-kept/overrides-kept.docx");
+  TNumberingOpened opened(package);
+  TKDNNumberingsList *instance = nullptr;
+  for (int i = 0; i < opened.Doc.Numberings()->Count(); ++i)
+    if (opened.Doc.Numberings()->Items(i)->FCountsWithId >= 0) instance = opened.Doc.Numberings()->Items(i);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(instance->FRestartLevels, 2);
+  instance->FRestartLevels = 0;
+  TMemoryStream out;
+  const std::string saved = opened.Saved(out);
+  EXPECT_EQ(NumberingCount(saved, "<w:startOverride"), 0) << saved;
+  EXPECT_EQ(NumberingCount(saved, "<w:lvlOverride"), 1) << saved;
+  EXPECT_NE(saved.find("<w:lvlOverride w:ilvl=\"0\"/>"), std::string::npos) << saved;
 }

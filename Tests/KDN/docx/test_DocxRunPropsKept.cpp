@@ -4,10 +4,7 @@
 // is made by Tests/data/docx-props-kept/make_props_kept.py.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -15,10 +12,11 @@
 
 #include "DocxLoaded.h"
 #include "DocxSavedTwice.h"
-#include "PlacedWords.h"
+#include "LibreOfficePdfs.h"
 #include "RequireTool.h"
 #include "SavedDocx.h"
 #include "TestSupport.h"
+#include "XmlKinds.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -32,61 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kPropsFixture = "docx-props-kept/props-kept.docx";
-
-std::string PropsBytes(TMemoryStream &AStream) {
-  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
-}
-
-// The count of every element ("<w:name") and attribute ("w:element@w:name") below the part's root
-// element, namespace declarations left out.
-std::map<std::string, int> PropsKinds(const std::string &AXml) {
-  std::map<std::string, int> kinds;
-  const auto name = [&](size_t AAt) {
-    size_t end = AAt;
-    while (end < AXml.size() && !std::isspace(static_cast<unsigned char>(AXml[end])) && AXml[end] != '>' &&
-           AXml[end] != '/' && AXml[end] != '=')
-      ++end;
-    return AXml.substr(AAt, end - AAt);
-  };
-  bool root = true;
-  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
-    if (at + 1 >= AXml.size() || AXml[at + 1] == '/' || AXml[at + 1] == '?' || AXml[at + 1] == '!') continue;
-    const std::string element = name(at + 1);
-    if (std::exchange(root, false)) continue;
-    ++kinds["<" + element];
-    size_t p = at + 1 + element.size();
-    while (p < AXml.size() && AXml[p] != '>') {
-      if (std::isspace(static_cast<unsigned char>(AXml[p])) || AXml[p] == '/') {
-        ++p;
-        continue;
-      }
-      const std::string attribute = name(p);
-      if (attribute.empty()) break;
-      if (attribute.rfind("xmlns", 0) != 0) ++kinds[element + "@" + attribute];
-      p = AXml.find('"', p);
-      if (p == std::string::npos) break;
-      p = AXml.find('"', p + 1);
-      if (p == std::string::npos) break;
-      ++p;
-    }
-  }
-  return kinds;
-}
-
-// The kinds whose count falls from AFrom to ATo, "kind from -> to" a line each; the bookkeeping a
-// save renews (revision ids, paragraph ids) left out.
-std::string PropsFallen(const std::string &AFrom, const std::string &ATo) {
-  const std::map<std::string, int> from = PropsKinds(AFrom), to = PropsKinds(ATo);
-  const std::regex bookkeeping("w:(p|r|sectPr)@(w:rsid.*|w14:paraId|w14:textId)");
-  std::string out;
-  for (const auto &[kind, count] : from) {
-    if (std::regex_match(kind, bookkeeping)) continue;
-    auto found = to.find(kind);
-    const int now = found == to.end() ? 0 : found->second;
-    if (now < count) out += kind + " " + std::to_string(count) + " -> " + std::to_string(now) + "\n";
-  }
-  return out;
-}
 
 // The paragraphs of a document part, each whole.
 std::vector<std::string> PropsParagraphs(const std::string &AXml) {
@@ -117,7 +60,7 @@ struct TPropsSaved {
   std::string OriginalBytes = test::ReadFileBytes(test::DataFile(kPropsFixture));
   std::string Part(const std::string &AName, int AWhich) {
     return AWhich == 0 ? test::PackagePart(OriginalBytes, AName)
-                       : test::PackagePart(PropsBytes(AWhich == 1 ? Saves.Once : Saves.Twice), AName);
+                       : test::PackagePart(test::StreamBytes(AWhich == 1 ? Saves.Once : Saves.Twice), AName);
   }
 };
 
@@ -206,12 +149,14 @@ TEST(DocxRunPropsKept, ValuesSaidOutrightGoBackAsRead) {
 // writes the same parts.
 TEST(DocxRunPropsKept, NoKindFallsAndASaveOfTheSaveIsTheSave) {
   TPropsSaved saved;
+  // What a save renews (revision ids, paragraph ids) is no kind the file holds.
+  const std::regex bookkeeping("w:(p|r|sectPr)@(w:rsid.*|w14:paraId|w14:textId)");
   for (const char *part : {"word/document.xml", "word/styles.xml"}) {
     SCOPED_TRACE(part);
     const std::string original = saved.Part(part, 0), once = saved.Part(part, 1);
     ASSERT_FALSE(original.empty());
     ASSERT_FALSE(once.empty());
-    EXPECT_EQ(PropsFallen(original, once), "");
+    EXPECT_EQ(test::FallenKinds(original, once, bookkeeping), "");
     EXPECT_EQ(saved.Part(part, 2), once);
   }
 }
@@ -224,25 +169,8 @@ TEST(DocxRunPropsKept, LibreOfficePlacesTheSaveAsTheFile) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   TPropsSaved saved;
   const fs::path dir = test::FreshTestFolder("quorvel-docx-props-kept");
-  fs::copy_file(test::DataFile(kPropsFixture), dir / "in.docx");
-  {
-    std::ofstream out(dir / "out.docx", std::ios::binary);
-    out << PropsBytes(saved.Saves.Once);
-  }
-  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                      (dir / "profile").string() +
-                      " --headless --norestore --convert-to pdf in.docx out.docx >/dev/null 2>&1");
-  const std::vector<test::TPlacedWord> want = test::PlacedWordsOfPdf(dir / "in.pdf"),
-                                       got = test::PlacedWordsOfPdf(dir / "out.pdf");
-  ASSERT_FALSE(want.empty());
-  ASSERT_EQ(test::WordTexts(got), test::WordTexts(want));
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(want[i].Text);
-    EXPECT_EQ(got[i].Page, want[i].Page);
-    EXPECT_NEAR(got[i].Left, want[i].Left, 0.5);
-    EXPECT_NEAR(got[i].Top, want[i].Top, 0.5);
-    EXPECT_NEAR(got[i].Right, want[i].Right, 0.5);
-  }
+  test::LibreOfficePdfs(dir, {{"in.docx", saved.OriginalBytes}, {"out.docx", test::StreamBytes(saved.Saves.Once)}});
+  test::ExpectWordsSetAlike(dir / "out.pdf", dir / "in.pdf");
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

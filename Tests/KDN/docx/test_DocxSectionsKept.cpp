@@ -18,14 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "DocxLoaded.h"
 #include "DocxPackageCheck.h"
+#include "DocxSavedTwice.h"
 #include "DocxTestSupport.h"
+#include "LibreOfficePdfs.h"
 #include "RequireTool.h"
 #include "SectionStoriesCheck.h"
 #include "TestSupport.h"
-#include "docx/KDNReadDOCX.h"
 #include "docx/KDNWriteDOCX.h"
-#include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNCharRun.h"
 #include "model/KDNDocProps.h"
@@ -55,15 +56,6 @@ std::unique_ptr<TMemoryStream> FixturePackage(const char *AName = "sections-kept
   pkg->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   return pkg;
 }
-
-struct TRead {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
-  explicit TRead(TMemoryStream &APkg) {
-    APkg.SetPosition(0);
-    TKDNReadDOCX(&Doc).LoadFromStream(&APkg);
-  }
-};
 
 std::unique_ptr<TMemoryStream> Save(TKDNLogDocEditor &ADoc) {
   auto saved = std::make_unique<TMemoryStream>();
@@ -116,12 +108,12 @@ TEST(DocxSectionsKept, EachSectionKeepsItsOwnHeadersAndFooters) {
   const std::vector<std::string> named = SectionReferences(*original);
   ASSERT_EQ(named.size(), 3u);
   EXPECT_EQ(named[1], "");
-  TRead read(*original);
+  TDocxLoaded read(*original);
   EXPECT_EQ(OurPageStories(read.Doc), pages);
   std::unique_ptr<TMemoryStream> saved = Save(read.Doc);
   EXPECT_EQ(DocxPackageFaults(*saved), "");
   EXPECT_EQ(SectionReferences(*saved), named);
-  TRead again(*saved);
+  TDocxLoaded again(*saved);
   EXPECT_EQ(OurPageStories(again.Doc), pages);
   std::unique_ptr<TMemoryStream> savedAgain = Save(again.Doc);
   EXPECT_EQ(SectionReferences(*savedAgain), named);
@@ -134,12 +126,8 @@ TEST(DocxSectionsKeptPeers, LibreOfficeShowsEachSectionsOwnInTheSave) {
   KDN_REQUIRE_TOOL(HaveCommand("pdftotext"), "poppler-utils");
   const fs::path dir = FreshTestFolder("quorvel-docx-sections-kept");
   std::unique_ptr<TMemoryStream> original = FixturePackage();
-  original->SaveToFile(UTF8ToString((dir / "original.docx").string()));
-  TRead read(*original);
-  Save(read.Doc)->SaveToFile(UTF8ToString((dir / "saved.docx").string()));
-  CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                (dir / "profile").string() +
-                " --headless --norestore --convert-to pdf original.docx saved.docx >/dev/null 2>&1");
+  TDocxLoaded read(*original);
+  LibreOfficePdfs(dir, {{"original.docx", StreamBytes(*original)}, {"saved.docx", StreamBytes(*Save(read.Doc))}});
   TSectionStoriesFixture expected{"sections-kept", {}, {}, {}, FixturePages()};
   for (const char *which : {"original", "saved"}) {
     SCOPED_TRACE(which);
@@ -154,7 +142,7 @@ TEST(DocxSectionsKept, APackageWithoutSettingsGainsNoneThatRespaceIt) {
   std::unique_ptr<TMemoryStream> original = FixturePackage("no-settings.docx");
   for (const bool needs : {false, true}) {
     SCOPED_TRACE(needs ? "settings needed" : "none needed");
-    TRead read(*original);
+    TDocxLoaded read(*original);
     ASSERT_FALSE(read.Doc.DOP()->FCollapseAllParaSpacing);
     read.Doc.DOP()->FMirrorMargins = needs;
     std::unique_ptr<TMemoryStream> saved = Save(read.Doc);
@@ -164,7 +152,7 @@ TEST(DocxSectionsKept, APackageWithoutSettingsGainsNoneThatRespaceIt) {
     if (needs) {
       EXPECT_NE(settings.find("<w:doNotUseHTMLParagraphAutoSpacing"), std::string::npos) << settings;
     }
-    TRead again(*saved);
+    TDocxLoaded again(*saved);
     EXPECT_FALSE(again.Doc.DOP()->FCollapseAllParaSpacing);
     EXPECT_EQ(again.Doc.DOP()->FMirrorMargins, needs);
   }
@@ -183,14 +171,12 @@ TEST(DocxSectionsKept, FieldsKeepWhatTheirMarksSaid) {
       {"word/footer\\d*\\.xml", R"(<w:rPr><w:rStyle w:val="PageNumber"/>)", 1},
   };
   std::unique_ptr<TMemoryStream> original = FixturePackage("fields-kept.docx");
-  TRead read(*original);
-  std::unique_ptr<TMemoryStream> saved = Save(read.Doc);
-  EXPECT_EQ(DocxPackageFaults(*saved), "");
-  TRead again(*saved);
-  std::unique_ptr<TMemoryStream> savedAgain = Save(again.Doc);
-  for (TMemoryStream *pkg : {original.get(), saved.get(), savedAgain.get()})
+  TDocxLoaded read(*original);
+  TDocxSavedTwice saves(read.Doc);
+  TMemoryStream *saved = &saves.Once, *savedAgain = &saves.Twice;
+  for (TMemoryStream *pkg : {original.get(), saved, savedAgain})
     for (const auto &c : cases) {
-      SCOPED_TRACE(std::string(pkg == original.get() ? "file " : pkg == saved.get() ? "save " : "save of save ") +
+      SCOPED_TRACE(std::string(pkg == original.get() ? "file " : pkg == saved ? "save " : "save of save ") +
                    c.What);
       std::string text;
       for (const auto &[name, data] : PackageEntries(*pkg))
@@ -211,13 +197,11 @@ TEST(DocxSectionsKept, AControlInsideAnotherInALineStaysInside) {
       "</w:sdtPr><w:sdtContent><w:r>(?:(?!</w:r>)[\\s\\S])*<w:t>\u2612</w:t></w:r></w:sdtContent></w:sdt>"
       "</w:sdtContent></w:sdt><w:r><w:t xml:space=\"preserve\"> done</w:t>");
   std::unique_ptr<TMemoryStream> original = FixturePackage("controls-kept.docx");
-  TRead read(*original);
-  std::unique_ptr<TMemoryStream> saved = Save(read.Doc);
-  EXPECT_EQ(DocxPackageFaults(*saved), "");
-  TRead again(*saved);
-  std::unique_ptr<TMemoryStream> savedAgain = Save(again.Doc);
-  for (TMemoryStream *pkg : {original.get(), saved.get(), savedAgain.get()}) {
-    SCOPED_TRACE(pkg == original.get() ? "file" : pkg == saved.get() ? "save" : "save of save");
+  TDocxLoaded read(*original);
+  TDocxSavedTwice saves(read.Doc);
+  TMemoryStream *saved = &saves.Once, *savedAgain = &saves.Twice;
+  for (TMemoryStream *pkg : {original.get(), saved, savedAgain}) {
+    SCOPED_TRACE(pkg == original.get() ? "file" : pkg == saved ? "save" : "save of save");
     const std::string document = PartText(*pkg, "word/document.xml");
     EXPECT_TRUE(std::regex_search(document, nested)) << document;
   }
@@ -241,15 +225,13 @@ TEST(DocxSectionsKeptPeers, LibreOfficeSpacesThePackageWithoutSettingsAsSaved) {
   KDN_REQUIRE_TOOL(HaveCommand("pdftotext"), "poppler-utils");
   const fs::path dir = FreshTestFolder("quorvel-docx-no-settings");
   std::unique_ptr<TMemoryStream> original = FixturePackage("no-settings.docx");
-  original->SaveToFile(UTF8ToString((dir / "original.docx").string()));
+  std::vector<std::pair<std::string, std::string>> files = {{"original.docx", StreamBytes(*original)}};
   for (const bool needs : {false, true}) {
-    TRead read(*original);
+    TDocxLoaded read(*original);
     read.Doc.DOP()->FMirrorMargins = needs;
-    Save(read.Doc)->SaveToFile(UTF8ToString((dir / (needs ? "needs.docx" : "saved.docx")).string()));
+    files.emplace_back(needs ? "needs.docx" : "saved.docx", StreamBytes(*Save(read.Doc)));
   }
-  CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                (dir / "profile").string() +
-                " --headless --norestore --convert-to pdf original.docx saved.docx needs.docx >/dev/null 2>&1");
+  LibreOfficePdfs(dir, files);
   const std::string tops = LineTops(dir / "original.pdf");
   ASSERT_EQ(std::count(tops.begin(), tops.end(), ' '), 4) << tops;
   EXPECT_EQ(LineTops(dir / "saved.pdf"), tops);

@@ -4,21 +4,19 @@
 // made by Tests/data/docx-styles-kept/make_styles_kept.py.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "DocxLoaded.h"
 #include "DocxSavedTwice.h"
-#include "PlacedWords.h"
+#include "LibreOfficePdfs.h"
 #include "RequireTool.h"
 #include "SavedDocx.h"
 #include "TestSupport.h"
+#include "XmlKinds.h"
 #include "layout/KDNLogEditor.h"
 #include "model/KDNDocData.h"
 #include "model/KDNDocProps.h"
@@ -29,63 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSheetFixture = "docx-styles-kept/styles-kept.docx";
-
-std::string SheetBytes(TMemoryStream &AStream) {
-  return std::string(reinterpret_cast<const char *>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
-}
-
-// The count of every element ("<w:name") and attribute ("w:element@w:name") of a part, namespace
-// declarations left out.
-std::map<std::string, int> SheetKinds(const std::string &AXml) {
-  std::map<std::string, int> kinds;
-  const auto name = [&](size_t AAt) {
-    size_t end = AAt;
-    while (end < AXml.size() && !std::isspace(static_cast<unsigned char>(AXml[end])) && AXml[end] != '>' &&
-           AXml[end] != '/' && AXml[end] != '=')
-      ++end;
-    return AXml.substr(AAt, end - AAt);
-  };
-  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
-    if (at + 1 >= AXml.size() || AXml[at + 1] == '/' || AXml[at + 1] == '?' || AXml[at + 1] == '!') continue;
-    const std::string element = name(at + 1);
-    ++kinds["<" + element];
-    size_t p = at + 1 + element.size();
-    while (p < AXml.size() && AXml[p] != '>') {
-      if (std::isspace(static_cast<unsigned char>(AXml[p])) || AXml[p] == '/') {
-        ++p;
-        continue;
-      }
-      const std::string attribute = name(p);
-      if (attribute.empty()) break;
-      if (attribute.rfind("xmlns", 0) != 0) ++kinds[element + "@" + attribute];
-      p = AXml.find('"', p);
-      if (p == std::string::npos) break;
-      p = AXml.find('"', p + 1);
-      if (p == std::string::npos) break;
-      ++p;
-    }
-  }
-  return kinds;
-}
-
-// The part below its root element's start tag (the package writer's, with its declarations).
-std::string BelowRoot(const std::string &AXml) {
-  size_t at = AXml.find("<w:styles");
-  at = at == std::string::npos ? 0 : AXml.find('>', at);
-  return at == std::string::npos ? std::string() : AXml.substr(at + 1);
-}
-
-// The kinds whose count falls from AFrom to ATo, "kind from -> to" a line each.
-std::string SheetFallen(const std::string &AFrom, const std::string &ATo) {
-  const std::map<std::string, int> from = SheetKinds(BelowRoot(AFrom)), to = SheetKinds(BelowRoot(ATo));
-  std::string out;
-  for (const auto &[kind, count] : from) {
-    auto found = to.find(kind);
-    const int now = found == to.end() ? 0 : found->second;
-    if (now < count) out += kind + " " + std::to_string(count) + " -> " + std::to_string(now) + "\n";
-  }
-  return out;
-}
 
 // The element <w:ANAME ...>...</w:ANAME> of a part whose start tag holds AHolds (first one).
 std::string SheetElement(const std::string &AXml, const std::string &AName, const std::string &AHolds = "") {
@@ -111,8 +52,8 @@ struct TSheetSaved {
   test::TDocxLoaded Loaded{test::DataFile(kSheetFixture)};
   test::TDocxSavedTwice Saves{Loaded.Doc};
   std::string Original = test::PackagePart(test::ReadFileBytes(test::DataFile(kSheetFixture)), "word/styles.xml");
-  std::string Once = test::PackagePart(SheetBytes(Saves.Once), "word/styles.xml");
-  std::string Twice = test::PackagePart(SheetBytes(Saves.Twice), "word/styles.xml");
+  std::string Once = test::PackagePart(test::StreamBytes(Saves.Once), "word/styles.xml");
+  std::string Twice = test::PackagePart(test::StreamBytes(Saves.Twice), "word/styles.xml");
 };
 
 }  // namespace
@@ -123,7 +64,7 @@ TEST(DocxStyleSheetKept, NoKindOfTheSheetFalls) {
   TSheetSaved saved;
   ASSERT_FALSE(saved.Original.empty());
   ASSERT_FALSE(saved.Once.empty());
-  EXPECT_EQ(SheetFallen(saved.Original, saved.Once), "");
+  EXPECT_EQ(test::FallenKinds(saved.Original, saved.Once), "");
   EXPECT_EQ(saved.Twice, saved.Once);
 }
 
@@ -229,7 +170,7 @@ TEST(DocxStyleSheetKept, NumberingStyleNamesItsList) {
   const std::string style = SheetElement(saved.Once, "style", "w:styleId=\"Outline\"");
   const std::string numId = SheetValue(style, "numId", "w:val");
   ASSERT_FALSE(numId.empty());
-  const std::string numbering = test::PackagePart(SheetBytes(saved.Saves.Once), "word/numbering.xml");
+  const std::string numbering = test::PackagePart(test::StreamBytes(saved.Saves.Once), "word/numbering.xml");
   const std::string num = SheetElement(numbering, "num", "w:numId=\"" + numId + "\"");
   const std::string abstractId = SheetValue(num, "abstractNumId", "w:val");
   ASSERT_FALSE(abstractId.empty());
@@ -244,25 +185,9 @@ TEST(DocxStyleSheetKept, LibreOfficeReadsTheSaveAsTheFile) {
   KDN_REQUIRE_TOOL(test::HaveCommand("pdftotext"), "poppler-utils");
   TSheetSaved saved;
   const fs::path dir = test::FreshTestFolder("quorvel-docx-styles-kept");
-  fs::copy_file(test::DataFile(kSheetFixture), dir / "in.docx");
-  {
-    std::ofstream out(dir / "out.docx", std::ios::binary);
-    out << SheetBytes(saved.Saves.Once);
-  }
-  test::CommandOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                      (dir / "profile").string() +
-                      " --headless --norestore --convert-to pdf in.docx out.docx >/dev/null 2>&1");
-  const std::vector<test::TPlacedWord> want = test::PlacedWordsOfPdf(dir / "in.pdf"),
-                                       got = test::PlacedWordsOfPdf(dir / "out.pdf");
-  ASSERT_FALSE(want.empty());
-  ASSERT_EQ(test::WordTexts(got), test::WordTexts(want));
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(want[i].Text);
-    EXPECT_EQ(got[i].Page, want[i].Page);
-    EXPECT_NEAR(got[i].Left, want[i].Left, 0.5);
-    EXPECT_NEAR(got[i].Top, want[i].Top, 0.5);
-    EXPECT_NEAR(got[i].Right, want[i].Right, 0.5);
-  }
+  test::LibreOfficePdfs(dir, {{"in.docx", test::ReadFileBytes(test::DataFile(kSheetFixture))},
+                              {"out.docx", test::StreamBytes(saved.Saves.Once)}});
+  test::ExpectWordsSetAlike(dir / "out.pdf", dir / "in.pdf");
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -6,20 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DocxPackageCheck.h"
+#include "LibreOfficePdfs.h"
 #include "RequireTool.h"
 #include "SavedDocx.h"
 #include "TestSupport.h"
+#include "TextCount.h"
+#include "XmlKinds.h"
 #include "docx/KDNReadDOCX.h"
 #include "foundation/KDNErrors.h"
 #include "layout/KDNLogEditor.h"
@@ -36,40 +36,6 @@ using namespace kdn::test;
 namespace {
 
 const std::string kFixture = "docx-vml-kept/vml-kept.docx";
-
-int VmlOccurrences(const std::string &AText, const std::string &AWhat) {
-  int n = 0;
-  for (size_t at = AText.find(AWhat); at != std::string::npos; at = AText.find(AWhat, at + 1)) ++n;
-  return n;
-}
-
-// Every element name ("<v:f") and attribute of an element ("v:f@eqn") of AXml, with its count.
-std::map<std::string, int> Kinds(const std::string &AXml) {
-  std::map<std::string, int> kinds;
-  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
-    if (at + 1 >= AXml.size() || AXml[at + 1] == '/' || AXml[at + 1] == '?' || AXml[at + 1] == '!') continue;
-    const size_t end = AXml.find('>', at);
-    if (end == std::string::npos) break;
-    const std::string tag = AXml.substr(at + 1, end - at - 1);
-    const size_t nameEnd = tag.find_first_of(" \t\r\n/");
-    const std::string name = tag.substr(0, nameEnd);
-    ++kinds["<" + name];
-    for (size_t p = nameEnd; p != std::string::npos && p < tag.size();) {
-      const size_t eq = tag.find('=', p);
-      if (eq == std::string::npos) break;
-      size_t from = p;
-      while (from < eq && std::strchr(" \t\r\n", tag[from])) ++from;
-      const std::string attribute = tag.substr(from, eq - from);
-      if (attribute.compare(0, 5, "xmlns") != 0) ++kinds[name + "@" + attribute];
-      const char quote = eq + 1 < tag.size() ? tag[eq + 1] : '"';
-      const size_t close = tag.find(quote, eq + 2);
-      if (close == std::string::npos) break;
-      p = close + 1;
-    }
-    at = end;
-  }
-  return kinds;
-}
 
 struct TVmlLoaded {
   TKDNErrorManager Errors;
@@ -146,24 +112,16 @@ TEST(DocxVmlKept, WhatTheModelDoesNotHoldGoesBack) {
   for (size_t part = 0; part < from.size(); ++part) {
     SCOPED_TRACE(part == 0 ? "document" : "header");
     ASSERT_FALSE(to[part].empty());
-    const std::map<std::string, int> before = Kinds(from[part]);
-    const std::map<std::string, int> after = Kinds(to[part]);
-    std::string fallen;
-    for (const auto &[kind, n] : before) {
-      // (Revision ids and proofing marks are bookkeeping, not the drawings'.)
-      if (kind.find("@w:rsid") != std::string::npos || kind.starts_with("<w:sdt") || kind.find("docPart") != std::string::npos ||
-          kind == "w:id@w:val" || kind == "<w:id")
-        continue;
-      const int now = after.count(kind) ? after.at(kind) : 0;
-      if (now < n) fallen += "  " + kind + " " + std::to_string(n) + " -> " + std::to_string(now) + "\n";
-    }
+    // (Revision ids and proofing marks are bookkeeping, not the drawings'.)
+    const std::string fallen = FallenKinds(XmlKindCounts(from[part], true), XmlKindCounts(to[part], true),
+                                           std::regex(".*@w:rsid.*|<w:sdt.*|.*docPart.*|w:id@w:val|<w:id"));
     EXPECT_EQ(fallen, "") << "kinds the save drops:\n" << fallen;
   }
   const std::string document = PackagePart(saved, "word/document.xml");
   for (const auto &[text, n] :
        {std::pair{"Scroll text", 1}, {"Choice box text", 2}, {"Group box text", 1}, {"Drawing group text", 2}}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(VmlOccurrences(document, text), n);
+    EXPECT_EQ(CountOf(document, text), n);
   }
   // The picture's id names the picture this save stored.
   const size_t image = document.find("<v:imagedata r:id=\"");
@@ -233,7 +191,7 @@ TEST(DocxVmlKept, EditsComeFromTheModel) {
     TVmlLoaded loaded;
     c.Edit(loaded);
     const std::string saved = PackagePart(loaded.Save(), "word/document.xml");
-    for (const auto &[present, n] : c.Present) EXPECT_EQ(VmlOccurrences(saved, present), n) << present;
+    for (const auto &[present, n] : c.Present) EXPECT_EQ(CountOf(saved, present), n) << present;
     for (const std::string &absent : c.Absent) EXPECT_EQ(saved.find(absent), std::string::npos) << absent;
   }
 }
@@ -271,7 +229,7 @@ TEST(DocxVmlKept, TheWatermarkSurvives) {
   const std::string header = PackagePart(saved, HeaderPart(saved));
   for (const char *kind : {"string=\"DRAFT\"", "id=\"PowerPlusWaterMarkObject357922611\"", "<v:fill opacity=\".5\"/>",
                            "<v:textpath on=\"t\" fitshape=\"t\"/>", "o:spid=\"_x0000_s2049\""})
-    EXPECT_EQ(VmlOccurrences(header, kind), 1) << kind << "\n" << header;
+    EXPECT_EQ(CountOf(header, kind), 1) << kind << "\n" << header;
   TVmlLoaded again(saved);
   ASSERT_NE(again.Doc.Headers(), nullptr);
   TKDNLogDocEditor *head = again.Doc.Headers()->Default_();
@@ -291,50 +249,21 @@ TEST(DocxVmlKept, LibreOfficeShowsTheSaveAsTheFile) {
   KDN_REQUIRE_TOOL(HaveCommand("pdftoppm"), "poppler-utils");
   const std::filesystem::path dir = FreshTestFolder("vml-kept");
   TVmlLoaded loaded;
-  const std::string saved = loaded.Save();
-  {
-    std::FILE *f = std::fopen((dir / "saved.docx").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(saved.data(), 1, saved.size(), f);
-    std::fclose(f);
-  }
-  std::filesystem::copy_file(DataFile(kFixture), dir / "original.docx");
-  CommandOutput("cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + dir.string() +
-                "/profile --headless --convert-to pdf original.docx saved.docx >/dev/null 2>&1");
-  struct TColour {
-    const char *Name;
-    int R, G, B;
-  };
-  const TColour colours[] = {{"yellow", 255, 255, 0}, {"green", 0, 160, 0},   {"red", 255, 0, 0},
-                             {"blue", 0, 0, 255},     {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255}};
-  std::map<std::string, int> counts[2];
+  LibreOfficePdfs(dir, {{"original.docx", ReadFileBytes(DataFile(kFixture))}, {"saved.docx", loaded.Save()}});
+  ExpectColoursPaintedAlike(dir / "saved.pdf", dir / "original.pdf",
+                            {{"yellow", 255, 255, 0},
+                             {"green", 0, 160, 0},
+                             {"red", 255, 0, 0},
+                             {"blue", 0, 0, 255},
+                             {"magenta", 255, 0, 255},
+                             {"cyan", 0, 255, 255}});
   std::string words[2];
   for (int i = 0; i < 2; ++i) {
-    const std::string name = i == 0 ? "original" : "saved";
-    const std::filesystem::path pdf = dir / (name + ".pdf");
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << name;
-    CommandOutput("pdftoppm -r 36 '" + pdf.string() + "' '" + (dir / name).string() + "'");
-    for (const std::filesystem::directory_entry &e : std::filesystem::directory_iterator(dir)) {
-      const std::string file = e.path().filename().string();
-      if (!file.starts_with(name + "-") || e.path().extension() != ".ppm") continue;
-      const std::string ppm = ReadFileBytes(e.path());
-      for (size_t p = ppm.find("255\n") + 4; p + 2 < ppm.size(); p += 3)
-        for (const TColour &c : colours)
-          if (std::abs(static_cast<unsigned char>(ppm[p]) - c.R) < 40 &&
-              std::abs(static_cast<unsigned char>(ppm[p + 1]) - c.G) < 40 &&
-              std::abs(static_cast<unsigned char>(ppm[p + 2]) - c.B) < 40)
-            ++counts[i][c.Name];
-    }
-    std::istringstream text(CommandOutput("pdftotext '" + pdf.string() + "' -"));
+    std::istringstream text(CommandOutput("pdftotext '" + (dir / (i == 0 ? "original.pdf" : "saved.pdf")).string() + "' -"));
     std::vector<std::string> list;
     for (std::string word; text >> word;) list.push_back(word);
     std::sort(list.begin(), list.end());
     for (const std::string &word : list) words[i] += word + " ";
-  }
-  for (const TColour &c : colours) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_GT(counts[0][c.Name], 0);
-    EXPECT_NEAR(counts[1][c.Name], counts[0][c.Name], counts[0][c.Name] / 10 + 2);
   }
   EXPECT_EQ(words[1], words[0]);
 }

@@ -412,7 +412,7 @@ TEST_F(DocxWriteContent, ATableStyleKeepsItsOwnPropertiesThroughASave) {
 TEST_F(DocxWriteContent, TableHeaderRowsAndLookSurviveSaveAndLoad) {
   const std::string allOff =
       "<w:tblLook w:firstRow=\"0\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"0\" "
-      "w:noVBand=\"0\"/>";
+      "w:noVBand=\"0\" w:val=\"0000\"/>";
   const struct {
     std::string Look;
     int32_t Bits;
@@ -421,10 +421,10 @@ TEST_F(DocxWriteContent, TableHeaderRowsAndLookSurviveSaveAndLoad) {
       {"", KDN_TBLLOOK_NOT_SET, ""},
       {"<w:tblLook w:val=\"04A0\"/>", 0x04A0,
        "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" w:lastColumn=\"0\" w:noHBand=\"0\" "
-       "w:noVBand=\"1\"/>"},
+       "w:noVBand=\"1\" w:val=\"04A0\"/>"},
       {"<w:tblLook w:firstRow=\"true\" w:noHBand=\"1\" w:lastColumn=\"off\"/>", 0x0220,
        "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"1\" "
-       "w:noVBand=\"0\"/>"},
+       "w:noVBand=\"0\" w:val=\"0220\"/>"},
       {"<w:tblLook w:val=\"0020\" w:firstRow=\"0\"/>", 0, allOff},
       {"<w:tblLook/>", 0, allOff},
   };

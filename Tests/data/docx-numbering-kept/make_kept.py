@@ -14,33 +14,20 @@ picture-bullet.docx: a list whose level shows a picture bullet, related from the
 ids-again.docx: as a converter writes it, a second list and a second instance under ids given
 before (each with what Word's lists carry), a level of a custom number format, and a section's
 properties with a type attribute no schema gives them.
+overrides-kept.docx: as LibreOffice writes it, an instance of a list that starts the list's second
+level again and names its first alone (a level override with nothing of its own).
 Run from this folder: /usr/bin/python3 make_kept.py
 """
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import zipfile
 
-NS = ('xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas" '
-      'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
-      'xmlns:o="urn:schemas-microsoft-com:office:office" '
-      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
-      'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" '
-      'xmlns:v="urn:schemas-microsoft-com:vml" '
-      'xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" '
-      'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
-      'xmlns:w10="urn:schemas-microsoft-com:office:word" '
-      'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
-      'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" '
-      'xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" '
-      'xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid" '
-      'xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex" '
-      'xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup" '
-      'xmlns:wpi="http://schemas.microsoft.com/office/word/2010/wordprocessingInk" '
-      'xmlns:wne="http://schemas.microsoft.com/office/word/2006/wordml" '
-      'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
-      'mc:Ignorable="w14 w15 w16se w16cid wp14"')
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from docx_fixture import WORD_2016_NS as NS  # noqa: E402
+
 DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
 INDENT = '<w:pPr><w:ind w:left="{left}" w:hanging="360"/></w:pPr>'
 
@@ -221,6 +208,62 @@ def again_package():
     return files
 
 
+# LibreOffice's numbering: a list of nine levels, and an instance of it that starts the second level
+# again at 5 and names the first alone (an override with neither a start nor a level of its own),
+# as LibreOffice writes an instance whose levels it overrides.
+LO_NUMBERING_NS = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+                   'xmlns:o="urn:schemas-microsoft-com:office:office" '
+                   'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+                   'xmlns:v="urn:schemas-microsoft-com:vml" '
+                   'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
+                   'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" mc:Ignorable="w14"')
+LO_DOCUMENT_NS = ('xmlns:o="urn:schemas-microsoft-com:office:office" '
+                  'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+                  'xmlns:v="urn:schemas-microsoft-com:vml" '
+                  'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+                  'xmlns:w10="urn:schemas-microsoft-com:office:word" '
+                  'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+                  'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
+                  'xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup" '
+                  'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
+                  'xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" '
+                  'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" '
+                  'xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" mc:Ignorable="w14 wp14 w15"')
+
+
+def lo_lvl(ilvl):
+    fmt, text = ('lowerLetter', '%2)') if ilvl == 1 else ('decimal', f'%{ilvl + 1}.')
+    return (f'<w:lvl w:ilvl="{ilvl}"><w:start w:val="1"/><w:numFmt w:val="{fmt}"/><w:lvlText w:val="{text}"/>'
+            f'<w:lvlJc w:val="left"/><w:pPr><w:tabs><w:tab w:val="num" w:pos="{720 * ilvl}"/></w:tabs>'
+            f'<w:ind w:left="{720 * (ilvl + 1)}" w:hanging="360"/></w:pPr><w:rPr></w:rPr></w:lvl>')
+
+
+LO_NUMBERING = (
+    '<w:abstractNum w:abstractNumId="1">' + ''.join(lo_lvl(i) for i in range(9)) + '</w:abstractNum>'
+    '<w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>'
+    '<w:num w:numId="2"><w:abstractNumId w:val="1"/><w:lvlOverride w:ilvl="0"/>'
+    '<w:lvlOverride w:ilvl="1"><w:startOverride w:val="5"/></w:lvlOverride></w:num>')
+
+
+def lo_item(text, nid, ilvl):
+    return (f'<w:p><w:pPr><w:pStyle w:val="Normal"/><w:numPr><w:ilvl w:val="{ilvl}"/><w:numId w:val="{nid}"/>'
+            '</w:numPr><w:bidi w:val="0"/><w:jc w:val="left"/><w:rPr></w:rPr></w:pPr><w:r><w:rPr></w:rPr>'
+            f'<w:t>{text}</w:t></w:r></w:p>')
+
+
+def overrides_package():
+    files = package()
+    files['word/numbering.xml'] = DECL + f'<w:numbering {LO_NUMBERING_NS}>{LO_NUMBERING}</w:numbering>'
+    files['word/document.xml'] = (
+        DECL + f'<w:document {LO_DOCUMENT_NS}><w:body>' + lo_item('one', 1, 0) + lo_item('two', 1, 1) +
+        lo_item('three', 1, 0) + lo_item('four', 2, 1) + lo_item('five', 2, 1) +
+        '<w:sectPr><w:type w:val="nextPage"/><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:left="1440" '
+        'w:right="1440" w:gutter="0" w:header="0" w:top="1440" w:footer="0" w:bottom="1440"/>'
+        '<w:pgNumType w:fmt="decimal"/><w:formProt w:val="false"/><w:textDirection w:val="lrTb"/>'
+        '<w:docGrid w:type="default" w:linePitch="100" w:charSpace="0"/></w:sectPr></w:body></w:document>')
+    return files
+
+
 def write(name, files):
     with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED) as z:
         for part, text in files.items():
@@ -233,6 +276,7 @@ def main():
     write('numbering-kept.docx', package())
     write('picture-bullet.docx', picture_package())
     write('ids-again.docx', again_package())
+    write('overrides-kept.docx', overrides_package())
     if not shutil.which('soffice'):
         print('LibreOffice missing: fixture written, expected text left as it was')
         return

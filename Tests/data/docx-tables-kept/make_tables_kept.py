@@ -18,6 +18,15 @@ the cells), "IndentedGrid" (the grid, indented 1 inch) and "CentredGrid" (the gr
 The header holds a one-row table in "IndentedGrid" with a zero indent and a cell hiding its left
 line (nil).
 
+shaded-cells.docx: a table in "TableGrid" whose cells Word has shaded (tcPr: tcW, then shd): a
+fifth of black over yellow (pct20), red diagonal stripes over white (diagStripe), a quarter of black
+over a tint of the theme's first accent (pct25, themeFill accent1, themeFillTint 33), plain yellow
+(clear), solid blue over no fill (solid, fill auto), green horizontal stripes over white (horzStripe,
+colour 00B050). Then a table in "BandedGrid" (the grid, its first and last rows red and blue, its
+first and last columns green and magenta, its odd rows and columns yellow and cyan) whose look is
+given by its value alone, as Word 2007 writes it: 0660, the first and last rows shaded, no column
+and no banding.
+
 lo-tables-kept.docx: a table as LibreOffice writes it: jc left, tblInd 0, tblBorders without a
 style, tblLook with a lower-case value, an empty trPr, cells with their own four sides and insideH,
 the last row's cells hiding the bottom line (nil), no table style.
@@ -133,6 +142,42 @@ parts['word/document.xml'] = document
 add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES),
                   ('rId3', 'header', 'header1.xml', 'header', header)])
 write_package(os.path.join(HERE, 'tables-kept.docx'), parts)
+
+# Cells as Word shades them: the pattern, its colour, the fill (a theme's where the fill is one).
+SHADES = (
+    ('Yellow, a fifth black', '<w:shd w:val="pct20" w:color="auto" w:fill="FFFF00"/>'),
+    ('Red stripes', '<w:shd w:val="diagStripe" w:color="FF0000" w:fill="FFFFFF"/>'),
+    ('Tinted accent', '<w:shd w:val="pct25" w:color="auto" w:fill="D9E2F3" w:themeFill="accent1" '
+                      'w:themeFillTint="33"/>'),
+    ('Plain yellow', '<w:shd w:val="clear" w:color="auto" w:fill="FFFF00"/>'),
+    ('Solid blue', '<w:shd w:val="solid" w:color="0070C0" w:fill="auto"/>'),
+    ('Green lines', '<w:shd w:val="horzStripe" w:color="00B050" w:fill="FFFFFF"/>'),
+)
+shaded = table('TableGrid', '', [row([cell(text, extra_pr=shd) for text, shd in SHADES[k:k + 3]],
+                                     '<w:trHeight w:val="1134"/>') for k in (0, 3)])
+CONDITIONS = (('firstRow', 'FF0000'), ('lastRow', '0000FF'), ('firstCol', '00FF00'), ('lastCol', 'FF00FF'),
+              ('band1Vert', '00FFFF'), ('band1Horz', 'FFFF00'))
+banded_style = (
+    '<w:style w:type="table" w:customStyle="1" w:styleId="BandedGrid"><w:name w:val="Banded Grid"/>'
+    '<w:basedOn w:val="TableGrid"/><w:uiPriority w:val="99"/><w:rsid w:val="00A12B34"/><w:pPr><w:spacing '
+    'w:after="0" w:line="240" w:lineRule="auto"/></w:pPr><w:tblPr><w:tblStyleRowBandSize w:val="1"/>'
+    f'<w:tblStyleColBandSize w:val="1"/>{grid_borders()}</w:tblPr>'
+    + ''.join(f'<w:tblStylePr w:type="{kind}"><w:rPr><w:b/><w:bCs/></w:rPr><w:tblPr/><w:tcPr><w:shd w:val="clear" '
+              f'w:color="auto" w:fill="{fill}"/></w:tcPr></w:tblStylePr>' for kind, fill in CONDITIONS)
+    + '</w:style>')
+banded = table('BandedGrid', '', [row([cell(f'Row {r} cell {c}', width=2340) for c in range(1, 5)])
+                                  for r in range(1, 6)], columns=4, width=2340).replace(
+    '<w:tblLook w:val="04A0" w:firstRow="1" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="0" '
+    'w:noVBand="1"/>', '<w:tblLook w:val="0660"/>')
+assert '<w:tblLook w:val="0660"/>' in banded
+sect = (f'<w:sectPr w:rsidR="00A12B34">{PAGE}<w:cols w:space="720"/><w:docGrid w:linePitch="360"/></w:sectPr>')
+document = (f'{XML}<w:document{WORD_NAMESPACES.replace(" mc:Ignorable", " xmlns:w=" + chr(34) + W + chr(34) + " mc:Ignorable")}>'
+            f'<w:body>{para("Cells as Word shades them.")}{shaded}{para("")}{banded}{para("")}{sect}</w:body>'
+            '</w:document>')
+parts = first_parts()
+parts['word/document.xml'] = document
+add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES.replace('</w:styles>', banded_style + '</w:styles>'))])
+write_package(os.path.join(HERE, 'shaded-cells.docx'), parts)
 
 # As LibreOffice writes a table: its own borders, every cell's sides, explicit defaults.
 LO_LINE = 'w:val="single" w:sz="4" w:space="0" w:color="000000"'

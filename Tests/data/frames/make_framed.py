@@ -42,28 +42,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
-from docx_fixture import PAGE, W, XML, first_parts, write_package  # noqa: E402
+from docx_fixture import PAGE, W, WORD_NS, XML, first_parts, write_package  # noqa: E402
 from letter_fixture import styles, write_pdf_words  # noqa: E402
 from office_fixture import LibreOffice  # noqa: E402
-
-# The namespaces Word declares on its document element, with the ones it lets a reader skip.
-WORD_NS = (f'xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas" '
-           'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
-           'xmlns:o="urn:schemas-microsoft-com:office:office" '
-           'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
-           'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" '
-           'xmlns:v="urn:schemas-microsoft-com:vml" '
-           'xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" '
-           'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
-           'xmlns:w10="urn:schemas-microsoft-com:office:word" '
-           f'xmlns:w="{W}" '
-           'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" '
-           'xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" '
-           'xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup" '
-           'xmlns:wpi="http://schemas.microsoft.com/office/word/2010/wordprocessingInk" '
-           'xmlns:wne="http://schemas.microsoft.com/office/word/2006/wordml" '
-           'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
-           'mc:Ignorable="w14 w15 wp14"')
 
 WORDS = ('alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau '
          'upsilon phi chi psi omega').split()
