@@ -5,10 +5,8 @@
 // Tests/data/docx-runs-kept/make_runs_kept.py.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -19,6 +17,7 @@
 #include "RequireTool.h"
 #include "SavedDocx.h"
 #include "TestSupport.h"
+#include "XmlKinds.h"
 
 using namespace kdn;
 namespace fs = std::filesystem;
@@ -37,38 +36,6 @@ std::string RunsPart(const std::string &AZip, const std::string &AKind) {
   std::string out;
   for (const auto &[part, bytes] : test::PackageParts(AZip))
     if (std::regex_match(part, name)) out += bytes;
-  return out;
-}
-
-// The count of every element ("<w:name") and attribute ("w:element@w:name") below the parts' root
-// elements, namespace declarations and the bookkeeping a save renews (revision ids, paragraph
-// ids, tracked changes' ids) left out.
-std::map<std::string, int> RunsKinds(const std::string &AXml) {
-  std::map<std::string, int> kinds;
-  const std::regex tag("<([A-Za-z][\\w.:-]*)((?:\\s+[\\w.:-]+\\s*=\\s*\"[^\"]*\")*)\\s*/?>");
-  const std::regex attribute("([\\w.:-]+)\\s*=");
-  const std::regex bookkeeping(".*@(w:rsid.*|w14:paraId|w14:textId|w:id)");
-  for (auto it = std::sregex_iterator(AXml.begin(), AXml.end(), tag); it != std::sregex_iterator(); ++it) {
-    const std::string element = (*it)[1].str(), attrs = (*it)[2].str();
-    if (element == "w:document" || element == "w:hdr" || element == "w:styles") continue;
-    ++kinds["<" + element];
-    for (auto a = std::sregex_iterator(attrs.begin(), attrs.end(), attribute); a != std::sregex_iterator(); ++a) {
-      const std::string kind = element + "@" + (*a)[1].str();
-      if ((*a)[1].str().rfind("xmlns", 0) != 0 && !std::regex_match(kind, bookkeeping)) ++kinds[kind];
-    }
-  }
-  return kinds;
-}
-
-// The kinds whose count falls from AFrom to ATo, "kind from -> to" a line each.
-std::string RunsFallen(const std::string &AFrom, const std::string &ATo) {
-  const std::map<std::string, int> from = RunsKinds(AFrom), to = RunsKinds(ATo);
-  std::string out;
-  for (const auto &[kind, count] : from) {
-    auto found = to.find(kind);
-    const int now = found == to.end() ? 0 : found->second;
-    if (now < count) out += kind + " " + std::to_string(count) + " -> " + std::to_string(now) + "\n";
-  }
   return out;
 }
 
@@ -158,7 +125,8 @@ TEST(DocxRunsKept, NoKindFallsAndASaveOfTheSaveIsTheSave) {
     const std::string original = RunsPart(saved.Original, part), once = RunsPart(saved.Once, part);
     ASSERT_FALSE(original.empty());
     ASSERT_FALSE(once.empty());
-    EXPECT_EQ(RunsFallen(original, once), "");
+    // The bookkeeping a save renews (revision ids, paragraph ids, tracked changes' ids) left out.
+    EXPECT_EQ(test::FallenKinds(original, once, std::regex(".*@(w:rsid.*|w14:paraId|w14:textId|w:id)")), "");
     EXPECT_EQ(RunsPart(saved.Twice, part), once);
   }
 }
