@@ -754,8 +754,40 @@ bool TKDNReadDOCX::InFieldInstruction() const {
   return std::any_of(FFieldsStack.begin(), FFieldsStack.end(), [](const TOpenField &AField) { return !AField.Shown; });
 }
 
+namespace {
+
+// AKept without its element AName (a tracked change the model holds, with what it keeps of its
+// own): written from the model, it would otherwise go out twice.
+std::string KeptWithout(std::string AKept, std::string_view AName) {
+  for (size_t at = AKept.find(AName); at != std::string::npos; at = AKept.find(AName, at)) {
+    const size_t start = at > 0 && AKept[at - 1] == '<' ? at - 1 : std::string::npos;
+    const size_t end = start == std::string::npos ? start : XsbElementEnd(AKept, start);
+    if (end == std::string::npos) {
+      at += AName.size();
+      continue;
+    }
+    const bool marked = start >= XsbTakenMark.size() &&
+                        AKept.compare(start - XsbTakenMark.size(), XsbTakenMark.size(), XsbTakenMark) == 0;
+    const size_t from = marked ? start - XsbTakenMark.size() : start;
+    AKept.erase(from, end - from);
+    at = from;
+  }
+  return AKept;
+}
+
+}  // namespace
+
 void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink, TKDNSimpleField *) {
-  if (!AR->FContent) return;
+  if (!AR->FContent || AR->FContent->Count() == 0) {
+    // A run of properties alone shows nothing, and the model holds no such run: it goes back as
+    // read among the runs around it (an instruction's runs are the field's). One of no properties
+    // says nothing.
+    if (AR->FRPr && !InFieldInstruction()) {
+      const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
+      if (std::string xml = XmlOf(run); xml.find("<w:rPr") != std::string::npos) KeepRangeMark(APara, std::move(xml));
+    }
+    return;
+  }
   TEG_RunInnerContentXsbList *content = AR->FContent.get();
   auto props = [&](TKDNCharRun *ARun) {
     if (AR->FRPr) {
@@ -763,7 +795,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       if (AR->FRPr->FRPrChange) {
         DoRPrChange(AR->FRPr->FRPrChange.get(), ARun->CHPX());
         // The change is the model's now: what stays kept of the properties is the rest.
-        if (const std::string xml = DocxKeptXml(AR->FRPr.get()); !xml.empty())
+        if (const std::string xml = KeptWithout(DocxKeptXml(AR->FRPr.get()), "w:rPrChange"); !xml.empty())
           ARun->CHPX()->SetAsString(kdciKeptXml, UTF8ToString(xml));
         else
           ARun->CHPX()->Remove(kdciKeptXml);
@@ -1837,12 +1869,17 @@ void TKDNReadDOCX::DoPAPX(const TCT_PPr *APPr, TKDNPAPX *APAPX, TKDNLogPara *APa
       std::unique_ptr<TKDNRevisionDataPAPX> owned(revision);
       // The properties the paragraph had before the change.
       TKDNPAPX *before = owned->AddPAPX(FDoc->GetMasterPAP());
-      if (change->FPPr) DoPPrBase(change->FPPr.get(), before);
+      if (change->FPPr) {
+        DoPPrBase(change->FPPr.get(), before);
+        // What the model does not hold of them goes back with them as read.
+        if (std::string xml = DocxKeptXml(const_cast<TCT_PPrOriginal *>(change->FPPr.get())); !xml.empty())
+          before->SetAsString(kdpiKeptXml, UTF8ToString(xml));
+      }
       APAPX->AddRevision(std::move(owned));
     }
   }
   // What the model does not hold goes back out with the paragraph as the file gave it.
-  if (std::string xml = DocxKeptXml(const_cast<TCT_PPr *>(APPr)); !xml.empty())
+  if (std::string xml = KeptWithout(DocxKeptXml(const_cast<TCT_PPr *>(APPr)), "w:pPrChange"); !xml.empty())
     APAPX->SetAsString(kdpiKeptXml, UTF8ToString(xml));
 }
 
@@ -1915,7 +1952,12 @@ void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
   if (APPr->FKeepNext) APAPX->SetAsBoolean(kdpiKeepNext, IsOn(APPr->FKeepNext));
   if (APPr->FPageBreakBefore) APAPX->SetAsBoolean(kdpiPageBreakBefore, IsOn(APPr->FPageBreakBefore));
   // The paragraph's own direction: its rows start on the right and its indents are mirrored.
-  if (APPr->FBidi) APAPX->FRTL = IsOn(APPr->FBidi);
+  if (APPr->FBidi) {
+    APAPX->FRTL = IsOn(APPr->FBidi);
+    // Off said outright, which the model holds as no direction: it goes back as read, as it turns
+    // off a style's right-to-left.
+    if (!APAPX->FRTL) APPr->FBidi->FTaken = false;
+  }
   if (APPr->FJc) {
     // The document's alignment is the paragraph's start and end, as "left" and "right" are: a
     // right-to-left paragraph's start is on the right.

@@ -132,7 +132,12 @@ void TKDNReadDOCX::DoRPrChange(const TCT_RPrChange *AChange, TKDNCHPX *ACHPX) {
   // The properties the run had before the change; a change that lists none had none (an empty
   // w:rPr may be written as nothing), so rejecting it makes the run plain.
   TKDNCHPX *before = owned->AddCHPX(FDoc->MasterCHP());
-  if (AChange->FRPr) ReadRPrOriginal(AChange->FRPr.get(), before, FDoc->Styles());
+  if (AChange->FRPr) {
+    ReadRPrOriginal(AChange->FRPr.get(), before, FDoc->Styles());
+    // What the model does not hold of them goes back with them as read.
+    if (std::string xml = DocxKeptXml(const_cast<TCT_RPrOriginal *>(AChange->FRPr.get())); !xml.empty())
+      before->SetAsString(kdciKeptXml, UTF8ToString(xml));
+  }
   ACHPX->AddRevision(std::move(owned));
 }
 

@@ -502,6 +502,12 @@ void DoTabs(TKDNTabStops *ATabs, TCT_Tabs *AElement) {
   }
 }
 
+// Whether the paragraph properties say anything a save writes: the direction, distributed
+// alignment and automatic spacing are held beside the list.
+bool PAPXSays(const TKDNPAPX *APAPX) {
+  return APAPX && (APAPX->Count() > 0 || APAPX->FRTL || APAPX->FDistributed || APAPX->FAutoSpacing != 0);
+}
+
 }  // namespace
 
 template <typename TPPr>
@@ -651,9 +657,12 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
       change->FId = FRevisionId++;
       change->FAuthor = U8(rev->FAuthor);
       change->FDate = rev->FDate;
-      // The properties the paragraph had before the change, for a reject to restore.
-      TCT_PPrOriginal *before = change->Create_PPr();
-      if (rev->FPAPX) DoPAPX(rev->FPAPX.get(), before);
+      // The properties the paragraph had before the change, for a reject to restore; said empty
+      // where it had none, as a change without them is no valid change.
+      if (PAPXSays(rev->FPAPX.get()))
+        DoPAPX(rev->FPAPX.get(), change->Create_PPr());
+      else
+        change->MergeKept("<w:pPr/>");
     }
   TKDNTabStops *tabs = APAPX->GetTabStops();
   if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
@@ -871,7 +880,7 @@ void TKDNWriteDOCX::DoStyles() {
         s->FType = ststParagraph;
         if (ps->FNext) s->Create_Next()->FVal = U8(ps->FNext->FId);
         if (ps->FLink) s->Create_Link()->FVal = U8(ps->FLink->FId);
-        if (ps->FPAPX && ps->FPAPX->Count() > 0) DoPAPX(ps->FPAPX.get(), s->Create_PPr());
+        if (PAPXSays(ps->FPAPX.get())) DoPAPX(ps->FPAPX.get(), s->Create_PPr());
         if (ps->FCHPX && ps->FCHPX->Count() > 0) DoRPr(ps->FCHPX.get(), s->Create_RPr());
         break;
       }
@@ -886,7 +895,7 @@ void TKDNWriteDOCX::DoStyles() {
         // and the cells' paragraphs of a saved file took the body's spacing).
         auto *ts = static_cast<TKDNTableStyle *>(style);
         s->FType = ststTable;
-        if (ts->FPAPX && ts->FPAPX->Count() > 0) DoPAPX(ts->FPAPX.get(), s->Create_PPr());
+        if (PAPXSays(ts->FPAPX.get())) DoPAPX(ts->FPAPX.get(), s->Create_PPr());
         if (ts->FCHPX && ts->FCHPX->Count() > 0) DoRPr(ts->FCHPX.get(), s->Create_RPr());
         if (ts->FTAPX) StyleTblPr(ts->FTAPX.get(), s);
         if (!ts->FKeptRowXml.empty()) s->Create_TrPr()->MergeKept(ts->FKeptRowXml);
@@ -898,7 +907,7 @@ void TKDNWriteDOCX::DoStyles() {
             TKDNTableStyleProp *entry = ts->FProps->GetItems(k);
             TCT_TblStylePr *pr = list->Add();
             pr->FType = static_cast<TST_TblStyleOverrideType>(entry->FType);
-            if (entry->FPAPX && entry->FPAPX->Count() > 0) DoPAPX(entry->FPAPX.get(), pr->Create_PPr());
+            if (PAPXSays(entry->FPAPX.get())) DoPAPX(entry->FPAPX.get(), pr->Create_PPr());
             if (entry->FCHPX && entry->FCHPX->Count() > 0) DoRPr(entry->FCHPX.get(), pr->Create_RPr());
             if (entry->FTAPX) StyleTblPr(entry->FTAPX.get(), pr, true);
             if (entry->FRowHeight > 0 || !entry->FKeptRowXml.empty()) {
@@ -914,7 +923,7 @@ void TKDNWriteDOCX::DoStyles() {
       case astNumbering: {
         auto *ns = static_cast<TKDNNumberingStyle *>(style);
         s->FType = ststNumbering;
-        if (ns->FPAPX && ns->FPAPX->Count() > 0) DoPAPX(ns->FPAPX.get(), s->Create_PPr());
+        if (PAPXSays(ns->FPAPX.get())) DoPAPX(ns->FPAPX.get(), s->Create_PPr());
         break;
       }
     }
@@ -1308,7 +1317,9 @@ void KeptRangeMarks(std::string_view AKept, std::string_view AMark, TEG_PContent
         : name == "w:customXmlMoveFromRangeEnd" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveFromRangeEnd())
         : name == "w:customXmlMoveToRangeStart" ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeStart())
         : name == "w:customXmlMoveToRangeEnd"   ? static_cast<TXsbGenerated *>(item->Create_CustomXmlMoveToRangeEnd())
-                                                : nullptr;
+        // A run of properties alone, which the model holds none of.
+        : name == "w:r" ? static_cast<TXsbGenerated *>(item->Create_R())
+                        : nullptr;
     if (mark) KeptInto(*e, mark);
   }
 }
@@ -2020,9 +2031,12 @@ void TKDNWriteDOCX::DoCHPXRevision(TKDNCHPX *ACHPX, TCT_RPr *ARPr) {
     change->FId = FRevisionId++;
     change->FAuthor = U8(rev->FAuthor);
     change->FDate = rev->FDate;
-    // The look the run had before the change, for a reject to restore.
-    TCT_RPrOriginal *before = change->Create_RPr();
-    if (rev->FCHPX) DoRPr(rev->FCHPX.get(), before);
+    // The look the run had before the change, for a reject to restore; said empty where it had
+    // none, as a change without it is no valid change.
+    if (rev->FCHPX && rev->FCHPX->Count() > 0)
+      DoRPr(rev->FCHPX.get(), change->Create_RPr());
+    else
+      change->MergeKept("<w:rPr/>");
   }
 }
 

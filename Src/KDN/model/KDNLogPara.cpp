@@ -573,7 +573,15 @@ void TKDNLogPara::DoInheritCHPX(TKDNCharRun *ACR) {
       cr = para ? para->CRLast() : nullptr;
     }
   }
-  if (cr && cr != ACR && cr->CHPX()) ACR->AddCHPX()->Inherit(cr->CHPX());
+  if (!cr || cr == ACR || !cr->CHPX()) return;
+  const bool had = ACR->CHPX() != nullptr;
+  const bool kept = had && ACR->CHPX()->Find(kdciKeptXml) >= 0;
+  TKDNCHPX *own = ACR->AddCHPX();
+  own->Inherit(cr->CHPX());
+  // What a file's run kept as read (the marks beside it, an equation it is) is that run's own: a run
+  // made beside it takes on its look, not those, or a save would write them twice.
+  if (!kept) own->Remove(kdciKeptXml);
+  if (!had && own->Count() == 0) ACR->DeleteCHPX();
 }
 
 void TKDNLogPara::DirtyCharRun(TObject *) {
