@@ -230,6 +230,13 @@ template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 namespace {
 std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
 
+// A run's properties as read (empty for none): a field's instruction runs are written in their
+// begin marker's, unless they had their own.
+std::string RunPropsXml(TCT_R *AR) {
+  const std::pair<TXSBBase *, const char *> props[] = {{AR->FRPr.get(), "rPr"}};
+  return XmlOf(props);
+}
+
 // A content control's properties as read, and what the end of its text is formatted as (an empty
 // element too: a word processor writes one for every control).
 template <typename TSdt>
@@ -419,7 +426,8 @@ void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField,
   // field (and one spanning paragraphs) stays a complex field showing its stored result, so that a
   // save writes it back as it was read. Inside a form field's result the result stays text, which
   // the form field shows.
-  if (AField.Para != APara || FFormField.Data) return;
+  // Nor does one whose instruction holds fields (a simple field's cannot).
+  if (AField.Para != APara || FFormField.Data || AField.NestedInstr) return;
   const String instr = Trim(AField.Instr);
   const TKDNSimpleFieldType kind = KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, instr.find(u' '))));
   if (kind != asftPage && kind != asftNumpages && kind != asftFilename) return;
@@ -788,6 +796,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   size_t outer = 0;
   while (outer < FFieldsStack.size() && FFieldsStack[outer].Shown) ++outer;
   TKDNComplexField *recording = outer < FFieldsStack.size() ? FFieldsStack[outer].Field : nullptr;
+  const size_t instrBefore = recording ? FFieldsStack[outer].Instr.size() : 0;
   for (int i = 0; i < content->Count(); ++i) {
     TEG_RunInnerContent *c = content->GetItems(i);
     if (c->FFldChar) {
@@ -807,6 +816,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           } else if (!nested) {
             TOpenField &open = FFieldsStack.back();
             open.Para = APara;
+            open.MarkProps = RunPropsXml(AR);
             auto owned = std::make_unique<TKDNFieldSelectionImpl>();
             TKDNFieldSelectionImpl *range = owned.get();
             auto field = std::make_unique<TKDNComplexField>(std::move(owned));
@@ -825,7 +835,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
             TOpenField &open = FFieldsStack.back();
             open.Shown = true;
             if (open.Field && !open.Instr.empty()) open.Field->SetInstrText(open.Instr);
-            if (open.Begin && open.NestedInstr && !open.KeptInstr.empty()) {
+            if (open.Begin && open.KeepsInstr()) {
               open.Field->FKeptInstrXml = std::move(open.KeptInstr);
               open.Field->FKeptInstrText = open.Field->InstrText();
             }
@@ -843,6 +853,11 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
             const TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
             if (!field.Shown && field.Field && !field.Instr.empty()) field.Field->SetInstrText(field.Instr);
+            // A field without a result keeps its instruction's runs as one with a result does.
+            if (!field.Shown && field.Begin && field.KeepsInstr()) {
+              field.Field->FKeptInstrXml = field.KeptInstr;
+              field.Field->FKeptInstrText = field.Field->InstrText();
+            }
             if (field.Begin && field.NestedInstr && field.Field->FKeptInstrXml.empty()) {
               // The begin marker goes last: it owns the field.
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
@@ -996,9 +1011,18 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   }
   if (recording && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
       !FFieldsStack[outer].Shown) {
+    TOpenField &open = FFieldsStack[outer];
     const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
-    FFieldsStack[outer].KeptInstr += XmlOf(run);
+    open.KeptInstr += XmlOf(run);
+    open.KeptInstrLength += open.Instr.size() - instrBefore;
+    ++open.InstrRuns;
+    if (!open.InstrOwnProps && RunPropsXml(AR) != open.MarkProps) open.InstrOwnProps = true;
   }
+}
+
+bool TKDNReadDOCX::TOpenField::KeepsInstr() const {
+  if (KeptInstr.empty()) return false;
+  return NestedInstr || (KeptInstrLength == Instr.size() && (InstrRuns > 1 || InstrOwnProps));
 }
 
 void TKDNReadDOCX::CheckRevision(TKDNCharRun *ARun) {

@@ -410,8 +410,17 @@ class TKDNReadDOCX : public TObject {
     // A field was met inside the instruction: one instruction text cannot hold it, so the field
     // keeps only its result.
     bool NestedInstr = false;
-    // The runs of the instruction as read, for the field to keep when fields stand inside it.
+    // The runs of the instruction as read, for the field to keep when fields stand inside it or
+    // when one run in its begin marker's properties would not write it again: its pieces, their
+    // own properties. KeptInstrLength: how much of Instr those runs hold (all of it, unless a run
+    // holding a marker held instruction text too).
     std::string KeptInstr;
+    size_t KeptInstrLength = 0;
+    int InstrRuns = 0;
+    std::string MarkProps;
+    bool InstrOwnProps = false;
+    // Whether the runs as read are to be kept (see KeptInstr).
+    bool KeepsInstr() const;
   };
   using TFieldsStack = std::vector<TOpenField>;
   TFieldsStack FFieldsStack;

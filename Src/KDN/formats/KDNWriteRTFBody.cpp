@@ -947,7 +947,9 @@ void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
     const bool result = !next || next->Position() != acrlpLast;
     open(first, !result);
     // Fields inside the instruction stand in the runs it was read with, while it is unchanged.
-    if (field && !field->FKeptInstrXml.empty() && field->InstrText() == field->FKeptInstrText)
+    // (An instruction kept for its pieces alone is its text.)
+    if (field && field->FKeptInstrXml.find("<w:fldChar") != std::string::npos &&
+        field->InstrText() == field->FKeptInstrText)
       DoKeptInstruction(field->FKeptInstrXml);
     else
       WStrUC(u" " + (field ? field->InstrText() : String()));
