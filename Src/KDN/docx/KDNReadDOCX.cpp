@@ -437,11 +437,12 @@ void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField,
   // The end marker leaves while the result is made into one field run; a result that cannot be one
   // (pictures, tabs, nested fields, tracked text) keeps the markers.
   std::unique_ptr<TKDNCharRun> end = runs->Detach(AEnd->Index());
-  if (!MakeSimpleField(APara, first, instr, false, AField.Begin ? AField.Begin->CHPX() : nullptr)) {
+  if (!MakeSimpleField(APara, first, instr, AField.Field->FLocked, AField.Begin ? AField.Begin->CHPX() : nullptr)) {
     runs->Add(std::move(end));
     return;
   }
   end.reset();
+  KeepFieldForm(static_cast<TKDNCharRunSimpleField *>(runs->GetItems(runs->Count() - 1)), AField);
   // The begin marker goes last: it owns the field.
   if (AField.Separator) runs->Detach(AField.Separator->Index()).reset();
   runs->Detach(AField.Begin->Index()).reset();
@@ -596,6 +597,29 @@ TKDNFootnoteItem *TKDNReadDOCX::NoteOf(bool AEndnote, int32_t AFileId) {
   for (; indexed < list->Count(); ++indexed) index.emplace(list->Items(indexed)->FFileId, list->Items(indexed));
   auto it = index.find(AFileId);
   return it == index.end() ? nullptr : it->second;
+}
+
+void TKDNReadDOCX::KeepFieldForm(TKDNCharRunSimpleField *ARun, const TOpenField &AField) {
+  const TKDNSimpleField *field = ARun->SimpField();
+  if (!field) return;
+  auto marker = [](const std::string &AProps, const char *AType, bool ALocked = false) {
+    return "<w:r>" + AProps + "<w:fldChar w:fldCharType=\"" + AType + "\"" + (ALocked ? " w:fldLock=\"1\"" : "") +
+           "/></w:r>";
+  };
+  std::string kept = std::string(KeptFieldMark) + "<w:fldSimple" + QuotedAttribute("instr", StringToUTF8(field->InstrText())) +
+                     QuotedAttribute("fldLock", field->Locked() ? "1" : "0") + "/>" +
+                     marker(AField.MarkProps, "begin", field->Locked());
+  // The instruction's runs as read, unless a marker's run held some of it: then one run.
+  if (!AField.KeptInstr.empty() && AField.KeptInstrLength == AField.Instr.size())
+    kept += AField.KeptInstr;
+  else
+    kept += "<w:r>" + AField.MarkProps + "<w:instrText xml:space=\"preserve\">" +
+            TXsbWriteXML::Escaped(StringToUTF8(AField.Instr)) + "</w:instrText></w:r>";
+  if (AField.Separator) kept += marker(AField.SepProps, "separate");
+  kept += marker(AField.EndProps, "end");
+  TKDNCHPX *chpx = ARun->AddCHPX();
+  chpx->SetAsString(kdciKeptXml, (chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String()) +
+                                     UTF8ToString(kept));
 }
 
 TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
@@ -840,6 +864,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
               open.Field->FKeptInstrText = open.Field->InstrText();
             }
             if (open.Begin) {
+              open.SepProps = RunPropsXml(AR);
               open.Separator = open.Begin->AddNext(nullptr, APara->Runs());
               marker(open.Separator);
               static_cast<TKDNFieldSelectionImpl *>(open.Field->Selection())->SetFirstRun(open.Separator);
@@ -850,8 +875,9 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         case stfctEnd:
           EndFormField(APara, FFieldsStack.size());
           if (!FFieldsStack.empty()) {
-            const TOpenField field = FFieldsStack.back();
+            TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
+            if (field.Begin) field.EndProps = RunPropsXml(AR);
             if (!field.Shown && field.Field && !field.Instr.empty()) field.Field->SetInstrText(field.Instr);
             // A field without a result keeps its instruction's runs as one with a result does.
             if (!field.Shown && field.Begin && field.KeepsInstr()) {
@@ -1803,6 +1829,9 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FVertAlign) {
     if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
     if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);
+    // The baseline said outright (over a style that raises, as a note's own mark may be) is the
+    // model's none: it goes back as read.
+    if (ARPr->FVertAlign->FVal == stvarBaseline) ARPr->FVertAlign->FTaken = false;
   }
   // Half-points raised (negative: lowered); 0 kept, as it takes back what a style raises.
   if (ARPr->FPosition && Has(ARPr->FPosition->FVal))
