@@ -12,6 +12,7 @@ controls as Word writes them, each holding what a save must give back.
   the box's text).
 - A note referenced from inside a content control, its mark in the note reference style; the
   note's own mark set back to the baseline over that style (as some citation tools write it).
+- A page number in the text, its marks in italics and its result in bold.
 - A footer whose page number's marks are in 8 pt and whose result is in 20 pt bold.
 """
 import os
@@ -97,6 +98,12 @@ def box_paragraph():
                   '</mc:Fallback></mc:AlternateContent>', NO_PROOF) + text('Beside the box.'), '', 0x15)
 
 
+def page_in_body():
+    marks, result = '<w:rPr><w:i/></w:rPr>', '<w:rPr><w:b/><w:noProof/></w:rPr>'
+    return para(text('On page ') + mark('begin', marks) + instr(' PAGE ', marks) + mark('separate', marks) +
+                text('1', result) + mark('end', marks), '', 0x17)
+
+
 def note_in_control():
     ref = r('<w:footnoteReference w:id="1"/>', '<w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr>')
     control = ('<w:sdt><w:sdtPr><w:alias w:val="Citation"/><w:tag w:val="cite-1"/><w:id w:val="-1120914356"/>'
@@ -153,7 +160,7 @@ SETTINGS = (f'{XML}<w:settings{WORD_NAMESPACES}{W_NS}>'
 def main():
     sect = (f'<w:sectPr w:rsidR="00C4D5E6"><w:footerReference w:type="default" r:id="rId4"/>{PAGE}'
             '<w:cols w:space="720"/><w:docGrid w:linePitch="360"/></w:sectPr>')
-    body = nested_if() + set_then_ref() + toc_pieces() + box_paragraph() + note_in_control() + sect
+    body = nested_if() + set_then_ref() + toc_pieces() + box_paragraph() + note_in_control() + page_in_body() + sect
     parts = first_parts()
     parts['word/document.xml'] = f'{XML}<w:document{WORD_NAMESPACES}{W_NS}><w:body>{body}</w:body></w:document>'
     add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES),
