@@ -860,7 +860,8 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
             open.Shown = true;
             if (open.Field && !open.Instr.empty()) open.Field->SetInstrText(open.Instr);
             if (open.Begin && open.KeepsInstr()) {
-              open.Field->FKeptInstrXml = std::move(open.KeptInstr);
+              // (A copy: a page number made a simple field keeps its form from it.)
+              open.Field->FKeptInstrXml = open.KeptInstr;
               open.Field->FKeptInstrText = open.Field->InstrText();
             }
             if (open.Begin) {
