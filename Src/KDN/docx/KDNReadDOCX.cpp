@@ -234,7 +234,11 @@ std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements
 // begin marker's, unless they had their own.
 std::string RunPropsXml(TCT_R *AR) {
   const std::pair<TXSBBase *, const char *> props[] = {{AR->FRPr.get(), "rPr"}};
-  return XmlOf(props);
+  std::string xml = XmlOf(props);
+  // Empty properties are none (a save writes none).
+  const size_t open = xml.find('>');
+  if (open == std::string::npos || xml[open - 1] == '/' || xml.compare(open + 1, 8, "</w:rPr>") == 0) return std::string();
+  return xml;
 }
 
 // A content control's properties as read, and what the end of its text is formatted as (an empty
@@ -1036,7 +1040,8 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       text(String(1, u'\u00AD'));
     }
   }
-  if (recording && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
+  // (A run of properties alone holds nothing of the instruction.)
+  if (recording && content->Count() > 0 && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
       !FFieldsStack[outer].Shown) {
     TOpenField &open = FFieldsStack[outer];
     const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
