@@ -230,6 +230,17 @@ template void TKDNReadDOCX::DoParas(TKDNLogParas *, TCT_BlockContentXsbList *);
 namespace {
 std::string XmlOf(std::span<const std::pair<TXSBBase *, const char *>> AElements);
 
+// A run's properties as read (empty for none): a field's instruction runs are written in their
+// begin marker's, unless they had their own.
+std::string RunPropsXml(TCT_R *AR) {
+  const std::pair<TXSBBase *, const char *> props[] = {{AR->FRPr.get(), "rPr"}};
+  std::string xml = XmlOf(props);
+  // Empty properties are none (a save writes none).
+  const size_t open = xml.find('>');
+  if (open == std::string::npos || xml[open - 1] == '/' || xml.compare(open + 1, 8, "</w:rPr>") == 0) return std::string();
+  return xml;
+}
+
 // A content control's properties as read, and what the end of its text is formatted as (an empty
 // element too: a word processor writes one for every control).
 template <typename TSdt>
@@ -419,7 +430,8 @@ void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField,
   // field (and one spanning paragraphs) stays a complex field showing its stored result, so that a
   // save writes it back as it was read. Inside a form field's result the result stays text, which
   // the form field shows.
-  if (AField.Para != APara || FFormField.Data) return;
+  // Nor does one whose instruction holds fields (a simple field's cannot).
+  if (AField.Para != APara || FFormField.Data || AField.NestedInstr) return;
   const String instr = Trim(AField.Instr);
   const TKDNSimpleFieldType kind = KDNFieldKeywordType(AnsiUpperCase(instr.substr(0, instr.find(u' '))));
   if (kind != asftPage && kind != asftNumpages && kind != asftFilename) return;
@@ -429,11 +441,12 @@ void TKDNReadDOCX::EndComplexField(TKDNLogPara *APara, const TOpenField &AField,
   // The end marker leaves while the result is made into one field run; a result that cannot be one
   // (pictures, tabs, nested fields, tracked text) keeps the markers.
   std::unique_ptr<TKDNCharRun> end = runs->Detach(AEnd->Index());
-  if (!MakeSimpleField(APara, first, instr, false, AField.Begin ? AField.Begin->CHPX() : nullptr)) {
+  if (!MakeSimpleField(APara, first, instr, AField.Field->FLocked, AField.Begin ? AField.Begin->CHPX() : nullptr)) {
     runs->Add(std::move(end));
     return;
   }
   end.reset();
+  KeepFieldForm(static_cast<TKDNCharRunSimpleField *>(runs->GetItems(runs->Count() - 1)), AField);
   // The begin marker goes last: it owns the field.
   if (AField.Separator) runs->Detach(AField.Separator->Index()).reset();
   runs->Detach(AField.Begin->Index()).reset();
@@ -588,6 +601,29 @@ TKDNFootnoteItem *TKDNReadDOCX::NoteOf(bool AEndnote, int32_t AFileId) {
   for (; indexed < list->Count(); ++indexed) index.emplace(list->Items(indexed)->FFileId, list->Items(indexed));
   auto it = index.find(AFileId);
   return it == index.end() ? nullptr : it->second;
+}
+
+void TKDNReadDOCX::KeepFieldForm(TKDNCharRunSimpleField *ARun, const TOpenField &AField) {
+  const TKDNSimpleField *field = ARun->SimpField();
+  if (!field) return;
+  auto marker = [](const std::string &AProps, const char *AType, bool ALocked = false) {
+    return "<w:r>" + AProps + "<w:fldChar w:fldCharType=\"" + AType + "\"" + (ALocked ? " w:fldLock=\"1\"" : "") +
+           "/></w:r>";
+  };
+  std::string kept = std::string(KeptFieldMark) + "<w:fldSimple" + QuotedAttribute("instr", StringToUTF8(field->InstrText())) +
+                     QuotedAttribute("fldLock", field->Locked() ? "1" : "0") + "/>" +
+                     marker(AField.MarkProps, "begin", field->Locked());
+  // The instruction's runs as read, unless a marker's run held some of it: then one run.
+  if (!AField.KeptInstr.empty() && AField.KeptInstrLength == AField.Instr.size())
+    kept += AField.KeptInstr;
+  else
+    kept += "<w:r>" + AField.MarkProps + "<w:instrText xml:space=\"preserve\">" +
+            TXsbWriteXML::Escaped(StringToUTF8(AField.Instr)) + "</w:instrText></w:r>";
+  if (AField.Separator) kept += marker(AField.SepProps, "separate");
+  kept += marker(AField.EndProps, "end");
+  TKDNCHPX *chpx = ARun->AddCHPX();
+  chpx->SetAsString(kdciKeptXml, (chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String()) +
+                                     UTF8ToString(kept));
 }
 
 TKDNHyperlink *TKDNReadDOCX::LinkOf(const TCT_Hyperlink *AElement) {
@@ -820,6 +856,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
   size_t outer = 0;
   while (outer < FFieldsStack.size() && FFieldsStack[outer].Shown) ++outer;
   TKDNComplexField *recording = outer < FFieldsStack.size() ? FFieldsStack[outer].Field : nullptr;
+  const size_t instrBefore = recording ? FFieldsStack[outer].Instr.size() : 0;
   for (int i = 0; i < content->Count(); ++i) {
     TEG_RunInnerContent *c = content->GetItems(i);
     if (c->FFldChar) {
@@ -839,6 +876,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           } else if (!nested) {
             TOpenField &open = FFieldsStack.back();
             open.Para = APara;
+            open.MarkProps = RunPropsXml(AR);
             auto owned = std::make_unique<TKDNFieldSelectionImpl>();
             TKDNFieldSelectionImpl *range = owned.get();
             auto field = std::make_unique<TKDNComplexField>(std::move(owned));
@@ -857,11 +895,13 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
             TOpenField &open = FFieldsStack.back();
             open.Shown = true;
             if (open.Field && !open.Instr.empty()) open.Field->SetInstrText(open.Instr);
-            if (open.Begin && open.NestedInstr && !open.KeptInstr.empty()) {
-              open.Field->FKeptInstrXml = std::move(open.KeptInstr);
+            if (open.Begin && open.KeepsInstr()) {
+              // (A copy: a page number made a simple field keeps its form from it.)
+              open.Field->FKeptInstrXml = open.KeptInstr;
               open.Field->FKeptInstrText = open.Field->InstrText();
             }
             if (open.Begin) {
+              open.SepProps = RunPropsXml(AR);
               open.Separator = open.Begin->AddNext(nullptr, APara->Runs());
               marker(open.Separator);
               static_cast<TKDNFieldSelectionImpl *>(open.Field->Selection())->SetFirstRun(open.Separator);
@@ -872,9 +912,15 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
         case stfctEnd:
           EndFormField(APara, FFieldsStack.size());
           if (!FFieldsStack.empty()) {
-            const TOpenField field = FFieldsStack.back();
+            TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();
+            if (field.Begin) field.EndProps = RunPropsXml(AR);
             if (!field.Shown && field.Field && !field.Instr.empty()) field.Field->SetInstrText(field.Instr);
+            // A field without a result keeps its instruction's runs as one with a result does.
+            if (!field.Shown && field.Begin && field.KeepsInstr()) {
+              field.Field->FKeptInstrXml = field.KeptInstr;
+              field.Field->FKeptInstrText = field.Field->InstrText();
+            }
             if (field.Begin && field.NestedInstr && field.Field->FKeptInstrXml.empty()) {
               // The begin marker goes last: it owns the field.
               for (TKDNCharRunLinked *m : {field.Separator, field.Begin})
@@ -1026,11 +1072,21 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       text(String(1, u'\u00AD'));
     }
   }
-  if (recording && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
+  // (A run of properties alone holds nothing of the instruction.)
+  if (recording && content->Count() > 0 && outer < FFieldsStack.size() && FFieldsStack[outer].Field == recording &&
       !FFieldsStack[outer].Shown) {
+    TOpenField &open = FFieldsStack[outer];
     const std::pair<TXSBBase *, const char *> run[] = {{AR, "r"}};
-    FFieldsStack[outer].KeptInstr += XmlOf(run);
+    open.KeptInstr += XmlOf(run);
+    open.KeptInstrLength += open.Instr.size() - instrBefore;
+    ++open.InstrRuns;
+    if (!open.InstrOwnProps && RunPropsXml(AR) != open.MarkProps) open.InstrOwnProps = true;
   }
+}
+
+bool TKDNReadDOCX::TOpenField::KeepsInstr() const {
+  if (KeptInstr.empty()) return false;
+  return NestedInstr || (KeptInstrLength == Instr.size() && (InstrRuns > 1 || InstrOwnProps));
 }
 
 void TKDNReadDOCX::CheckRevision(TKDNCharRun *ARun) {
@@ -1813,6 +1869,9 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   if (ARPr->FVertAlign) {
     if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
     if (ARPr->FVertAlign->FVal == stvarSubscript) ACHPX->SetSubSuperscript(kdcssSubscript);
+    // The baseline said outright (over a style that raises, as a note's own mark may be) is the
+    // model's none: it goes back as read.
+    if (ARPr->FVertAlign->FVal == stvarBaseline) ARPr->FVertAlign->FTaken = false;
   }
   // Half-points raised (negative: lowered); 0 kept, as it takes back what a style raises.
   if (ARPr->FPosition && Has(ARPr->FPosition->FVal))

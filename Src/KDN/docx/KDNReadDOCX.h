@@ -31,6 +31,7 @@ class TKDNHyperlink;
 class TKDNSimpleField;
 class TKDNCharRun;
 class TKDNCharRunLinked;
+class TKDNCharRunSimpleField;
 class TKDNComplexField;
 class TKDNFootnotesList;
 class TKDNFootnoteItem;
@@ -140,11 +141,16 @@ inline constexpr std::string_view KeptWrapMark = "<!--wrap ";
 // the tags around it, before its other marks.
 inline constexpr std::string_view KeptBeforeMark = "<!--before-->";
 inline constexpr std::string_view KeptAfterMark = "<!--after-->";
+// A simple field's run read from a field with markers (a page number) keeps after this mark the
+// simple field it was read as (w:fldSimple, its instruction and lock: the stamp), then the field's
+// marker and instruction runs as read, in order, the end marker's last: a DOCX save writes the
+// field back in that form, its result from the model, while the field is the one stamped.
+inline constexpr std::string_view KeptFieldMark = "<!--field-->";
 // Every mark a run's kept XML may hold after the elements of its properties.
 // (The last is the model's mark of a kept equation.)
 inline constexpr std::string_view KeptRunMarks[] = {KeptWrapMark, KeptBeforeMark, KeptAfterMark,
                                                     KeptRubyMark, KeptSymbolMark, KeptPtabMark,
-                                                    "<!--equation-->"};
+                                                    KeptFieldMark, "<!--equation-->"};
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 
@@ -410,8 +416,19 @@ class TKDNReadDOCX : public TObject {
     // A field was met inside the instruction: one instruction text cannot hold it, so the field
     // keeps only its result.
     bool NestedInstr = false;
-    // The runs of the instruction as read, for the field to keep when fields stand inside it.
+    // The runs of the instruction as read, for the field to keep when fields stand inside it or
+    // when one run in its begin marker's properties would not write it again: its pieces, their
+    // own properties. KeptInstrLength: how much of Instr those runs hold (all of it, unless a run
+    // holding a marker held instruction text too).
     std::string KeptInstr;
+    size_t KeptInstrLength = 0;
+    int InstrRuns = 0;
+    std::string MarkProps;
+    bool InstrOwnProps = false;
+    // The separator's and the end marker's run properties as read.
+    std::string SepProps, EndProps;
+    // Whether the runs as read are to be kept (see KeptInstr).
+    bool KeepsInstr() const;
   };
   using TFieldsStack = std::vector<TOpenField>;
   TFieldsStack FFieldsStack;
@@ -422,6 +439,9 @@ class TKDNReadDOCX : public TObject {
   void SettleOpenInstructions();
   // AEnd: the field's end marker, the last run of APara.
   void EndComplexField(TKDNLogPara *APara, const TOpenField &AField, TKDNCharRunLinked *AEnd);
+  // The form a field with markers made into simple field ARun was read in, kept with the run (see
+  // KeptFieldMark).
+  void KeepFieldForm(TKDNCharRunSimpleField *ARun, const TOpenField &AField);
   // The tracked change whose runs are being read; FTrackKind 0 outside one.
   struct TTrack {
     int Kind = 0;

@@ -2165,6 +2165,7 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       break;
     }
     case acrtSimpleField: {
+      if (DoKeptFieldForm(APara, AIndex, contents, next)) break;
       TKDNSimpleField *field = static_cast<TKDNCharRunSimpleField *>(run)->SimpField();
       TCT_SimpleField *f = contents->Add()->Create_FldSimple();
       if (field) {
@@ -3456,6 +3457,42 @@ void TKDNWriteDOCX::DoComplexField(TKDNCharRunLinked *ARun, TCT_R *AR, TPContent
     NewInner(end)->Create_FldChar()->FFldCharType = stfctEnd;
     props(end);
   }
+}
+
+bool TKDNWriteDOCX::DoKeptFieldForm(TKDNLogPara *APara, int AIndex, TPContents *AContents, int &ANext) {
+  TKDNCharRun *run = APara->Items(AIndex);
+  const TKDNSimpleField *field = static_cast<TKDNCharRunSimpleField *>(run)->SimpField();
+  if (!field || !run->CHPX() || run->CHPX()->Find(kdciKeptXml) < 0) return false;
+  const std::string kept = U8(run->CHPX()->GetAsString(kdciKeptXml));
+  const std::string_view form = KeptSection(kept, KeptFieldMark);
+  size_t at = 0;
+  const std::optional<TKeptElement> stamp = NextKeptElement(form, at);
+  if (!stamp || stamp->Name != "w:fldSimple" ||
+      TagValue(stamp->Whole, "w:instr") != TXsbWriteXML::Escaped(U8(field->InstrText()), true) ||
+      TagValue(stamp->Whole, "w:fldLock") != (field->Locked() ? "1" : "0"))
+    return false;
+  std::vector<TKeptElement> marks;
+  bool separated = false;
+  while (const std::optional<TKeptElement> e = NextKeptElement(form, at))
+    if (e->Name == "w:r") {
+      marks.push_back(*e);
+      separated = separated || e->Whole.find("w:fldCharType=\"separate\"") != std::string_view::npos;
+    }
+  int next = AIndex;
+  bool shown = false;
+  for (; next < APara->Count(); ++next) {
+    TKDNCharRun *r = APara->Items(next);
+    if (r->Type_() != acrtSimpleField || static_cast<TKDNCharRunSimpleField *>(r)->SimpField() != field) break;
+    shown = shown || !r->RawText().empty();
+  }
+  // A result where the field had none has no place in that form.
+  if (marks.size() < 3 || (shown && !separated)) return false;
+  for (size_t i = 0; i + 1 < marks.size(); ++i) KeptInto(marks[i], NewR(AContents));
+  if (separated)
+    for (int i = AIndex; i < next; ++i) DoCharRun(APara->Items(i), NewR(AContents));
+  KeptInto(marks.back(), NewR(AContents));
+  ANext = next;
+  return true;
 }
 
 namespace {

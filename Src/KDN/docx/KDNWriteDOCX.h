@@ -140,6 +140,9 @@ class TKDNWriteDOCX : public TObject {
   void DoInjectShape(TKDNGraphicShape *AShape, wml::TCT_R *AR);
   void DoCHPXRevision(TKDNCHPX *ACHPX, wml::TCT_RPr *ARPr);
   void DoComplexField(TKDNCharRunLinked *ARun, wml::TCT_R *AR, TPContents *AContents);
+  // A simple field read from a field with markers, in that form while it is the field read (its
+  // runs from AIndex); false when it is to be written as a simple field. ANext: the run after it.
+  bool DoKeptFieldForm(TKDNLogPara *APara, int AIndex, TPContents *AContents, int &ANext);
   // Paragraph properties, or those a change of them kept (without the paragraph mark's).
   template <typename TPPr>
   void DoPAPX(TKDNPAPX *APAPX, TPPr *APPr);

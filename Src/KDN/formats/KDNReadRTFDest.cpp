@@ -373,6 +373,7 @@ void TRtfDestField::BeginComplex(const String &AInstr, bool AHasResult) {
   TKDNFieldSelectionImpl *range = owned.get();
   auto field = std::make_unique<TKDNComplexField>(std::move(owned));
   field->SetInstrText(AInstr);
+  field->FLocked = FLocked;
   FComplex = field.get();
   // The begin marker owns the field.
   FBegin = para->Runs()->AddLinked(nullptr, field.release(), acrltComplexField);
@@ -595,6 +596,7 @@ void TRtfDestField::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
     return;
   }
   if (AProp == ipropDataField) FInstrDone = true;
+  if (AProp == ipropFldLock) FLocked = AValue != 0;
   if (FType == idestFieldInstr && !FInstrSeen && !FInstrDone) {
     if (!FInstrLetters) {
       FInstrLetters = FReader->NewCHPX();
@@ -722,6 +724,7 @@ void TRtfDestField::ReadInstruction(bool AHasResult) {
   }
   FField = CreateSimpleField(text);
   if (!FField) return;
+  FField->SetLocked(FLocked);
   const TKDNSimpleFieldType kind = FField->Type_();
   // The page's number, the count of pages and the file's name are made by layout; a field
   // without a result that layout makes is that field.

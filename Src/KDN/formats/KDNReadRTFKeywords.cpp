@@ -292,7 +292,7 @@ constexpr std::array<TRtfKeyword, 257> KTable{{
     C("\\", u'\\'),
 }};
 
-constexpr std::array<TRtfKeyword, 142> KAdded{{
+constexpr std::array<TRtfKeyword, 143> KAdded{{
     C("lquote", u'\u2018'),
     C("rquote", u'\u2019'),
     C("emdash", u'\u2014'),
@@ -307,6 +307,7 @@ constexpr std::array<TRtfKeyword, 142> KAdded{{
     C("-", 0),
     // The page's number, a field of its own; no space between paragraphs of one style.
     P("chpgn", ipropChPgn),
+    PD("fldlock", ipropFldLock, 1),
     PD("contextualspace", ipropContextualSpace, 1),
     // The kind of face a font table entry names, for a font that is not installed.
     PD("fnil", ipropFontFamily, 0),

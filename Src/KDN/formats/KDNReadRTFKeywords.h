@@ -233,6 +233,8 @@ enum TRtfIPROP : uint16_t {
   ipropTableStyle,
   ipropSectStyle,
   ipropDataField,
+  // A field's result is locked (\fldlock): it is not brought up to date.
+  ipropFldLock,
   ipropEndnote,
   // How notes are numbered (\ftnnar ... for footnotes, \aftnnar ... for endnotes, and the
   // section's \sftnn..., \saftnn...): 0 arabic, 1 and 2 lower and upper letters, 3 and 4 lower

@@ -260,6 +260,8 @@ class TRtfDestField : public TRtfDestination {
   static constexpr Char KInnerBegin = 0x13, KInnerEnd = 0x15;
   TPlace FPlace = fpText;
   bool FInstrDone = false;
+  // The field's result is locked (\fldlock).
+  bool FLocked = false;
   // A field holding fields in its instruction: field characters and instruction runs around its
   // result, as the model holds such a field.
   bool FRaw = false;

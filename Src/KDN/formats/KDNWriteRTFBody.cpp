@@ -887,7 +887,8 @@ void TKDNWriteRTF::DoFontData(const TRtfFont &AFont, const TKDNStyle *ACharStyle
 int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
   auto *first = static_cast<TKDNCharRunSimpleField *>(APara->Items(AIndex));
   const TKDNSimpleField *field = first->SimpField();
-  WStr("{\\field{\\*\\fldinst ");
+  // A locked result stays as stored.
+  WStr(field && field->Locked() ? "{\\field\\fldlock{\\*\\fldinst " : "{\\field{\\*\\fldinst ");
   WStrUC(u" " + (field ? field->InstrText() : String()));
   WStr("}{\\fldrslt ");
   int i = AIndex;
@@ -907,8 +908,8 @@ int TKDNWriteRTF::DoSimpleField(TKDNLogPara *APara, int AIndex) {
 }
 
 void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
-  auto open = [this](const TKDNCharRun *AFirst, bool AInInstr) {
-    WStr("{\\field{\\*\\fldinst ");
+  auto open = [this](const TKDNCharRun *AFirst, bool AInInstr, bool ALocked = false) {
+    WStr(ALocked ? "{\\field\\fldlock{\\*\\fldinst " : "{\\field{\\*\\fldinst ");
     FFields.push_back({AFirst, AInInstr});
   };
   switch (ARun->Type_()) {
@@ -945,9 +946,11 @@ void TKDNWriteRTF::DoFieldMark(const TKDNCharRun *ARun) {
     // follows its begin) is written without one.
     const TKDNCharRunLinked *next = pos == acrlpFirst ? first->LinkedNext() : nullptr;
     const bool result = !next || next->Position() != acrlpLast;
-    open(first, !result);
+    open(first, !result, field && field->FLocked);
     // Fields inside the instruction stand in the runs it was read with, while it is unchanged.
-    if (field && !field->FKeptInstrXml.empty() && field->InstrText() == field->FKeptInstrText)
+    // (An instruction kept for its pieces alone is its text.)
+    if (field && field->FKeptInstrXml.find("<w:fldChar") != std::string::npos &&
+        field->InstrText() == field->FKeptInstrText)
       DoKeptInstruction(field->FKeptInstrXml);
     else
       WStrUC(u" " + (field ? field->InstrText() : String()));

@@ -739,6 +739,45 @@ TEST_F(RtfWrite, SimpleFields) {
   EXPECT_NE(body.find("{\\field{\\*\\fldinst  NUMPAGES \\{x\\}}{\\fldrslt {\\plain"), std::string::npos) << body;
 }
 
+// A field whose result is locked stays locked through an RTF save and back, and through DOCX: a
+// field kept with its instruction and one whose result layout makes (before: the lock was read
+// from neither format's RTF and written to none).
+TEST_F(RtfWrite, ALockedFieldStaysLockedThroughEverySave) {
+  ReadInto(Doc.get(), "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Year: "
+                      "{\\field\\fldlock{\\*\\fldinst DATE \\\\@ \"yyyy\"}{\\fldrslt 2020}} page "
+                      "{\\field\\fldlock{\\*\\fldinst PAGE}{\\fldrslt 1}} "
+                      "free {\\field{\\*\\fldinst DATE}{\\fldrslt 1/1/2020}}\\par}");
+  // Each field's instruction and whether it is locked, in order.
+  auto locks = [](TKDNLogDocEditor *ADoc) {
+    std::string out;
+    TKDNLogPara *p = ADoc->Paras()->GetParas(0);
+    for (int r = 0; p && r < p->Count(); ++r) {
+      TKDNCharRun *run = p->Items(r);
+      if (run->Type_() == acrtSimpleField) {
+        const TKDNSimpleField *f = static_cast<TKDNCharRunSimpleField *>(run)->SimpField();
+        out += "[" + StringToUTF8(f->InstrText()) + (f->Locked() ? " locked]" : "]");
+      } else if (auto *m = dynamic_cast<TKDNCharRunLinked *>(run);
+                 m && m->LinkedType() == acrltComplexField && m->GetFirst() == m && m->AsComplex()) {
+        out += "[" + StringToUTF8(Trim(m->AsComplex()->InstrText())) + (m->AsComplex()->FLocked ? " locked]" : "]");
+      }
+    }
+    return out;
+  };
+  const std::string want = "[DATE \\@ \"yyyy\" locked][PAGE locked][DATE]";
+  EXPECT_EQ(locks(Doc.get()), want);
+  const std::string rtf = Save();
+  EXPECT_EQ(CountOf(rtf, "{\\field\\fldlock{\\*\\fldinst "), 2) << rtf;
+  TKDNErrorManager errors;
+  TKDNLogDocEditor rtf1(aldtMain, &errors, nullptr), docx1(aldtMain, &errors, nullptr);
+  ReadInto(&rtf1, rtf);
+  EXPECT_EQ(locks(&rtf1), want);
+  TMemoryStream s;
+  TKDNWriteDOCX(&rtf1).SaveToStream(&s);
+  s.SetPosition(0);
+  TKDNReadDOCX(&docx1).LoadFromStream(&s);
+  EXPECT_EQ(locks(&docx1), want);
+}
+
 TEST_F(RtfWrite, NotesAreWrittenInline) {
   Para(u"body");
   TKDNLogPara *note = Doc->AppendFootnote();
