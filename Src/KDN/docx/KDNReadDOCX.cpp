@@ -64,6 +64,11 @@ uint32_t HexColor(const TST_HexColor &AColor) {
   return AColor.nVal == 1 ? static_cast<uint32_t>(AColor.Val2) & 0xFFFFFF : 0xFF000000;
 }
 
+// Whether a shading lays a pattern (a share of its colour) over its fill: more than the fill alone.
+bool ShadingHasPattern(const TCT_Shd *AShd) {
+  return AShd->FVal != stsClear && AShd->FVal != stsNil && AShd->FVal != static_cast<TST_Shd>(XSB_ABSENT_ENUM);
+}
+
 }  // namespace
 
 TKDNReadDOCX::TKDNReadDOCX(TKDNLogDocEditor *ADoc)
@@ -1545,8 +1550,7 @@ void TKDNReadDOCX::DoCellProps(const TCT_TcPr *ATcPr, TKDNTableCellProps *AProps
     // No fill, which the model holds as none given: the element (it takes a table style's shading
     // from the cell) goes back as read. So does a pattern (a share of the pattern's colour over the
     // fill), of which the model holds the fill alone: while the cell keeps that fill.
-    const bool pattern = shd->FVal != stsClear && shd->FVal != stsNil && shd->FVal != static_cast<TST_Shd>(XSB_ABSENT_ENUM);
-    if (shd->FFill.nVal != 1 || pattern) shd->FTaken = false;
+    if (shd->FFill.nVal != 1 || ShadingHasPattern(shd)) shd->FTaken = false;
   }
   if (const TCT_TcMar *m = ATcPr->FTcMar.get()) {
     auto mar = [](const TXsbChild<TCT_TblWidth> &AW, double &AValue, bool &ASet) {
@@ -1860,11 +1864,12 @@ static void ReadRPr(const TRPr *ARPr, TKDNCHPX *ACHPX, const TKDNStyles *AStyles
   }
   if (ARPr->FHighlight && ARPr->FHighlight->FVal != XSB_ABSENT_ENUM)
     ACHPX->SetHighlightColor(static_cast<TKDNHighlighColor>(ARPr->FHighlight->FVal));
-  if (ARPr->FShd && ARPr->FShd->FFill.nVal >= 0) {
-    ACHPX->SetFillColor(HexColor(ARPr->FShd->FFill));
+  if (const TCT_Shd *shd = ARPr->FShd.get()) {
+    if (shd->FFill.nVal >= 0) ACHPX->SetFillColor(HexColor(shd->FFill));
     // No fill (automatic) is the model's none, which a save writes without what the element says
-    // beside it: the element goes back as read while the run has no fill.
-    if (ARPr->FShd->FFill.nVal != 1) ARPr->FShd->FTaken = false;
+    // beside it: the element goes back as read while the run has no fill. So does a pattern (a
+    // share of its colour over the fill), of which the model holds the fill alone.
+    if (shd->FFill.nVal != 1 || ShadingHasPattern(shd)) shd->FTaken = false;
   }
   if (ARPr->FVertAlign) {
     if (ARPr->FVertAlign->FVal == stvarSuperscript) ACHPX->SetSubSuperscript(kdcssSuperscript);
@@ -1986,7 +1991,12 @@ void TKDNReadDOCX::DoPPrBase(const TPPr *APPr, TKDNPAPX *APAPX) {
     if (b->FRight) DoBorder(b->FRight.get(), APAPX->AddBorderRight());
     if (b->FBottom) DoBorder(b->FBottom.get(), APAPX->AddBorderBottom());
   }
-  if (APPr->FShd && APPr->FShd->FVal == stsClear) APAPX->SetColor(HexColor(APPr->FShd->FFill));
+  if (const TCT_Shd *shd = APPr->FShd.get()) {
+    if (shd->FVal == stsClear || (ShadingHasPattern(shd) && shd->FFill.nVal == 1)) APAPX->SetColor(HexColor(shd->FFill));
+    // A pattern, or no shading said outright, which the paragraph's colour cannot say: the element
+    // goes back as read while the paragraph keeps the fill it gave.
+    if (shd->FVal != stsClear) shd->FTaken = false;
+  }
   if (APPr->FTabs && APPr->FTabs->FTabXsbList && APPr->FTabs->FTabXsbList->Count() > 0) {
     TKDNTabStops *tabs = APAPX->AddTabStops(FDoc->DOP());
     TCT_TabStopXsbList *list = APPr->FTabs->FTabXsbList.get();

@@ -508,6 +508,9 @@ bool PAPXSays(const TKDNPAPX *APAPX) {
   return APAPX && (APAPX->Count() > 0 || APAPX->FRTL || APAPX->FDistributed || APAPX->FAutoSpacing != 0);
 }
 
+bool KeptWholeSameFill(std::string_view AKept, const TCT_Shd *AShd);
+void DropStaleKeptShading(std::string &AKept);
+
 }  // namespace
 
 template <typename TPPr>
@@ -667,7 +670,16 @@ void TKDNWriteDOCX::DoPAPX(TKDNPAPX *APAPX, TPPr *APPr) {
   TKDNTabStops *tabs = APAPX->GetTabStops();
   if (tabs && tabs->FItems.Count() > 0) DoTabs(tabs, APPr->Create_Tabs());
   // What the model does not hold of the paragraph goes back as read, beside the model's own.
-  if (APAPX->Find(kdpiKeptXml) >= 0) APPr->MergeKept(U8(APAPX->GetAsString(kdpiKeptXml)));
+  if (APAPX->Find(kdpiKeptXml) >= 0) {
+    std::string kept = U8(APAPX->GetAsString(kdpiKeptXml));
+    // A shading kept whole (a pattern over the fill) goes back for the fill the model wrote, and
+    // not where an edit took the fill off.
+    if (!APPr->FShd)
+      DropStaleKeptShading(kept);
+    else if (KeptWholeSameFill(kept, APPr->FShd.get()))
+      APPr->FShd.reset();
+    APPr->MergeKept(kept);
+  }
 }
 
 // ---- Parts
@@ -735,20 +747,24 @@ bool KeptWholeSameFill(std::string_view AKept, const TCT_Shd *AShd) {
   return fill && SameKeptColor(AShd->FFill, *fill);
 }
 
-// What a cell kept goes back beside what the model wrote of it; a shading kept whole that gave a
-// fill the cell no longer has (an edit took it off) is stale and stays out.
+// A shading kept whole that gave a fill (a colour) its owner no longer has, as an edit took it off,
+// is stale: it leaves AKept. One that says no shading over a style's stays.
+void DropStaleKeptShading(std::string &AKept) {
+  if (const std::optional<std::string_view> tag = KeptWholeTag(AKept, "<w:shd"); tag && TagValue(*tag, "w:val") != "nil")
+    if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill");
+        fill && fill->size() == 6 && std::all_of(fill->begin(), fill->end(), [](char C) {
+          return std::isxdigit(static_cast<unsigned char>(C)) != 0;
+        })) {
+      const size_t at = static_cast<size_t>(tag->data() - AKept.data());
+      AKept.erase(at, tag->size() + 1);
+    }
+}
+
+// What a cell kept goes back beside what the model wrote of it, but for a stale shading.
 void MergeCellKept(const TKDNTableCellProps *AProps, TCT_TcPr *ATcPr) {
   std::string kept = AProps->FKeptXml;
   if (kept.empty()) return;
-  if (AProps->FFillColor == NoColor)
-    if (const std::optional<std::string_view> tag = KeptWholeTag(kept, "<w:shd"))
-      if (const std::optional<std::string_view> fill = TagValue(*tag, "w:fill");
-          fill && fill->size() == 6 && std::all_of(fill->begin(), fill->end(), [](char C) {
-            return std::isxdigit(static_cast<unsigned char>(C)) != 0;
-          })) {
-        const size_t at = static_cast<size_t>(tag->data() - kept.data());
-        kept.erase(at, tag->size() + 1);
-      }
+  if (AProps->FFillColor == NoColor) DropStaleKeptShading(kept);
   ATcPr->MergeKept(kept);
 }
 

@@ -1,7 +1,8 @@
 // What a DOCX → DOCX save keeps of runs: tracked formatting changes with the properties before
 // them (those the model does not hold among them, and none said as none), a paragraph's and a run's
-// right-to-left said off under a style that sets it, a style's right-to-left, and runs of
-// properties alone beside text (in the body and in a header). The fixture is made by
+// right-to-left said off under a style that sets it, a style's right-to-left, runs of properties
+// alone beside text (in the body and in a header), and a paragraph's and a run's shading of a
+// pattern over a fill. The fixture is made by
 // Tests/data/docx-runs-kept/make_runs_kept.py.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include "SavedDocx.h"
 #include "TestSupport.h"
 #include "XmlKinds.h"
+#include "model/KDNDocProps.h"
+#include "model/KDNLogPara.h"
+#include "model/KDNLogParas.h"
 
 using namespace kdn;
 namespace fs = std::filesystem;
@@ -73,7 +77,12 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
        "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},
       {"document", "a run of right-to-left off alone", "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rtl " + off + "\\s*/>\\s*</w:rPr>"},
       {"header", "a header's run of a size alone",
-       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},      {"document", "a paragraph's shading of a pattern",
+       "<w:shd w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFF00\"\\s*/>(?:(?!</w:p>)[\\s\\S])*Shaded paragraph"},
+      {"document", "a run's shading of a pattern",
+       "<w:shd w:val=\"diagStripe\" w:color=\"0000FF\" w:fill=\"00FF00\"\\s*/>\\s*</w:rPr>\\s*<w:t>Shaded run"},
+      {"document", "a run's pattern that names no fill",
+       "<w:shd w:val=\"pct10\" w:color=\"auto\"\\s*/>\\s*</w:rPr>\\s*<w:t\\b[^>]*> pattern without fill"},
   };
   for (const std::string *zip : {&saved.Original, &saved.Once, &saved.Twice}) {
     SCOPED_TRACE(zip == &saved.Original ? "the file" : zip == &saved.Once ? "the save" : "the save of the save");
@@ -82,6 +91,24 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
       EXPECT_TRUE(std::regex_search(RunsPart(*zip, c.Part), std::regex(c.Pattern)));
     }
   }
+}
+
+// A paragraph's patterned shading whose fill an edit took off is stale: the save writes none.
+TEST(DocxRunsKept, AShadingAnEditTookOffStaysOut) {
+  test::TDocxLoaded loaded{test::DataFile(kRunsFixture)};
+  bool found = false;
+  for (int i = 0; i < loaded.Doc.Paras()->Count(); ++i) {
+    auto *para = dynamic_cast<TKDNLogPara *>(loaded.Doc.Paras()->Items(i));
+    if (!para || para->Text() != u"Shaded paragraph") continue;
+    ASSERT_NE(para->PAPX(), nullptr);
+    para->PAPX()->Remove(kdpiColor);
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  test::TDocxSavedTwice saves{loaded.Doc};
+  const std::string document = RunsPart(RunsBytes(saves.Once), "document");
+  EXPECT_EQ(document.find("w:val=\"pct25\""), std::string::npos);
+  EXPECT_NE(document.find("Shaded paragraph"), std::string::npos);
 }
 
 // What a run kept as read goes back once: a bookmark that begins the next paragraph takes on the

@@ -14,6 +14,8 @@ runs-kept.docx  a document as Word writes one (its parts declare Word's namespac
                 - empty runs that carry properties only (w:sz, w:rtl w:val="0") beside text, and one
                   alone in its paragraph before a paragraph that begins with a bookmark, as Word
                   and converters leave them;
+                - shading of a pattern over a fill: a paragraph's (pct25), a run's (diagStripe)
+                  and a run's pattern that names no fill;
                 and a default header whose paragraph holds such an empty run beside its text.
 
 Usage: make_runs_kept.py   (writes beside itself; standard library only)
@@ -89,6 +91,9 @@ BODY = ''.join([
          run('', '<w:rtl w:val="0"/>')),
     para(6, '', run('', '<w:rtl w:val="0"/>')),
     para(7, '', '<w:bookmarkStart w:id="0" w:name="_Marked"/><w:bookmarkEnd w:id="0"/>' + run('After a bookmark')),
+    para(8, '<w:shd w:val="pct25" w:color="FF0000" w:fill="FFFF00"/>', run('Shaded paragraph')),
+    para(9, '', run('Shaded run', '<w:shd w:val="diagStripe" w:color="0000FF" w:fill="00FF00"/>') +
+         run(' pattern without fill', '<w:shd w:val="pct10" w:color="auto"/>')),
 ])
 
 HEADER = (f'{XML}<w:hdr xmlns:w="{W}"{WORD_NAMESPACES}>'
