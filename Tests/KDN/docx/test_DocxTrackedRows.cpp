@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DocxLoaded.h"
 #include "RequireTool.h"
 #include "TestSupport.h"
 #include "docx/KDNReadDOCX.h"
@@ -102,11 +103,6 @@ std::string Outside(TKDNLogDocEditor &ADoc) {
   return text;
 }
 
-struct Loaded {
-  TKDNErrorManager Errors;
-  TKDNLogDocEditor Doc{aldtMain, &Errors, nullptr};
-  explicit Loaded(const fs::path &AFile) { TKDNReadDOCX(&Doc).LoadFromFile(UTF8ToString(AFile.string())); }
-};
 
 }  // namespace
 
@@ -114,7 +110,7 @@ TEST(DocxTrackedRows, AcceptAndRejectAllLeaveTheRowsTheAuthorMeant) {
   for (const char *name : kFixtures)
     for (bool accept : {true, false}) {
       SCOPED_TRACE(std::string(name) + (accept ? " accept" : " reject"));
-      Loaded doc(test::DataFile(std::string("tracked-rows/") + name + ".docx"));
+      test::TDocxLoaded doc(test::DataFile(std::string("tracked-rows/") + name + ".docx"));
       const std::string outside = Outside(doc.Doc);
       for (TKDNRevision *rev : Stories(doc.Doc)) {
         rev->Collect();
@@ -140,7 +136,7 @@ TEST(DocxTrackedRows, ResolvingOneChangeAtATimeEndsAsAll) {
     for (bool accept : {true, false}) {
       const std::string name = kFixtures[f];
       SCOPED_TRACE(name + (accept ? " accept" : " reject"));
-      Loaded doc(test::DataFile("tracked-rows/" + name + ".docx"));
+      test::TDocxLoaded doc(test::DataFile("tracked-rows/" + name + ".docx"));
       int rows = 0;
       for (TKDNRevision *rev : Stories(doc.Doc)) {
         rev->Collect();
@@ -170,12 +166,12 @@ TEST(DocxTrackedRows, DocxSaveKeepsEachRowsChange) {
     SCOPED_TRACE(name);
     const fs::path original = test::DataFile(std::string("tracked-rows/") + name + ".docx");
     const fs::path saved = dir / (std::string(name) + ".docx");
-    Loaded doc(original);
+    test::TDocxLoaded doc(original);
     TKDNWriteDOCX(&doc.Doc).SaveToFile(UTF8ToString(saved.string()));
     const std::string before = test::CommandOutput("/usr/bin/python3 '" + reader + "' '" + original.string() + "'");
     ASSERT_NE(before.find(" +del "), std::string::npos) << before;
     EXPECT_EQ(test::CommandOutput("/usr/bin/python3 '" + reader + "' '" + saved.string() + "'"), before);
-    Loaded again(saved);
+    test::TDocxLoaded again(saved);
     EXPECT_EQ(Tables(again.Doc, true), Lines(before));
   }
 }

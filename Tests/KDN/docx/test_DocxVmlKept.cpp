@@ -90,7 +90,7 @@ std::string HeaderPart(const std::string &APackage) {
 }
 
 // The document part and the header part of APackage.
-std::vector<std::string> Parts(const std::string &APackage) {
+std::vector<std::string> DocumentAndHeader(const std::string &APackage) {
   return {PackagePart(APackage, "word/document.xml"), PackagePart(APackage, HeaderPart(APackage))};
 }
 
@@ -108,7 +108,7 @@ void Retext(TVmlLoaded &ALoaded, const String &AFrom, const String &ATo) {
 TEST(DocxVmlKept, WhatTheModelDoesNotHoldGoesBack) {
   TVmlLoaded loaded;
   const std::string original = ReadFileBytes(DataFile(kFixture)), saved = loaded.Save();
-  const std::vector<std::string> from = Parts(original), to = Parts(saved);
+  const std::vector<std::string> from = DocumentAndHeader(original), to = DocumentAndHeader(saved);
   for (size_t part = 0; part < from.size(); ++part) {
     SCOPED_TRACE(part == 0 ? "document" : "header");
     ASSERT_FALSE(to[part].empty());
@@ -141,7 +141,7 @@ TEST(DocxVmlKept, SaveOfTheSaveIsTheSave) {
   const std::string once = loaded.Save();
   TVmlLoaded again(once);
   const std::string twice = again.Save();
-  EXPECT_EQ(Parts(twice), Parts(once));
+  EXPECT_EQ(DocumentAndHeader(twice), DocumentAndHeader(once));
 }
 
 // Edits are saved: a text box's new text goes in the place its drawing kept for it (in the choice
