@@ -154,9 +154,9 @@ inline constexpr std::string_view KeptAfterMark = "<!--after-->";
 inline constexpr std::string_view KeptFieldMark = "<!--field-->";
 // Every mark a run's kept XML may hold after the elements of its properties.
 // (The last is the model's mark of a kept equation.)
-inline constexpr std::string_view KeptRunMarks[] = {KeptWrapMark, KeptBeforeMark, KeptAfterMark,
-                                                    KeptRubyMark, KeptSymbolMark, KeptPtabMark,
-                                                    KeptBreakMark, KeptCommentReferenceMark, KeptFieldMark, "<!--equation-->"};
+inline constexpr std::string_view KeptRunMarks[] = {
+    KeptWrapMark,  KeptBeforeMark,           KeptAfterMark, KeptRubyMark,     KeptSymbolMark, KeptPtabMark,
+    KeptBreakMark, KeptCommentReferenceMark, KeptFieldMark, "<!--equation-->"};
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 

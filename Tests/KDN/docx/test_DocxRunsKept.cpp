@@ -66,7 +66,8 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
     std::string Pattern;
   } cases[] = {
       {"document", "a run's properties before its change",
-       "<w:rPrChange [^>]*>\\s*<w:rPr>\\s*<w:w w:val=\"90\"\\s*/>\\s*<w:lang w:val=\"en-GB\" w:eastAsia=\"ru-RU\"\\s*/>"},
+       "<w:rPrChange [^>]*>\\s*<w:rPr>\\s*<w:w w:val=\"90\"\\s*/>\\s*<w:lang w:val=\"en-GB\" "
+       "w:eastAsia=\"ru-RU\"\\s*/>"},
       {"document", "a paragraph's properties before its change",
        "<w:pPrChange [^>]*>\\s*<w:pPr>\\s*<w:keepLines[^>]*/>\\s*<w:widowControl " + off},
       {"document", "right-to-left off in a right-to-left paragraph style",
@@ -77,20 +78,26 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
        "w:styleId=\"RightToLeft\"[^>]*>(?:(?!</w:style>)[\\s\\S])*<w:bidi(\\s*/>| w:val=\"(1|on|true)\")"},
       {"document", "a run of a size alone beside text",
        "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},
-      {"document", "a run of right-to-left off alone", "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rtl " + off + "\\s*/>\\s*</w:rPr>"},
+      {"document", "a run of right-to-left off alone",
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rtl " + off + "\\s*/>\\s*</w:rPr>"},
       {"header", "a header's run of a size alone",
-       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},      {"document", "a paragraph's shading of a pattern",
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},
+      {"document", "a paragraph's shading of a pattern",
        "<w:shd w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFF00\"\\s*/>(?:(?!</w:p>)[\\s\\S])*Shaded paragraph"},
       {"document", "a run's shading of a pattern",
        "<w:shd w:val=\"diagStripe\" w:color=\"0000FF\" w:fill=\"00FF00\"\\s*/>\\s*</w:rPr>\\s*<w:t>Shaded run"},
       {"document", "a run's pattern that names no fill",
        "<w:shd w:val=\"pct10\" w:color=\"auto\"\\s*/>\\s*</w:rPr>\\s*<w:t\\b[^>]*> pattern without fill"},
       {"document", "a line break that clears floating objects",
-       "Before the break</w:t>\\s*</w:r>\\s*<w:r\\b[^>]*>\\s*<w:br (?=[^>]*w:type=\"textWrapping\")[^>]*w:clear=\"all\""},
+       "Before the break</w:t>\\s*</w:r>\\s*<w:r\\b[^>]*>\\s*<w:br "
+       "(?=[^>]*w:type=\"textWrapping\")[^>]*w:clear=\"all\""},
       {"document", "a run border of a line drawn as a frame",
-       "<w:bdr (?=[^>]*w:val=\"single\")(?=[^>]*w:sz=\"4\")[^>]*w:frame=\"(1|on|true)\"[^>]*/>\\s*</w:rPr>\\s*<w:t>Framed"},
+       "<w:bdr "
+       "(?=[^>]*w:val=\"single\")(?=[^>]*w:sz=\"4\")[^>]*w:frame=\"(1|on|true)\"[^>]*/>\\s*</w:rPr>\\s*<w:t>Framed"},
       {"document", "a run border of none and width 0 drawn as a frame",
-       "<w:bdr (?=[^>]*w:val=\"none\")(?=[^>]*w:sz=\"0\")[^>]*w:frame=\"(1|on|true)\"[^>]*/>\\s*</w:rPr>\\s*<w:t>framed by none"},
+       "<w:bdr "
+       "(?=[^>]*w:val=\"none\")(?=[^>]*w:sz=\"0\")[^>]*w:frame=\"(1|on|true)\"[^>]*/>\\s*</w:rPr>\\s*<w:t>framed by "
+       "none"},
       {"document", "a comment reference in the comment mark's style",
        "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rStyle w:val=\"CommentReference\"\\s*/>\\s*</w:rPr>\\s*<w:commentReference "},
       {"document", "a paragraph mark's fonts beside a tracked change that names them too",
