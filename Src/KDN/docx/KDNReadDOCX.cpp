@@ -1015,7 +1015,16 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       TKDNCharRunBreakType type = acrbtLineBreak;
       if (c->FBr->FType == stbtPage) type = acrbtPageBreak;
       if (c->FBr->FType == stbtColumn) type = acrbtColumn;
-      props(APara->Runs()->AddBreak(type));
+      TKDNCharRun *br = APara->Runs()->AddBreak(type);
+      props(br);
+      // The model's line break clears no floating object: one that does (the text after it goes
+      // below them) keeps its element as read, for a DOCX save to give back while it is a line break.
+      if (type == acrbtLineBreak && c->FBr->FClear != XSB_ABSENT_ENUM && c->FBr->FClear != stbcNone) {
+        const std::pair<TXSBBase *, const char *> clear[] = {{c->FBr.get(), "br"}};
+        TKDNCHPX *chpx = br->AddCHPX();
+        const String was = chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String();
+        chpx->SetAsString(kdciKeptXml, was + UTF8ToString(std::string(KeptBreakMark) + XmlOf(clear)));
+      }
     } else if (c->FCr) {
       props(APara->Runs()->AddBreak(acrbtLineBreak));
     } else if (c->FSym) {
@@ -1055,6 +1064,21 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
       // A comment whose range was not marked sits where it is referenced.
       auto data = FCommentData.find(c->FCommentReference->FId);
       if (data != FCommentData.end() && !data->second.Used) AppendComment(APara, data->second);
+      // The model's comment mark has no look of its own: the reference's run properties (the
+      // comment mark's character style) are kept with the mark that ends the comment just before,
+      // for a DOCX save to give them back to the reference it writes there.
+      if (AR->FRPr && data != FCommentData.end() && data->second.Made)
+        for (int k = APara->Runs()->Count() - 1, seen = 0; k >= 0 && seen < 8; --k, ++seen) {
+          auto *end = dynamic_cast<TKDNCharRunLinked *>(APara->Runs()->GetItems(k));
+          if (!end || end->LinkedType() != acrltComment || end->GetFirst()->AsComment() != data->second.Made) continue;
+          if (const TKDNCharRunLinkedPos pos = end->Position(); pos == acrlpLast || pos == acrlpSingle) {
+            const std::pair<TXSBBase *, const char *> rpr[] = {{AR->FRPr.get(), "rPr"}};
+            TKDNCHPX *chpx = end->AddCHPX();
+            const String was = chpx->Find(kdciKeptXml) >= 0 ? chpx->GetAsString(kdciKeptXml) : String();
+            chpx->SetAsString(kdciKeptXml, was + UTF8ToString(std::string(KeptCommentReferenceMark) + XmlOf(rpr)));
+          }
+          break;
+        }
     } else if (c->FRuby) {
       // The model has no phonetic guide above the text: the base text is what the document says,
       // and its runs keep the guide as read for a DOCX save while they hold that text.

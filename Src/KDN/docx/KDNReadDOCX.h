@@ -130,6 +130,12 @@ inline constexpr std::string_view KeptSymbolMark = "<!--sym-->";
 // A tab run read from a positional tab (one set by the margins or the indent, not by a tab stop)
 // keeps the element after this mark, for a DOCX save to give it back while the run is a tab.
 inline constexpr std::string_view KeptPtabMark = "<!--ptab-->";
+// A line break read from one that clears floating objects (w:clear) keeps the element after this
+// mark, for a DOCX save to give it back while the run is a line break.
+inline constexpr std::string_view KeptBreakMark = "<!--br-->";
+// The mark that ends a comment (or marks a comment without a range) keeps after this mark the run
+// properties its reference had as read (w:rPr), for a DOCX save to give them back to the reference.
+inline constexpr std::string_view KeptCommentReferenceMark = "<!--commentReference-->";
 // A row's kept XML holds, after this mark, what its table-wide exceptions (w:tblPrEx) held as read.
 inline constexpr std::string_view KeptRowExceptionsMark = "<!--tblPrEx-->";
 // A run inside a smart tag or a custom XML mark keeps, after this mark and the tag's serial number
@@ -148,9 +154,9 @@ inline constexpr std::string_view KeptAfterMark = "<!--after-->";
 inline constexpr std::string_view KeptFieldMark = "<!--field-->";
 // Every mark a run's kept XML may hold after the elements of its properties.
 // (The last is the model's mark of a kept equation.)
-inline constexpr std::string_view KeptRunMarks[] = {KeptWrapMark, KeptBeforeMark, KeptAfterMark,
-                                                    KeptRubyMark, KeptSymbolMark, KeptPtabMark,
-                                                    KeptFieldMark, "<!--equation-->"};
+inline constexpr std::string_view KeptRunMarks[] = {
+    KeptWrapMark,  KeptBeforeMark,           KeptAfterMark, KeptRubyMark,     KeptSymbolMark, KeptPtabMark,
+    KeptBreakMark, KeptCommentReferenceMark, KeptFieldMark, "<!--equation-->"};
 // The text of an equation's kept elements: that of its text elements, in order (UTF-8).
 std::string DocxEquationText(const TXSBAnyElements *AElements);
 

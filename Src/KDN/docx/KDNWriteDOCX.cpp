@@ -338,7 +338,10 @@ namespace {
 
 void DoBorder(TKDNDocPropBorder *ABorder, TCT_Border *AElement) {
   AElement->FVal = static_cast<wml::TST_Border>(ABorder->FStyle);
-  AElement->FSz = RoundI(ABorder->FWidth * 8);
+  // A width of 0 read is held as the least width drawn, half an eighth of a point: it goes back as 0
+  // (and what was kept beside it with it).
+  const double eighths = ABorder->FWidth * 8;
+  AElement->FSz = eighths < 1 ? 0 : RoundI(eighths);
   SetColor(ABorder->FColor, AElement->FColor);
   AElement->FSpace = RoundI(ABorder->_FSpace);
 }
@@ -701,16 +704,33 @@ void StyleTblPr(TKDNTAPX *ATAPX, TOwner *AOwner, bool AGiven = false) {
 }
 
 // The start tag of the first element AName ("<w:shd") of kept XML AKept that the reader did not take
-// (kept whole); nullopt when there is none.
+// (kept whole); nullopt when there is none. Only the owner's own elements count: one inside another
+// (the properties before a tracked change of a paragraph mark) says nothing of the owner's.
 std::optional<std::string_view> KeptWholeTag(std::string_view AKept, std::string_view AName) {
-  for (size_t at = AKept.find(AName); at != std::string_view::npos; at = AKept.find(AName, at + 1)) {
-    const size_t after = at + AName.size();
-    if (after >= AKept.size() || !std::strchr(" \t\r\n/>", AKept[after])) continue;
-    if (at >= XsbTakenMark.size() && AKept.substr(at - XsbTakenMark.size(), XsbTakenMark.size()) == XsbTakenMark)
+  bool taken = false;
+  for (size_t at = 0; (at = AKept.find('<', at)) != std::string_view::npos;) {
+    if (AKept.compare(at, XsbTakenMark.size(), XsbTakenMark) == 0) {
+      taken = true;
+      at += XsbTakenMark.size();
       continue;
-    const size_t end = AKept.find('>', at);
+    }
+    if (AKept.compare(at, 2, "<!") == 0 || AKept.compare(at, 2, "<?") == 0) {
+      const size_t close = AKept.compare(at, 4, "<!--") == 0 ? AKept.find("-->", at) : AKept.find('>', at);
+      if (close == std::string_view::npos) return std::nullopt;
+      at = close + 1;
+      continue;
+    }
+    const size_t after = at + AName.size();
+    if (!taken && AKept.compare(at, AName.size(), AName) == 0 && after < AKept.size() &&
+        std::strchr(" \t\r\n/>", AKept[after])) {
+      const size_t end = AKept.find('>', at);
+      if (end == std::string_view::npos) return std::nullopt;
+      return AKept.substr(at, end - at);
+    }
+    taken = false;
+    const size_t end = XsbElementEnd(AKept, at);
     if (end == std::string_view::npos) return std::nullopt;
-    return AKept.substr(at, end - at);
+    at = end;
   }
   return std::nullopt;
 }
@@ -2144,6 +2164,17 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
       TCT_R *r = withProps(NewR(contents));
       switch (static_cast<TKDNCharRunBreak *>(run)->BreakType()) {
         case acrbtLineBreak:
+          // One that clears floating objects goes back as read.
+          if (TKDNCHPX *chpx = run->CHPX(); chpx && chpx->Find(kdciKeptXml) >= 0) {
+            const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+            if (size_t at = kept.find(KeptBreakMark); at != std::string::npos) {
+              at += KeptBreakMark.size();
+              if (const std::optional<TKeptElement> br = NextKeptElement(kept, at); br && br->Name == "w:br") {
+                r->FOwner->FRawChildren[r].emplace_back(r->Desc().ChildCount, std::string(br->Whole));
+                break;
+              }
+            }
+          }
           NewInner(r)->Create_Br()->FType = stbtTextWrapping;
           break;
         case acrbtPageBreak:
@@ -2232,7 +2263,17 @@ int TKDNWriteDOCX::DoRun(TKDNLogPara *APara, int AIndex, TPContents *AContents) 
           }
           if (pos == acrlpSingle || pos == acrlpLast) {
             contents->Add()->Create_CommentRangeEnd()->FId = c->TempId();
-            NewInner(NewR(contents))->Create_CommentReference()->FId = c->TempId();
+            TCT_R *ref = NewR(contents);
+            // The reference's own run properties, as read.
+            if (TKDNCHPX *chpx = linked->CHPX(); chpx && chpx->Find(kdciKeptXml) >= 0) {
+              const std::string kept = U8(chpx->GetAsString(kdciKeptXml));
+              if (size_t at = kept.find(KeptCommentReferenceMark); at != std::string::npos) {
+                at += KeptCommentReferenceMark.size();
+                if (const std::optional<TKeptElement> rpr = NextKeptElement(kept, at); rpr && rpr->Name == "w:rPr")
+                  KeptInto(*rpr, ref->Create_RPr());
+              }
+            }
+            NewInner(ref)->Create_CommentReference()->FId = c->TempId();
           }
           break;
         }

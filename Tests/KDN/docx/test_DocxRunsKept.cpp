@@ -1,8 +1,10 @@
 // What a DOCX → DOCX save keeps of runs: tracked formatting changes with the properties before
 // them (those the model does not hold among them, and none said as none), a paragraph's and a run's
 // right-to-left said off under a style that sets it, a style's right-to-left, runs of properties
-// alone beside text (in the body and in a header), and a paragraph's and a run's shading of a
-// pattern over a fill. The fixture is made by
+// alone beside text (in the body and in a header), a paragraph's and a run's shading of a pattern
+// over a fill, a line break that clears floating objects, a run border drawn as a frame, a comment
+// reference's own properties and a paragraph mark's fonts beside a tracked change that names them
+// too. The fixture is made by
 // Tests/data/docx-runs-kept/make_runs_kept.py.
 #include <gtest/gtest.h>
 
@@ -64,7 +66,8 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
     std::string Pattern;
   } cases[] = {
       {"document", "a run's properties before its change",
-       "<w:rPrChange [^>]*>\\s*<w:rPr>\\s*<w:w w:val=\"90\"\\s*/>\\s*<w:lang w:val=\"en-GB\" w:eastAsia=\"ru-RU\"\\s*/>"},
+       "<w:rPrChange [^>]*>\\s*<w:rPr>\\s*<w:w w:val=\"90\"\\s*/>\\s*<w:lang w:val=\"en-GB\" "
+       "w:eastAsia=\"ru-RU\"\\s*/>"},
       {"document", "a paragraph's properties before its change",
        "<w:pPrChange [^>]*>\\s*<w:pPr>\\s*<w:keepLines[^>]*/>\\s*<w:widowControl " + off},
       {"document", "right-to-left off in a right-to-left paragraph style",
@@ -75,14 +78,30 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
        "w:styleId=\"RightToLeft\"[^>]*>(?:(?!</w:style>)[\\s\\S])*<w:bidi(\\s*/>| w:val=\"(1|on|true)\")"},
       {"document", "a run of a size alone beside text",
        "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},
-      {"document", "a run of right-to-left off alone", "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rtl " + off + "\\s*/>\\s*</w:rPr>"},
+      {"document", "a run of right-to-left off alone",
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rtl " + off + "\\s*/>\\s*</w:rPr>"},
       {"header", "a header's run of a size alone",
-       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},      {"document", "a paragraph's shading of a pattern",
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"2\"\\s*/>\\s*<w:szCs w:val=\"2\"\\s*/>\\s*</w:rPr>\\s*</w:r>"},
+      {"document", "a paragraph's shading of a pattern",
        "<w:shd w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFF00\"\\s*/>(?:(?!</w:p>)[\\s\\S])*Shaded paragraph"},
       {"document", "a run's shading of a pattern",
        "<w:shd w:val=\"diagStripe\" w:color=\"0000FF\" w:fill=\"00FF00\"\\s*/>\\s*</w:rPr>\\s*<w:t>Shaded run"},
       {"document", "a run's pattern that names no fill",
        "<w:shd w:val=\"pct10\" w:color=\"auto\"\\s*/>\\s*</w:rPr>\\s*<w:t\\b[^>]*> pattern without fill"},
+      {"document", "a line break that clears floating objects",
+       "Before the break</w:t>\\s*</w:r>\\s*<w:r\\b[^>]*>\\s*<w:br "
+       "(?=[^>]*w:type=\"textWrapping\")[^>]*w:clear=\"all\""},
+      {"document", "a run border of a line drawn as a frame",
+       "<w:bdr "
+       "(?=[^>]*w:val=\"single\")(?=[^>]*w:sz=\"4\")[^>]*w:frame=\"(1|on|true)\"[^>]*/>\\s*</w:rPr>\\s*<w:t>Framed"},
+      {"document", "a run border of none and width 0 drawn as a frame",
+       "<w:bdr "
+       "(?=[^>]*w:val=\"none\")(?=[^>]*w:sz=\"0\")[^>]*w:frame=\"(1|on|true)\"[^>]*/>\\s*</w:rPr>\\s*<w:t>framed by "
+       "none"},
+      {"document", "a comment reference in the comment mark's style",
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rStyle w:val=\"CommentReference\"\\s*/>\\s*</w:rPr>\\s*<w:commentReference "},
+      {"document", "a paragraph mark's fonts beside a tracked change that names them too",
+       "<w:rPr>\\s*<w:rFonts (?=[^>]*w:ascii=\"Arial\")[^>]*/>\\s*<w:sz w:val=\"28\"\\s*/>\\s*<w:rPrChange "},
   };
   for (const std::string *zip : {&saved.Original, &saved.Once, &saved.Twice}) {
     SCOPED_TRACE(zip == &saved.Original ? "the file" : zip == &saved.Once ? "the save" : "the save of the save");
@@ -138,7 +157,7 @@ TEST(DocxRunsKept, EveryChangeSaysWhatWasBefore) {
     const auto count = [&](const std::regex &ARe) {
       return std::distance(std::sregex_iterator(document.begin(), document.end(), ARe), std::sregex_iterator());
     };
-    EXPECT_EQ(count(any), change == std::string("rPrChange") ? 3 : 1);
+    EXPECT_EQ(count(any), change == std::string("rPrChange") ? 4 : 1);
     EXPECT_EQ(count(held), count(any));
   }
 }
@@ -147,7 +166,7 @@ TEST(DocxRunsKept, EveryChangeSaysWhatWasBefore) {
 // the file, and a save of the save writes the same parts.
 TEST(DocxRunsKept, NoKindFallsAndASaveOfTheSaveIsTheSave) {
   TRunsSaved saved;
-  for (const char *part : {"document", "header", "styles"}) {
+  for (const char *part : {"document", "header", "styles", "comments"}) {
     SCOPED_TRACE(part);
     const std::string original = RunsPart(saved.Original, part), once = RunsPart(saved.Once, part);
     ASSERT_FALSE(original.empty());

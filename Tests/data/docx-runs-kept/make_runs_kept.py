@@ -16,6 +16,11 @@ runs-kept.docx  a document as Word writes one (its parts declare Word's namespac
                   and converters leave them;
                 - shading of a pattern over a fill: a paragraph's (pct25), a run's (diagStripe)
                   and a run's pattern that names no fill;
+                - a line break that clears floating objects (w:clear="all") and runs whose borders
+                  are drawn as a frame (w:frame), one of a line and one of none and width 0;
+                - a comment whose reference run is in the comment mark's character style;
+                - a paragraph mark whose tracked formatting change (w:rPrChange) names the same
+                  fonts as the mark has now, its size changed;
                 and a default header whose paragraph holds such an empty run beside its text.
 
 Usage: make_runs_kept.py   (writes beside itself; standard library only)
@@ -48,6 +53,12 @@ STYLES = (
     '<w:basedOn w:val="DefaultParagraphFont"/><w:link w:val="Header"/><w:uiPriority w:val="99"/></w:style>'
     '<w:style w:type="character" w:customStyle="1" w:styleId="RightToLeftChar"><w:name w:val="Right To Left Char"/>'
     '<w:basedOn w:val="DefaultParagraphFont"/><w:qFormat/><w:rPr><w:rtl/></w:rPr></w:style>'
+    '<w:style w:type="paragraph" w:styleId="CommentText"><w:name w:val="annotation text"/><w:basedOn w:val="Normal"/>'
+    '<w:uiPriority w:val="99"/><w:unhideWhenUsed/><w:pPr><w:spacing w:line="240" w:lineRule="auto"/></w:pPr>'
+    '<w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>'
+    '<w:style w:type="character" w:styleId="CommentReference"><w:name w:val="annotation reference"/>'
+    '<w:basedOn w:val="DefaultParagraphFont"/><w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/>'
+    '<w:rPr><w:sz w:val="16"/><w:szCs w:val="16"/></w:rPr></w:style>'
     '</w:styles>')
 
 SETTINGS = (
@@ -94,7 +105,25 @@ BODY = ''.join([
     para(8, '<w:shd w:val="pct25" w:color="FF0000" w:fill="FFFF00"/>', run('Shaded paragraph')),
     para(9, '', run('Shaded run', '<w:shd w:val="diagStripe" w:color="0000FF" w:fill="00FF00"/>') +
          run(' pattern without fill', '<w:shd w:val="pct10" w:color="auto"/>')),
+    para(10, '', run('Before the break') +
+         '<w:r w:rsidRPr="00D4E5F6"><w:br w:type="textWrapping" w:clear="all"/></w:r>' + run('Below the floats')),
+    para(11, '', run('Framed', '<w:bdr w:val="single" w:sz="4" w:space="0" w:color="auto" w:frame="1"/>') +
+         run(' plain ') +
+         run('framed by none', '<w:bdr w:val="none" w:sz="0" w:space="0" w:color="auto" w:frame="1"/>')),
+    para(12, '', '<w:commentRangeStart w:id="0"/>' + run('Commented') + '<w:commentRangeEnd w:id="0"/>'
+         '<w:r w:rsidRPr="00D4E5F6"><w:rPr><w:rStyle w:val="CommentReference"/></w:rPr>'
+         '<w:commentReference w:id="0"/></w:r>'),
+    para(13, '<w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/><w:sz w:val="28"/>'
+             '<w:rPrChange w:id="5" w:author="Ann Author" w:date="' + DATE + '"><w:rPr>'
+             '<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/></w:rPr></w:rPrChange></w:rPr>',
+         run('Mark made larger', '<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>')),
 ])
+
+COMMENTS = (f'{XML}<w:comments xmlns:w="{W}"{WORD_NAMESPACES}>'
+            '<w:comment w:id="0" w:author="Ann Author" w:date="' + DATE + '" w:initials="AA">'
+            '<w:p w14:paraId="4D5E6F01" w14:textId="7A8B9C01" w:rsidR="00A1B2C3" w:rsidRDefault="00A1B2C3">'
+            '<w:pPr><w:pStyle w:val="CommentText"/></w:pPr><w:r><w:rPr><w:rStyle w:val="CommentReference"/></w:rPr>'
+            '<w:annotationRef/></w:r><w:r><w:t>A note</w:t></w:r></w:p></w:comment></w:comments>')
 
 HEADER = (f'{XML}<w:hdr xmlns:w="{W}"{WORD_NAMESPACES}>'
           '<w:p w14:paraId="3C4D5E01" w14:textId="6F708101" w:rsidR="00A1B2C3" w:rsidRDefault="00A1B2C3">'
@@ -110,7 +139,8 @@ def main():
                                   '</w:body></w:document>')
     add_parts(parts, [('rId1', 'styles', 'styles.xml', 'styles', STYLES),
                       ('rId3', 'settings', 'settings.xml', 'settings', SETTINGS),
-                      ('rId4', 'header', 'header1.xml', 'header', HEADER)])
+                      ('rId4', 'header', 'header1.xml', 'header', HEADER),
+                      ('rId5', 'comments', 'comments.xml', 'comments', COMMENTS)])
     write_package(os.path.join(HERE, 'runs-kept.docx'), parts)
 
 
