@@ -137,6 +137,8 @@ CONVERTS = {
     "section-parts-txt": ("section-parts", "txt", 200),
     "section-parts-docx": ("section-parts", "docx", 200),
     "section-parts-pdf": ("section-parts", "pdf", 100),
+    # One page each, under one footer of the page's number: each page's number is found.
+    "section-page-numbers-pdf": ("section-page-numbers", "pdf", 100),
     # One thread of comments each answering the one before: each answer finds its parent (the
     # save's search for it, some 2 instructions a step, is a quarter of a comment's work at 4,000).
     "comment-replies-txt": ("comment-replies", "txt", 2000),
@@ -202,6 +204,10 @@ CASES = {
 # Checks of paths still known to cost the square of their count, with the reason. Each is run and
 # printed; it fails only when it keeps its limit (then it belongs off this list).
 KNOWN_OVER = {
+    # The number of a page is counted from the first page for each page-number field painted,
+    # each section's first page read from its kept XML: a number in each page's footer costs
+    # the square of the pages (3.1 times at 300 sections; KDNPageNumberText).
+    "section-page-numbers-pdf": "each page's number is counted from the first page",
 }
 
 # The font cache: conversions that each name this many families no other names grow it (some 27 KB

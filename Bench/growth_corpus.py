@@ -13,12 +13,15 @@ by `quorvel convert` under callgrind, as Bench/growth_checks.py's checks are, to
 file once is the work taken off (its fonts, pictures and parts met once), so the work per repeat
 at 4K is compared with that at K, under the same limit.
 
-Which files: by default (what Bench/growth_checks.py runs) a cover of the census of kinds, the
-element names of each DOCX file's document part (tag names of HTML, destinations of RTF): files
-are taken one at a time, the one bringing most kinds no file taken holds for its size first, until
-every kind of any corpus file is held by one, so that a new file of a new kind is taken by itself.
---all takes every file (a local run: it finds faults the cover may miss). FILE names files of the
-corpus by their names.
+Which files: by default (what Bench/growth_checks.py runs, CI) a cover of the census of kinds,
+the element names of each DOCX file's document part: files are taken one at a time, the one
+bringing most kinds no file taken holds for its cost first, until every kind of any DOCX file of
+the corpus is held by one, so that a new file of a new kind is taken by itself. There a file's
+repeat is its body's items that bring a kind no item before them holds (with the rest of a field
+one of them begins), to PDF and DOCX: a long file costs what a short one does. --all takes every
+file whole (RTF and HTML too, whose kinds are their destinations and tag names) to every output:
+a local run, to find faults the cover may miss. FILE names files of the corpus, taken as --all
+takes them.
 
 A file that cannot be grown or converted fails unless KNOWN lists it with the reason; a listed file
 that grows and converts fails too, until it is taken off the list. The corpus absent, the checks
@@ -40,12 +43,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import growth_checks  # noqa: E402
 
 # Each repeat of a file adds some this many paragraphs at K (a file's paragraphs count once at
-# least), K within the bounds: 150 to 600 paragraphs through a PDF, at some 150,000 instructions
-# each, is far above what the checks' fixed work leaves to see.
+# least), K within the bounds: a run of all files (--all), to find faults, 150 to 600 paragraphs,
+# 20,000 to 600,000 instructions each to PDF; CI's cover, whose time is mostly callgrind's start
+# (some 1.7 s a count, six a file), fewer.
 PARAGRAPHS_AT_K = 150
+PARAGRAPHS_AT_K_COVER = 40
 K_BOUNDS = (1, 60)
+K_BOUNDS_COVER = (1, 15)
+# A file's fixed cost in the cover's choice, as paragraphs converted: six starts of callgrind.
+FILE_COST = 500
 # The outputs of the cover's files (what CI runs) and of a run of all files.
-OUTPUTS = ("pdf", "docx", "txt")
+OUTPUTS = ("pdf", "docx")
 OUTPUTS_ALL = ("pdf", "docx", "txt", "rtf", "html")
 # The formats whose covers CI runs.
 COVERED = ("docx",)
@@ -65,8 +73,6 @@ KNOWN = {
 
 W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 W14_NS = "http://schemas.microsoft.com/office/word/2010/wordml"
-W15_NS = "http://schemas.microsoft.com/office/word/2012/wordml"
-REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
 # The parts whose items a body refers to by id: copied with each repeat that refers to them.
 NOTE_PARTS = {"footnotes": "footnote", "endnotes": "endnote", "comments": "comment"}
 
@@ -170,6 +176,8 @@ class Docx:
         self.content_end = self.body[1]
         if items and local(items[-1][2]) == "sectPr":
             self.content_end = items[-1][0]
+        self.unit = self.doc[self.body[0]:self.content_end]
+        self.items = [i for i in items if i[0] < self.content_end]
         folder = posixpath.dirname(self.main)
         rels = posixpath.join(folder, "_rels", posixpath.basename(self.main) + ".rels")
         self.parts = {}
@@ -206,12 +214,36 @@ class Docx:
 
     def paragraphs(self):
         p = prefixes(self.doc, W_NS)
-        return sum(len(re.findall(r"<%s:p[\s>/]" % re.escape(x), self.doc[self.body[0]:self.content_end]))
-                   for x in p)
+        return sum(len(re.findall(r"<%s:p[\s>/]" % re.escape(x), self.unit)) for x in p)
+
+    def distil(self):
+        """Makes the repeated unit the body's items that bring a kind of element no item before
+        them holds (each with the items up to the end of a field it begins): all of the body's
+        kinds in a few of its paragraphs."""
+        seen, unit, until = set(), [], -1
+        for n, (start, end, _) in enumerate(self.items):
+            text = self.doc[start:end]
+            kinds = set(re.findall(r"<([\w.-]+:[\w.-]+|[\w.-]+)", text))
+            if n > until and not kinds - seen:
+                continue
+            seen |= kinds
+            unit.append(text)
+            if n > until:
+                # A field begun here and ended in a later item: the items up to its end.
+                depth = 0
+                for m, (s, e, _) in enumerate(self.items[n:], n):
+                    part = self.doc[s:e]
+                    depth += len(re.findall(r'fldCharType="begin"', part)) - len(re.findall(r'fldCharType="end"', part))
+                    if depth <= 0:
+                        until = m
+                        break
+                else:
+                    until = len(self.items)
+        self.unit = "".join(unit)
 
     def grown(self, times):
         """The package with the body's content TIMES times."""
-        doc, content = self.doc, self.doc[self.body[0]:self.content_end]
+        doc, content = self.doc, self.unit
         w_id = attr_pattern(doc, W_NS, "id")
         para_id = attr_pattern(doc, W14_NS, "paraId")
         text_id = attr_pattern(doc, W14_NS, "textId")
@@ -256,7 +288,8 @@ class Docx:
         for xml, _ in notes.values():
             hexes |= set(re.findall(r':(?:paraId|textId)="([0-9A-Fa-f]{8})"', xml))
         if "commentsExtended" in self.parts:
-            hexes |= set(re.findall(r':paraId(?:Parent)?="([0-9A-Fa-f]{8})"', self.text(self.parts["commentsExtended"])))
+            hexes |= set(re.findall(r':paraId(?:Parent)?="([0-9A-Fa-f]{8})"',
+                                    self.text(self.parts["commentsExtended"])))
         counter = [0x10000000]
 
         def fresh_hex():
@@ -466,32 +499,41 @@ def read(path):
     return {"docx": Docx, "rtf": Rtf, "html": Html}[sub](data)
 
 
-def repeats(source):
-    """K of a file: its paragraphs times K some PARAGRAPHS_AT_K."""
-    return max(K_BOUNDS[0], min(K_BOUNDS[1], math.ceil(PARAGRAPHS_AT_K / max(1, source.paragraphs()))))
+def repeats(source, every=True):
+    """K of a file: its paragraphs times K some PARAGRAPHS_AT_K (of the cover, unless EVERY)."""
+    target, bounds = (PARAGRAPHS_AT_K, K_BOUNDS) if every else (PARAGRAPHS_AT_K_COVER, K_BOUNDS_COVER)
+    return max(bounds[0], min(bounds[1], math.ceil(target / max(1, source.paragraphs()))))
+
+
+def cost(source):
+    """What a file's checks in the cover cost, as paragraphs converted."""
+    return FILE_COST + max(1, source.paragraphs()) * (2 + 5 * repeats(source, False))
 
 
 def census(files):
-    """{file: its kinds} of the files that can be grown, and {file: reason} of the others."""
-    kinds, failed = {}, {}
+    """{file: its kinds}, {file: its cost} of the files that can be grown, and {file: reason} of
+    the others."""
+    kinds, costs, failed = {}, {}, {}
     for path in files:
         try:
             source = read(path)
             kinds[path] = source.census()
+            if hasattr(source, "distil"):
+                source.distil()
+            costs[path] = cost(source)
             source.grown(2)
         except CannotGrow as e:
             failed[path] = str(e)
-    return kinds, failed
+    return kinds, costs, failed
 
 
-def cover(kinds):
-    """The files to check: one at a time, the one bringing most kinds not yet held per its size
-    (its document part's bytes: what its checks cost), until every kind is held."""
+def cover(kinds, costs):
+    """The files to check: one at a time, the one bringing most kinds not yet held for its cost,
+    until every kind is held."""
     left = set().union(*kinds.values()) if kinds else set()
     chosen = []
-    sizes = {path: os.path.getsize(path) for path in kinds}
     while left:
-        path = max(sorted(kinds), key=lambda p: len(kinds[p] & left) / math.sqrt(max(sizes[p], 1000)))
+        path = max(sorted(kinds), key=lambda p: len(kinds[p] & left) / costs[p])
         if not kinds[path] & left:
             break
         chosen.append(path)
@@ -499,11 +541,13 @@ def cover(kinds):
     return chosen
 
 
-def check_file(build, path, outputs):
+def check_file(build, path, outputs, every):
     """Whether the file grows by its repeats within the limit to each output."""
     name = os.path.basename(path)
     source = read(path)
-    k = repeats(source)
+    if not every and hasattr(source, "distil"):
+        source.distil()
+    k = repeats(source, every)
     quorvel = growth_checks.program(build, "quorvel")
     extension = os.path.splitext(path)[1].lower()
     if extension in (".docm", ".dotx", ".dotm"):
@@ -527,11 +571,11 @@ def check_file(build, path, outputs):
     return kept
 
 
-def run_file(build, path, outputs):
+def run_file(build, path, outputs, every):
     name = os.path.basename(path)
     began = time.monotonic()
     try:
-        kept = check_file(build, path, outputs)
+        kept = check_file(build, path, outputs, every)
         growth_checks.say("%s: checked in %.0f s" % (name, time.monotonic() - began))
     except (CannotGrow, RuntimeError, OSError) as e:
         if name in KNOWN:
@@ -552,14 +596,14 @@ def not_grown(name, reason):
 
 def checks(every=False, names=()):
     """(name, work) of the corpus's checks, each work a function of the build folder that answers
-    whether its check passed; (None, None) for no corpus outside CI; raises where CI needs it."""
+    whether its check passed; none for no corpus outside CI, which raises under CI."""
     root = corpus_dir()
     if root is None:
         if os.environ.get("CI") == "true":
             raise RuntimeError("no corpus under CI")
         return []
     files = corpus_files(root)
-    kinds, failed = census(files)
+    kinds, costs, failed = census(files)
     if names:
         chosen = [f for f in files if os.path.basename(f) in names]
         missing = set(names) - {os.path.basename(f) for f in chosen}
@@ -569,7 +613,7 @@ def checks(every=False, names=()):
         chosen = [f for f in files if f in kinds]
     else:
         chosen = [path for sub in COVERED for path in cover({p: k for p, k in kinds.items()
-                                                              if os.path.basename(os.path.dirname(p)) == sub})]
+                                                              if os.path.basename(os.path.dirname(p)) == sub}, costs)]
     out = []
     for path, reason in failed.items():
         name = os.path.basename(path)
@@ -577,12 +621,15 @@ def checks(every=False, names=()):
             growth_checks.say("%s: cannot be grown, known: %s" % (name, KNOWN[name]))
         else:
             out.append(("corpus " + name, lambda build, name=name, reason=reason: not_grown(name, reason)))
-    outputs = OUTPUTS_ALL if every or names else OUTPUTS
-    for path in chosen:
-        out.append(("corpus " + os.path.basename(path), lambda build, path=path: run_file(build, path, outputs)))
+    every = bool(every or names)
+    outputs = OUTPUTS_ALL if every else OUTPUTS
+    for path in sorted(chosen, key=lambda p: -costs[p]):
+        out.append(("corpus " + os.path.basename(path), lambda build, path=path: run_file(build, path, outputs,
+                                                                                           every)))
     held = set().union(*(kinds[p] for p in chosen if p in kinds)) if chosen else set()
-    growth_checks.say("corpus growth: %d of %d files (%d kinds of %d)" % (
-        len(chosen), len(files), len(held), len(set().union(*kinds.values())) if kinds else 0))
+    growth_checks.say("corpus growth: %d of %d files (%d kinds of %d)%s" % (
+        len(chosen), len(files), len(held), len(set().union(*kinds.values())) if kinds else 0,
+        "" if every else ": " + " ".join(os.path.basename(p) for p in chosen)))
     return out
 
 
