@@ -47,13 +47,13 @@ import growth_checks  # noqa: E402
 # 20,000 to 600,000 instructions each to PDF; CI's cover, whose time is mostly callgrind's start
 # (some 1.7 s a count, six a file), fewer.
 PARAGRAPHS_AT_K = 150
-PARAGRAPHS_AT_K_COVER = 40
+PARAGRAPHS_AT_K_COVER = 150
 K_BOUNDS = (1, 60)
-K_BOUNDS_COVER = (1, 15)
+K_BOUNDS_COVER = (1, 60)
 # A file's fixed cost in the cover's choice, as paragraphs converted: six starts of callgrind.
 FILE_COST = 500
 # The outputs of the cover's files (what CI runs) and of a run of all files.
-OUTPUTS = ("pdf", "docx")
+OUTPUTS = ("pdf", "docx", "txt")
 OUTPUTS_ALL = ("pdf", "docx", "txt", "rtf", "html")
 # The formats whose covers CI runs.
 COVERED = ("docx",)
@@ -601,6 +601,7 @@ def checks(every=False, names=()):
     if root is None:
         if os.environ.get("CI") == "true":
             raise RuntimeError("no corpus under CI")
+        growth_checks.say("corpus growth: skipped, no corpus")
         return []
     files = corpus_files(root)
     kinds, costs, failed = census(files)
@@ -645,7 +646,6 @@ def main(argv):
         print("corpus growth: %s" % e, file=sys.stderr)
         return 1
     if not work:
-        print("corpus growth: skipped, no corpus")
         return 0
     jobs = int(os.environ.get("JOBS") or os.cpu_count() or 1)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
