@@ -206,7 +206,7 @@ CASES = {
 KNOWN_OVER = {
     # The number of a page is counted from the first page for each page-number field painted,
     # each section's first page read from its kept XML: a number in each page's footer costs
-    # the square of the pages (3.1 times at 300 sections; KDNPageNumberText).
+    # the square of the pages (2.3 times at 100 sections, 3.1 at 300; KDNPageNumberText).
     "section-page-numbers-pdf": "each page's number is counted from the first page",
 }
 
