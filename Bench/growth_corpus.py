@@ -69,6 +69,8 @@ KNOWN = {
     # RTF a reader must refuse or mend: no body to repeat.
     "rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_3.rtf": "the document's group is never closed",
     "rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_6.rtf": "no RTF header",
+    "rtfpipe-RtfPipe.Tests_Files_RtfParserTest_fail_0.rtf": "a stray character before its header: the reader "
+    "refuses it",
 }
 
 W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
