@@ -29,6 +29,9 @@ earlier one named, whose answers are added at the cache's end, up to their bound
 instructions and its system calls (a cache answered by reads of its file costs calls, not
 instructions), limit 1.1 on both.
 
+The corpus's checks (Bench/growth_corpus.py) grow the shared corpus's files by repeating their
+bodies, a cover of the kinds of element they hold: "corpus" names them all.
+
 The per-page checks convert the big files of ../shared/perf (skipped when it is absent, which CI
 never is) and hold their instructions per page within a few per cent of the figure recorded here.
 
@@ -49,6 +52,11 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import growth_files  # noqa: E402
+
+# The corpus's checks (Bench/growth_corpus.py) use this module's helpers: run as a program, it is
+# the module they import.
+sys.modules.setdefault("growth_checks", sys.modules[__name__])
+import growth_corpus  # noqa: E402
 
 LIMIT = 1.4
 
@@ -129,6 +137,8 @@ CONVERTS = {
     "section-parts-txt": ("section-parts", "txt", 200),
     "section-parts-docx": ("section-parts", "docx", 200),
     "section-parts-pdf": ("section-parts", "pdf", 100),
+    # One page each, under one footer of the page's number: each page's number is found.
+    "section-page-numbers-pdf": ("section-page-numbers", "pdf", 100),
     # One thread of comments each answering the one before: each answer finds its parent (the
     # save's search for it, some 2 instructions a step, is a quarter of a comment's work at 4,000).
     "comment-replies-txt": ("comment-replies", "txt", 2000),
@@ -194,6 +204,10 @@ CASES = {
 # Checks of paths still known to cost the square of their count, with the reason. Each is run and
 # printed; it fails only when it keeps its limit (then it belongs off this list).
 KNOWN_OVER = {
+    # The number of a page is counted from the first page for each page-number field painted,
+    # each section's first page read from its kept XML: a number in each page's footer costs
+    # the square of the pages (2.3 times at 100 sections, 3.1 at 300; KDNPageNumberText).
+    "section-page-numbers-pdf": "each page's number is counted from the first page",
 }
 
 # The font cache: conversions that each name this many families no other names grow it (some 27 KB
@@ -442,16 +456,27 @@ def main(argv):
         print("growth checks: valgrind is not installed", file=sys.stderr)
         return 1
     # The longest first, so that the last to start are short.
-    names = argv[2:] or list(PER_PAGE) + ["font-cache"] + list(CONVERTS) + list(CASES)
-    unknown = [n for n in names if n not in CONVERTS and n not in CASES and n not in PER_PAGE and n != "font-cache"]
+    names = argv[2:] or list(PER_PAGE) + ["font-cache", "corpus"] + list(CONVERTS) + list(CASES)
+    unknown = [n for n in names if n not in CONVERTS and n not in CASES and n not in PER_PAGE and
+               n not in ("font-cache", "corpus")]
     if unknown:
         print("growth checks: no check %s" % ", ".join(unknown), file=sys.stderr)
         return 2
+    work = []
+    for name in names:
+        if name != "corpus":
+            work.append(lambda name=name: run_check(argv[1], name))
+            continue
+        try:
+            work += [lambda check=check: check(argv[1]) for _, check in growth_corpus.checks()]
+        except RuntimeError as e:
+            say("corpus: cannot be checked: %s" % e)
+            work.append(lambda: False)
     jobs = int(os.environ.get("JOBS") or os.cpu_count() or 1)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        results = list(pool.map(lambda name: run_check(argv[1], name), names))
+        results = list(pool.map(lambda check: check(), work))
     failed = results.count(False)
-    print("growth checks: %d of %d over their limit or not run" % (failed, len(names)))
+    print("growth checks: %d of %d over their limit or not run" % (failed, len(work)))
     return failed
 
 

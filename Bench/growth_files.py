@@ -341,6 +341,20 @@ def k_section_parts(n):
     return docx("".join(body) + para("The last section."), parts)
 
 
+def k_section_page_numbers(n):
+    """N one-page sections, each naming one footer showing the page's number (a PAGE field), every
+    other section numbered in roman from 1 again."""
+    sect = '<w:sectPr>%s<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" ' \
+        'w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>%s</w:sectPr>'
+    ref = '<w:footerReference w:type="default" r:id="rPartfooter1"/>'
+    body = "".join(para("Section %d." % i, sect % (ref, '<w:pgNumType w:fmt="lowerRoman" w:start="1"/>' if i % 2
+                                                    else "")) for i in range(n))
+    footer = '<w:p><w:r><w:t xml:space="preserve">Page </w:t></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r>' \
+        '<w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/>' \
+        '</w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>'
+    return docx(body + para("The last section.") + sect % (ref, ""), {"footer1.xml": footer})
+
+
 def k_comment_replies(n):
     """N comments in one thread, each answering the one before it (a 2012 extension's part)."""
     comments = "".join('<w:comment w:id="%d" w:author="A%d" w:initials="A"><w:p w14:paraId="%08X" '
