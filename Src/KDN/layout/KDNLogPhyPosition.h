@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "model/KDNLogPos.h"
 #include "rtl/ObjectList.h"
@@ -495,6 +497,15 @@ class TKDNPhyPages : public TKDNObjectList<TKDNPhyPage> {
   // that is shown (even pages then show their own, as where the document's set has one).
   bool FHdrFtrFound = false;
   bool FHdrFtrEvenOwn = false;
+  // Each page's number and its format, from the first page on, found as pages are asked for (a
+  // page's from the page before's: counting from the first page for each page numbered cost the
+  // square of the pages). Pages are only added until the next clear, which empties it.
+  struct TPageNumberAt {
+    const TKDNSEP *Section = nullptr;
+    Integer Number = 0;
+    std::string Format;
+  };
+  std::vector<TPageNumberAt> FPageNumbers;
 
  private:
   Integer ColCount() const;

@@ -640,9 +640,12 @@ void TKDNPhyPages::Clear() {
   FColCountChanged = false;
   FHdrFtrShown.clear();
   FHdrFtrFound = FHdrFtrEvenOwn = false;
+  FPageNumbers.clear();
 }
 
 void TKDNPhyPages::ClearFrom(int AIndex) {
+  if (FPageNumbers.size() > static_cast<size_t>(std::max(AIndex, 0)))
+    FPageNumbers.resize(static_cast<size_t>(std::max(AIndex, 0)));
   // Pending actions of the pages' areas finish before the pages go.
   for (int i = Count() - 1; i >= std::max(AIndex, 0); --i) {
     Items(i)->HitAreas()->Clear();

@@ -111,26 +111,39 @@ void FindSectionHdrFtrs(TKDNLogDocEditor *ADoc) {
 // ---------------------------------------------------------------------------------------------
 
 String KDNPageNumberText(const TKDNPhyPage *APage) {
-  const TKDNPhyPages *pages = APage->Pages();
+  TKDNPhyPages *pages = APage->Pages();
   Integer number = 1;
   std::string format;
-  const TKDNSEP *before = nullptr;
   const Integer last = pages ? std::min(APage->Index(), pages->Count() - 1) : -1;
-  for (Integer p = 0; p <= last; ++p) {
-    const TKDNSEP *sep = pages->GetItems(p)->SEP();
-    if (p > 0 && sep == before) {
-      ++number;
-      continue;
+  if (last >= 0) {
+    auto &known = pages->FPageNumbers;
+    // Pages are only added until the list is cleared: what is known of a page stands while the page
+    // is the list's (a page keeps its section), else it is found again from the first page.
+    const auto stands = [&](size_t AAt) {
+      return AAt >= known.size() || (static_cast<Integer>(AAt) < pages->Count() &&
+                                     known[AAt].Section == pages->GetItems(static_cast<Integer>(AAt))->SEP());
+    };
+    if (!known.empty() && (!stands(known.size() - 1) || !stands(static_cast<size_t>(last)))) known.clear();
+    for (Integer p = static_cast<Integer>(known.size()); p <= last; ++p) {
+      const TKDNSEP *sep = pages->GetItems(p)->SEP();
+      TKDNPhyPages::TPageNumberAt at{sep, 1, std::string()};
+      if (p > 0 && sep == known.back().Section) {
+        at.Number = known.back().Number + 1;
+        at.Format = known.back().Format;
+      } else {
+        // A section's first page: its start, or the count going on.
+        const std::string xml = sep ? sep->FKeptXml : std::string();
+        const std::string start = KDNKeptValue(xml, "pgNumType", "w:start");
+        if (!start.empty())
+          at.Number = StrToIntDef(UTF8ToString(start), 1);
+        else if (p > 0)
+          at.Number = known.back().Number + 1;
+        at.Format = KDNKeptValue(xml, "pgNumType", "w:fmt");
+      }
+      known.push_back(std::move(at));
     }
-    // A section's first page: its start, or the count going on.
-    const std::string xml = sep ? sep->FKeptXml : std::string();
-    const std::string start = KDNKeptValue(xml, "pgNumType", "w:start");
-    if (!start.empty())
-      number = StrToIntDef(UTF8ToString(start), 1);
-    else if (p > 0)
-      ++number;
-    format = KDNKeptValue(xml, "pgNumType", "w:fmt");
-    before = sep;
+    number = known[static_cast<size_t>(last)].Number;
+    format = known[static_cast<size_t>(last)].Format;
   }
   if (last < 0) number = APage->Index() + 1;
   if (number > 0 && (format == "lowerRoman" || format == "upperRoman")) {
