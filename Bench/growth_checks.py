@@ -137,7 +137,8 @@ CONVERTS = {
     "section-parts-txt": ("section-parts", "txt", 200),
     "section-parts-docx": ("section-parts", "docx", 200),
     "section-parts-pdf": ("section-parts", "pdf", 100),
-    # One page each, under one footer of the page's number: each page's number is found.
+    # One page each, under one footer of the page's number: each page's number is found from the
+    # page before's (counted from the first page, with each section's setup read again, 2.3 times).
     "section-page-numbers-pdf": ("section-page-numbers", "pdf", 100),
     # One thread of comments each answering the one before: each answer finds its parent (the
     # save's search for it, some 2 instructions a step, is a quarter of a comment's work at 4,000).
@@ -203,12 +204,7 @@ CASES = {
 }
 # Checks of paths still known to cost the square of their count, with the reason. Each is run and
 # printed; it fails only when it keeps its limit (then it belongs off this list).
-KNOWN_OVER = {
-    # The number of a page is counted from the first page for each page-number field painted,
-    # each section's first page read from its kept XML: a number in each page's footer costs
-    # the square of the pages (2.3 times at 100 sections, 3.1 at 300; KDNPageNumberText).
-    "section-page-numbers-pdf": "each page's number is counted from the first page",
-}
+KNOWN_OVER = {}
 
 # The font cache: conversions that each name this many families no other names grow it (some 27 KB
 # each), to near the bound of its added answers (256 KB); the limit on both ratios.
