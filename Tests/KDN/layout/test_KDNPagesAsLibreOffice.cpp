@@ -534,6 +534,29 @@ TEST(PagesAsLibreOffice, APageABreakBeginsKeepsItsFirstParagraphsSpaceBefore) {
   }
 }
 
+// Automatic spacing before and after a paragraph is 14 pt where the spacing of web pages is in
+// force and 5 pt where the document turns it off, whatever space the file says beside it (24 pt
+// before, 0 pt after): the DOCX and the RTF form of each document set their lines where LibreOffice
+// sets them (Tests/data/layout-spacing/auto-*; before: an RTF file without \htmautsp spaced them
+// by its \sb and \sa, 24 pt and 0 pt where its DOCX form and LibreOffice give 5 pt).
+TEST(PagesAsLibreOffice, AutomaticSpacingIsTheDocumentsWhateverTheFileSaysBesideIt) {
+  for (const std::string name : {"auto-web.docx", "auto-web.rtf", "auto-plain.docx", "auto-plain.rtf"}) {
+    SCOPED_TRACE(name);
+    std::string words = name;
+    words.replace(words.rfind('.'), 1, "-");
+    const auto ref = LineStarts(test::PlacedPagesOfList(test::DataFile("layout-spacing/" + words + ".words")));
+    TLaidOut out("layout-spacing/" + name);
+    out.Paginate();
+    const std::vector<TLineStart> ours = OurLineStarts(out);
+    ASSERT_EQ(ours.size(), ref.size());
+    ASSERT_EQ(ref.size(), 4u);
+    for (size_t i = 0; i < ref.size(); ++i) {
+      EXPECT_EQ(ours[i].Text, ref[i].Text);
+      EXPECT_NEAR(ours[i].Y, ref[i].Y, 1.5) << ref[i].Text;
+    }
+  }
+}
+
 // The device the page pictures paint with, keeping the texts it is handed and where (points: the
 // left and right ends of the text set from the left, its baseline).
 class TTextsGDI : public TKDNGDIWin {
