@@ -602,9 +602,11 @@ TEST(PageFidelity, CorpusWordsStandWhereTheReferencePutsThem) {
   // paragraphs made it 110 of 114, median 1.000 and 63 files at 0.8 or more: the heading after the
   // empty paragraph that follows a section end in pandoc-0_level_headers now starts a page of its
   // own, as in the reference, which shows the page too many that its title page already takes.
+  // 72 files at 0.8 or more (70 before) once the paragraph a page break puts atop a page kept its
+  // space before there.
   EXPECT_GE(pageShare, 0.96);
   EXPECT_GE(median, 0.86);
-  EXPECT_GE(reaching, 56);
+  EXPECT_GE(reaching, 72);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ namespace {
 constexpr int32_t kRtfMostTwips = static_cast<int32_t>(KDN_PAGE_SIDE_MAX * 20);
 // The largest font size, in half-points.
 constexpr int32_t kRtfMostHalfPoints = 3276;
+// Automatic spacing as the word processor gives it: 14 pt where web-page spacing is in force, else
+// 5 pt.
+double AutoSpace(const TKDNDOP *ADOP) {
+  return ADOP && ADOP->FCollapseParaSpacing ? 14.0 : 5.0;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -204,11 +209,11 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
       return true;
     case ipropSpaceBefore:
     case ipropSpaceAfter: {
-      // The space of automatic spacing is given by \sb and \sa too, before or after it; where
-      // web-page spacing is in force (\htmautsp) it is the word processor's 14 pt whatever they say.
+      // Automatic spacing is the word processor's whatever \sb and \sa say before or after it:
+      // 14 pt where web-page spacing is in force (\htmautsp), else 5 pt, as a package's is.
       const uint8_t bit = AProp == ipropSpaceBefore ? 1 : 2;
       const uint8_t automatic = APAP->FAutoSpacing & bit;
-      const double space = automatic && FDoc->DOP() && FDoc->DOP()->FCollapseParaSpacing ? 14.0 : AValue / 20.0;
+      const double space = automatic ? AutoSpace(FDoc->DOP()) : AValue / 20.0;
       if (bit == 1)
         APAP->SetSpaceBefore(space);
       else
@@ -223,16 +228,11 @@ bool TRtfReader::ApplyParaKeyword(TKDNPAPX *APAP, TRtfIPROP AProp, int32_t AValu
         APAP->FAutoSpacing &= static_cast<uint8_t>(~bit);
         return true;
       }
-      // Without a space of its own, or where web-page spacing is in force, the one the word
-      // processor uses.
-      const bool web = FDoc->DOP() && FDoc->DOP()->FCollapseParaSpacing;
-      if (!APAP->Has(bit == 1 ? kdpiSpaceBefore : kdpiSpaceAfter) || web) {
-        const double space = web ? 14.0 : 5.0;
-        if (bit == 1)
-          APAP->SetSpaceBefore(space);
-        else
-          APAP->SetSpaceAfter(space);
-      }
+      // The one the word processor uses, whatever space the paragraph gave before.
+      if (bit == 1)
+        APAP->SetSpaceBefore(AutoSpace(FDoc->DOP()));
+      else
+        APAP->SetSpaceAfter(AutoSpace(FDoc->DOP()));
       APAP->FAutoSpacing |= bit;
       return true;
     }

@@ -341,6 +341,12 @@ void TKDNTextPrint::PrintRow(TKDNHitAreas *AHitAreas, TKDNPhyPage *APage, TKDNPh
       case acrtFldChar:
       case acrtInstrText:
         break;
+      case acrtBreak:
+        // A break shows nothing of the character that holds its place, and takes no room: the mark
+        // of a paragraph that ends in a page break stands atop the next page, where the next
+        // paragraph's first line does.
+        PrintTextMarker(para, cr, String(), cr->StartPos() + from, endsPara, Y, x);
+        break;
       case acrtGraphic: {
         TKDNGraphicObj *gr = static_cast<TKDNCharRunGraphic *>(cr)->Graphic();
         if (gr) {

@@ -1342,16 +1342,19 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
     TKDNLogParaItem *item = AParas->Items(i);
     // A page begun from here on has the size of this item's section.
     if (sections && i < static_cast<int>(FSectionOf.size())) FPageSEP = FSectionOf[static_cast<size_t>(i)];
+    // Whether a section or a page break before put the item at the top of a page: a paragraph
+    // keeps its space before there, where a page it merely fills up to drops it.
+    bool broken = false;
     if (sectionBreak && APage->Rows()->Count() > 0)
       if (TKDNLogPara *first = FirstParaOf(item)) {
         NewPage(APage, first, AY);
-        started = true;
+        started = broken = true;
       }
     // A paragraph with a page break before starts a page, as a page break character does; not
     // the document's first, nor one in a table, a header, a footer, a note or a text box.
     if (sections && APage->Rows()->Count() > 0 && BreaksPageBefore(item)) {
       NewPage(APage, static_cast<TKDNLogPara *>(item), AY);
-      started = true;
+      started = broken = true;
     }
     sectionBreak = sections && item->Type_() == alptPara && static_cast<TKDNLogPara *>(item)->SEP() &&
                    SectionBreaksPage(AParas, i, FDoc);
@@ -1391,9 +1394,9 @@ bool TKDNPaginatorDoc::DoParasHeight(TKDNPhyPage *&APage, TKDNLogParas *AParas, 
       started = DoTableHeight(APage, table, AY, x) || started;
       FLastFrame = nullptr;
     } else {
-      // A paragraph after a table keeps its space before (between paragraphs it is part of the
-      // spacing after the one before).
-      if (i > 0 && AParas->Items(i - 1)->Type_() == alptTable) AY += FGDI->PtToPixYF(SpaceOf(item, true));
+      // A paragraph after a table, or at the top of a page a break began, keeps its space before
+      // (between paragraphs it is part of the spacing after the one before).
+      if (broken || (i > 0 && AParas->Items(i - 1)->Type_() == alptTable)) AY += FGDI->PtToPixYF(SpaceOf(item, true));
       if (FFrames.contains(static_cast<TKDNLogPara *>(item))) {
         PlaceFrame(APage, AParas, i, static_cast<TKDNLogPara *>(item), AY, AX);
         continue;
@@ -1451,12 +1454,49 @@ bool TKDNPaginatorDoc::ColumnBreakInColumns(const TKDNPhyRow *ARow) const {
   return br && br->BreakType() == acrbtColumn && FPageSEP && FPageSEP->FCols && FPageSEP->FCols->Count() > 1;
 }
 
+namespace {
+
+// Whether a run shows nothing on a page: an empty piece of text, a mark where a bookmark, a
+// comment or a field begins or ends, a field's code.
+bool ShowsNothing(const TKDNCharRun *ACR) {
+  switch (ACR->Type_()) {
+    case acrtText:
+    case acrtHyperlink:
+      return ACR->GetText().empty();
+    case acrtLinked:
+    case acrtFldChar:
+    case acrtInstrText:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool BreaksPageRun(const TKDNCharRun *ACR) {
+  const auto *br = dynamic_cast<const TKDNCharRunBreak *>(ACR);
+  return br && (br->BreakType() == acrbtPageBreak || br->BreakType() == acrbtColumn);
+}
+
+// Whether the paragraph shows nothing but page breaks before its run AIndex (ABefore) or after it.
+bool OnlyBreaksBeside(TKDNLogPara *APara, Integer AIndex, bool ABefore) {
+  for (Integer k = ABefore ? 0 : AIndex + 1; k < (ABefore ? AIndex : APara->Count()); ++k) {
+    const TKDNCharRun *cr = APara->GetItems(k);
+    if (!ShowsNothing(cr) && !(ABefore && BreaksPageRun(cr))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, double &AY, double &AX) {
   const double y0 = AY;
   bool started = false;
   TKDNPhyRows *rows = APara->Rows();
   TKDNParaData *pd = rows->ParaData();
   const bool main = FDoc == FMainDoc;
+  // The paragraph ends with a page break, nothing after it but its mark: the mark's row stands at
+  // the top of the next page taking no room there, and what follows the paragraph starts that page.
+  bool endsInBreak = false;
   for (int i = 0; i < rows->Count(); ++i) {
     TKDNPhyRow *row = rows->Items(i);
     std::vector<TKDNFootnoteItem *> notes;
@@ -1465,8 +1505,10 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     // A page break in the row before ends the page wherever it stood in the paragraph; a column
     // break only where the section has one column (a section of columns is laid out as one, where
     // it ends the line only).
-    bool breakPage = i > 0 && rows->Items(i - 1)->IsPageBreak() && FDoc->Type_() == aldtMain &&
-                     !ColumnBreakInColumns(rows->Items(i - 1));
+    TKDNPhyRow *before = i > 0 ? rows->Items(i - 1) : nullptr;
+    const bool afterBreak =
+        before && before->IsPageBreak() && FDoc->Type_() == aldtMain && !ColumnBreakInColumns(before);
+    bool breakPage = afterBreak;
     if (!breakPage && APage->Rows()->Count() > 0 && !FHangs) {
       double extraNotes = 0;
       if (!notes.empty()) extraNotes = notesH + (APage->Footnotes()->Count() == 0 ? SeparatorHeight() : 0);
@@ -1480,6 +1522,16 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
         APage->FirstPos()->AssignRow(APara, i);
       }
       started = true;
+      // A paragraph a break puts at the top of a page keeps its space before there: one that
+      // begins with the break (its rows before show nothing else), or the one after a paragraph
+      // that ends in one.
+      if (afterBreak && before->FCR2) {
+        const Integer at = before->FCR2->Index();
+        if (i + 1 == rows->Count() && OnlyBreaksBeside(APara, at, false))
+          endsInBreak = true;
+        else if (pd && OnlyBreaksBeside(APara, at, true))
+          AY += FGDI->PtToPixYF(std::max(0.0, pd->FSpaceBefore));
+      }
     }
     for (TKDNFootnoteItem *note : notes) {
       if (APage->Footnotes()->IndexOf(note) >= 0) continue;
@@ -1490,9 +1542,15 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
     row->FY = static_cast<float>(AY + KDNRowBaseline(row, pd, FGDI));
     row->FXOffset += static_cast<float>(AX);
     APage->Rows()->Add(row);
-    AY += KDNRowAdvance(row, pd, FGDI);
+    if (!endsInBreak) AY += KDNRowAdvance(row, pd, FGDI);
   }
-  if (rows->Count() > 0) AY += ParaSpacing(APara, AY);
+  if (endsInBreak) {
+    TKDNLogParas *paras = APara->Paras();
+    if (paras && APara->Index() + 1 < paras->Count())
+      AY += FGDI->PtToPixYF(SpaceOf(paras->Items(APara->Index() + 1), true));
+  } else if (rows->Count() > 0) {
+    AY += ParaSpacing(APara, AY);
+  }
   rows->SetHeight(started ? AY : AY - y0);
   return started;
 }

@@ -115,7 +115,9 @@ const std::vector<TPropCase> &PropCases() {
       // Justified with its last line spread too; a justified paragraph stays justified.
       {"Distributed", false, "\\qd", "justify distributed", [](auto P, auto) { return P ? JustifyText(P) : "-"; }},
       {"Justified", false, "\\qj", "justify", [](auto P, auto) { return P ? JustifyText(P) : "-"; }},
-      {"AutoSpaced", false, "\\sb280\\sbauto1\\sa280\\saauto1", "14.0 14.0 before after",
+      // Automatic spacing, 5 pt without web-page spacing: \sb and \sa say as much, as the word
+      // processor writes them.
+      {"AutoSpaced", false, "\\sb100\\sbauto1\\sa100\\saauto1", "5.0 5.0 before after",
        [](auto P, auto) {
          if (!P) return std::string("-");
          return Fmt("%.1f", P->GetSpaceBefore()) + " " + Fmt("%.1f", P->GetSpaceAfter()) +

@@ -94,19 +94,19 @@ bool CollapsesAsRead(const fs::path &APath) {
   return read.Doc.DOP()->FCollapseAllParaSpacing;
 }
 
-// The words of AGot stand as those of AWant do: on the same pages, the first page's first word as
-// far down (the first paragraph's space before), and each word as far below the one before it on
-// its page (the room between two paragraphs). Lines of the same font round a little apart. A later
-// page's first word stands where the layouts put it: ours drops the space before of a paragraph
-// that a page break put at the page's top, LibreOffice keeps it, whatever the settings say.
+// The words of AGot stand as those of AWant do: on the same pages, each page's first word as far
+// down (the space before of the paragraph at its top, which a page break keeps there), and each
+// word as far below the one before it on its page (the room between two paragraphs). Lines of the
+// same font round a little apart.
 void ExpectSpacedAlike(const std::vector<test::TPlacedWord> &AGot, const std::vector<test::TPlacedWord> &AWant) {
   ASSERT_EQ(test::WordTexts(AGot), test::WordTexts(AWant));
   ASSERT_FALSE(AWant.empty());
-  EXPECT_NEAR(AGot[0].Top, AWant[0].Top, 1.5) << AWant[0].Text;
   for (size_t i = 0; i < AWant.size(); ++i) {
     SCOPED_TRACE(AWant[i].Text);
     EXPECT_EQ(AGot[i].Page, AWant[i].Page);
-    if (i > 0 && AWant[i].Page == AWant[i - 1].Page && AGot[i].Page == AGot[i - 1].Page) {
+    if (i == 0 || AWant[i].Page != AWant[i - 1].Page) {
+      EXPECT_NEAR(AGot[i].Top, AWant[i].Top, 1.5) << "atop page " << AWant[i].Page;
+    } else if (AGot[i].Page == AGot[i - 1].Page) {
       EXPECT_NEAR(AGot[i].Top - AGot[i - 1].Top, AWant[i].Top - AWant[i - 1].Top, 1.5) << "below " << AWant[i - 1].Text;
     }
   }

@@ -212,10 +212,14 @@ struct TLaidOut {
   TKDNGDIWin Gdi;
   TKDNClientArea Area;
 
-  // AResaved: the file as our DOCX save of it gives it back.
+  // AName: a file of Tests/data/pages2, or of the folder of Tests/data it names; an RTF file is
+  // read as RTF. AResaved: the file as our DOCX save of it gives it back.
   explicit TLaidOut(const std::string &AName, bool AResaved = false) {
-    const String file = UTF8ToString(test::DataFile("pages2/" + AName).string());
-    if (AResaved) {
+    const String file =
+        UTF8ToString(test::DataFile(AName.find('/') == std::string::npos ? "pages2/" + AName : AName).string());
+    if (AName.ends_with(".rtf")) {
+      TKDNReadRTF(&Doc).LoadFromFile(file);
+    } else if (AResaved) {
       TKDNErrorManager errors;
       TKDNLogDocEditor first(aldtMain, &errors, nullptr);
       TKDNReadDOCX(&first).LoadFromFile(file);
@@ -406,7 +410,8 @@ std::vector<TLineStart> OurLineStarts(TLaidOut &AOut) {
       TKDNPhyRow *row = rows->Items(r);
       std::istringstream words(U8(row->PlainText()));
       std::string first;
-      if (words >> first)
+      // A row of a break and the paragraph's mark alone shows no word.
+      if (words >> first && static_cast<unsigned char>(first[0]) >= ' ')
         starts.push_back({first, p, sep->GetMargLeft() + row->FXOffset / ppx, sep->GetMargTop() + row->Y1() / ppy});
     }
   }
@@ -498,6 +503,58 @@ TEST(PagesAsLibreOffice, AFloatingTableHigherThanAPageGoesOnOverThePages) {
     EXPECT_LE((rows->Items(0)->FY + rows->Items(0)->FDescent) / ppy, body + 0.5);
   }
   EXPECT_GE(pages.size(), 2u);
+}
+
+// A paragraph that a break puts atop a page keeps its space before there, whatever the break: a
+// paragraph of a page break alone (whose own space after goes no further), a page break before, a
+// section that starts a new page, a page break the paragraph begins with, one that ends the
+// paragraph before; the first paragraph of a page that the text merely fills up to drops it. Each
+// page's first line stands where LibreOffice sets it, DOCX and RTF (Tests/data/page-top; before:
+// the first line of every page stood at the top of its body, 24 pt above LibreOffice's on page 2,
+// and the line after a paragraph of a page break alone a line lower).
+TEST(PagesAsLibreOffice, APageABreakBeginsKeepsItsFirstParagraphsSpaceBefore) {
+  for (const std::string name : {"breaks.docx", "breaks.rtf"}) {
+    SCOPED_TRACE(name);
+    const auto ref = test::PlacedPagesOfList(test::DataFile("page-top/breaks-" + name.substr(7) + ".words"));
+    TLaidOut out("page-top/" + name);
+    out.Paginate();
+    ASSERT_EQ(out.Doc.Pages()->Count(), static_cast<int>(ref.size()));
+    const std::vector<TLineStart> ours = OurLineStarts(out);
+    for (size_t p = 0; p < ref.size(); ++p) {
+      SCOPED_TRACE(p + 1);
+      ASSERT_FALSE(ref[p].empty());
+      const TRefWord &top = *std::min_element(ref[p].begin(), ref[p].end(),
+                                              [](const TRefWord &A, const TRefWord &B) { return A.Top < B.Top; });
+      const auto first = std::find_if(ours.begin(), ours.end(),
+                                      [&](const TLineStart &L) { return L.Page == static_cast<int>(p); });
+      ASSERT_NE(first, ours.end());
+      EXPECT_EQ(first->Text, top.Text);
+      EXPECT_NEAR(first->Y, top.Top, 1.5) << first->Text;
+    }
+  }
+}
+
+// Automatic spacing before and after a paragraph is 14 pt where the spacing of web pages is in
+// force and 5 pt where the document turns it off, whatever space the file says beside it (24 pt
+// before, 0 pt after): the DOCX and the RTF form of each document set their lines where LibreOffice
+// sets them (Tests/data/layout-spacing/auto-*; before: an RTF file without \htmautsp spaced them
+// by its \sb and \sa, 24 pt and 0 pt where its DOCX form and LibreOffice give 5 pt).
+TEST(PagesAsLibreOffice, AutomaticSpacingIsTheDocumentsWhateverTheFileSaysBesideIt) {
+  for (const std::string name : {"auto-web.docx", "auto-web.rtf", "auto-plain.docx", "auto-plain.rtf"}) {
+    SCOPED_TRACE(name);
+    std::string words = name;
+    words.replace(words.rfind('.'), 1, "-");
+    const auto ref = LineStarts(test::PlacedPagesOfList(test::DataFile("layout-spacing/" + words + ".words")));
+    TLaidOut out("layout-spacing/" + name);
+    out.Paginate();
+    const std::vector<TLineStart> ours = OurLineStarts(out);
+    ASSERT_EQ(ours.size(), ref.size());
+    ASSERT_EQ(ref.size(), 4u);
+    for (size_t i = 0; i < ref.size(); ++i) {
+      EXPECT_EQ(ours[i].Text, ref[i].Text);
+      EXPECT_NEAR(ours[i].Y, ref[i].Y, 1.5) << ref[i].Text;
+    }
+  }
 }
 
 // The device the page pictures paint with, keeping the texts it is handed and where (points: the

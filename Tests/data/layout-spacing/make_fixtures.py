@@ -9,12 +9,23 @@ after or both as 0, beside paragraphs that keep their style's.
 inherited-spacing.docx: the document's defaults give 6 points before and 8 after; the document
 begins with a paragraph of "Inheriting", a style based on "Spaced" that sets no spacing of its own
 (so it has the 24 points of "Spaced"), then more of them and of "Spaced".
+
+The fixtures of automatic spacing of Tests/KDN/layout/test_KDNPagesAsLibreOffice.cpp, Liberation
+Serif 12 pt, with --reference also the words of LibreOffice's PDF of each as <name>-<extension>.words
+(letter_fixture's write_pdf_words): "Alpha"; "Bravo" with automatic spacing before that says 24 pt
+besides; "Charlie" with automatic spacing after that says 0 pt besides; "Delta". auto-web.docx and
+auto-web.rtf keep the spacing of web pages (the package's settings do not turn it off, the RTF file
+says \htmautsp), which makes automatic spacing 14 pt; auto-plain.docx and auto-plain.rtf turn it
+off (w:doNotUseHTMLParagraphAutoSpacing, no \htmautsp), which makes it 5 pt.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from docx_fixture import OD, RELS, W, first_parts, write_package  # noqa: E402
+from docx_fixture import OD, PAGE, RELS, W, first_parts, write_package  # noqa: E402
+import letter_fixture  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 ZERO = '<w:spacing w:before="0" w:after="0"/>'
 SPACED = ("Spaced", "Normal", '<w:spacing w:before="480" w:after="480"/>')
@@ -60,3 +71,35 @@ spacing_docx("inherited-spacing.docx", '<w:spacing w:before="120" w:after="160" 
              (SPACED, ("Inheriting", "Spaced", "")),
              (("Inheriting", None, "Alpha"), ("Inheriting", None, "Bravo"), ("Spaced", ZERO, "Charlie"),
               ("Inheriting", None, "Delta"), ("Spaced", None, "Echo")))
+
+
+def auto_spacing():
+    for web in (True, False):
+        name = os.path.join(HERE, 'auto-web' if web else 'auto-plain')
+        compat = '' if web else '<w:doNotUseHTMLParagraphAutoSpacing/>'
+        settings = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="{W}">'
+                    f'<w:compat>{compat}</w:compat></w:settings>')
+
+        def para(word, spacing=''):
+            return f'<w:p>{f"<w:pPr>{spacing}</w:pPr>" if spacing else ""}<w:r><w:t>{word}</w:t></w:r></w:p>'
+        body = (para('Alpha') + para('Bravo', '<w:spacing w:before="480" w:beforeAutospacing="1"/>') +
+                para('Charlie', '<w:spacing w:after="0" w:afterAutospacing="1"/>') + para('Delta') +
+                f'<w:sectPr>{PAGE}</w:sectPr>')
+        letter_fixture.package(name + '.docx', body, {'word/settings.xml': settings},
+                               f'<Relationship Id="rId2" Type="{OD}settings" Target="settings.xml"/>')
+
+        def rtf_para(word, props=''):
+            return f'\\pard\\plain \\ltrpar\\ql\\widctlpar{props}\\f0\\fs24 {word}\\par\n'
+        with open(name + '.rtf', 'w') as f:
+            f.write('{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033'
+                    '{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Liberation Serif;}}\n'
+                    '\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440'
+                    + ('\\htmautsp' if web else '') + '\\sectd\n' + rtf_para('Alpha') +
+                    rtf_para('Bravo', '\\sb480\\sbauto1') + rtf_para('Charlie', '\\sa0\\saauto1') +
+                    rtf_para('Delta') + '}\n')
+        if '--reference' in sys.argv:
+            for ext in ('docx', 'rtf'):
+                letter_fixture.write_pdf_words(f'{name}.{ext}', f'{name}-{ext}.words')
+
+
+auto_spacing()
