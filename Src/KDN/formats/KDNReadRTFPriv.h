@@ -934,6 +934,8 @@ class TRtfReader {
   TRtfDestination *OuterDest() const;
   bool DoFrame(TRtfIPROP AProp, int32_t AValue);
   void ApplyNewPara(TKDNLogPara *APara);
+  // The paragraph formatting in force (FPAP) as the paragraph's own.
+  void ApplyParaProps(TKDNLogPara *APara);
   // Makes the indents of the paragraph's style that the paragraph does not give 0 in APAPX.
   void StyleIndentsNotGiven(TKDNPAPX *APAPX) const;
   // Tables.
@@ -983,6 +985,9 @@ class TRtfReader {
   int FHexValue = 0;
   int32_t FLs = 0, FIlvl = 0;  // the paragraph's list and level, since \pard
   int FListGiven = 0;          // bit 1: \ls came, bit 2: \ilvl came
+  // Paragraph formatting came after the paragraph began (its text, a break): the formatting in
+  // force at its end is the paragraph's, as word processors read it.
+  bool FParaGivenLate = false;
   // The character properties of a note's mark (\chftn) read before its note opens.
   std::unique_ptr<TKDNCHPX> FMarkProps;
   // A \\chftn came since the last text: the note that follows is numbered.

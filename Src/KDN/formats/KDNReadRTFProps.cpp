@@ -340,7 +340,7 @@ void TRtfReader::StyleIndentsNotGiven(TKDNPAPX *APAPX) const {
   }
 }
 
-void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
+void TRtfReader::ApplyParaProps(TKDNLogPara *APara) {
   if (FPAP->Count() > 0 || FPAP->FRTL) {
     TKDNPAPX *papx = APara->AddPAPX();
     papx->Clear();
@@ -356,6 +356,11 @@ void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
       papx->SetAlignment(side == kdptaLeft ? kdptaRight : side == kdptaRight ? kdptaLeft : side);
     }
   }
+}
+
+void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
+  FParaGivenLate = false;
+  ApplyParaProps(APara);
   MarkParaFormatRevision(APara);
   if (FFrame) {
     TKDNParaFrame *frame = APara->AddFrame();
@@ -480,13 +485,21 @@ int TRtfReader::ApplyPropChange(TRtfIPROP AProp, int32_t AValue) {
   }
   AddText();
   TrackCodePage(AProp, AValue);
-  if (ApplyParaKeyword(FPAP.get(), AProp, AValue)) return 0;
+  if (ApplyParaKeyword(FPAP.get(), AProp, AValue)) {
+    if (FS.CurrPara) FParaGivenLate = true;
+    return 0;
+  }
   if (ApplyCharKeyword(FCHP.get(), AProp, AValue)) return 0;
   if (ApplyPageKeyword(AProp, AValue)) {
     if (AProp != ipropSect) ++FSectionSaid;
     return 0;
   }
-  if (ApplyBorderKeyword(AProp, AValue) || ApplyTabKeyword(AProp, AValue) || ApplyTextKeyword(AProp, AValue)) return 0;
+  if (ApplyBorderKeyword(AProp, AValue) || ApplyTabKeyword(AProp, AValue)) {
+    // Borders and tab stops are paragraph formatting too.
+    if (FS.CurrPara) FParaGivenLate = true;
+    return 0;
+  }
+  if (ApplyTextKeyword(AProp, AValue)) return 0;
   int error = 0;
   if (ApplyTableKeyword(AProp, AValue, error)) return error;
   DoFrame(AProp, AValue);
@@ -971,6 +984,13 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
+      // Formatting given after the paragraph began is the paragraph's (not where a tracked change of
+      // its formatting stands, which holds the look it had).
+      if (FParaGivenLate && !FRev.ParaFormat) {
+        if (para->PAPX()) para->PAPX()->Clear();
+        ApplyParaProps(para);
+      }
+      FParaGivenLate = false;
       // The mark's own tracked insertion or deletion: the change words in force at it.
       if (std::unique_ptr<TKDNRevisionData> revision = RevisionInForce()) para->SetMarkRevision(std::move(revision));
       // A paragraph ended under \v has a hidden mark: wholly hidden, it leaves no empty line.
@@ -986,6 +1006,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       FDropCapDepth = FDepth;
       return true;
     case ipropPard:
+      if (FS.CurrPara) FParaGivenLate = true;
       FDropCap = 0;
       FDropCapLines = 0;
       FDropCapDepth = -1;
@@ -1022,11 +1043,13 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
       return true;
     }
     case ipropLs:
+      if (FS.CurrPara) FParaGivenLate = true;
       FLs = AValue;
       FListGiven |= 1;
       UpdateListNumbering();
       return true;
     case ipropIlvl:
+      if (FS.CurrPara) FParaGivenLate = true;
       FIlvl = AValue;
       FListGiven |= 2;
       UpdateListNumbering();
@@ -1038,6 +1061,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropStyle:
       // The paragraph's style, which reaches the paragraph with its other properties.
       if (auto it = FStyles.find(AValue); it != FStyles.end() && it->second->Type_() == astPara) {
+        if (FS.CurrPara) FParaGivenLate = true;
         FPAP->SetStyle(static_cast<TKDNParaStyle *>(it->second));
         // The paragraph's own list words count against the style's list.
         if (FListGiven) UpdateListNumbering();

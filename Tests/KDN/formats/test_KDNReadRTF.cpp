@@ -642,13 +642,19 @@ TEST_F(RtfRead, TableRowsSpacedAtLeastATinyHeightDoNotOverlap) {
   }
 }
 
-TEST_F(RtfRead, ParagraphKeywordsReachOnlyLaterParagraphs) {
-  // Keywords after a paragraph's first text wait for the next paragraph; \pard clears them.
-  Load(R"({\rtf1\pard\qc A\par B\qr\par C\par\pard D\par})");
+TEST_F(RtfRead, ParagraphKeywordsAfterTheTextAreTheParagraphsOwn) {
+  // The formatting in force where a paragraph ends is the paragraph's, also what came after its text
+  // or a tab stop began it (word processors read it so; it was given to the next paragraph), and it
+  // goes on to later paragraphs until \pard; \pard after the text leaves the paragraph plain.
+  Load(R"({\rtf1\pard\qc A\par B\qr\par C\par\pard D\par\pard\tx720\qc E\par\pard\sb480 F \pard\par})");
   EXPECT_EQ(Para(0)->PAPX()->GetAlignment(), kdptaCenter);
-  EXPECT_EQ(Para(1)->PAPX()->GetAlignment(), kdptaCenter);
+  EXPECT_EQ(Para(1)->PAPX()->GetAlignment(), kdptaRight);
   EXPECT_EQ(Para(2)->PAPX()->GetAlignment(), kdptaRight);
   EXPECT_EQ(Para(3)->PAPX()->GetAlignment(), kdptaLeft);
+  EXPECT_EQ(Para(4)->PAPX()->GetAlignment(), kdptaCenter);
+  ASSERT_NE(Para(4)->PAPX()->GetTabStops(), nullptr);
+  EXPECT_EQ(Para(4)->PAPX()->GetTabStops()->Count(), 1);
+  EXPECT_EQ(Para(5)->PAPX()->GetSpaceBefore(), 0);
 }
 
 // \contextualspace is the paragraph's until \pard; a line or page break is as high as the text it
