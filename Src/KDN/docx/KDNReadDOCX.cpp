@@ -915,7 +915,7 @@ void TKDNReadDOCX::DoCharRun(TCT_R *AR, TKDNLogPara *APara, TKDNHyperlink *ALink
           }
           break;
         case stfctEnd:
-          EndFormField(APara, FFieldsStack.size());
+          EndFormField(APara, FFieldsStack.size(), AR->FRPr.get());
           if (!FFieldsStack.empty()) {
             TOpenField field = FFieldsStack.back();
             FFieldsStack.pop_back();

@@ -268,7 +268,8 @@ class TKDNReadDOCX : public TObject {
   // and ends: a field ended in the paragraph it began in becomes a form field whose shown text
   // is the result read in between.
   void BeginFormField(const wml::TCT_FFData *AData, TKDNLogPara *APara, size_t ADepth);
-  void EndFormField(TKDNLogPara *APara, size_t ADepth);
+  // AEndProps: the properties of the end marker's run, the field's own when its result holds no text.
+  void EndFormField(TKDNLogPara *APara, size_t ADepth, const wml::TCT_RPr *AEndProps);
   // The runs read into APara from AFirst on, when they are plain text without revisions, become
   // one run showing the field made of AInstr; false (nothing changed) otherwise.
   bool MakeSimpleField(TKDNLogPara *APara, int AFirst, const String &AInstr, bool ALocked,

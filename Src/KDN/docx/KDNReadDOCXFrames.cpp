@@ -48,7 +48,7 @@ void TKDNReadDOCX::BeginFormField(const TCT_FFData *AData, TKDNLogPara *APara, s
   FFormField = {AData, APara, APara->Runs()->Count(), ADepth};
 }
 
-void TKDNReadDOCX::EndFormField(TKDNLogPara *APara, size_t ADepth) {
+void TKDNReadDOCX::EndFormField(TKDNLogPara *APara, size_t ADepth, const TCT_RPr *AEndProps) {
   if (!FFormField.Data || ADepth != FFormField.Depth) return;
   const TCT_FFData *data = FFormField.Data;
   const int first = FFormField.FirstRun;
@@ -72,6 +72,14 @@ void TKDNReadDOCX::EndFormField(TKDNLogPara *APara, size_t ADepth) {
     if (!run || run->Type_() != acrtText) continue;
     shown += run->RawText();
     if (!chpx) chpx = run->CHPX();
+  }
+  // A field that shows no text (a check box always) has the properties of its markers' runs: its
+  // size, its font. The end marker's run holds them as every marker's does (some writers leave
+  // the begin marker's run without any).
+  TKDNCHPX markerProps(FDoc->MasterCHP());
+  if (!chpx && AEndProps) {
+    DoCHPX(AEndProps, &markerProps);
+    chpx = &markerProps;
   }
   auto text = [](const TXsbChild<TCT_String> &AValue) { return AValue ? UTF8ToString(AValue->FVal) : String(); };
   auto on = [](const TXsbChild<TCT_OnOff> &AValue, bool ADefault) { return AValue ? AValue->GetIsOn() : ADefault; };

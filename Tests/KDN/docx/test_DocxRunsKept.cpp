@@ -4,7 +4,7 @@
 // alone beside text (in the body and in a header), a paragraph's and a run's shading of a pattern
 // over a fill, a line break that clears floating objects, a run border drawn as a frame, a comment
 // reference's own properties and a paragraph mark's fonts beside a tracked change that names them
-// too. The fixture is made by
+// too, and a check box's size on its field's runs. The fixture is made by
 // Tests/data/docx-runs-kept/make_runs_kept.py.
 #include <gtest/gtest.h>
 
@@ -102,6 +102,10 @@ TEST(DocxRunsKept, WhatTheModelDoesNotHoldGoesBackAsRead) {
        "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:rStyle w:val=\"CommentReference\"\\s*/>\\s*</w:rPr>\\s*<w:commentReference "},
       {"document", "a paragraph mark's fonts beside a tracked change that names them too",
        "<w:rPr>\\s*<w:rFonts (?=[^>]*w:ascii=\"Arial\")[^>]*/>\\s*<w:sz w:val=\"28\"\\s*/>\\s*<w:rPrChange "},
+      // (A check box shows no text: its size is its field runs' own.)
+      {"document", "a check box's size on its field's runs",
+       "<w:r\\b[^>]*>\\s*<w:rPr>\\s*<w:sz w:val=\"40\"\\s*/>\\s*<w:szCs w:val=\"40\"\\s*/>\\s*</w:rPr>\\s*"
+       "<w:fldChar w:fldCharType=\"begin\""},
   };
   for (const std::string *zip : {&saved.Original, &saved.Once, &saved.Twice}) {
     SCOPED_TRACE(zip == &saved.Original ? "the file" : zip == &saved.Once ? "the save" : "the save of the save");

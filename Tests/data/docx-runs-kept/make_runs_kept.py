@@ -21,6 +21,8 @@ runs-kept.docx  a document as Word writes one (its parts declare Word's namespac
                 - a comment whose reference run is in the comment mark's character style;
                 - a paragraph mark whose tracked formatting change (w:rPrChange) names the same
                   fonts as the mark has now, its size changed;
+                - a check box form field (no shown text) whose field runs are of a size (w:sz 40):
+                  the box takes that size;
                 and a default header whose paragraph holds such an empty run beside its text.
 
 Usage: make_runs_kept.py   (writes beside itself; standard library only)
@@ -117,6 +119,11 @@ BODY = ''.join([
              '<w:rPrChange w:id="5" w:author="Ann Author" w:date="' + DATE + '"><w:rPr>'
              '<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/></w:rPr></w:rPrChange></w:rPr>',
          run('Mark made larger', '<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>')),
+    para(14, '', run('Tick ') + ''.join(
+        f'<w:r w:rsidRPr="00D4E5F6"><w:rPr><w:sz w:val="40"/><w:szCs w:val="40"/></w:rPr>{inner}</w:r>' for inner in (
+            '<w:fldChar w:fldCharType="begin"><w:ffData><w:name w:val="Check1"/><w:enabled/><w:calcOnExit w:val="0"/>'
+            '<w:checkBox><w:sizeAuto/></w:checkBox></w:ffData></w:fldChar>',
+            '<w:instrText xml:space="preserve"> FORMCHECKBOX </w:instrText>', '<w:fldChar w:fldCharType="end"/>'))),
 ])
 
 COMMENTS = (f'{XML}<w:comments xmlns:w="{W}"{WORD_NAMESPACES}>'
