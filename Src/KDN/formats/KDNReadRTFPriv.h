@@ -936,6 +936,8 @@ class TRtfReader {
   void ApplyNewPara(TKDNLogPara *APara);
   // The paragraph formatting in force (FPAP) as the paragraph's own.
   void ApplyParaProps(TKDNLogPara *APara);
+  // At a paragraph's end (\par, \cell): the formatting in force, where some came after it began.
+  void ApplyParaPropsGivenLate(TKDNLogPara *APara);
   // Makes the indents of the paragraph's style that the paragraph does not give 0 in APAPX.
   void StyleIndentsNotGiven(TKDNPAPX *APAPX) const;
   // Tables.

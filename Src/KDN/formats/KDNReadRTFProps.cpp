@@ -358,6 +358,16 @@ void TRtfReader::ApplyParaProps(TKDNLogPara *APara) {
   }
 }
 
+void TRtfReader::ApplyParaPropsGivenLate(TKDNLogPara *APara) {
+  // Formatting given after the paragraph began is the paragraph's (not where a tracked change of its
+  // formatting stands, which holds the look it had).
+  if (FParaGivenLate && !FRev.ParaFormat) {
+    if (APara->PAPX()) APara->PAPX()->Clear();
+    ApplyParaProps(APara);
+  }
+  FParaGivenLate = false;
+}
+
 void TRtfReader::ApplyNewPara(TKDNLogPara *APara) {
   FParaGivenLate = false;
   ApplyParaProps(APara);
@@ -984,13 +994,7 @@ bool TRtfReader::ApplyTextKeyword(TRtfIPROP AProp, int32_t AValue) {
     case ipropPar: {
       TKDNLogPara *para = GetPara();
       para->SetPilcrow(true);
-      // Formatting given after the paragraph began is the paragraph's (not where a tracked change of
-      // its formatting stands, which holds the look it had).
-      if (FParaGivenLate && !FRev.ParaFormat) {
-        if (para->PAPX()) para->PAPX()->Clear();
-        ApplyParaProps(para);
-      }
-      FParaGivenLate = false;
+      ApplyParaPropsGivenLate(para);
       // The mark's own tracked insertion or deletion: the change words in force at it.
       if (std::unique_ptr<TKDNRevisionData> revision = RevisionInForce()) para->SetMarkRevision(std::move(revision));
       // A paragraph ended under \v has a hidden mark: wholly hidden, it leaves no empty line.
@@ -1366,7 +1370,7 @@ bool TRtfReader::ApplyTableKeyword(TRtfIPROP AProp, int32_t AValue, int &AError)
       }
       CheckTable();
       // A cell has a paragraph at least; one that ended with \par needs no other.
-      if (FS.CurrPara || FS.Cell->Paras()->Count() == 0) GetPara();
+      if (FS.CurrPara || FS.Cell->Paras()->Count() == 0) ApplyParaPropsGivenLate(GetPara());
       CheckCell();
       FS.Cell = nullptr;
       FS.CurrPara = nullptr;

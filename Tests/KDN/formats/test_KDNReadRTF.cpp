@@ -657,6 +657,19 @@ TEST_F(RtfRead, ParagraphKeywordsAfterTheTextAreTheParagraphsOwn) {
   EXPECT_EQ(Para(5)->PAPX()->GetSpaceBefore(), 0);
 }
 
+TEST_F(RtfRead, ParagraphKeywordsAfterACellsTextAreItsParagraphs) {
+  // As after \par: the cell's paragraph is centred, and so is the next cell's, \pard not coming.
+  Load(R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl A \qc\cell B\cell\row\pard C\par})");
+  auto *table = dynamic_cast<TKDNTable *>(Doc->Paras()->GetItems(0));
+  ASSERT_NE(table, nullptr);
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    TKDNLogPara *para = table->GetRows(0)->GetCells(c)->Paras()->First();
+    ASSERT_NE(para->PAPX(), nullptr);
+    EXPECT_EQ(para->PAPX()->GetAlignment(), kdptaCenter);
+  }
+}
+
 // \contextualspace is the paragraph's until \pard; a line or page break is as high as the text it
 // ends, so it takes the text's formatting.
 TEST_F(RtfRead, ContextualSpacingAndTheFormattingOfBreaks) {
