@@ -126,6 +126,9 @@ CONVERTS = {
     # (a re-sort for each stop added cost the cube of the stops of one paragraph).
     "tab-stops-pdf": ("tab-stops-one", "pdf", 1000),
     "tab-stops-rtf-txt": ("tab-stops-rtf", "txt", 100),
+    # A paragraph of page breaks: whether only breaks stand before each is found once for the
+    # paragraph, not by a scan from its start for each break.
+    "page-breaks-rtf-pdf": ("page-breaks-rtf", "pdf", 500),
     "field-pieces-txt": ("field-pieces", "txt", 500),
     "field-pieces-docx": ("field-pieces", "docx", 500),
     # The package's parts and content types: each override listed is found by its name (a search

@@ -312,6 +312,11 @@ def k_tab_stops_rtf(n):
     return ("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\pard%s a\\tab b\\par}" % stops).encode()
 
 
+def k_page_breaks_rtf(n):
+    """One paragraph that begins with N page breaks: each page it begins is laid out."""
+    return ("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\pard\\sb240 %s a\\par}" % ("\\page " * n)).encode()
+
+
 def k_field_pieces(n):
     """One field whose instruction comes in N pieces."""
     pieces = "".join('<w:r><w:instrText xml:space="preserve"> p%d</w:instrText></w:r>' % i for i in range(n))

@@ -1477,12 +1477,10 @@ bool BreaksPageRun(const TKDNCharRun *ACR) {
   return br && (br->BreakType() == acrbtPageBreak || br->BreakType() == acrbtColumn);
 }
 
-// Whether the paragraph shows nothing but page breaks before its run AIndex (ABefore) or after it.
-bool OnlyBreaksBeside(TKDNLogPara *APara, Integer AIndex, bool ABefore) {
-  for (Integer k = ABefore ? 0 : AIndex + 1; k < (ABefore ? AIndex : APara->Count()); ++k) {
-    const TKDNCharRun *cr = APara->GetItems(k);
-    if (!ShowsNothing(cr) && !(ABefore && BreaksPageRun(cr))) return false;
-  }
+// Whether the paragraph shows nothing after its run AIndex.
+bool ShowsNothingAfter(TKDNLogPara *APara, Integer AIndex) {
+  for (Integer k = AIndex + 1; k < APara->Count(); ++k)
+    if (!ShowsNothing(APara->GetItems(k))) return false;
   return true;
 }
 
@@ -1497,6 +1495,11 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
   // The paragraph ends with a page break, nothing after it but its mark: the mark's row stands at
   // the top of the next page taking no room there, and what follows the paragraph starts that page.
   bool endsInBreak = false;
+  // The paragraph's runs before breaksSeen show nothing but page breaks while onlyBreaks holds:
+  // found as the rows go, once for the paragraph (a scan from its start for each page break would
+  // cost the square of its breaks).
+  Integer breaksSeen = 0;
+  bool onlyBreaks = true;
   for (int i = 0; i < rows->Count(); ++i) {
     TKDNPhyRow *row = rows->Items(i);
     std::vector<TKDNFootnoteItem *> notes;
@@ -1527,9 +1530,13 @@ bool TKDNPaginatorDoc::DoParaHeight(TKDNPhyPage *&APage, TKDNLogPara *APara, dou
       // that ends in one.
       if (afterBreak && before->FCR2) {
         const Integer at = before->FCR2->Index();
-        if (i + 1 == rows->Count() && OnlyBreaksBeside(APara, at, false))
+        for (; onlyBreaks && breaksSeen < at; ++breaksSeen) {
+          const TKDNCharRun *cr = APara->GetItems(breaksSeen);
+          onlyBreaks = ShowsNothing(cr) || BreaksPageRun(cr);
+        }
+        if (i + 1 == rows->Count() && ShowsNothingAfter(APara, at))
           endsInBreak = true;
-        else if (pd && OnlyBreaksBeside(APara, at, true))
+        else if (pd && onlyBreaks)
           AY += FGDI->PtToPixYF(std::max(0.0, pd->FSpaceBefore));
       }
     }
